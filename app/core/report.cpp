@@ -1,0 +1,105 @@
+#include "app/core/report.h"
+
+#include "app/core/strings.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+std::atomic<int> errorCounter{1};
+std::mutex linesMutex;
+report::LineSetter statusLine;
+report::LineSetter errorLine;
+
+// Formats into the report buffer; a text too long for it is cut at a whole
+// UTF-8 character.
+std::string format(const char *fmt, va_list args, int reserved)
+{
+    char buffer[report::kBufferSize];
+    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    return cutUtf8(buffer, std::size_t(report::kBufferSize - 1 - reserved));
+}
+
+void setLine(const report::LineSetter &setter, const QString &text)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        setter(text);
+        return;
+    }
+    // From another thread the text is set on the main thread before the
+    // caller goes on, as a window call would be.
+    QMetaObject::invokeMethod(app, [&setter, &text] { setter(text); }, Qt::BlockingQueuedConnection);
+}
+
+} // namespace
+
+void showStatus(const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = format(fmt, args, 0);
+    va_end(args);
+
+    report::LineSetter setter;
+    {
+        std::lock_guard lock(linesMutex);
+        setter = statusLine;
+    }
+    if (!setter) {
+        std::fprintf(stdout, "%s\n", text.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    setLine(setter, QString::fromUtf8(text));
+}
+
+void showError(const char *fmt, ...)
+{
+    const int number = errorCounter.fetch_add(1);
+    const std::string prefix = std::to_string(number) + ". ";
+
+    va_list args;
+    va_start(args, fmt);
+    const std::string text = format(fmt, args, int(prefix.size()));
+    va_end(args);
+
+    report::LineSetter setter;
+    {
+        std::lock_guard lock(linesMutex);
+        setter = errorLine;
+    }
+    if (!setter) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    setLine(setter, QString::fromUtf8(prefix + text));
+}
+
+namespace report {
+
+void attachLines(LineSetter status, LineSetter error)
+{
+    std::lock_guard lock(linesMutex);
+    statusLine = std::move(status);
+    errorLine = std::move(error);
+    if (errorLine)
+        errorCounter = 1;
+}
+
+void detachLines()
+{
+    attachLines({}, {});
+}
+
+int nextErrorNumber()
+{
+    return errorCounter.load();
+}
+
+} // namespace report

@@ -1,0 +1,55 @@
+#include "app/core/strings.h"
+
+namespace {
+bool isTrimmed(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+} // namespace
+
+void trimAndUnquote(std::string &text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && isTrimmed(text[begin]))
+        ++begin;
+    std::size_t end = text.size();
+    while (end > begin + 1 && isTrimmed(text[end - 1]))
+        --end;
+    text = text.substr(begin, end - begin);
+    if (!text.empty() && text.front() == '"' && text.back() == '"')
+        text = text.size() == 1 ? std::string() : text.substr(1, text.size() - 2);
+}
+
+void stripComment(std::string &text)
+{
+    bool inside = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"')
+            inside = !inside;
+        else if (text[i] == '#' && !inside) {
+            text.resize(i);
+            return;
+        }
+    }
+}
+
+void translateCharacters(std::string &text, std::string_view to, std::string_view from)
+{
+    const std::size_t n = std::min(to.size(), from.size());
+    for (std::size_t i = 0; i < n; ++i)
+        for (char &c : text)
+            if (c == from[i])
+                c = to[i];
+}
+
+std::string cutUtf8(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    std::size_t cut = maxBytes;
+    // Step back over continuation bytes to the start of the character that
+    // would be split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut));
+}

@@ -1,0 +1,6 @@
+#include "resources/icons.h"
+
+QIcon resourceIcon(int)
+{
+    return QIcon();
+}
