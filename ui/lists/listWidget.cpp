@@ -1,0 +1,5 @@
+#include "ui/lists/listWidget.h"
+
+ListWidget::ListWidget(QWidget *parent) : QWidget(parent) {}
+
+ListWidget::~ListWidget() = default;
