@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/core/strings.h"
+
+#include <cstdint>
+#include <string>
+
+// One track of the disc as the CD page's list holds it. The list record's
+// text is the track's file name (no extension, at most kTrackFileNameMax
+// bytes) and its icon the audio or data track icon; the fields below are the
+// record's own, kept by the list beside that text. Plain and copyable.
+
+inline constexpr std::size_t kTrackFileNameMax = 255;
+
+// Icon resources of the two kinds of track.
+inline constexpr int kAudioTrackIcon = 1001;
+inline constexpr int kDataTrackIcon = 1003;
+
+// The six texts of the track's ID3v1 tag, in this order. Each copy is cut to
+// the buffer (79 bytes, 7 for the year) on a whole UTF-8 character.
+struct TagBlock {
+    FixedText<80> title;
+    FixedText<80> artist;
+    FixedText<80> album;
+    FixedText<8> year;
+    FixedText<80> genre;
+    FixedText<80> comment;
+
+    friend bool operator==(const TagBlock &, const TagBlock &) = default;
+};
+
+struct TrackRecord {
+    std::uint32_t trackNumber = 0; // on the disc
+    FixedText<8> typeText;         // "Audio" or "Data"
+    FixedText<8> timeText;         // "%d:%.2d" of minutes and seconds, "N/A" for a data track
+    std::uint32_t size = 0;        // bytes of raw CD audio
+    std::uint32_t mp3Size = 0;     // estimated MP3 size in bytes, 0 for a data track
+    TagBlock tag;
+    std::uint32_t dataFlag = 0; // 1 for a data track
+    std::uint16_t minutes = 0;  // 0 for a data track
+    std::uint16_t seconds = 0;  // 0 for a data track
+    std::uint32_t channels = 0; // 2 or 4
+
+    bool isData() const { return dataFlag != 0; }
+    int iconId() const { return isData() ? kDataTrackIcon : kAudioTrackIcon; }
+
+    friend bool operator==(const TrackRecord &, const TrackRecord &) = default;
+};
+
+// A record of an audio track: type "Audio", time text from minutes and
+// seconds. The tag and the MP3 size are left empty for the track list.
+TrackRecord makeAudioTrackRecord(std::uint32_t trackNumber, std::uint16_t minutes, std::uint16_t seconds,
+                                 std::uint32_t size, std::uint32_t channels);
+
+// A record of a data track: type "Data", time "N/A", length and MP3 size 0.
+TrackRecord makeDataTrackRecord(std::uint32_t trackNumber, std::uint32_t size, std::uint32_t channels);
+
+// "%d:%.2d" of minutes and seconds.
+std::string formatTrackTime(unsigned minutes, unsigned seconds);
+
+// The file name cut to kTrackFileNameMax bytes on a whole UTF-8 character.
+std::string cutTrackFileName(std::string_view fileName);

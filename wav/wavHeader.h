@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Reads the properties of a RIFF WAVE file for the WAV page and for encoders
+// that take their bitrate per channel.
+
+// Results of openWavFile other than a handle.
+inline constexpr int kWavOpenFailed = -1; // the file cannot be opened
+inline constexpr int kWavNotWave = -2;    // it is no WAV file we can read
+
+// Format tags.
+inline constexpr std::uint32_t WAVE_FORMAT_PCM = 0x0001;
+inline constexpr std::uint32_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+
+// What openWavFile hands back on success.
+struct WavHeader {
+    std::uint32_t sampleRate = 0;    // samples per second
+    std::uint32_t channels = 0;      // the 16-bit value, widened
+    std::uint32_t bitsPerSample = 0; // the 16-bit value, widened
+    std::uint32_t formatTag = 0;     // 1 for PCM; an extensible file reports its sub-format's tag
+    // Bytes from the first sample byte to the end of the file, so chunks after
+    // the sample data count in. dataLength is cut to 32 bits by saturating:
+    // a file whose data reaches 4 GiB or more reports 0xFFFFFFFF, never a
+    // wrapped small value; dataLength64 is the exact count.
+    std::uint32_t dataLength = 0;
+    std::uint64_t dataLength64 = 0;
+};
+
+// Opens the file, walks its chunks to the format chunk and then to the data
+// chunk, and leaves the file open, positioned at the first sample byte.
+// Returns a handle greater than 0 (a file descriptor) and fills header; or
+// kWavOpenFailed (-1) when the file cannot be opened, kWavNotWave (-2) when it
+// is no WAV file. On -1 and -2 header is left unchanged and no file stays open.
+int openWavFile(const std::string &path, WavHeader &header);
+
+// Closes a handle returned by openWavFile. Every successful open is followed
+// by one close.
+void closeWavFile(int handle);
