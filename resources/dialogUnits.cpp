@@ -1,27 +1,56 @@
 #include "resources/dialogUnits.h"
 
-#include <QApplication>
-#include <QFont>
-#include <QFontMetrics>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QStringList>
+#include <cmath>
 
-int dialogUnitsX(int units, const QFont &font)
+QFont dialogFont()
 {
-    const int average = QFontMetrics(font).averageCharWidth();
-    return (units * average + 2) / 4;
+    if (QFontDatabase::families().contains(QStringLiteral("WarpSans"), Qt::CaseInsensitive)) {
+        QFont font(QStringLiteral("WarpSans"));
+        font.setPointSize(9);
+        return font;
+    }
+    QFont font(QStringLiteral("Helvetica"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
 }
 
-int dialogUnitsY(int units, const QFont &font)
+namespace {
+
+double averageCharWidth(const QFont &font)
 {
-    const int height = QFontMetrics(font).height();
-    return (units * height + 4) / 8;
+    const QFontMetricsF metrics(font);
+    const double width = metrics.averageCharWidth();
+    // Some fonts report no average width; the width of 'x' is the usual stand-in.
+    return width > 0 ? width : metrics.horizontalAdvance(QLatin1Char('x'));
 }
 
-int dialogUnitsX(int units)
+int scaled(int units, double base, int divisor)
 {
-    return dialogUnitsX(units, QApplication::font());
+    return int(std::lround(units * base / divisor));
 }
 
-int dialogUnitsY(int units)
+} // namespace
+
+int dialogUnitsToPixelsX(int units, const QFont &font)
 {
-    return dialogUnitsY(units, QApplication::font());
+    return scaled(units, averageCharWidth(font), 4);
+}
+
+int dialogUnitsToPixelsY(int units, const QFont &font)
+{
+    return scaled(units, QFontMetricsF(font).height(), 8);
+}
+
+QSize dialogUnitsToPixels(QSize units, const QFont &font)
+{
+    return {dialogUnitsToPixelsX(units.width(), font), dialogUnitsToPixelsY(units.height(), font)};
+}
+
+QPoint dialogUnitsToPixels(QPoint units, const QFont &font)
+{
+    return {dialogUnitsToPixelsX(units.x(), font), dialogUnitsToPixelsY(units.y(), font)};
 }

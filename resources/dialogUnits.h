@@ -1,11 +1,16 @@
 #pragma once
 
-class QFont;
+#include <QFont>
+#include <QPoint>
+#include <QSize>
 
-// Dialog units of a font: one horizontal unit is a quarter of its average
-// character width, one vertical unit an eighth of its height. Without a font
-// the application font is used, the font the dialogs are shown in.
-int dialogUnitsX(int units);
-int dialogUnitsY(int units);
-int dialogUnitsX(int units, const QFont &font);
-int dialogUnitsY(int units, const QFont &font);
+// The program's dialog font: "WarpSans" 9 pt where such a family is
+// installed, else Helvetica 8 pt (fontconfig picks the nearest sans face).
+QFont dialogFont();
+
+// Dialog units of a font: 1 horizontal unit is a quarter of the font's
+// average character width, 1 vertical unit an eighth of its height.
+int dialogUnitsToPixelsX(int units, const QFont &font = dialogFont());
+int dialogUnitsToPixelsY(int units, const QFont &font = dialogFont());
+QSize dialogUnitsToPixels(QSize units, const QFont &font = dialogFont());
+QPoint dialogUnitsToPixels(QPoint units, const QFont &font = dialogFont());

@@ -1,17 +1,23 @@
 #include "resources/dialogs.h"
 
+#include "resources/dialogBuilder.h"
 #include "resources/pageDialog.h"
 
 PageDialog *createDialog(int dialogId, QWidget *parent)
 {
     switch (dialogId) {
     case 100:
+        return createCdPage(parent);
     case 200:
+        return createMp3Page(parent);
     case 300:
+        return createWavPage(parent);
     case 400:
+        return createCddbPage(parent);
     case 500:
+        return createFuzzyMatchDialog(parent);
     case 600:
-        return new PageDialog(dialogId, parent);
+        return createAboutPage(parent);
     default:
         return nullptr;
     }

@@ -2,14 +2,22 @@
 
 #include "app/core/controlId.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 
 PageDialog::PageDialog(int dialogId, QWidget *parent) : QWidget(parent), dialogId_(dialogId)
 {
     setControlId(this, dialogId);
 }
 
-PageDialog::~PageDialog() = default;
+PageDialog::~PageDialog()
+{
+    if (loop_)
+        loop_->exit(0);
+}
 
 void PageDialog::setProcedure(std::unique_ptr<PageProcedure> procedure)
 {
@@ -32,6 +40,38 @@ void PageDialog::command(int id)
 {
     if (procedure_)
         procedure_->command(*this, id);
+    // What the default dialog procedure does with OK and Cancel.
+    if (isRunningModal() && (id == DID_OK || id == DID_CANCEL))
+        dismiss(id);
+}
+
+int PageDialog::exec()
+{
+    if (isRunningModal())
+        return 0;
+    setWindowModality(Qt::ApplicationModal);
+    result_ = 0;
+    QEventLoop loop;
+    loop_ = &loop;
+    QPointer<PageDialog> self(this);
+    show();
+    raise();
+    activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return 0;
+    loop_ = nullptr;
+    hide();
+    return result_;
+}
+
+void PageDialog::dismiss(int result)
+{
+    result_ = result;
+    if (loop_)
+        loop_->exit(result);
+    else
+        hide();
 }
 
 void PageDialog::control(int id, int code, void *payload)
@@ -62,10 +102,36 @@ void PageDialog::showEvent(QShowEvent *event)
 
 void PageDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Escape would dismiss a dialog; a notebook page swallows it.
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // Escape dismisses a dialog of its own; a notebook page swallows it.
+        if (isWindow())
+            command(DID_CANCEL);
         event->accept();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A plain widget has no default button of its own, as QDialog has.
+        for (QPushButton *button : findChildren<QPushButton *>()) {
+            if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+                button->click();
+                event->accept();
+                return;
+            }
+        }
+        break;
+    default:
+        break;
     }
     QWidget::keyPressEvent(event);
+}
+
+void PageDialog::closeEvent(QCloseEvent *event)
+{
+    if (isRunningModal()) {
+        event->ignore();
+        command(DID_CANCEL);
+        return;
+    }
+    QWidget::closeEvent(event);
 }

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <memory>
 
+class QEventLoop;
+
 class PageDialog;
 
 // The behaviour of one notebook page: what a dialog procedure does in the
@@ -46,12 +48,26 @@ public:
     void command(int id);
     void control(int id, int code, void *payload);
 
+    // A dialog shown on its own (the fuzzy-match dialog) runs modally until
+    // it is dismissed: WinProcessDlg and WinDismissDlg. The ids 1 (OK) and
+    // 2 (Cancel) dismiss it with that id once the procedure has seen the
+    // command; Escape and closing the window count as Cancel.
+    int exec();
+    void dismiss(int result);
+    bool isRunningModal() const { return loop_ != nullptr; }
+
+    static constexpr int DID_OK = 1;
+    static constexpr int DID_CANCEL = 2;
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     int dialogId_;
     std::unique_ptr<PageProcedure> procedure_;
+    QEventLoop *loop_ = nullptr;
+    int result_ = 0;
 };

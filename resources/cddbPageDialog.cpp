@@ -1,0 +1,111 @@
+// Dialog 400, the CDDB page: the two server lists above the connection
+// settings and the file name formats.
+#include "resources/controls.h"
+#include "resources/dialogBuilder.h"
+#include "resources/dialogUnits.h"
+#include "resources/pageDialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace dialogBuilder;
+
+namespace {
+
+// One server list with its label above and its Add and Delete buttons below.
+QVBoxLayout *serverColumn(QLabel *title, QListWidget *list, QPushButton *add, QPushButton *remove)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(dialogUnitsToPixelsY(2));
+    column->addWidget(title);
+    column->addWidget(list, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    return column;
+}
+
+} // namespace
+
+PageDialog *createCddbPage(QWidget *parent)
+{
+    auto *page = new PageDialog(400, parent);
+    page->setWindowTitle(QStringLiteral("CDDB"));
+
+    QListWidget *servers = listBox(page, 402, QAbstractItemView::MultiSelection);
+    QPushButton *addServer = pushButton(page, 405, "~Add");
+    QPushButton *deleteServer = pushButton(page, 406, "~Delete");
+    QListWidget *httpServers = listBox(page, 404, QAbstractItemView::MultiSelection);
+    QPushButton *addHttp = pushButton(page, 407, "A~dd");
+    QPushButton *deleteHttp = pushButton(page, 408, "D~elete");
+    QLineEdit *newServer = entryField(page, 411, 256);
+    QCheckBox *useHttp = checkBox(page, 412, "Use HTTP (~slower)");
+    QCheckBox *tryAll = checkBox(page, 415, "~Try all servers");
+    QPushButton *update = pushButton(page, 409, "~Update");
+    update->setToolTip(QStringLiteral("Ask the servers for their lists of sites"));
+    QLineEdit *proxy = entryField(page, 414, 256);
+    QLineEdit *email = entryField(page, 419, 256);
+    QLineEdit *format = entryField(page, 417, 256);
+    QLineEdit *fallback = entryField(page, 421, 256);
+
+    QLabel *serversLabel = label(page, 401, "~CDDB servers", servers);
+    QLabel *httpLabel = label(page, 403, "CDDB servers through ~HTTP", httpServers);
+    QLabel *newServerLabel = label(page, 410, "~New server", newServer);
+    QLabel *proxyLabel = label(page, 413, "~Proxy URL", proxy);
+    QLabel *emailLabel = label(page, 418, "E-mail (server ~ID)", email);
+    QLabel *formatLabel = label(page, 416, "Filename ~format", format);
+    QLabel *fallbackLabel = label(page, 420, "Fa~llback FF", fallback);
+
+    newServer->setPlaceholderText(QStringLiteral("host:port or http://host:port/path"));
+    proxy->setPlaceholderText(QStringLiteral("http://host:port"));
+    for (QListWidget *list : {servers, httpServers})
+        list->setMinimumHeight(dialogUnitsToPixelsY(40));
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(margin(), margin(), margin(), margin());
+    layout->setSpacing(spacing());
+
+    auto *lists = new QHBoxLayout;
+    lists->setSpacing(dialogUnitsToPixelsX(8));
+    lists->addLayout(serverColumn(serversLabel, servers, addServer, deleteServer), 1);
+    lists->addLayout(serverColumn(httpLabel, httpServers, addHttp, deleteHttp), 1);
+    layout->addLayout(lists, 1);
+
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(dialogUnitsToPixelsX(4));
+    fields->setVerticalSpacing(dialogUnitsToPixelsY(2));
+    fields->addWidget(newServerLabel, 0, 0);
+    fields->addWidget(newServer, 0, 1, 1, 3);
+
+    auto *options = new QHBoxLayout;
+    options->addWidget(useHttp);
+    options->addSpacing(dialogUnitsToPixelsX(8));
+    options->addWidget(tryAll);
+    options->addStretch(1);
+    options->addWidget(update);
+    fields->addLayout(options, 1, 1, 1, 3);
+
+    fields->addWidget(proxyLabel, 2, 0);
+    fields->addWidget(proxy, 2, 1, 1, 3);
+    fields->addWidget(emailLabel, 3, 0);
+    fields->addWidget(email, 3, 1, 1, 3);
+    fields->addWidget(formatLabel, 4, 0);
+    fields->addWidget(format, 4, 1);
+    fields->addWidget(fallbackLabel, 4, 2);
+    fields->addWidget(fallback, 4, 3);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+    layout->addLayout(fields);
+
+    setTabChain({servers, addServer, deleteServer, httpServers, addHttp, deleteHttp, newServer, useHttp, tryAll, update,
+                 proxy, email, format, fallback});
+    return page;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QComboBox>
+#include <QValidator>
+
+class QLineEdit;
+
+// Notification codes the page controls pass to PageDialog::control, as the
+// controls of the design send them with WM_CONTROL.
+namespace notify {
+inline constexpr int BN_CLICKED = 1;   // check box or push button clicked
+inline constexpr int EN_CHANGE = 4;    // entry field text changed
+inline constexpr int CBN_EFCHANGE = 1; // text of a combination box's entry changed
+inline constexpr int CBN_LBSELECT = 5; // another item of a combination box chosen
+inline constexpr int LN_SELECT = 1;    // selection of a list box changed
+inline constexpr int LN_ENTER = 5;     // list box item activated (Enter, double click)
+} // namespace notify
+
+// Keeps a line edit's text to a number of UTF-8 bytes. Whatever does not fit
+// is cut from the text just inserted (the part before the cursor), so typing
+// into a full field changes nothing and a long paste keeps what fits; a
+// character is never split.
+class Utf8LimitValidator final : public QValidator {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Utf8LimitValidator)
+
+public:
+    Utf8LimitValidator(int maxBytes, QObject *parent = nullptr);
+
+    int maxBytes() const { return maxBytes_; }
+
+    State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+
+    // Bytes the text takes as UTF-8; an unpaired surrogate counts as 3 (it
+    // would be written as U+FFFD).
+    static int utf8Length(const QString &text);
+
+private:
+    int maxBytes_;
+};
+
+// The text limit of an entry field, in UTF-8 bytes: sets the line edit's
+// maximum length and a Utf8LimitValidator. 0 when the field has no limit.
+void setTextLimit(QLineEdit *edit, int maxBytes);
+int textLimit(const QLineEdit *edit);
+
+// A drop-down list combination box: the list cannot be typed into, but like
+// the design's box it can still show a text that is none of its items (a
+// saved choice no longer offered), shown greyed as the box's placeholder.
+class DropDownList final : public QComboBox {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DropDownList)
+
+public:
+    explicit DropDownList(QWidget *parent = nullptr);
+
+    // The text the box shows: the chosen item's, or the free text.
+    QString entryText() const;
+    // Chooses the item with exactly this text, else shows the text with no
+    // item chosen.
+    void setEntryText(const QString &text);
+};

@@ -1,0 +1,132 @@
+#include "resources/dialogBuilder.h"
+
+#include "app/core/controlId.h"
+#include "resources/controls.h"
+#include "resources/dialogUnits.h"
+#include "resources/icons.h"
+#include "resources/pageDialog.h"
+#include "ui/lists/listWidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace dialogBuilder {
+
+QString mnemonicText(const char *designText)
+{
+    QString text = QString::fromUtf8(designText);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    text.replace(QLatin1Char('~'), QLatin1Char('&'));
+    return text;
+}
+
+QLabel *label(PageDialog *page, int id, const char *text, QWidget *buddy)
+{
+    auto *widget = new QLabel(mnemonicText(text), page);
+    setControlId(widget, id);
+    if (buddy)
+        widget->setBuddy(buddy);
+    return widget;
+}
+
+QLineEdit *entryField(PageDialog *page, int id, int limit)
+{
+    auto *edit = new QLineEdit(page);
+    setControlId(edit, id);
+    setTextLimit(edit, limit);
+    QObject::connect(edit, &QLineEdit::textChanged, page,
+                     [page, id] { page->control(id, notify::EN_CHANGE, nullptr); });
+    return edit;
+}
+
+QComboBox *editableCombo(PageDialog *page, int id)
+{
+    auto *box = new QComboBox(page);
+    setControlId(box, id);
+    box->setEditable(true);
+    // Typing never adds items: the list is the program's.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(box, &QComboBox::editTextChanged, page,
+                     [page, id] { page->control(id, notify::CBN_EFCHANGE, nullptr); });
+    QObject::connect(box, &QComboBox::activated, page,
+                     [page, id] { page->control(id, notify::CBN_LBSELECT, nullptr); });
+    return box;
+}
+
+DropDownList *dropDownList(PageDialog *page, int id)
+{
+    auto *box = new DropDownList(page);
+    setControlId(box, id);
+    QObject::connect(box, &QComboBox::currentTextChanged, page,
+                     [page, id] { page->control(id, notify::CBN_EFCHANGE, nullptr); });
+    QObject::connect(box, &QComboBox::activated, page,
+                     [page, id] { page->control(id, notify::CBN_LBSELECT, nullptr); });
+    return box;
+}
+
+QCheckBox *checkBox(PageDialog *page, int id, const char *text)
+{
+    auto *box = new QCheckBox(mnemonicText(text), page);
+    setControlId(box, id);
+    QObject::connect(box, &QCheckBox::clicked, page, [page, id] { page->control(id, notify::BN_CLICKED, nullptr); });
+    return box;
+}
+
+QPushButton *pushButton(PageDialog *page, int id, const char *text, int iconId)
+{
+    auto *button = new QPushButton(mnemonicText(text), page);
+    setControlId(button, id);
+    if (iconId)
+        button->setIcon(resourceIcon(iconId));
+    // A page is no dialog: Enter must not press a button it did not aim at.
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, page, [page, id] { page->command(id); });
+    return button;
+}
+
+QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode mode)
+{
+    auto *list = new QListWidget(page);
+    setControlId(list, id);
+    list->setSelectionMode(mode);
+    list->setUniformItemSizes(true);
+    QObject::connect(list, &QListWidget::itemSelectionChanged, page,
+                     [page, id] { page->control(id, notify::LN_SELECT, nullptr); });
+    QObject::connect(list, &QListWidget::itemActivated, page,
+                     [page, id] { page->control(id, notify::LN_ENTER, nullptr); });
+    return list;
+}
+
+ListWidget *container(PageDialog *page, int id)
+{
+    auto *list = new ListWidget(page);
+    setControlId(list, id);
+    return list;
+}
+
+void setTabChain(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+int margin()
+{
+    return dialogUnitsToPixelsX(6);
+}
+
+int spacing()
+{
+    return dialogUnitsToPixelsY(4);
+}
+
+} // namespace dialogBuilder

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QString>
+#include <initializer_list>
+
+class DropDownList;
+class ListWidget;
+class PageDialog;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+// Builders of the page dialogs' controls. Each control gets its id and is
+// wired to the page: buttons send command(id), the others their
+// notifications through control(id, code).
+namespace dialogBuilder {
+
+// A design text with "~X" mnemonics as Qt's "&X" (a literal '&' doubled).
+QString mnemonicText(const char *designText);
+
+QLabel *label(PageDialog *page, int id, const char *text, QWidget *buddy = nullptr);
+QLineEdit *entryField(PageDialog *page, int id, int textLimit);
+QComboBox *editableCombo(PageDialog *page, int id);
+DropDownList *dropDownList(PageDialog *page, int id);
+QCheckBox *checkBox(PageDialog *page, int id, const char *text);
+QPushButton *pushButton(PageDialog *page, int id, const char *text, int iconId = 0);
+QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode mode);
+ListWidget *container(PageDialog *page, int id);
+
+// Tab order along the widgets, in the order given.
+void setTabChain(std::initializer_list<QWidget *> widgets);
+
+// The pages' common margins and spacing, in dialog units.
+int margin();
+int spacing();
+
+} // namespace dialogBuilder
+
+// The builders of the single dialogs, one file each.
+PageDialog *createCdPage(QWidget *parent);
+PageDialog *createMp3Page(QWidget *parent);
+PageDialog *createWavPage(QWidget *parent);
+PageDialog *createCddbPage(QWidget *parent);
+PageDialog *createFuzzyMatchDialog(QWidget *parent);
+PageDialog *createAboutPage(QWidget *parent);

@@ -1,0 +1,39 @@
+// Dialog 500, "Fuzzy Match!!": the close matches of a CDDB query, one to
+// be picked, shown modally over the CD page.
+#include "resources/dialogBuilder.h"
+#include "resources/dialogUnits.h"
+#include "resources/pageDialog.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace dialogBuilder;
+
+PageDialog *createFuzzyMatchDialog(QWidget *parent)
+{
+    auto *dialog = new PageDialog(500, parent);
+    dialog->setWindowFlags(Qt::Dialog);
+    dialog->setWindowTitle(QStringLiteral("Fuzzy Match!!"));
+    dialog->setFont(dialogFont());
+
+    QListWidget *matches = listBox(dialog, 501, QAbstractItemView::SingleSelection);
+    QPushButton *ok = pushButton(dialog, PageDialog::DID_OK, "~OK");
+    QPushButton *cancel = pushButton(dialog, PageDialog::DID_CANCEL, "~Cancel");
+    ok->setDefault(true);
+
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(margin(), margin(), margin(), margin());
+    layout->setSpacing(spacing());
+    layout->addWidget(matches, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    setTabChain({matches, ok, cancel});
+    dialog->resize(dialogUnitsToPixels(QSize(220, 110)));
+    return dialog;
+}

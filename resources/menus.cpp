@@ -1,0 +1,119 @@
+#include "resources/menus.h"
+
+#include "app/core/controlId.h"
+#include "resources/dialogBuilder.h"
+#include "resources/pageDialog.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <array>
+
+namespace {
+
+constexpr MenuItemResource kTrackMenu[] = {
+    {603, "~Play"},
+    {604, "~Stop"},
+};
+
+constexpr MenuItemResource kTrackListMenu[] = {
+    {702, "~Refresh"},
+    {706, "~Mini icons", 0, true},
+    {701, "~View", 701},
+};
+
+constexpr MenuItemResource kWavFileMenu[] = {
+    {501, "~Delete\tDelete"},
+};
+
+constexpr MenuItemResource kWavListMenu[] = {
+    {401, "~Add...\tInsert"},
+    {706, "~Mini icons", 0, true},
+    {701, "~View", 701},
+};
+
+constexpr MenuItemResource kViewMenu[] = {
+    {703, "~Icon view"},          {704, "~Name view"},
+    {705, "~Detail view"},        {},
+    {710, "Select ~all\tCtrl+/"}, {711, "Dese~lect all\tCtrl+\\"},
+};
+
+constexpr std::array kMenus = {
+    MenuResource{602, kTrackMenu},   MenuResource{700, kTrackListMenu}, MenuResource{271, kWavFileMenu},
+    MenuResource{274, kWavListMenu}, MenuResource{701, kViewMenu},
+};
+
+void fillMenu(QMenu *menu, const MenuResource &resource, PageDialog *owner)
+{
+    const QPointer<PageDialog> target(owner);
+    for (const MenuItemResource &item : resource.items) {
+        if (!item.text) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = nullptr;
+        if (item.submenuId) {
+            QMenu *submenu = menu->addMenu(dialogBuilder::mnemonicText(item.text));
+            setControlId(submenu, item.submenuId);
+            if (const MenuResource *sub = findMenuResource(item.submenuId))
+                fillMenu(submenu, *sub, owner);
+            action = submenu->menuAction();
+        } else {
+            action = menu->addAction(dialogBuilder::mnemonicText(item.text));
+            const int id = item.id;
+            QObject::connect(action, &QAction::triggered, menu, [target, id] {
+                if (target)
+                    target->command(id);
+            });
+        }
+        setControlId(action, item.id);
+        action->setCheckable(item.checkable);
+    }
+}
+
+} // namespace
+
+std::span<const MenuResource> menuResources()
+{
+    return kMenus;
+}
+
+const MenuResource *findMenuResource(int menuId)
+{
+    for (const MenuResource &menu : kMenus) {
+        if (menu.id == menuId)
+            return &menu;
+    }
+    return nullptr;
+}
+
+QMenu *loadMenu(int menuId, PageDialog *owner)
+{
+    const MenuResource *resource = findMenuResource(menuId);
+    if (!resource)
+        return nullptr;
+    auto *menu = new QMenu(owner);
+    setControlId(menu, menuId);
+    fillMenu(menu, *resource, owner);
+    return menu;
+}
+
+QAction *findMenuItem(const QMenu *menu, int itemId)
+{
+    if (!menu)
+        return nullptr;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator() && controlId(action) == itemId)
+            return action;
+        if (QAction *found = findMenuItem(action->menu(), itemId))
+            return found;
+    }
+    return nullptr;
+}
+
+void setMenuItemChecked(const QMenu *menu, int itemId, bool checked)
+{
+    if (QAction *action = findMenuItem(menu, itemId)) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
+}

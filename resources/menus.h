@@ -1,0 +1,39 @@
+#pragma once
+
+#include <span>
+
+class PageDialog;
+class QAction;
+class QMenu;
+
+// The popup menus of the two lists, as one table. A text is the design's:
+// "~" marks the mnemonic and a tab separates the key hint, which is only
+// shown (the program binds no key of its own to these items).
+struct MenuItemResource {
+    int id = 0; // 0 with no text: a separator
+    const char *text = nullptr;
+    int submenuId = 0; // the menu this item opens, or 0
+    bool checkable = false;
+};
+
+struct MenuResource {
+    int id;
+    std::span<const MenuItemResource> items;
+};
+
+// Every menu of the program: 602, 700, 271, 274 and the view submenu 701.
+std::span<const MenuResource> menuResources();
+const MenuResource *findMenuResource(int menuId);
+
+// A new popup menu built from the table, its actions sending owner->command(id)
+// (the owner of a design menu gets its WM_COMMAND). The menu is a child of the
+// owner; release it with deleteLater once the popup has ended. Each action
+// carries its item id as controlId. nullptr for an unknown menu.
+QMenu *loadMenu(int menuId, PageDialog *owner);
+
+// The action of an item, also inside submenus, or nullptr.
+QAction *findMenuItem(const QMenu *menu, int itemId);
+
+// MM_SETITEMATTR with MIA_CHECKED: sets the check mark of an item (706 Mini
+// icons); an item that is not in the menu changes nothing.
+void setMenuItemChecked(const QMenu *menu, int itemId, bool checked);

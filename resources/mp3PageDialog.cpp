@@ -1,0 +1,60 @@
+// Dialog 200, the MP3 page: encoder, bitrate and what becomes of the files.
+#include "resources/controls.h"
+#include "resources/dialogBuilder.h"
+#include "resources/dialogUnits.h"
+#include "resources/pageDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace dialogBuilder;
+
+PageDialog *createMp3Page(QWidget *parent)
+{
+    auto *page = new PageDialog(200, parent);
+    page->setWindowTitle(QStringLiteral("MP3"));
+
+    QComboBox *encoder = dropDownList(page, 202);
+    QComboBox *bitrate = editableCombo(page, 204);
+    QCheckBox *lowPriority = checkBox(page, 205, "~Low priority");
+    QCheckBox *highQuality = checkBox(page, 206, "~High quality");
+    QLineEdit *mp3Dir = entryField(page, 208, 256);
+    QLineEdit *custom = entryField(page, 210, 256);
+    QCheckBox *removeAfter = checkBox(page, 211, "~Deselect tracks and remove WAV files from list after encoding");
+
+    QLabel *encoderLabel = label(page, 201, "~Encoder:", encoder);
+    QLabel *bitrateLabel = label(page, 203, "~Bitrate (kb/s):", bitrate);
+    QLabel *mp3DirLabel = label(page, 207, "~MP3 directory:", mp3Dir);
+    QLabel *customLabel = label(page, 209, "~Custom:", custom);
+
+    encoder->setMinimumWidth(dialogUnitsToPixelsX(110));
+    encoder->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    bitrate->setMinimumWidth(dialogUnitsToPixelsX(50));
+
+    auto *layout = new QGridLayout(page);
+    layout->setContentsMargins(margin(), margin(), margin(), margin());
+    layout->setHorizontalSpacing(dialogUnitsToPixelsX(4));
+    layout->setVerticalSpacing(spacing());
+    int row = 0;
+    layout->addWidget(encoderLabel, row, 0);
+    layout->addWidget(encoder, row++, 1, Qt::AlignLeft);
+    layout->addWidget(bitrateLabel, row, 0);
+    layout->addWidget(bitrate, row++, 1, Qt::AlignLeft);
+    layout->addWidget(lowPriority, row++, 1);
+    layout->addWidget(highQuality, row++, 1);
+    layout->addItem(new QSpacerItem(0, dialogUnitsToPixelsY(4)), row++, 0);
+    layout->addWidget(mp3DirLabel, row, 0);
+    layout->addWidget(mp3Dir, row++, 1);
+    layout->addWidget(customLabel, row, 0);
+    layout->addWidget(custom, row++, 1);
+    layout->addItem(new QSpacerItem(0, dialogUnitsToPixelsY(4)), row++, 0);
+    layout->addWidget(removeAfter, row++, 0, 1, 2);
+    layout->setRowStretch(row, 1);
+    layout->setColumnStretch(1, 1);
+
+    setTabChain({encoder, bitrate, lowPriority, highQuality, mp3Dir, custom, removeAfter});
+    return page;
+}

@@ -1,0 +1,18 @@
+// Dialog 300, the WAV page: one list that fills the page.
+#include "resources/dialogBuilder.h"
+#include "resources/pageDialog.h"
+#include "ui/lists/listWidget.h"
+
+#include <QVBoxLayout>
+
+using namespace dialogBuilder;
+
+PageDialog *createWavPage(QWidget *parent)
+{
+    auto *page = new PageDialog(300, parent);
+    page->setWindowTitle(QStringLiteral("WAV"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container(page, 32776));
+    return page;
+}
