@@ -1,9 +1,223 @@
 #pragma once
 
+#include <QByteArray>
+#include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QVariant>
 #include <QWidget>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+class QItemSelectionModel;
+class QKeyEvent;
+class QMimeData;
+class QStackedWidget;
+class QSplitter;
+
+namespace lists {
+class ListModel;
+class ListDelegate;
+class ListIconView;
+class ListTreeView;
+class ListOverlay;
+} // namespace lists
+
+// ---------------------------------------------------------------------------
+// Emphasis, view attributes, settings masks and notification codes, with the
+// values the profile and the pages use.
+
+inline constexpr int CRA_SELECTED = 0x0001;
+inline constexpr int CRA_CURSORED = 0x0004;
+inline constexpr int CRA_SOURCE = 0x4000;
+
+inline constexpr std::uint32_t CV_TEXT = 0x0001; // shown as the name view
+inline constexpr std::uint32_t CV_NAME = 0x0002;
+inline constexpr std::uint32_t CV_ICON = 0x0004;
+inline constexpr std::uint32_t CV_DETAIL = 0x0008;
+inline constexpr std::uint32_t CV_FLOW = 0x0010;
+inline constexpr std::uint32_t CV_MINI = 0x0020;
+inline constexpr std::uint32_t CV_TREE = 0x0040; // records are flat: shown as the icon view
+inline constexpr std::uint32_t CA_DETAILSVIEWTITLES = 0x8000;
+
+// Change masks of setContainerInfo.
+inline constexpr std::uint32_t CMA_FLWINDOWATTR = 0x0004;
+inline constexpr std::uint32_t CMA_PFIELDINFOLAST = 0x0010;
+inline constexpr std::uint32_t CMA_XVERTSPLITBAR = 0x0100;
+
+// Notification codes, delivered as the page's control(id, code, data).
+inline constexpr int CN_DRAGOVER = 103;    // data: ListDragInfo *
+inline constexpr int CN_DROP = 104;        // data: ListDragInfo *
+inline constexpr int CN_REALLOCPSZ = 113;  // data: ListEditInfo *
+inline constexpr int CN_ENDEDIT = 115;     // data: ListEditInfo *
+inline constexpr int CN_CONTEXTMENU = 119; // data: ListRecord * under the pointer, or nullptr
+
+// ---------------------------------------------------------------------------
+// A record: the header every list keeps (text, icon, source emphasis) and,
+// in RecordWith<T>, the page's own fields. The list owns its records; a
+// pointer stays valid until the record is removed.
+
+class ListRecord {
+public:
+    ListRecord() = default;
+    virtual ~ListRecord() = default;
+    ListRecord(const ListRecord &) = delete;
+    ListRecord &operator=(const ListRecord &) = delete;
+
+    QString text; // the icon text: the track's file name, the WAV file's path
+    QIcon icon;
+
+    // The page's own fields, or nullptr when this record carries another type.
+    template <typename T> T *fields();
+    template <typename T> const T *fields() const;
+
+private:
+    friend class lists::ListModel;
+    friend class ListWidget;
+    const void *owner_ = nullptr; // the model that holds it
+    int row_ = -1;                // its place in item order while held
+    bool source_ = false;         // source emphasis (selection and cursor live in the view)
+};
+
+template <typename T> class RecordWith final : public ListRecord {
+public:
+    T data{}; // value-initialised: a plain struct starts zeroed
+};
+
+template <typename T> T *ListRecord::fields()
+{
+    auto *record = dynamic_cast<RecordWith<T> *>(this);
+    return record ? &record->data : nullptr;
+}
+
+template <typename T> const T *ListRecord::fields() const
+{
+    auto *record = dynamic_cast<const RecordWith<T> *>(this);
+    return record ? &record->data : nullptr;
+}
+
+using ListRecords = std::vector<std::unique_ptr<ListRecord>>;
+
+// ---------------------------------------------------------------------------
+// A column of the details view.
+
+struct ListColumn {
+    enum class Kind {
+        Icon,       // the record's icon
+        RecordText, // the record's text (editable unless readOnly)
+        Text,       // value() shown as text; store() for an editable column
+        Number,     // value() shown as a number
+    };
+
+    QString title;
+    Kind kind = Kind::Text;
+    std::function<QVariant(const ListRecord &)> value;
+    std::function<void(ListRecord &, const QString &)> store; // an allowed edit
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment titleAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    bool readOnly = true;
+    bool titleReadOnly = true; // titles are never edited here; kept for the description
+    bool separator = true;     // vertical line at the column's right edge
+    bool titleSeparator = true;
+
+    static ListColumn iconColumn(const QString &title);
+    static ListColumn textColumn(const QString &title, bool readOnly = false);
+
+    // A column of the page's fields: get(const T &) returns what is shown
+    // (QString, integer); store(T &, const QString &) makes it editable.
+    template <typename T, typename Get> static ListColumn field(const QString &title, Kind kind, Get get)
+    {
+        ListColumn column;
+        column.title = title;
+        column.kind = kind;
+        if (kind == Kind::Number)
+            column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        column.value = [get](const ListRecord &record) -> QVariant {
+            const T *f = record.fields<T>();
+            return f ? QVariant::fromValue(get(*f)) : QVariant();
+        };
+        return column;
+    }
+
+    template <typename T, typename Get, typename Store>
+    static ListColumn editableField(const QString &title, Get get, Store storeText)
+    {
+        ListColumn column = field<T>(title, Kind::Text, get);
+        column.readOnly = false;
+        column.store = [storeText](ListRecord &record, const QString &text) {
+            if (T *f = record.fields<T>())
+                storeText(*f, text);
+        };
+        return column;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The list's settings record: view attributes, the last column of the left
+// details pane and the split bar position. Stored in the profile
+// ("ContainerInfo") as exactly kSize bytes; anything else is rejected.
+//
+// Layout, little-endian 32-bit words: offset 0 the record size (92), 8 the
+// last left column + 1 (0: no split), 20 the view attributes, 88 the split bar
+// in pixels; every other byte zero.
+
+struct ContainerInfo {
+    static constexpr std::size_t kSize = 92;
+
+    std::uint32_t attributes = 0;
+    int lastLeftField = -1; // column index, -1: no left pane
+    int splitBar = 0;       // width of the left pane in pixels
+
+    QByteArray toBytes() const;
+    static std::optional<ContainerInfo> fromBytes(const QByteArray &bytes);
+
+    friend bool operator==(const ContainerInfo &, const ContainerInfo &) = default;
+};
+
+// ---------------------------------------------------------------------------
+// Data of the notifications.
+
+// CN_REALLOCPSZ: before an edit is stored; the page sets allow (default:
+// refused, the old text stays). CN_ENDEDIT: after every edit, stored or not.
+struct ListEditInfo {
+    ListRecord *record = nullptr;
+    int column = -1;      // details column, or -1 for the record's text outside details view
+    QString text;         // the new text
+    std::size_t size = 0; // its UTF-8 length with the terminating NUL
+    bool allow = false;   // CN_REALLOCPSZ answer
+    bool stored = false;  // CN_ENDEDIT: the edit was allowed and stored
+};
+
+// CN_DRAGOVER: the page sets accept (default: refused). CN_DROP: only after
+// an accepted drag-over.
+struct ListDragInfo {
+    const QMimeData *mimeData = nullptr;
+    ListRecord *record = nullptr; // under the pointer, or nullptr
+    QPoint position;              // in the list's coordinates
+    bool accept = false;
+    Qt::DropAction action = Qt::CopyAction;
+};
+
+// ---------------------------------------------------------------------------
 // The program's list control (track list and WAV list): records with a text,
 // an icon and emphasis, in item order, shown in icon, name or details view.
+//
+// Notifications go to the nearest PageDialog ancestor: its procedure's
+// control(page, id, code, data) is called synchronously, id = this widget's
+// controlId, code one of the CN_ codes above. The data pointers live only
+// for the call. Without such an ancestor nothing is notified and the
+// defaults hold (edits refused, drags refused).
+//
+// Selection and cursor are the view's selection model (cursored = current
+// index); the emphasis calls read and write it, so there is one truth.
 class ListWidget : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListWidget)
@@ -11,4 +225,128 @@ class ListWidget : public QWidget {
 public:
     explicit ListWidget(QWidget *parent = nullptr);
     ~ListWidget() override;
+
+    // --- records
+    // count zeroed records carrying T (RecordWith<T>), not yet in any list.
+    template <typename T> static ListRecords allocateRecords(std::size_t count)
+    {
+        ListRecords records;
+        records.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            records.push_back(std::make_unique<RecordWith<T>>());
+        return records;
+    }
+    static ListRecords allocateRecords(std::size_t count); // header only
+
+    // Insert at the end, or right after `after` (nullptr: at the front), as
+    // one block, in the given order. Returns the first inserted record.
+    ListRecord *insertRecords(ListRecords records);
+    ListRecord *insertRecordsAfter(const ListRecord *after, ListRecords records);
+    ListRecord *insertRecord(std::unique_ptr<ListRecord> record);
+
+    // Remove and free. Records not in this list are ignored.
+    void removeRecord(ListRecord *record);
+    void removeRecords(std::span<ListRecord *const> records);
+    void removeAllRecords();
+
+    // Walks in item order; nullptr ends a walk.
+    int recordCount() const;
+    ListRecord *firstRecord() const;
+    ListRecord *lastRecord() const;
+    ListRecord *nextRecord(const ListRecord *record) const;
+    ListRecord *previousRecord(const ListRecord *record) const;
+    ListRecord *recordAt(int index) const;       // by position in item order
+    int indexOf(const ListRecord *record) const; // -1 when not in this list
+    bool contains(const ListRecord *record) const { return indexOf(record) >= 0; }
+
+    // Redraw one record, or all (after the page changed fields).
+    void invalidateRecord(const ListRecord *record);
+    void invalidateRecords();
+
+    // --- emphasis
+    // The record after `after` (nullptr: from the first) that has every bit
+    // of `emphasis`, or nullptr.
+    ListRecord *nextRecordWithEmphasis(const ListRecord *after, int emphasis) const;
+    int emphasis(const ListRecord *record) const;
+    // On one record, or with nullptr on the whole list: CRA_SELECTED selects
+    // or deselects every record, CRA_SOURCE marks the list itself.
+    void setEmphasis(ListRecord *record, int emphasis, bool on);
+    bool hasListSourceEmphasis() const;
+
+    // --- columns and views
+    void setColumns(std::vector<ListColumn> columns);
+    const std::vector<ListColumn> &columns() const;
+    void invalidateColumns(); // redraw all columns
+
+    ContainerInfo containerInfo() const;
+    void setContainerInfo(const ContainerInfo &info, std::uint32_t changeMask);
+    std::uint32_t viewAttributes() const { return containerInfo().attributes; }
+    void setViewAttributes(std::uint32_t attributes);
+
+    // --- geometry, editing, keys
+    // The rectangle of the record's text, in this widget's coordinates (null
+    // when the record is not shown).
+    QRect recordTextRect(const ListRecord *record) const;
+    ListRecord *recordAt(const QPoint &position) const; // in this widget's coordinates
+    // Global position of the last context-menu request (for a popup there).
+    QPoint lastContextMenuPosition() const { return contextMenuPosition_; }
+
+    // Direct editing of the record's text (column -1, or any view but
+    // details) or of a details column. False when nothing can be edited.
+    bool openEdit(ListRecord *record, int column = -1);
+    bool isEditing() const;
+    // True for a column showing the record's text, and for -1.
+    bool isTextColumn(int column) const;
+
+    // The page's keys: called for every key press in the list before the
+    // list handles it; returning true takes the key.
+    void setKeyHandler(std::function<bool(QKeyEvent &)> handler);
+
+    // The shown item view (the focus target) and, in details view, the panes.
+    QWidget *currentView() const;
+    QWidget *leftDetailsPane() const;
+    QWidget *rightDetailsPane() const;
+
+    // Internal: the views and the model call these.
+    bool handleKey(QKeyEvent &event);
+    void requestContextMenu(QWidget *view, const QPoint &viewportPos, const QPoint &globalPos, bool byMouse);
+    bool dragOver(QWidget *view, const QPoint &viewportPos, const QMimeData *mime, Qt::DropAction *action);
+    bool drop(QWidget *view, const QPoint &viewportPos, const QMimeData *mime, Qt::DropAction *action);
+    bool commitEdit(ListRecord *record, int column, const QString &text);
+    void editClosed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void notify(int code, void *data);
+    void applyView();
+    void applyColumnsToPanes();
+    ListRecord *recordUnder(QWidget *view, const QPoint &viewportPos) const;
+    QWidget *viewOf(QWidget *widget) const;
+
+    lists::ListModel *model_;
+    lists::ListDelegate *iconDelegate_;
+    lists::ListDelegate *treeDelegate_;
+    QItemSelectionModel *selection_;
+    // Selected rows as sorted disjoint [first, last] runs, rebuilt from the
+    // selection model after it changed: a cache, never written on its own.
+    mutable std::vector<std::pair<int, int>> selectedRuns_;
+    mutable bool selectionDirty_ = true;
+    const std::vector<std::pair<int, int>> &selectedRuns() const;
+    bool isRowSelected(int row) const;
+    QStackedWidget *stack_;
+    lists::ListIconView *iconView_;
+    QSplitter *splitter_;
+    lists::ListTreeView *left_;
+    lists::ListTreeView *right_;
+    lists::ListOverlay *overlay_;
+    ContainerInfo info_;
+    std::function<bool(QKeyEvent &)> keyHandler_;
+    QPoint contextMenuPosition_;
+    ListRecord *editRecord_ = nullptr;
+    int editColumn_ = -1;
+    bool editStored_ = false;
+    QString editText_;
 };
