@@ -1,0 +1,104 @@
+// A chain of short programs through the launcher, each started when the
+// previous one's end notification arrives, with session windows, against a
+// plain posix_spawn + waitpid loop.
+
+#include "app/core/messages.h"
+#include "tools/launcher.h"
+#include "tools/ui/sessionWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kPrograms = 200;
+constexpr const char kProgram[] = "/bin/true";
+
+class Chain final : public QObject {
+public:
+    explicit Chain(int count) : remaining_(count) {}
+
+    void start()
+    {
+        LaunchRequest request;
+        request.executable = kProgram;
+        request.sessionType = PROG_WINDOWABLEVIO;
+        request.notificationWindow = this;
+        if (startSessionProgram(request) == 0) {
+            std::fprintf(stderr, "start failed\n");
+            std::exit(1);
+        }
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const ProgramEvent *message = ProgramEvent::from(event);
+        if (!message || message->message() != msg::WM_APPTERMINATENOTIFY)
+            return QObject::event(event);
+        if (--remaining_ > 0)
+            start();
+        else
+            QCoreApplication::quit();
+        return true;
+    }
+
+private:
+    int remaining_;
+};
+
+double launcherChain(int count)
+{
+    Chain chain(count);
+    QElapsedTimer timer;
+    timer.start();
+    chain.start();
+    QCoreApplication::exec();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double spawnLoop(int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        char program[] = "/bin/true";
+        char *argv[] = {program, nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, kProgram, nullptr, nullptr, argv, environ) != 0) {
+            std::fprintf(stderr, "posix_spawn failed\n");
+            std::exit(1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tools::ui::installSessionWindows();
+
+    // Warm up both: the first window and the first fork pay for loading.
+    launcherChain(10);
+    spawnLoop(10);
+
+    const double plain = spawnLoop(kPrograms);
+    const double launched = launcherChain(kPrograms);
+    std::printf("%d programs: launcher chain %.1f ms (%.3f ms each), posix_spawn loop %.1f ms (%.3f ms each)\n",
+                kPrograms, launched, launched / kPrograms, plain, plain / kPrograms);
+    std::printf("ratio launcher / plain: %.2f (target <= 2)\n", launched / plain);
+    return 0;
+}

@@ -1,0 +1,498 @@
+#include "tools/launcher.h"
+#include "app/core/messages.h"
+#include "app/core/report.h"
+#include "tools/toolOutput.h"
+#include "tools/ui/sessionWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QString kScripts = QStringLiteral(QUENDRIL_TEST_DIR "/scripts/");
+
+std::string script(const char *name)
+{
+    return (kScripts + QLatin1String(name)).toStdString();
+}
+
+// The window the end notifications go to.
+class NotificationWindow final : public QObject {
+public:
+    struct End {
+        AppHandle app;
+        std::intptr_t exitCode;
+    };
+    std::vector<End> ends;
+
+    bool waitForEnds(std::size_t count, int timeout = 10000)
+    {
+        return QTest::qWaitFor([&] { return ends.size() >= count; }, timeout);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const ProgramEvent *message = ProgramEvent::from(event);
+        if (message && message->message() == msg::WM_APPTERMINATENOTIFY) {
+            ends.push_back({message->mp1(), message->mp2()});
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        report::attachLines([](const QString &) {}, [this](const QString &text) { errors.append(text); });
+    }
+
+    void TearDown() override
+    {
+        report::detachLines();
+        setSessionViewFactory(nullptr);
+    }
+
+    LaunchRequest request(const std::string &executable, const std::string &parameters,
+                          std::uint32_t priorityClass = PRTYC_REGULAR, std::int32_t delta = 0)
+    {
+        LaunchRequest launch;
+        launch.executable = executable;
+        launch.parameters = parameters;
+        launch.sessionType = PROG_WINDOWABLEVIO;
+        launch.priorityClass = priorityClass;
+        launch.priorityDelta = delta;
+        launch.notificationWindow = &window;
+        return launch;
+    }
+
+    // Runs a program to its end and returns its exit code.
+    std::intptr_t run(const LaunchRequest &launch)
+    {
+        window.ends.clear();
+        const AppHandle app = startSessionProgram(launch);
+        EXPECT_GT(app, 0);
+        EXPECT_TRUE(window.waitForEnds(1));
+        if (window.ends.empty())
+            return -1;
+        EXPECT_EQ(window.ends[0].app, app);
+        return window.ends[0].exitCode;
+    }
+
+    QByteArray runAndRead(const char *name, const std::string &parameters, std::uint32_t priorityClass = PRTYC_REGULAR,
+                          std::int32_t delta = 0)
+    {
+        QFile::remove(outFile());
+        EXPECT_EQ(run(request(script(name), quoteArgument(outFile().toStdString()) + parameters, priorityClass, delta)),
+                  0);
+        QFile file(outFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    QString outFile() const { return temp.filePath(QStringLiteral("out")); }
+
+    NotificationWindow window;
+    QStringList errors;
+    QTemporaryDir temp;
+};
+
+TEST_F(LauncherTest, EndNotificationCarriesTheExitCode)
+{
+    struct Case {
+        const char *script;
+        const char *parameters;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"exit.sh", "0", 0},
+        {"exit.sh", "3", 3},
+        {"exit.sh", "255", 255},
+        {"crash.sh", "", 128 + SIGSEGV},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.parameters);
+        EXPECT_EQ(run(request(script(c.script), c.parameters)), c.exitCode);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(LauncherTest, HandlesArePositiveAndUniqueAndEachProgramEndsOnce)
+{
+    const AppHandle slow = startSessionProgram(request(script("exit.sh"), "4 0.3"));
+    const AppHandle fast = startSessionProgram(request(script("exit.sh"), "5"));
+    ASSERT_GT(slow, 0);
+    ASSERT_GT(fast, 0);
+    EXPECT_NE(slow, fast);
+    EXPECT_TRUE(isAppRunning(slow));
+
+    ASSERT_TRUE(window.waitForEnds(2));
+    QTest::qWait(100); // a second notification for either would arrive now
+    ASSERT_EQ(window.ends.size(), 2u);
+    EXPECT_EQ(window.ends[0].app, fast);
+    EXPECT_EQ(window.ends[0].exitCode, 5);
+    EXPECT_EQ(window.ends[1].app, slow);
+    EXPECT_EQ(window.ends[1].exitCode, 4);
+    EXPECT_FALSE(isAppRunning(slow));
+    EXPECT_FALSE(terminateApp(slow));
+}
+
+TEST_F(LauncherTest, TerminateEndsTheProgramAndItsChildren)
+{
+    const AppHandle app = startSessionProgram(request(script("sleep.sh"), ""));
+    ASSERT_GT(app, 0);
+    EXPECT_TRUE(terminateApp(app));
+    ASSERT_TRUE(window.waitForEnds(1, 5000));
+    EXPECT_EQ(window.ends[0].app, app);
+    EXPECT_EQ(window.ends[0].exitCode, 128 + SIGTERM);
+    EXPECT_FALSE(terminateApp(app));
+    EXPECT_FALSE(terminateApp(0));
+    EXPECT_FALSE(terminateApp(app + 1000));
+}
+
+TEST_F(LauncherTest, ProgramIgnoringTerminateIsKilled)
+{
+    // A shell that ignores SIGTERM; its sleep, in the same group, does too.
+    const QByteArray stubborn = temp.filePath(QStringLiteral("stubborn.sh")).toUtf8();
+    QFile file(QString::fromUtf8(stubborn));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\ntrap '' TERM\nsleep 30\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFile::ExeOwner);
+
+    const AppHandle app = startSessionProgram(request(stubborn.toStdString(), ""));
+    ASSERT_GT(app, 0);
+    QTest::qWait(200); // let the trap be set
+    ASSERT_TRUE(terminateApp(app));
+    QTest::qWait(500);
+    EXPECT_TRUE(window.ends.empty());
+    ASSERT_TRUE(window.waitForEnds(1, 5000));
+    EXPECT_EQ(window.ends[0].exitCode, 128 + SIGKILL);
+}
+
+TEST_F(LauncherTest, FailedStartsAreReportedWithTheErrno)
+{
+    const QString plainFile = temp.filePath(QStringLiteral("not executable"));
+    QFile file(plainFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+
+    struct Case {
+        std::string executable;
+        int error;
+    };
+    const Case cases[] = {
+        {"/nonexistent/tool", ENOENT},     {"quendril-no-such-tool", ENOENT},   {"", ENOENT},
+        {plainFile.toStdString(), EACCES}, {temp.path().toStdString(), EACCES},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.executable);
+        errors.clear();
+        EXPECT_EQ(startSessionProgram(request(c.executable, "a b")), 0);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].endsWith(
+            QString::fromStdString("Could not start " + c.executable + ". errno = " + std::to_string(c.error))))
+            << errors[0].toStdString();
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(window.ends.empty());
+}
+
+TEST_F(LauncherTest, HostileFileNamesArriveAsOneUnchangedArgument)
+{
+    const std::vector<std::string> names = {
+        "plain.wav",
+        "with blanks  and  more.wav",
+        "it's a \"quoted\" name.wav",
+        "$HOME `id` $(id); rm -rf * | cat > x & .wav",
+        "back\\slash\\",
+        "Motörhead – Ace of Spades ♠.wav",
+        "-starts-with-dash",
+        "\\\"",
+    };
+    std::string parameters;
+    for (const std::string &name : names)
+        parameters += ' ' + quoteArgument(name);
+    // An empty quoted word and a run of blanks between words.
+    parameters += " \"\"   last";
+
+    const QByteArray written = runAndRead("args.sh", parameters);
+    QList<QByteArray> arguments = written.split('\0');
+    ASSERT_EQ(arguments.takeLast(), QByteArray());
+    ASSERT_EQ(arguments.size(), qsizetype(names.size() + 3));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(arguments[qsizetype(i)].toStdString(), names[i]);
+    EXPECT_EQ(arguments[qsizetype(names.size())], QByteArray());
+    EXPECT_EQ(arguments[qsizetype(names.size()) + 1], "last");
+    EXPECT_EQ(arguments.last(), "NOWIN32LOG=unset");
+}
+
+TEST_F(LauncherTest, Win32ProgramGetsTheLogSwitchInItsEnvironment)
+{
+    QFile::remove(outFile());
+    const AppHandle app = startWin32Program(request(script("args.sh"), quoteArgument(outFile().toStdString())));
+    ASSERT_GT(app, 0);
+    ASSERT_TRUE(window.waitForEnds(1));
+    EXPECT_EQ(window.ends[0].exitCode, 0);
+    QFile file(outFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("NOWIN32LOG=anything\0", 20));
+}
+
+// Whether this process may lower its children's nice value below its own.
+bool mayRaisePriority(int inherited)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(setpriority(PRIO_PROCESS, 0, inherited - 1) == 0 ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(LauncherTest, ChildRunsAtTheRequestedPriority)
+{
+    const int own = getpriority(PRIO_PROCESS, 0);
+    const int raised = mayRaisePriority(own) ? own - 1 : own;
+    struct Case {
+        std::uint32_t priorityClass;
+        std::int32_t delta;
+        int nice;
+        const char *ioClass;
+    };
+    const Case cases[] = {
+        {PRTYC_IDLETIME, 0, 19, "idle"},
+        {PRTYC_IDLETIME, 1, 18, "idle"},
+        {PRTYC_REGULAR, 0, own, nullptr},
+        {PRTYC_REGULAR, 1, raised, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.priorityClass) + "/" + std::to_string(c.delta));
+        const QList<QByteArray> lines = runAndRead("priority.sh", "", c.priorityClass, c.delta).split('\n');
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0].toInt(), c.nice);
+        if (c.ioClass)
+            EXPECT_EQ(lines[1].trimmed(), c.ioClass);
+        else
+            EXPECT_NE(lines[1].trimmed(), "idle");
+    }
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), own);
+}
+
+TEST_F(LauncherTest, CompletedTitleEndsAWin32Program)
+{
+    struct Case {
+        const char *parameters;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"\"Completed: done\"", true},
+        {"\"Completed: done\" 2", true},
+        {"\"Encoding... Completed: 50%\"", false},
+        {"\"completed: lower case\"", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parameters);
+        window.ends.clear();
+        const AppHandle app = startWin32Program(request(script("title.sh"), c.parameters));
+        ASSERT_GT(app, 0);
+        if (c.ends) {
+            ASSERT_TRUE(window.waitForEnds(1, 3000));
+            EXPECT_EQ(window.ends[0].app, app);
+        } else {
+            QTest::qWait(1200);
+            EXPECT_TRUE(window.ends.empty());
+            EXPECT_TRUE(terminateApp(app));
+            ASSERT_TRUE(window.waitForEnds(1, 5000));
+        }
+    }
+}
+
+TEST_F(LauncherTest, SessionProgramIsNotWatched)
+{
+    const AppHandle app = startSessionProgram(request(script("title.sh"), "\"Completed: done\""));
+    ASSERT_GT(app, 0);
+    QTest::qWait(1200);
+    EXPECT_TRUE(isAppRunning(app));
+    EXPECT_TRUE(terminateApp(app));
+    ASSERT_TRUE(window.waitForEnds(1, 5000));
+}
+
+tools::ui::SessionWindow *findSessionWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *session = qobject_cast<tools::ui::SessionWindow *>(widget); session && session->isVisible())
+            return session;
+    }
+    return nullptr;
+}
+
+TEST_F(LauncherTest, SessionWindowShowsTheOutputAndClosingItTerminates)
+{
+    tools::ui::installSessionWindows();
+    const std::string executable = script("output.sh");
+    const AppHandle app = startSessionProgram(request(executable, "one \"two words\""));
+    ASSERT_GT(app, 0);
+
+    QPointer<tools::ui::SessionWindow> session = findSessionWindow();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->windowTitle().toStdString(), executable + " one \"two words\"");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->toPlainText().endsWith(QLatin1String("last")); }, 5000));
+    EXPECT_EQ(session->toPlainText(), QStringLiteral("first line\nprogress 20%\nlast"));
+
+    session->close(); // by hand
+    ASSERT_TRUE(window.waitForEnds(1, 5000));
+    EXPECT_EQ(window.ends[0].app, app);
+    EXPECT_EQ(window.ends[0].exitCode, 128 + SIGTERM);
+    EXPECT_FALSE(session);
+}
+
+TEST_F(LauncherTest, SessionWindowClosesWhenTheProgramEnds)
+{
+    tools::ui::installSessionWindows();
+    const AppHandle app = startWin32Program(request(script("title.sh"), "\"Completed: in the title bar\""));
+    ASSERT_GT(app, 0);
+    QPointer<tools::ui::SessionWindow> session = findSessionWindow();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return session && session->windowTitle() == QLatin1String("Completed: in the title bar"); }, 3000));
+    EXPECT_EQ(session->toPlainText(), QStringLiteral("starting"));
+    ASSERT_TRUE(window.waitForEnds(1, 3000));
+    EXPECT_FALSE(session);
+}
+
+TEST(ArgumentSplitter, SplitsAtBlanksAndUnquotes)
+{
+    struct Case {
+        const char *parameters;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"-b 128 in.wav", {"-b", "128", "in.wav"}},
+        {"  lead   and  trail  ", {"lead", "and", "trail"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"x\"a b\"y z", {"xa by", "z"}},
+        {"\"\"", {""}},
+        {"\"say \\\"hi\\\"\"", {"say \"hi\""}},
+        {"\"c:\\\\dir\\\\\"", {"c:\\dir\\"}},
+        {"\"\\n stays\"", {"\\n stays"}},
+        {"out\\side \\\"", {"out\\side", "\\"}},
+        {"\"unterminated quote", {"unterminated quote"}},
+        {"tab\tis not a blank", {"tab\tis", "not", "a", "blank"}},
+        {"$HOME;`id`*", {"$HOME;`id`*"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parameters);
+        EXPECT_EQ(splitArguments(c.parameters), c.arguments);
+    }
+}
+
+TEST(ArgumentSplitter, QuotedArgumentComesBackUnchanged)
+{
+    for (const char *argument : {"", "plain", "a b", "\"", "\\", "\\\"", "end\\", "x \"y\" \\z\\ ", "ü ♠ ;$`"}) {
+        SCOPED_TRACE(argument);
+        const QStringList split = splitArguments(quoteArgument(argument));
+        ASSERT_EQ(split.size(), 1);
+        EXPECT_EQ(split[0].toStdString(), argument);
+    }
+    EXPECT_EQ(quoteArgument("a \"b\" c\\d"), "\"a \\\"b\\\" c\\\\d\"");
+}
+
+std::vector<std::pair<std::string, bool>> splitLines(const std::vector<QByteArray> &chunks)
+{
+    LineSplitter splitter;
+    std::vector<std::pair<std::string, bool>> lines;
+    const auto sink = [&](QByteArrayView line, bool open) {
+        lines.emplace_back(line.toByteArray().toStdString(), open);
+    };
+    for (const QByteArray &chunk : chunks)
+        splitter.feed(chunk, sink);
+    splitter.finish(sink);
+    return lines;
+}
+
+TEST(LineSplitter, SplitsAtNewlineReturnAndBackspaceInAnyChunking)
+{
+    using Lines = std::vector<std::pair<std::string, bool>>;
+    struct Case {
+        QByteArray output;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"one\ntwo\n", {{"one", false}, {"two", false}}},
+        {"\n\nx\n", {{"", false}, {"", false}, {"x", false}}},
+        {" 10%\r 20%\r\ndone\n", {{" 10%", true}, {" 20%", true}, {" 20%", false}, {"done", false}}},
+        {"dos\r\nlines\r\n", {{"dos", true}, {"dos", false}, {"lines", true}, {"lines", false}}},
+        {"12\b\b\b\b34\n", {{"12", true}, {"34", false}}},
+        {"unfinished", {{"unfinished", false}}},
+        {"a\r\r\n", {{"a", true}, {"a", false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        EXPECT_EQ(splitLines({c.output}), c.lines);
+        std::vector<QByteArray> bytes;
+        for (const char byte : c.output)
+            bytes.emplace_back(1, byte);
+        EXPECT_EQ(splitLines(bytes), c.lines);
+    }
+}
+
+TEST(LineSplitter, OverlongLineIsPassedOnInPieces)
+{
+    const QByteArray line(LineSplitter::kMaxLine + 10, 'x');
+    const auto lines = splitLines({line.first(100), line.sliced(100), "\n"});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].first.size(), std::size_t(LineSplitter::kMaxLine));
+    EXPECT_EQ(lines[1].first.size(), 10u);
+}
+
+TEST(TerminalTitleFilter, TakesTitlesOutOfTheOutput)
+{
+    struct Case {
+        QByteArray output;
+        QByteArray text;
+        QByteArray title;
+    };
+    const Case cases[] = {
+        {"a\033]0;Completed: done\007b", "ab", "Completed: done"},
+        {"\033]2;second\033\\rest", "rest", "second"},
+        {"\033]0;first\007\033]0;last\007", "", "last"},
+        {"\033]1;icon only\007x", "x", ""},
+        {"\033]0;Wine – ♠\007", "", "Wine – ♠"},
+        {"\033[1mbold\033[0m", "\033[1mbold\033[0m", ""},
+        {"\033\033]0;t\007", "\033", "t"},
+        {"\033]0;aborted\033[0m", "\033[0m", ""},
+        {"\033]0;no end yet", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        TerminalTitleFilter whole;
+        EXPECT_EQ(whole.filter(c.output), c.text);
+        EXPECT_EQ(whole.title(), c.title);
+        EXPECT_EQ(whole.takeTitleChanged(), !c.title.isEmpty());
+        EXPECT_FALSE(whole.takeTitleChanged());
+
+        TerminalTitleFilter bytes;
+        QByteArray text;
+        for (const char byte : c.output)
+            text += bytes.filter(QByteArray(1, byte));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(bytes.title(), c.title);
+    }
+}
+
+} // namespace
