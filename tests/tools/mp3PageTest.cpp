@@ -1,0 +1,214 @@
+#include "tools/ui/mp3Page.h"
+#include "app/core/controlId.h"
+#include "app/core/profile.h"
+#include "resources/controls.h"
+#include "resources/dialogs.h"
+#include "resources/pageDialog.h"
+#include "tools/mp3Bitrate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct BitrateTextCase {
+    const char *text;
+    std::uint16_t kbps;
+};
+
+TEST(Mp3Bitrate, TakesTheLeadingDigitsOfTheFirstSevenCharacters)
+{
+    const BitrateTextCase cases[] = {
+        {"128", 128},
+        {"Default", 0},
+        {"192k", 192},
+        {"", 0},
+        {" 64", 0},
+        {"320 kb/s", 320},
+        {"1234567", 1234567 & 0xFFFF},
+        {"12345678", 1234567 & 0xFFFF},
+        {"70000", 70000 - 65536},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(bitrateFromText(c.text), c.kbps) << c.text;
+}
+
+struct SizeCase {
+    std::uint32_t bytes;
+    std::uint32_t bytesPerSecond;
+    std::uint16_t kbps;
+    std::uint32_t mp3Size;
+};
+
+TEST(Mp3Bitrate, EstimatesTheMp3SizeRoundingHalfUp)
+{
+    const SizeCase cases[] = {
+        {10584000, 176400, 128, 960000},
+        {10584000, 176400, 0, 0},         // "Default": no estimate
+        {10584000, 0, 128, 0},            // a header without a byte rate
+        {706, 176400, 1, 1},              // 0.50028 rounds up
+        {705, 176400, 1, 0},              // 0.49957 rounds down
+        {88200, 88200, 64, 8000},         // mono CD audio: one second at 64 kb/s
+        {0xFFFFFFFF, 1, 320, 0xFFFFFFFF}, // kept to 32 bits
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(estimateMp3Size(c.bytes, c.bytesPerSecond, c.kbps), c.mp3Size)
+            << c.bytes << " " << c.bytesPerSecond << " " << c.kbps;
+}
+
+// The MP3 page as the program builds it, in a directory of its own holding a
+// tool file with two encoders and, after the first close, the profile.
+class Mp3PageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        oldDir_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        QFile cfg(QStringLiteral("quendril.cfg"));
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write("encoderid=Lame fast\nencoderexe=lame\n\nencoderid=Lame best\nencoderexe=lame\n");
+    }
+
+    void TearDown() override
+    {
+        page_.reset();
+        QDir::setCurrent(oldDir_);
+    }
+
+    PageDialog &openPage()
+    {
+        page_.reset(createDialog(200));
+        page_->setProcedure(makeMp3Page());
+        page_->initDialog();
+        return *page_;
+    }
+
+    void closePage()
+    {
+        page_->closePage();
+        page_.reset();
+    }
+
+    template <typename T> T *control(int id) { return findControl<T>(page_.get(), id); }
+    QString encoderText() { return control<DropDownList>(mp3page::kEncoderBox)->entryText(); }
+    QComboBox *bitrate() { return control<QComboBox>(mp3page::kBitrateBox); }
+
+    QSettings profile() { return QSettings(dir_.filePath(QStringLiteral("QUENDRIL.INI")), QSettings::IniFormat); }
+
+    QTemporaryDir dir_;
+    QString oldDir_;
+    std::unique_ptr<PageDialog> page_;
+};
+
+TEST_F(Mp3PageTest, FirstStartShowsTheDefaults)
+{
+    openPage();
+    EXPECT_EQ(bitrate()->count(), 19);
+    EXPECT_EQ(bitrate()->itemText(0), QStringLiteral("Default"));
+    EXPECT_EQ(bitrate()->itemText(18), QStringLiteral("320"));
+    EXPECT_EQ(bitrate()->currentText(), QStringLiteral("128"));
+    EXPECT_EQ(control<QComboBox>(mp3page::kEncoderBox)->count(), 2);
+    EXPECT_EQ(encoderText(), QStringLiteral("Lame fast"));
+    EXPECT_TRUE(control<QCheckBox>(mp3page::kLowPriority)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(mp3page::kHighQuality)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(mp3page::kRemoveDeselect)->isChecked());
+    EXPECT_TRUE(control<QLineEdit>(mp3page::kMp3Directory)->text().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(mp3page::kCustom)->text().isEmpty());
+    EXPECT_EQ(currentBitrate(), 128);
+}
+
+TEST_F(Mp3PageTest, SettingsSurviveARestart)
+{
+    openPage();
+    control<DropDownList>(mp3page::kEncoderBox)->setEntryText(QStringLiteral("Lame best"));
+    bitrate()->setEditText(QStringLiteral("Default"));
+    control<QCheckBox>(mp3page::kHighQuality)->setChecked(true);
+    control<QCheckBox>(mp3page::kLowPriority)->setChecked(false);
+    control<QCheckBox>(mp3page::kRemoveDeselect)->setChecked(true);
+    control<QLineEdit>(mp3page::kMp3Directory)->setText(QStringLiteral("/music/mp3"));
+    control<QLineEdit>(mp3page::kCustom)->setText(QStringLiteral("--noreplaygain"));
+    closePage();
+
+    QSettings stored = profile();
+    EXPECT_EQ(stored.value(QStringLiteral("MP3/Encoder")).toString(), QStringLiteral("Lame best"));
+    EXPECT_EQ(stored.value(QStringLiteral("MP3/Bitrate")).toString(), QStringLiteral("Default"));
+    EXPECT_EQ(stored.value(QStringLiteral("MP3/HighQuality")).toByteArray(), QByteArray(1, 1));
+    EXPECT_EQ(stored.value(QStringLiteral("MP3/LowPriority")).toByteArray(), QByteArray(1, 0));
+
+    openPage();
+    EXPECT_EQ(encoderText(), QStringLiteral("Lame best"));
+    EXPECT_EQ(bitrate()->currentText(), QStringLiteral("Default"));
+    EXPECT_EQ(currentBitrate(), 0);
+    EXPECT_TRUE(control<QCheckBox>(mp3page::kHighQuality)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(mp3page::kLowPriority)->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(mp3page::kRemoveDeselect)->isChecked());
+    EXPECT_EQ(control<QLineEdit>(mp3page::kMp3Directory)->text(), QStringLiteral("/music/mp3"));
+    EXPECT_EQ(control<QLineEdit>(mp3page::kCustom)->text(), QStringLiteral("--noreplaygain"));
+}
+
+TEST_F(Mp3PageTest, ASavedEncoderNoLongerInTheToolFileStillShows)
+{
+    {
+        const ProfileSession session;
+        ASSERT_TRUE(session);
+        writeProfileString(session.get(), "MP3", "Encoder", QStringLiteral("Gone encoder"));
+    }
+    openPage();
+    EXPECT_EQ(encoderText(), QStringLiteral("Gone encoder"));
+    EXPECT_EQ(control<QComboBox>(mp3page::kEncoderBox)->count(), 2);
+    closePage();
+    EXPECT_EQ(profile().value(QStringLiteral("MP3/Encoder")).toString(), QStringLiteral("Gone encoder"));
+}
+
+TEST_F(Mp3PageTest, EmptyTextsAreNotStoredAndOddSizedFlagsAreIgnored)
+{
+    {
+        const ProfileSession session;
+        ASSERT_TRUE(session);
+        const unsigned char two[2] = {1, 1};
+        writeProfileItem(session.get(), "MP3", "HighQuality", two, 2);
+        writeProfileString(session.get(), "MP3", "MP3Dir", QStringLiteral("/old"));
+    }
+    openPage();
+    EXPECT_FALSE(control<QCheckBox>(mp3page::kHighQuality)->isChecked());
+    EXPECT_EQ(control<QLineEdit>(mp3page::kMp3Directory)->text(), QStringLiteral("/old"));
+    control<QLineEdit>(mp3page::kMp3Directory)->clear();
+    closePage();
+    QSettings stored = profile();
+    EXPECT_FALSE(stored.contains(QStringLiteral("MP3/MP3Dir")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("MP3/Custom")));
+    EXPECT_EQ(stored.value(QStringLiteral("MP3/HighQuality")).toByteArray(), QByteArray(1, 0));
+}
+
+TEST_F(Mp3PageTest, TypingABitrateRaisesTheGenerationAtEveryChange)
+{
+    openPage();
+    page_->show();
+    QLineEdit *edit = bitrate()->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    const unsigned before = bitrateGeneration();
+    QTest::keyClicks(edit, QStringLiteral("192k"));
+    EXPECT_EQ(bitrateGeneration(), before + 4);
+    EXPECT_EQ(currentBitrate(), 192);
+}
+
+TEST_F(Mp3PageTest, EscapeDoesNotDismissThePage)
+{
+    openPage();
+    page_->show();
+    QTest::keyClick(page_.get(), Qt::Key_Escape);
+    EXPECT_TRUE(page_->isVisible());
+    EXPECT_EQ(bitrate()->currentText(), QStringLiteral("128"));
+}
+
+} // namespace
