@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtEndian>
+#include <cstdint>
+#include <cstring>
+
+// WAV files of the tests' own making: a 44-byte header of the given format
+// followed by dataBytes zero bytes (written sparse, so large files are cheap).
+namespace wavtest {
+
+inline QByteArray wavHeaderBytes(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
+                                 std::uint16_t bits, std::uint32_t dataBytes)
+{
+    QByteArray header(44, '\0');
+    char *p = header.data();
+    const std::uint32_t byteRate = std::uint32_t(std::uint64_t(channels) * bits * sampleRate / 8);
+    std::memcpy(p, "RIFF", 4);
+    qToLittleEndian<std::uint32_t>(36 + dataBytes, p + 4);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    qToLittleEndian<std::uint32_t>(16, p + 16);
+    qToLittleEndian<std::uint16_t>(formatTag, p + 20);
+    qToLittleEndian<std::uint16_t>(channels, p + 22);
+    qToLittleEndian<std::uint32_t>(sampleRate, p + 24);
+    qToLittleEndian<std::uint32_t>(byteRate, p + 28);
+    qToLittleEndian<std::uint16_t>(std::uint16_t(channels * bits / 8), p + 32);
+    qToLittleEndian<std::uint16_t>(bits, p + 34);
+    std::memcpy(p + 36, "data", 4);
+    qToLittleEndian<std::uint32_t>(dataBytes, p + 40);
+    return header;
+}
+
+inline bool writeWav(const QString &path, std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
+                     std::uint16_t bits, std::uint32_t dataBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray header = wavHeaderBytes(formatTag, channels, sampleRate, bits, dataBytes);
+    return file.write(header) == header.size() && file.resize(header.size() + qint64(dataBytes));
+}
+
+inline bool writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+} // namespace wavtest

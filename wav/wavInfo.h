@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/core/strings.h"
+
+#include <cstdint>
+#include <string>
+
+// What the WAV list shows of one file: read from its header once, and the
+// MP3 size estimated again whenever the MP3 page's bitrate changes.
+struct WavInfo {
+    FixedText<8> typeText; // "PCM", "ADPCM", "ALAW", "MULAW", "DIGI?!" or "Unknown"
+    FixedText<8> timeText; // "%d:%.2d" minutes and seconds, or "N/A"
+    std::uint32_t formatTag = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t sampleRate = 0;
+    std::uint32_t channels = 0;
+    // The sample data length of a WAV file, the whole length of any other file.
+    std::uint32_t size = 0;
+    // Estimated at the MP3 page's bitrate by the list that shows the file.
+    std::uint32_t mp3Size = 0;
+    // The header was read: the list shows the WAV icon, else the other-file icon.
+    bool isWav = false;
+};
+
+// The type text of a WAVE format tag.
+const char *wavTypeText(std::uint32_t formatTag);
+
+// Bytes per second of the audio: channels x bits x rate / 8.
+std::uint32_t wavBytesPerSecond(const WavInfo &info);
+
+// The byte count whose MP3 size is estimated (at wavBytesPerSecond): the
+// whole data of PCM, A-law and mu-law, four times it for ADPCM (kept to 32
+// bits), 0 for any other format and for a file that is no WAV file.
+std::uint32_t wavMp3SourceBytes(const WavInfo &info);
+
+// The fields and texts of a file whose header gave these values.
+WavInfo describeWav(std::uint32_t formatTag, std::uint32_t channels, std::uint32_t bits, std::uint32_t sampleRate,
+                    std::uint32_t dataLength);
+
+// The fields of a file that is no WAV file (or cannot be read): "Unknown",
+// "N/A", its length (0 when it cannot be opened).
+WavInfo describeOtherFile(const std::string &path);
+
+// Reads the file's header and fills every field but the MP3 size.
+WavInfo readWavInfo(const std::string &path);
