@@ -148,14 +148,33 @@ TEST_F(LauncherTest, HandlesArePositiveAndUniqueAndEachProgramEndsOnce)
     EXPECT_FALSE(terminateApp(slow));
 }
 
+// True when the process is gone or a zombie nobody has reaped yet.
+bool processEnded(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 TEST_F(LauncherTest, TerminateEndsTheProgramAndItsChildren)
 {
-    const AppHandle app = startSessionProgram(request(script("sleep.sh"), ""));
+    QFile::remove(outFile());
+    const AppHandle app = startSessionProgram(request(script("sleep.sh"), quoteArgument(outFile().toStdString())));
     ASSERT_GT(app, 0);
+    QFile pidFile(outFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.size() > 0; }, 5000));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(child, 0);
+    EXPECT_FALSE(processEnded(child));
+
     EXPECT_TRUE(terminateApp(app));
     ASSERT_TRUE(window.waitForEnds(1, 5000));
     EXPECT_EQ(window.ends[0].app, app);
     EXPECT_EQ(window.ends[0].exitCode, 128 + SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(child); }, 2000));
     EXPECT_FALSE(terminateApp(app));
     EXPECT_FALSE(terminateApp(0));
     EXPECT_FALSE(terminateApp(app + 1000));

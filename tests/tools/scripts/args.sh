@@ -3,5 +3,6 @@
 # first one names, and the environment's NOWIN32LOG after them.
 out="$1"
 shift
-printf '%s\0' "$@" > "$out"
+: > "$out"
+[ $# -gt 0 ] && printf '%s\0' "$@" >> "$out"
 printf 'NOWIN32LOG=%s\0' "${NOWIN32LOG-unset}" >> "$out"

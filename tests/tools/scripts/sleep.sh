@@ -1,4 +1,6 @@
 #!/bin/sh
-# Runs until it is terminated; the sleep is a child of its own, as a
-# wrapper's program would be.
-sleep 30
+# Runs until it is terminated. Its sleep is a child of its own, as a
+# wrapper's program would be; its process id goes to the file named.
+sleep 30 &
+echo $! > "$1"
+wait
