@@ -1,5 +1,745 @@
 #include "ui/lists/listWidget.h"
 
-ListWidget::ListWidget(QWidget *parent) : QWidget(parent) {}
+#include "app/core/controlId.h"
+#include "resources/pageDialog.h"
+#include "ui/lists/listDelegate.h"
+#include "ui/lists/listModel.h"
+#include "ui/lists/listView.h"
 
-ListWidget::~ListWidget() = default;
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QtEndian>
+
+#include <algorithm>
+#include <climits>
+
+using lists::ListDelegate;
+using lists::ListIconView;
+using lists::ListModel;
+using lists::ListOverlay;
+using lists::ListTreeView;
+
+// --- columns ---------------------------------------------------------------
+
+ListColumn ListColumn::iconColumn(const QString &title)
+{
+    ListColumn column;
+    column.title = title;
+    column.kind = Kind::Icon;
+    column.alignment = Qt::AlignCenter;
+    return column;
+}
+
+ListColumn ListColumn::textColumn(const QString &title, bool readOnly)
+{
+    ListColumn column;
+    column.title = title;
+    column.kind = Kind::RecordText;
+    column.readOnly = readOnly;
+    return column;
+}
+
+// --- settings record ---------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kSizeOffset = 0;
+constexpr std::size_t kLastLeftOffset = 8;
+constexpr std::size_t kAttributesOffset = 20;
+constexpr std::size_t kSplitBarOffset = 88;
+
+void putWord(QByteArray &bytes, std::size_t offset, std::uint32_t value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+}
+
+std::uint32_t getWord(const QByteArray &bytes, std::size_t offset)
+{
+    return qFromLittleEndian<std::uint32_t>(bytes.constData() + offset);
+}
+
+} // namespace
+
+QByteArray ContainerInfo::toBytes() const
+{
+    QByteArray bytes(qsizetype(kSize), '\0');
+    putWord(bytes, kSizeOffset, std::uint32_t(kSize));
+    putWord(bytes, kLastLeftOffset, std::uint32_t(std::max(lastLeftField, -1) + 1));
+    putWord(bytes, kAttributesOffset, attributes);
+    putWord(bytes, kSplitBarOffset, std::uint32_t(std::max(splitBar, 0)));
+    return bytes;
+}
+
+std::optional<ContainerInfo> ContainerInfo::fromBytes(const QByteArray &bytes)
+{
+    if (std::size_t(bytes.size()) != kSize)
+        return std::nullopt;
+    ContainerInfo info;
+    info.attributes = getWord(bytes, kAttributesOffset);
+    // Out-of-range values from a damaged profile fall back to "no split".
+    const std::uint32_t lastLeft = getWord(bytes, kLastLeftOffset);
+    info.lastLeftField = lastLeft <= 0x7fff ? int(lastLeft) - 1 : -1;
+    const std::uint32_t split = getWord(bytes, kSplitBarOffset);
+    info.splitBar = split <= 0x7fff ? int(split) : 0;
+    return info;
+}
+
+// --- widget ------------------------------------------------------------------
+
+ListWidget::ListWidget(QWidget *parent)
+    : QWidget(parent), model_(new ListModel(this)), iconDelegate_(new ListDelegate(ListDelegate::Kind::Items, this)),
+      treeDelegate_(new ListDelegate(ListDelegate::Kind::Details, this)), stack_(new QStackedWidget(this)),
+      iconView_(new ListIconView(this)), splitter_(new QSplitter(Qt::Horizontal)), left_(new ListTreeView(this)),
+      right_(new ListTreeView(this)), overlay_(new ListOverlay(this))
+{
+    selection_ = new QItemSelectionModel(model_, this);
+    info_.attributes = CV_ICON;
+
+    iconView_->setModel(model_);
+    iconView_->setItemDelegate(iconDelegate_);
+    for (ListTreeView *pane : {left_, right_}) {
+        pane->setModel(model_);
+        pane->setItemDelegate(treeDelegate_);
+        splitter_->addWidget(pane);
+    }
+    // The views made their own selection models; all share one.
+    for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *>{iconView_, left_, right_}) {
+        QItemSelectionModel *own = view->selectionModel();
+        view->setSelectionModel(selection_);
+        delete own;
+    }
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(4);
+    left_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(right_->verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(left_->verticalScrollBar(), &QScrollBar::valueChanged, right_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) { info_.splitBar = position; });
+
+    stack_->addWidget(iconView_);
+    stack_->addWidget(splitter_);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+
+    overlay_->hide();
+
+    auto dirty = [this] { selectionDirty_ = true; };
+    connect(selection_, &QItemSelectionModel::selectionChanged, this, dirty);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, dirty);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, dirty);
+    connect(model_, &QAbstractItemModel::modelReset, this, dirty);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumnsToPanes(); });
+
+    for (ListDelegate *delegate : {iconDelegate_, treeDelegate_})
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { editClosed(); });
+
+    applyView();
+}
+
+ListWidget::~ListWidget()
+{
+    editRecord_ = nullptr;
+}
+
+// --- records -------------------------------------------------------------------
+
+ListRecords ListWidget::allocateRecords(std::size_t count)
+{
+    ListRecords records;
+    records.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back(std::make_unique<ListRecord>());
+    return records;
+}
+
+ListRecord *ListWidget::insertRecords(ListRecords records)
+{
+    return model_->insertAt(model_->size(), std::move(records));
+}
+
+ListRecord *ListWidget::insertRecordsAfter(const ListRecord *after, ListRecords records)
+{
+    if (!after)
+        return model_->insertAt(0, std::move(records));
+    const int row = model_->rowOf(after);
+    if (row < 0)
+        return nullptr;
+    return model_->insertAt(row + 1, std::move(records));
+}
+
+ListRecord *ListWidget::insertRecord(std::unique_ptr<ListRecord> record)
+{
+    ListRecords records;
+    records.push_back(std::move(record));
+    return insertRecords(std::move(records));
+}
+
+void ListWidget::removeRecord(ListRecord *record)
+{
+    ListRecord *const one[] = {record};
+    removeRecords(one);
+}
+
+void ListWidget::removeRecords(std::span<ListRecord *const> records)
+{
+    std::vector<int> rows;
+    rows.reserve(records.size());
+    for (ListRecord *record : records) {
+        const int row = model_->rowOf(record);
+        if (row < 0)
+            continue;
+        rows.push_back(row);
+        if (record == editRecord_)
+            editRecord_ = nullptr;
+    }
+    model_->removeRowsOf(std::move(rows));
+}
+
+void ListWidget::removeAllRecords()
+{
+    editRecord_ = nullptr;
+    model_->removeAll();
+}
+
+int ListWidget::recordCount() const
+{
+    return model_->size();
+}
+
+ListRecord *ListWidget::firstRecord() const
+{
+    return model_->at(0);
+}
+
+ListRecord *ListWidget::lastRecord() const
+{
+    return model_->at(model_->size() - 1);
+}
+
+ListRecord *ListWidget::nextRecord(const ListRecord *record) const
+{
+    const int row = model_->rowOf(record);
+    return row < 0 ? nullptr : model_->at(row + 1);
+}
+
+ListRecord *ListWidget::previousRecord(const ListRecord *record) const
+{
+    const int row = model_->rowOf(record);
+    return row < 0 ? nullptr : model_->at(row - 1);
+}
+
+ListRecord *ListWidget::recordAt(int index) const
+{
+    return model_->at(index);
+}
+
+int ListWidget::indexOf(const ListRecord *record) const
+{
+    return model_->rowOf(record);
+}
+
+void ListWidget::invalidateRecord(const ListRecord *record)
+{
+    model_->recordChanged(model_->rowOf(record));
+}
+
+void ListWidget::invalidateRecords()
+{
+    model_->allChanged();
+}
+
+// --- emphasis ------------------------------------------------------------------
+
+const std::vector<std::pair<int, int>> &ListWidget::selectedRuns() const
+{
+    if (!selectionDirty_)
+        return selectedRuns_;
+    selectedRuns_.clear();
+    const QItemSelection selection = selection_->selection();
+    for (const QItemSelectionRange &range : selection)
+        if (range.isValid())
+            selectedRuns_.emplace_back(range.top(), range.bottom());
+    std::sort(selectedRuns_.begin(), selectedRuns_.end());
+    // Merge overlapping and adjacent runs (rows selected in several columns).
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < selectedRuns_.size(); ++i) {
+        if (out > 0 && selectedRuns_[i].first <= selectedRuns_[out - 1].second + 1)
+            selectedRuns_[out - 1].second = std::max(selectedRuns_[out - 1].second, selectedRuns_[i].second);
+        else
+            selectedRuns_[out++] = selectedRuns_[i];
+    }
+    selectedRuns_.resize(out);
+    selectionDirty_ = false;
+    return selectedRuns_;
+}
+
+bool ListWidget::isRowSelected(int row) const
+{
+    const auto &runs = selectedRuns();
+    auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>(row, INT_MAX));
+    return it != runs.begin() && std::prev(it)->second >= row;
+}
+
+int ListWidget::emphasis(const ListRecord *record) const
+{
+    const int row = model_->rowOf(record);
+    if (row < 0)
+        return 0;
+    int result = 0;
+    if (isRowSelected(row))
+        result |= CRA_SELECTED;
+    if (selection_->currentIndex().isValid() && selection_->currentIndex().row() == row)
+        result |= CRA_CURSORED;
+    if (record->source_)
+        result |= CRA_SOURCE;
+    return result;
+}
+
+ListRecord *ListWidget::nextRecordWithEmphasis(const ListRecord *after, int wanted) const
+{
+    int row = 0;
+    if (after) {
+        row = model_->rowOf(after);
+        if (row < 0)
+            return nullptr;
+        ++row;
+    }
+    const int count = model_->size();
+    if (wanted & CRA_CURSORED) {
+        // One record at most has the cursor.
+        const QModelIndex current = selection_->currentIndex();
+        if (!current.isValid() || current.row() < row)
+            return nullptr;
+        ListRecord *record = model_->at(current.row());
+        return (emphasis(record) & wanted) == wanted ? record : nullptr;
+    }
+    if (wanted & CRA_SELECTED) {
+        // Jump from selected run to selected run.
+        const auto &runs = selectedRuns();
+        auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>(row, INT_MAX));
+        if (it != runs.begin() && std::prev(it)->second >= row)
+            --it;
+        for (; it != runs.end(); ++it) {
+            for (int r = std::max(row, it->first); r <= it->second && r < count; ++r) {
+                ListRecord *record = model_->at(r);
+                if (!(wanted & CRA_SOURCE) || record->source_)
+                    return record;
+            }
+        }
+        return nullptr;
+    }
+    for (; row < count; ++row) {
+        ListRecord *record = model_->at(row);
+        if (!(wanted & CRA_SOURCE) || record->source_)
+            return record;
+    }
+    return nullptr;
+}
+
+void ListWidget::setEmphasis(ListRecord *record, int which, bool on)
+{
+    if (!record) {
+        if (which & CRA_SELECTED) {
+            if (model_->size() > 0) {
+                const QItemSelection all(model_->index(0, 0),
+                                         model_->index(model_->size() - 1, model_->recordColumn()));
+                selection_->select(all, on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+            }
+        }
+        if ((which & CRA_CURSORED) && !on)
+            selection_->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        if (which & CRA_SOURCE) {
+            overlay_->setVisible(on);
+            if (on) {
+                overlay_->setGeometry(rect());
+                overlay_->raise();
+                overlay_->update();
+            }
+        }
+        return;
+    }
+    const int row = model_->rowOf(record);
+    if (row < 0)
+        return;
+    if (which & CRA_SELECTED) {
+        selection_->select(model_->index(row, 0), (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                                      QItemSelectionModel::Rows);
+    }
+    if (which & CRA_CURSORED) {
+        if (on) {
+            selection_->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
+        } else if (selection_->currentIndex().row() == row) {
+            selection_->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        }
+    }
+    if ((which & CRA_SOURCE) && record->source_ != on) {
+        record->source_ = on;
+        model_->recordChanged(row);
+    }
+}
+
+bool ListWidget::hasListSourceEmphasis() const
+{
+    return !overlay_->isHidden();
+}
+
+// --- columns and views ---------------------------------------------------------
+
+void ListWidget::setColumns(std::vector<ListColumn> columns)
+{
+    editRecord_ = nullptr;
+    model_->setColumns(std::move(columns));
+}
+
+const std::vector<ListColumn> &ListWidget::columns() const
+{
+    return model_->columns();
+}
+
+void ListWidget::invalidateColumns()
+{
+    model_->allChanged();
+    if (left_->header())
+        left_->header()->viewport()->update();
+    right_->header()->viewport()->update();
+}
+
+ContainerInfo ListWidget::containerInfo() const
+{
+    return info_;
+}
+
+void ListWidget::setContainerInfo(const ContainerInfo &info, std::uint32_t changeMask)
+{
+    if (changeMask & CMA_FLWINDOWATTR)
+        info_.attributes = info.attributes;
+    if (changeMask & CMA_PFIELDINFOLAST)
+        info_.lastLeftField = info.lastLeftField;
+    if (changeMask & CMA_XVERTSPLITBAR)
+        info_.splitBar = std::max(info.splitBar, 0);
+    if (changeMask & CMA_PFIELDINFOLAST)
+        applyColumnsToPanes();
+    applyView();
+}
+
+void ListWidget::setViewAttributes(std::uint32_t attributes)
+{
+    ContainerInfo info;
+    info.attributes = attributes;
+    setContainerInfo(info, CMA_FLWINDOWATTR);
+}
+
+void ListWidget::applyColumnsToPanes()
+{
+    const int columns = int(model_->columns().size());
+    const int lastLeft = info_.lastLeftField < columns ? info_.lastLeftField : columns - 1;
+    for (int c = 0; c <= columns; ++c) {
+        const bool recordColumn = c == columns;
+        left_->setColumnHidden(c, recordColumn || c > lastLeft);
+        // With no columns described the record column stands alone.
+        right_->setColumnHidden(c, recordColumn ? columns > 0 : c <= lastLeft);
+    }
+    left_->setVisible(lastLeft >= 0);
+    right_->setVisible(lastLeft < columns - 1 || columns == 0);
+    std::vector<bool> separators;
+    for (const ListColumn &column : model_->columns())
+        separators.push_back(column.separator);
+    treeDelegate_->setSeparators(std::move(separators));
+    iconView_->setModelColumn(model_->recordColumn());
+    for (ListTreeView *pane : {left_, right_}) {
+        QHeaderView *header = pane->header();
+        header->setSectionsMovable(false);
+        header->setStretchLastSection(false);
+        header->setDefaultAlignment(Qt::AlignCenter);
+        for (int c = 0; c < columns; ++c)
+            if (model_->columns()[std::size_t(c)].kind == ListColumn::Kind::Icon)
+                header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+}
+
+void ListWidget::applyView()
+{
+    const std::uint32_t a = info_.attributes;
+    const bool mini = a & CV_MINI;
+    const int iconExtent = style()->pixelMetric(mini ? QStyle::PM_SmallIconSize : QStyle::PM_IconViewIconSize);
+    const QSize iconSize(iconExtent, iconExtent);
+    const bool hadFocus = stack_->currentWidget() && stack_->currentWidget()->isAncestorOf(focusWidget());
+
+    if (a & CV_DETAIL) {
+        const int rowHeight = std::max(iconExtent, fontMetrics().height()) + 4;
+        treeDelegate_->setRowHeight(rowHeight);
+        for (ListTreeView *pane : {left_, right_}) {
+            pane->setIconSize(iconSize);
+            pane->setHeaderHidden(!(a & CA_DETAILSVIEWTITLES));
+            pane->doItemsLayout();
+        }
+        stack_->setCurrentWidget(splitter_);
+        if (left_->isVisibleTo(splitter_) && right_->isVisibleTo(splitter_)) {
+            const int total = std::max(splitter_->width(), info_.splitBar + 50);
+            splitter_->setSizes({info_.splitBar, std::max(total - info_.splitBar, 1)});
+        }
+        setFocusProxy(right_->isVisibleTo(splitter_) ? static_cast<QWidget *>(right_) : left_);
+    } else {
+        iconView_->setIconSize(iconSize);
+        if (a & (CV_NAME | CV_TEXT)) {
+            iconView_->setViewMode(QListView::ListMode);
+            iconView_->setFlow(QListView::TopToBottom);
+            iconView_->setWrapping(a & CV_FLOW);
+        } else {
+            iconView_->setViewMode(QListView::IconMode);
+            iconView_->setFlow(QListView::LeftToRight);
+            iconView_->setWrapping(true);
+            iconView_->setMovement(QListView::Static);
+            iconView_->setWordWrap(true);
+        }
+        iconView_->setResizeMode(QListView::Adjust);
+        stack_->setCurrentWidget(iconView_);
+        setFocusProxy(iconView_);
+    }
+    if (hadFocus)
+        currentView()->setFocus();
+}
+
+QWidget *ListWidget::currentView() const
+{
+    if (stack_->currentWidget() == iconView_)
+        return iconView_;
+    return right_->isVisibleTo(splitter_) ? static_cast<QWidget *>(right_) : left_;
+}
+
+QWidget *ListWidget::leftDetailsPane() const
+{
+    return left_;
+}
+
+QWidget *ListWidget::rightDetailsPane() const
+{
+    return right_;
+}
+
+// --- geometry ------------------------------------------------------------------
+
+QRect ListWidget::recordTextRect(const ListRecord *record) const
+{
+    const int row = model_->rowOf(record);
+    if (row < 0)
+        return {};
+    if (stack_->currentWidget() == iconView_) {
+        const QRect r = iconView_->textRect(model_->index(row, model_->recordColumn()));
+        return r.isValid() ? QRect(iconView_->viewport()->mapTo(this, r.topLeft()), r.size()) : QRect();
+    }
+    int column = model_->textColumn();
+    const int columns = int(model_->columns().size());
+    if (column < 0)
+        column = columns == 0 ? model_->recordColumn() : std::clamp(info_.lastLeftField + 1, 0, columns - 1);
+    ListTreeView *pane = column <= info_.lastLeftField && left_->isVisibleTo(splitter_) ? left_ : right_;
+    const QRect r = pane->visualRect(model_->index(row, column));
+    return r.isValid() ? QRect(pane->viewport()->mapTo(this, r.topLeft()), r.size()) : QRect();
+}
+
+ListRecord *ListWidget::recordUnder(QWidget *view, const QPoint &viewportPos) const
+{
+    auto *itemView = qobject_cast<QAbstractItemView *>(view);
+    if (!itemView)
+        return nullptr;
+    const QModelIndex index = itemView->indexAt(viewportPos);
+    return index.isValid() ? model_->at(index.row()) : nullptr;
+}
+
+ListRecord *ListWidget::recordAt(const QPoint &position) const
+{
+    for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *>{iconView_, left_, right_}) {
+        if (!view->isVisibleTo(this) ||
+            stack_->currentWidget() != (view == iconView_ ? static_cast<QWidget *>(iconView_) : splitter_))
+            continue;
+        const QPoint local = view->viewport()->mapFrom(this, position);
+        if (view->viewport()->rect().contains(local))
+            return recordUnder(view, local);
+    }
+    return nullptr;
+}
+
+// --- notifications -------------------------------------------------------------
+
+void ListWidget::notify(int code, void *payload)
+{
+    // The page procedure sees the notification as its dialog's WM_CONTROL.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->inherits("PageDialog")) {
+            auto *page = static_cast<PageDialog *>(w);
+            if (PageProcedure *procedure = page->procedure())
+                procedure->control(*page, controlId(this), code, payload);
+            return;
+        }
+    }
+}
+
+bool ListWidget::handleKey(QKeyEvent &event)
+{
+    return keyHandler_ && keyHandler_(event);
+}
+
+void ListWidget::setKeyHandler(std::function<bool(QKeyEvent &)> handler)
+{
+    keyHandler_ = std::move(handler);
+}
+
+void ListWidget::requestContextMenu(QWidget *view, const QPoint &viewportPos, const QPoint &globalPos, bool byMouse)
+{
+    ListRecord *record = nullptr;
+    if (byMouse) {
+        record = recordUnder(view, viewportPos);
+        contextMenuPosition_ = globalPos;
+    } else {
+        // From the keyboard: the record with the cursor, the menu beside it.
+        record = nextRecordWithEmphasis(nullptr, CRA_CURSORED);
+        const QRect text = recordTextRect(record);
+        contextMenuPosition_ = mapToGlobal(text.isValid() ? text.bottomRight() : rect().center());
+    }
+    notify(CN_CONTEXTMENU, record);
+}
+
+bool ListWidget::dragOver(QWidget *view, const QPoint &viewportPos, const QMimeData *mime, Qt::DropAction *action)
+{
+    ListDragInfo info;
+    info.mimeData = mime;
+    info.record = recordUnder(view, viewportPos);
+    auto *itemView = qobject_cast<QAbstractItemView *>(view);
+    info.position = itemView ? itemView->viewport()->mapTo(this, viewportPos) : viewportPos;
+    info.action = *action;
+    notify(CN_DRAGOVER, &info);
+    *action = info.action;
+    return info.accept;
+}
+
+bool ListWidget::drop(QWidget *view, const QPoint &viewportPos, const QMimeData *mime, Qt::DropAction *action)
+{
+    // The page sees the drop only where it would take it.
+    if (!dragOver(view, viewportPos, mime, action))
+        return false;
+    ListDragInfo info;
+    info.mimeData = mime;
+    info.record = recordUnder(view, viewportPos);
+    auto *itemView = qobject_cast<QAbstractItemView *>(view);
+    info.position = itemView ? itemView->viewport()->mapTo(this, viewportPos) : viewportPos;
+    info.action = *action;
+    info.accept = true;
+    notify(CN_DROP, &info);
+    *action = info.action;
+    return info.accept;
+}
+
+// --- direct editing --------------------------------------------------------------
+
+bool ListWidget::isTextColumn(int column) const
+{
+    return column < 0 || (column < int(model_->columns().size()) &&
+                          model_->columns()[std::size_t(column)].kind == ListColumn::Kind::RecordText);
+}
+
+bool ListWidget::isEditing() const
+{
+    return editRecord_ != nullptr;
+}
+
+bool ListWidget::openEdit(ListRecord *record, int column)
+{
+    const int row = model_->rowOf(record);
+    if (row < 0 || isEditing())
+        return false;
+    const bool details = stack_->currentWidget() == splitter_;
+    QAbstractItemView *view = iconView_;
+    QModelIndex index;
+    if (details) {
+        if (column < 0)
+            column = model_->textColumn();
+        if (column < 0 || column >= int(model_->columns().size()))
+            return false;
+        ListTreeView *pane = column <= info_.lastLeftField ? left_ : right_;
+        if (!pane->isVisibleTo(splitter_) || pane->isColumnHidden(column))
+            return false;
+        view = pane;
+        index = model_->index(row, column);
+    } else {
+        column = -1;
+        index = model_->index(row, model_->recordColumn());
+    }
+    if (!(model_->flags(index) & Qt::ItemIsEditable))
+        return false;
+    editRecord_ = record;
+    editColumn_ = column;
+    editStored_ = false;
+    editText_.clear();
+    view->setFocus();
+    view->scrollTo(index);
+    view->edit(index);
+    if (!view->indexWidget(index)) {
+        editRecord_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool ListWidget::commitEdit(ListRecord *record, int column, const QString &text)
+{
+    ListEditInfo info;
+    info.record = record;
+    info.column = column;
+    info.text = text;
+    info.size = std::size_t(text.toUtf8().size()) + 1;
+    const bool edited = record == editRecord_;
+    notify(CN_REALLOCPSZ, &info);
+    // The page may have removed the record meanwhile (removal forgets it).
+    if (edited && editRecord_ != record)
+        return false;
+    if (!info.allow) {
+        editStored_ = false;
+        return false;
+    }
+    if (isTextColumn(column)) {
+        record->text = text;
+    } else if (const ListColumn &c = model_->columns()[std::size_t(column)]; c.store) {
+        c.store(*record, text);
+    }
+    if (record == editRecord_) {
+        editStored_ = true;
+        editText_ = text;
+    }
+    model_->recordChanged(model_->rowOf(record));
+    return true;
+}
+
+void ListWidget::editClosed()
+{
+    ListRecord *record = editRecord_;
+    editRecord_ = nullptr;
+    if (!record || model_->rowOf(record) < 0)
+        return;
+    ListEditInfo info;
+    info.record = record;
+    info.column = editColumn_;
+    info.text = editStored_ ? editText_ : QString();
+    info.size = editStored_ ? std::size_t(editText_.toUtf8().size()) + 1 : 0;
+    info.allow = editStored_;
+    info.stored = editStored_;
+    notify(CN_ENDEDIT, &info);
+    model_->recordChanged(model_->rowOf(record));
+}
+
+// --- events --------------------------------------------------------------------
+
+void ListWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    overlay_->setGeometry(rect());
+}
+
+void ListWidget::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    currentView()->setFocus();
+}

@@ -320,7 +320,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    void notify(int code, void *data);
+    void notify(int code, void *payload);
     void applyView();
     void applyColumnsToPanes();
     ListRecord *recordUnder(QWidget *view, const QPoint &viewportPos) const;

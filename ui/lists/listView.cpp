@@ -1,0 +1,129 @@
+#include "ui/lists/listView.h"
+
+#include "ui/lists/listDelegate.h"
+#include "ui/lists/listWidget.h"
+
+#include <QPainter>
+
+namespace lists {
+
+template <typename Base> void ListViewBase<Base>::keyPressEvent(QKeyEvent *event)
+{
+    if (owner_->handleKey(*event)) {
+        event->accept();
+        return;
+    }
+    Base::keyPressEvent(event);
+}
+
+template <typename Base> void ListViewBase<Base>::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        // Mouse button 2 opens the popup menu; the selection stays.
+        this->setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    Base::mousePressEvent(event);
+}
+
+template <typename Base> void ListViewBase<Base>::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    Base::mouseReleaseEvent(event);
+}
+
+template <typename Base> void ListViewBase<Base>::contextMenuEvent(QContextMenuEvent *event)
+{
+    owner_->requestContextMenu(this, event->pos(), event->globalPos(), event->reason() == QContextMenuEvent::Mouse);
+    event->accept();
+}
+
+template <typename Base> void ListViewBase<Base>::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragMoveEvent(event);
+}
+
+template <typename Base> void ListViewBase<Base>::dragMoveEvent(QDragMoveEvent *event)
+{
+    Qt::DropAction action = event->proposedAction();
+    if (event->mimeData() && owner_->dragOver(this, event->position().toPoint(), event->mimeData(), &action)) {
+        event->setDropAction(action);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+template <typename Base> void ListViewBase<Base>::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+}
+
+template <typename Base> void ListViewBase<Base>::dropEvent(QDropEvent *event)
+{
+    Qt::DropAction action = event->proposedAction();
+    if (event->mimeData() && owner_->drop(this, event->position().toPoint(), event->mimeData(), &action)) {
+        event->setDropAction(action);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+template class ListViewBase<QListView>;
+template class ListViewBase<QTreeView>;
+
+ListIconView::ListIconView(ListWidget *owner) : ListViewBase<QListView>(owner)
+{
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(1000);
+}
+
+QRect ListIconView::textRect(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    if (auto *delegate = qobject_cast<ListDelegate *>(itemDelegateForIndex(index)))
+        delegate->initStyleOption(&option, index);
+    const QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    return text.isValid() ? text : option.rect;
+}
+
+ListTreeView::ListTreeView(ListWidget *owner) : ListViewBase<QTreeView>(owner)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTextElideMode(Qt::ElideRight);
+}
+
+ListOverlay::ListOverlay(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ListOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::Text));
+    pen.setStyle(Qt::DashLine);
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+}
+
+} // namespace lists
