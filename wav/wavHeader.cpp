@@ -56,7 +56,7 @@ private:
 
     int fd_;
     std::uint64_t fileSize_;
-    std::array<unsigned char, 65536> window_{};
+    std::array<unsigned char, 65536> window_; // only the filled part is read
     std::uint64_t windowStart_ = 0;
     std::size_t windowSize_ = 0;
 };
