@@ -1,0 +1,195 @@
+#include "app/run/conversionJob.h"
+
+#include "app/core/report.h"
+#include "cd/trackRecord.h"
+#include "tools/id3.h"
+
+#include <cstdio>
+
+namespace conversion {
+
+namespace {
+
+// Path fields hold up to 511 bytes.
+constexpr std::size_t kPathMax = 511;
+
+std::string cutPath(std::string_view path)
+{
+    return cutUtf8(path, kPathMax);
+}
+
+} // namespace
+
+void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
+{
+    settings_ = std::move(settings);
+    environment_ = &environment;
+    stopRequested_ = false;
+    advance(kStartMarker, 0);
+}
+
+void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle other)
+{
+    showError("%s returned with errorlevel %d, aborting MP3 encoding.", executable, exitCode);
+    terminateApp(other);
+    stopRequested_ = true;
+}
+
+void ConversionJob::encoderEnded()
+{
+    encoderApp_ = 0;
+    if (!encodingListFile_.empty() && settings_.removeAfterEncoding) {
+        environment_->removeWavRecord(encodingListFile_);
+        encodingListFile_.clear();
+    }
+    if (encodingTrack_ != 0) {
+        TrackRecord record;
+        std::string fileName;
+        const bool found = environment_->findTrack(encodingTrack_, record, fileName);
+        if (found && settings_.removeAfterEncoding)
+            environment_->deselectTrack(encodingTrack_);
+        encodingTrack_ = 0;
+        std::remove(encodingWav_.c_str());
+        encodingWav_.clear();
+        if (found)
+            writeId3Tag(mp3Target_, record);
+    }
+}
+
+ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
+{
+    if (app == kStartMarker) {
+        encoderApp_ = 0;
+        grabberApp_ = 0;
+        nextTrack_ = 0;
+        wavCursor_ = 0;
+        grabbingTrack_ = 0;
+        encodingTrack_ = 0;
+        encodingListFile_.clear();
+        pendingWav_.clear();
+        encodingWav_.clear();
+        grabTarget_.clear();
+        return Event::Start;
+    }
+    if (app == encoderApp_ && app != 0) {
+        finishEncode(encoderRun_);
+        if (exitCode != 0 && settings_.encoder.encodertype != ProgramType::win32os2) {
+            abortRun(settings_.encoder.encoderexe.c_str(), exitCode, grabberApp_);
+            return Event::Other;
+        }
+        encoderEnded();
+        return Event::EncoderEnded;
+    }
+    if (app == grabberApp_ && app != 0) {
+        finishGrab(grabberRun_);
+        if (exitCode != 0 && settings_.grabber.grabbertype != ProgramType::win32os2) {
+            abortRun(settings_.grabber.grabberexe.c_str(), exitCode, encoderApp_);
+            return Event::Other;
+        }
+        grabberApp_ = 0;
+        pendingWav_ = std::move(grabTarget_);
+        grabTarget_.clear();
+        return Event::GrabberEnded;
+    }
+    return Event::Other;
+}
+
+bool ConversionJob::startEncode(const std::string &input)
+{
+    EncoderRequest request{};
+    request.notificationWindow = environment_->notificationWindow();
+    request.encoder = settings_.encoder;
+    request.inputWavPath = input;
+    request.mp3Directory = settings_.mp3Directory.view();
+    request.encoderOptions = settings_.encoderOptions.view();
+    request.bitrate = settings_.bitrate;
+    request.highQuality = settings_.highQuality;
+    request.lowPriority = settings_.lowPriority;
+    encoderApp_ = startEncoder(request, encoderRun_);
+    mp3Target_ = cutPath(encoderRun_.mp3FileName.view());
+    return encoderApp_ != 0;
+}
+
+void ConversionJob::startNextGrab()
+{
+    // A selected track whose record has left the list has no file name to
+    // grab into: it is skipped.
+    TrackRecord record;
+    std::string fileName;
+    while (nextTrack_ < settings_.trackNumbers.size() &&
+           !environment_->findTrack(settings_.trackNumbers[nextTrack_], record, fileName))
+        ++nextTrack_;
+    if (nextTrack_ >= settings_.trackNumbers.size())
+        return;
+
+    const std::uint32_t trackNumber = settings_.trackNumbers[nextTrack_];
+    grabTarget_ = cutPath(std::string(settings_.tempDirectory.view()) + fileName + ".wav");
+
+    GrabberRequest request{};
+    request.notificationWindow = environment_->notificationWindow();
+    request.grabber = settings_.grabber;
+    request.outputWavPath = grabTarget_;
+    request.grabberOptions = settings_.grabberOptions.view();
+    request.trackNumber = trackNumber;
+    request.lowPriority = settings_.superGrab && settings_.lowPriority;
+    request.drive = settings_.drive;
+    grabbingTrack_ = trackNumber;
+    grabberApp_ = startGrabber(request, grabberRun_);
+    ++nextTrack_; // also when the start failed: that track is skipped
+}
+
+void ConversionJob::advance(AppHandle app, int exitCode)
+{
+    if (!environment_)
+        return;
+    const Event kind = handleEvent(app, exitCode);
+
+    if (stopRequested_) {
+        environment_->postRunFinished();
+        return;
+    }
+
+    // The WAV list first, one file per step, before any grab.
+    if (wavCursor_ < settings_.wavQueue.size() && kind != Event::Other) {
+        const std::string name = settings_.wavQueue[wavCursor_];
+        startEncode(name);
+        encodingListFile_ = name;
+        if (++wavCursor_ >= settings_.wavQueue.size()) {
+            settings_.wavQueue.clear();
+            settings_.wavQueue.shrink_to_fit();
+            wavCursor_ = 0;
+        }
+        if (encoderApp_ == 0)
+            environment_->postRunFinished();
+        return;
+    }
+
+    // Encode a grabbed WAV.
+    if ((kind == Event::GrabberEnded && encoderApp_ == 0) ||
+        (settings_.superGrab && (kind == Event::EncoderEnded || kind == Event::Start) && !pendingWav_.empty())) {
+        encodingWav_ = std::move(pendingWav_);
+        pendingWav_.clear();
+        startEncode(encodingWav_);
+        encodingTrack_ = grabbingTrack_;
+    }
+
+    // Grab the next track.
+    if (nextTrack_ < settings_.trackNumbers.size() &&
+        (((kind == Event::Start || kind == Event::EncoderEnded) && grabberApp_ == 0) ||
+         (settings_.superGrab && kind == Event::GrabberEnded && pendingWav_.empty())))
+        startNextGrab();
+
+    if (grabberApp_ == 0 && encoderApp_ == 0)
+        environment_->postRunFinished();
+}
+
+void ConversionJob::stop()
+{
+    stopRequested_ = true;
+    if (grabberApp_ != 0 && !terminateApp(grabberApp_))
+        showError("Could not kill %s, sorry.", settings_.grabber.grabberexe.c_str());
+    if (encoderApp_ != 0 && !terminateApp(encoderApp_))
+        showError("Could not kill %s, sorry.", settings_.encoder.encoderexe.c_str());
+}
+
+} // namespace conversion

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/core/strings.h"
+#include "app/run/conversion.h"
+#include "tools/encoderCommand.h"
+#include "tools/grabberCommand.h"
+#include "tools/launcher.h"
+#include "tools/toolDefinitions.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QObject;
+struct TrackRecord;
+
+namespace conversion {
+
+// What Convert takes from the MP3 and CD pages and the two lists.
+struct ConversionSettings {
+    EncoderEntry encoder{};       // all zero when no entry matched the encoder box
+    GrabberEntry grabber{};       // all zero when no entry matched the grabber box
+    FixedText<512> mp3Directory;  // empty, or ending in "/"
+    FixedText<512> tempDirectory; // empty, or ending in "/"
+    FixedText<256> encoderOptions;
+    FixedText<256> grabberOptions;
+    int bitrate = 0; // kbit/s, 0 for "Default"
+    bool highQuality = false;
+    bool lowPriority = false;
+    bool removeAfterEncoding = false;
+    bool superGrab = false;
+    std::string drive;                       // the whole trimmed text of the drive box
+    std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
+    std::vector<std::string> wavQueue;       // every WAV-list file, in list order
+};
+
+// What the run reaches outside itself: the two lists, looked up afresh at
+// every step since the user may edit them meanwhile, and the client window.
+class RunEnvironment {
+public:
+    virtual ~RunEnvironment() = default;
+
+    // The first record of the track list (item order) with the track number;
+    // false when the list holds none. fileName is the record's text.
+    virtual bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) = 0;
+    // Takes the selected emphasis off the first record with the track number.
+    virtual void deselectTrack(std::uint32_t trackNumber) = 0;
+    // Removes and frees the first WAV-list record whose text equals text.
+    virtual void removeWavRecord(const std::string &text) = 0;
+    // Posts the run-finished command (WM_COMMAND 400) to the client window.
+    virtual void postRunFinished() = 0;
+    // The window that receives the programs' end notifications.
+    virtual QObject *notificationWindow() = 0;
+};
+
+// The run: a state machine stepped once at the start and once per program
+// end, all on the main thread. Files of the WAV list are encoded first, one
+// at a time, then the selected tracks are grabbed and encoded, alternately
+// or, with super grab, the next grab beside the running encode with at most
+// one grabbed WAV waiting.
+class ConversionJob final {
+public:
+    // Takes the snapshot and makes the first step.
+    void begin(ConversionSettings settings, RunEnvironment &environment);
+    // One step: app is kStartMarker at the start, else the handle of a
+    // program that ended with exitCode.
+    void advance(AppHandle app, int exitCode);
+    // Terminates what runs; the run ends at the notification that follows.
+    void stop();
+
+    bool running() const { return grabberApp_ != 0 || encoderApp_ != 0; }
+    AppHandle grabberApp() const { return grabberApp_; }
+    AppHandle encoderApp() const { return encoderApp_; }
+
+private:
+    enum class Event { Start, EncoderEnded, GrabberEnded, Other };
+
+    Event handleEvent(AppHandle app, int exitCode);
+    void encoderEnded();
+    bool startEncode(const std::string &input);
+    void startNextGrab();
+    void abortRun(const char *executable, int exitCode, AppHandle other);
+
+    ConversionSettings settings_;
+    RunEnvironment *environment_ = nullptr;
+
+    std::size_t wavCursor_ = 0;
+    std::size_t nextTrack_ = 0;
+    AppHandle grabberApp_ = 0;
+    AppHandle encoderApp_ = 0;
+    bool stopRequested_ = false;
+    std::string grabTarget_;
+    std::string pendingWav_;
+    std::string encodingWav_;
+    std::string encodingListFile_;
+    std::uint32_t grabbingTrack_ = 0;
+    std::uint32_t encodingTrack_ = 0;
+    std::string mp3Target_;
+    GrabberRun grabberRun_{};
+    EncoderRun encoderRun_{};
+};
+
+} // namespace conversion
