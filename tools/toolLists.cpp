@@ -1,0 +1,4 @@
+#include "tools/toolLists.h"
+
+std::vector<GrabberEntry> grabberList;
+std::vector<EncoderEntry> encoderList;
