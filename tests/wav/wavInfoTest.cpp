@@ -64,7 +64,7 @@ TEST_P(WavInfoTable, readsTypeTimeAndMp3Size)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WavInfoTable, ::testing::ValuesIn(wavInfoCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST(WavInfo, textFileIsUnknownWithItsLength)
 {
