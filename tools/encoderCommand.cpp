@@ -1,0 +1,202 @@
+#include "tools/encoderCommand.h"
+
+#include "app/core/report.h"
+#include "tools/shortNames.h"
+#include "tools/toolCommand.h"
+#include "wav/wavHeader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::size_t kMaxName = 511;
+constexpr std::int32_t kEncoderPriorityDelta = 1;
+
+std::string absolutePath(const std::string &path)
+{
+    return QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteFilePath()).toStdString();
+}
+
+bool sameFile(const std::string &a, const std::string &b)
+{
+    if (absolutePath(a) == absolutePath(b))
+        return true;
+    struct stat infoA {
+    }, infoB{};
+    return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
+           infoA.st_ino == infoB.st_ino;
+}
+
+// The bitrate as written: per channel when the entry asks for it and the
+// WAV header can be read, then times the entry's multiplier.
+std::int64_t bitrateValue(const EncoderEntry &encoder, std::int32_t bitrate, const std::string &wavPath)
+{
+    if (encoder.encoderbrpc == 1) {
+        WavHeader header;
+        const int handle = openWavFile(wavPath, header);
+        if (handle > 0) {
+            if (header.channels != 0)
+                bitrate = static_cast<std::int32_t>(bitrate / static_cast<std::int64_t>(header.channels));
+            closeWavFile(handle);
+        }
+    }
+    return static_cast<std::int64_t>(bitrate) * encoder.encoderbrmath;
+}
+
+struct ShortNames {
+    std::string mp3;
+    std::string wav;
+};
+
+// The short names of a vdm encode, none of them the name of another file:
+// the WAV file must not be moved onto anything, and the encoder must not
+// write over anything but its own output. False (reported) when no free
+// name is left.
+bool chooseShortNames(const std::string &wavPath, const std::string &mp3Path, ShortNames &names)
+{
+    const std::string wavLong = absolutePath(wavPath);
+    const std::string mp3Long = absolutePath(mp3Path);
+    const std::string wavShort = shortnames::shortPath(wavPath).path;
+    const std::string mp3Short = shortnames::shortPath(mp3Path).path;
+
+    names.wav = wavShort == wavLong ? wavLong : shortnames::freeShortPath(wavShort, {mp3Long});
+    if (names.wav.empty()) {
+        showError("No free short name for %s.", wavPath.c_str());
+        return false;
+    }
+    names.mp3 = mp3Short == mp3Long && mp3Long != names.wav ? mp3Long
+                                                            : shortnames::freeShortPath(mp3Short, {names.wav, wavLong});
+    if (names.mp3.empty()) {
+        showError("No free short name for %s.", mp3Path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string mp3FileNameFor(std::string_view wavPath, std::string_view mp3Directory)
+{
+    const std::size_t slash = wavPath.rfind('/');
+    std::string_view fileName = slash == std::string_view::npos ? wavPath : wavPath.substr(slash + 1);
+    if (const std::size_t dot = fileName.rfind('.'); dot != std::string_view::npos)
+        fileName = fileName.substr(0, dot);
+    std::string name(mp3Directory);
+    name += fileName;
+    name += ".mp3";
+    return name;
+}
+
+bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchRequest &launch)
+{
+    run = EncoderRun();
+    const EncoderEntry &encoder = request.encoder;
+    const std::string wavPath = request.inputWavPath.str();
+    const std::string mp3Path = mp3FileNameFor(wavPath, toolcommand::withSlash(request.mp3Directory.view()));
+    if (mp3Path.size() > kMaxName) {
+        showError("The file name %s is too long.", mp3Path.c_str());
+        return false;
+    }
+    run.mp3FileName = mp3Path;
+
+    // A WAV file whose name ends in .mp3, encoded into its own directory.
+    if (sameFile(wavPath, mp3Path)) {
+        showError("The MP3 file %s would overwrite its WAV file.", mp3Path.c_str());
+        return false;
+    }
+
+    std::string inputName = wavPath;
+    std::string outputName = mp3Path;
+    bool renameWav = false;
+    if (encoder.encodertype == ProgramType::vdm &&
+        (shortnames::shortPath(wavPath).differs || shortnames::shortPath(mp3Path).differs)) {
+        ShortNames names;
+        if (!chooseShortNames(wavPath, mp3Path, names))
+            return false;
+        run.renamePairs.push_back({FixedText<512>(names.mp3), FixedText<512>(mp3Path)});
+        run.renamePairs.push_back({FixedText<512>(names.wav), FixedText<512>(wavPath)});
+        renameWav = names.wav != absolutePath(wavPath);
+        inputName = names.wav;
+        outputName = names.mp3;
+    }
+
+    std::string parameters;
+    parameters += encoder.encoderbefore.view();
+    parameters += ' ';
+    parameters += encoder.encoderin.view();
+    parameters += quoteArgument(inputName);
+    parameters += ' ';
+    if (encoder.encoderacceptsoutput == 1) {
+        parameters += encoder.encoderout.view();
+        parameters += quoteArgument(outputName);
+        parameters += ' ';
+    }
+    if (request.bitrate != 0) {
+        // The WAV file still has its long name here; it is the same file.
+        parameters += encoder.encoderbitrate.view();
+        parameters += std::to_string(bitrateValue(encoder, request.bitrate, wavPath));
+        parameters += ' ';
+    }
+    parameters += request.highQuality ? encoder.encoderhq.view() : encoder.encoderlq.view();
+    parameters += ' ';
+    parameters += encoder.encoderafter.view();
+    parameters += ' ';
+    parameters += request.encoderOptions.view();
+    if (parameters.size() > toolcommand::kMaxParameters) {
+        showError("The command line for %s is too long.", encoder.encoderexe.c_str());
+        run.renamePairs.clear();
+        return false;
+    }
+
+    if (renameWav && !shortnames::renameNoReplace(wavPath, inputName)) {
+        showError("Could not rename %s to %s. errno = %d", wavPath.c_str(), inputName.c_str(), errno);
+        run.renamePairs.clear();
+        return false;
+    }
+
+    launch = LaunchRequest();
+    launch.executable = encoder.encoderexe.view();
+    launch.parameters = parameters;
+    launch.priorityClass = request.lowPriority ? PRTYC_IDLETIME : PRTYC_REGULAR;
+    launch.priorityDelta = kEncoderPriorityDelta;
+    launch.notificationWindow = request.notificationWindow;
+    return true;
+}
+
+AppHandle startEncoder(const EncoderRequest &request, EncoderRun &run)
+{
+    LaunchRequest launch;
+    if (!prepareEncoder(request, run, launch))
+        return 0;
+    const AppHandle app = toolcommand::launch(request.encoder.encodertype, launch);
+    if (app == 0 && !run.renamePairs.empty()) {
+        // Nothing runs: the WAV file gets its long name back at once.
+        const RenamePair &wav = run.renamePairs[1];
+        if (std::rename(wav.shortName.c_str(), wav.longName.c_str()) != 0)
+            showError("Could not rename %s to %s. errno = %d", wav.shortName.c_str(), wav.longName.c_str(), errno);
+        run.renamePairs.clear();
+    }
+    return app;
+}
+
+int finishEncode(EncoderRun &run)
+{
+    int result = 1;
+    for (std::size_t i = 0; i < run.renamePairs.size(); ++i) {
+        const RenamePair &pair = run.renamePairs[i];
+        if (std::rename(pair.shortName.c_str(), pair.longName.c_str()) == 0)
+            continue;
+        result = 0;
+        // An encoder that failed leaves no MP3 file to rename; that is its
+        // own error. The WAV file is the user's and must be found again.
+        const bool wavPair = i == 1;
+        if (wavPair || errno != ENOENT)
+            showError("Could not rename %s to %s. errno = %d", pair.shortName.c_str(), pair.longName.c_str(), errno);
+    }
+    run = EncoderRun();
+    return result;
+}

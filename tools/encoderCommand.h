@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/core/strings.h"
+#include "tools/launcher.h"
+#include "tools/toolDefinitions.h"
+
+#include <cstdint>
+#include <vector>
+
+class QObject;
+
+// Starting an encoder on one WAV file and tidying up after it. A vdm encoder
+// gets 8.3 names: the WAV file is renamed to its short name for the time of
+// the encode, the encoder writes the MP3 file under a short name, and
+// finishEncode gives both their long names again.
+
+struct EncoderRequest {
+    QObject *notificationWindow = nullptr; // receives the end notification
+    EncoderEntry encoder;                  // the run's copy of the chosen entry
+    FixedText<512> inputWavPath;
+    FixedText<256> mp3Directory; // "/" is added when missing; empty: the current directory
+    FixedText<256> encoderOptions;
+    std::int32_t bitrate = 0; // kbit/s; 0 ("Default") writes no bitrate piece
+    bool highQuality = false;
+    bool lowPriority = false;
+};
+
+struct RenamePair {
+    FixedText<512> shortName;
+    FixedText<512> longName;
+};
+
+struct EncoderRun {
+    std::vector<RenamePair> renamePairs; // none, or the MP3 file's pair and then the WAV file's
+    FixedText<512> mp3FileName;          // the long name of the MP3 file being made
+};
+
+// Fills run, renames a vdm encoder's WAV file to its short name and starts
+// the encoder. Returns the launcher's handle, or 0 when nothing was started
+// (reported; a rename done for the start is undone then).
+AppHandle startEncoder(const EncoderRequest &request, EncoderRun &run);
+
+// Gives the files of a vdm encode their long names again, whatever the
+// encoder's exit code, and empties run. 1 when every rename back succeeded.
+int finishEncode(EncoderRun &run);
+
+// Everything of startEncoder up to the launch: fills run, does the rename and
+// builds the launch request. False when nothing may be started (reported,
+// nothing renamed). startEncoder is this followed by the launch.
+bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchRequest &launch);
+
+// The MP3 file name for a WAV path: the directory, the WAV file's name
+// without its last extension, ".mp3".
+std::string mp3FileNameFor(std::string_view wavPath, std::string_view mp3Directory);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/core/strings.h"
+#include "tools/launcher.h"
+#include "tools/toolDefinitions.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QObject;
+
+// Starting a grabber on one CD track and taking its output afterwards. A
+// grabber names its file in its own way (the entry's grabbermangling);
+// finishGrab moves that file to the WAV path the run asked for.
+
+struct GrabberRequest {
+    QObject *notificationWindow = nullptr; // receives the end notification
+    GrabberEntry grabber;                  // the run's copy of the chosen entry
+    FixedText<512> outputWavPath;          // the temporary directory, the track's file name, ".wav"
+    FixedText<256> grabberOptions;         // the CD page's "Custom:" text
+    std::uint32_t trackNumber = 0;
+    bool lowPriority = false;
+    FixedText<256> drive; // the drive box text: a device such as /dev/sr0, or a disc image
+};
+
+struct GrabberRun {
+    FixedText<512> target;      // the output WAV path
+    FixedText<512> grabberFile; // where the grabber writes its file
+};
+
+// Fills run (also when the start then fails) and starts the grabber. Returns
+// the launcher's handle, or 0 when nothing was started (reported).
+AppHandle startGrabber(const GrabberRequest &request, GrabberRun &run);
+
+// Renames the grabber's file to the target, replacing a stale file of an
+// earlier run there, and empties run. 1 when the rename succeeded.
+int finishGrab(GrabberRun &run);
+
+// Everything of startGrabber up to the launch: fills run and builds the
+// launch request. False when nothing may be started (reported).
+bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchRequest &launch);
+
+// grabbermangling formatted with the track number: every integer conversion
+// (d i u o x X, with flags, width and precision) gets the number, "%%" is a
+// "%", anything else is kept as written. Never reads past its one value.
+std::string formatTrackName(std::string_view mangling, std::uint32_t trackNumber);

@@ -1,0 +1,35 @@
+#include "tools/toolCommand.h"
+
+namespace toolcommand {
+
+AppHandle launch(ProgramType type, LaunchRequest &request)
+{
+    switch (type) {
+    case ProgramType::vio:
+        request.sessionType = PROG_WINDOWABLEVIO;
+        return startSessionProgram(request);
+    case ProgramType::vdm:
+        request.sessionType = PROG_WINDOWEDVDM;
+        return startSessionProgram(request);
+    case ProgramType::win32os2:
+        return startWin32Program(request);
+    }
+    return 0;
+}
+
+std::string quoteIfNeeded(std::string_view word)
+{
+    if (word.find_first_of(" \"") == std::string_view::npos)
+        return std::string(word);
+    return quoteArgument(word);
+}
+
+std::string withSlash(std::string_view directory)
+{
+    std::string result(directory);
+    if (!result.empty() && result.back() != '/')
+        result += '/';
+    return result;
+}
+
+} // namespace toolcommand

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tools/launcher.h"
+#include "tools/toolDefinitions.h"
+
+#include <string>
+#include <string_view>
+
+// What the grabber and encoder commands share.
+
+namespace toolcommand {
+
+// The longest parameter string a tool is given.
+inline constexpr std::size_t kMaxParameters = 1023;
+
+// Starts the program as its type says: vio and vdm in a session window (session
+// types 2 and 7), win32os2 as a Windows program. Any other type starts nothing
+// and gives 0, without a word.
+AppHandle launch(ProgramType type, LaunchRequest &request);
+
+// A word of a parameter string that must reach the tool as one argument:
+// quoted (with " and \ escaped) only when it holds a blank or a quote, so
+// plain paths stay as the tool file's author wrote them.
+std::string quoteIfNeeded(std::string_view word);
+
+// "/" added to a directory that is not empty and does not end in one.
+std::string withSlash(std::string_view directory);
+
+} // namespace toolcommand
