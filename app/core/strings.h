@@ -30,10 +30,16 @@ public:
 
     FixedText() = default;
     FixedText(std::string_view text) { assign(text); } // NOLINT: cutting copy is the point
+    FixedText(const char *text) { assign(text ? std::string_view(text) : std::string_view()); } // NOLINT
 
     FixedText &operator=(std::string_view text)
     {
         assign(text);
+        return *this;
+    }
+    FixedText &operator=(const char *text)
+    {
+        assign(text ? std::string_view(text) : std::string_view());
         return *this;
     }
 

@@ -1,0 +1,75 @@
+#include "app/core/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char *input;
+    const char *expected;
+};
+
+TEST(Strings, TrimAndUnquote)
+{
+    const Case cases[] = {
+        {"  value\t\n", "value"},
+        {"\"quoted value\"", "quoted value"},
+        {"  \" padded \"  ", " padded "},
+        {"\"", ""},              // a lone quote becomes empty
+        {"\"\"", ""},
+        {"value\r", "value\r"},  // a carriage return is kept
+        {"\"open", "\"open"},    // quotes are dropped only in pairs
+        {" \t\n ", ""},
+        {"", ""},
+        {"a", "a"},
+    };
+    for (const Case &c : cases) {
+        std::string text = c.input;
+        trimAndUnquote(text);
+        EXPECT_EQ(text, c.expected) << "input: [" << c.input << "]";
+    }
+}
+
+TEST(Strings, StripComment)
+{
+    const Case cases[] = {
+        {"key=value # note", "key=value "},
+        {"key=\"a # b\" # note", "key=\"a # b\" "},
+        {"# whole line", ""},
+        {"\"unclosed # quote", "\"unclosed # quote"},
+        {"no comment", "no comment"},
+    };
+    for (const Case &c : cases) {
+        std::string text = c.input;
+        stripComment(text);
+        EXPECT_EQ(text, c.expected) << "input: [" << c.input << "]";
+    }
+}
+
+TEST(Strings, TranslateCharactersAppliesSetsInOrder)
+{
+    std::string text = "a b/c";
+    translateCharacters(text, "__", " /");
+    EXPECT_EQ(text, "a_b_c");
+
+    // A character produced by an earlier replacement is replaced again.
+    std::string chained = "ab";
+    translateCharacters(chained, "bc", "ab");
+    EXPECT_EQ(chained, "cc");
+}
+
+TEST(Strings, CutsNeverSplitACharacter)
+{
+    EXPECT_EQ(cutUtf8("abc", 5), "abc");
+    EXPECT_EQ(cutUtf8("ab\xC3\xA9", 3), "ab");       // é needs two bytes
+    EXPECT_EQ(cutUtf8("ab\xE2\x82\xAC", 4), "ab");   // € needs three
+    EXPECT_EQ(cutUtf8("ab\xE2\x82\xAC", 5), "ab\xE2\x82\xAC");
+
+    FixedText<4> text = "\xC3\xA9\xC3\xA9"; // room for 3 bytes
+    EXPECT_EQ(text.view(), "\xC3\xA9");
+    text = "abcdef";
+    EXPECT_EQ(text.view(), "abc");
+    EXPECT_EQ(text.size(), 3u);
+}
+
+} // namespace
