@@ -105,7 +105,7 @@ void PageDialog::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Escape:
         // Escape dismisses a dialog of its own; a notebook page swallows it.
-        if (isWindow())
+        if (windowType() == Qt::Dialog)
             command(DID_CANCEL);
         event->accept();
         return;
