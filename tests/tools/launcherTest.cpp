@@ -375,21 +375,34 @@ TEST_F(LauncherTest, SessionWindowShowsTheOutputAndClosingItTerminates)
     ASSERT_TRUE(window.waitForEnds(1, 5000));
     EXPECT_EQ(window.ends[0].app, app);
     EXPECT_EQ(window.ends[0].exitCode, 128 + SIGTERM);
-    EXPECT_FALSE(session);
+    EXPECT_FALSE(session && session->isVisible());
 }
 
-TEST_F(LauncherTest, SessionWindowClosesWhenTheProgramEnds)
+TEST_F(LauncherTest, SessionWindowFollowsTheTitleAndClosesWhenTheProgramEnds)
 {
     tools::ui::installSessionWindows();
-    const AppHandle app = startWin32Program(request(script("title.sh"), "\"Completed: in the title bar\""));
-    ASSERT_GT(app, 0);
+    const AppHandle first = startWin32Program(request(script("title.sh"), "\"Completed: in the title bar\""));
+    ASSERT_GT(first, 0);
     QPointer<tools::ui::SessionWindow> session = findSessionWindow();
     ASSERT_TRUE(session);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return session && session->windowTitle() == QLatin1String("Completed: in the title bar"); }, 3000));
     EXPECT_EQ(session->toPlainText(), QStringLiteral("starting"));
     ASSERT_TRUE(window.waitForEnds(1, 3000));
-    EXPECT_FALSE(session);
+    EXPECT_FALSE(findSessionWindow());
+
+    // The next program's window shows nothing of the one before.
+    const std::string executable = script("output.sh");
+    const AppHandle second = startSessionProgram(request(executable, ""));
+    ASSERT_GT(second, 0);
+    session = findSessionWindow();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->windowTitle().toStdString(), executable + " ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->toPlainText().endsWith(QLatin1String("last")); }, 5000));
+    EXPECT_EQ(session->toPlainText(), QStringLiteral("first line\nprogress 20%\nlast"));
+    EXPECT_TRUE(terminateApp(second));
+    ASSERT_TRUE(window.waitForEnds(2, 5000));
+    EXPECT_FALSE(findSessionWindow());
 }
 
 TEST(ArgumentSplitter, SplitsAtBlanksAndUnquotes)

@@ -1,18 +1,19 @@
 #include "tools/ui/sessionWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <vector>
 
 namespace tools::ui {
 
-SessionWindow::SessionWindow(const QString &title, std::function<void()> closedByUser)
-    : closedByUser_(std::move(closedByUser))
+SessionWindow::SessionWindow()
 {
     setObjectName(QStringLiteral("sessionWindow"));
-    setWindowTitle(title);
     // A program still running must not keep the application alive once the
     // main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -25,6 +26,22 @@ SessionWindow::SessionWindow(const QString &title, std::function<void()> closedB
 }
 
 SessionWindow::~SessionWindow() = default;
+
+void SessionWindow::open(const QString &title, std::function<void()> closedByUser)
+{
+    closedByUser_ = std::move(closedByUser);
+    lastLineOpen_ = false;
+    setWindowTitle(title);
+    show();
+    activateWindow();
+}
+
+void SessionWindow::finish()
+{
+    closedByUser_ = nullptr;
+    hide();
+    clear();
+}
 
 void SessionWindow::addLine(const QString &line, bool open)
 {
@@ -52,21 +69,90 @@ void SessionWindow::setSessionTitle(const QString &title)
 void SessionWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    if (closedByUser_)
-        closedByUser_();
+    if (const std::function<void()> closed = closedByUser_)
+        closed();
 }
 
 namespace {
+
+// Windows of ended programs wait here for the next program: making a window
+// costs more than starting a short program.
+class WindowPool final {
+public:
+    static constexpr std::size_t kKept = 2;
+
+    ~WindowPool()
+    {
+        // Widgets can only go while the application still exists.
+        if (QCoreApplication::instance()) {
+            for (const QPointer<SessionWindow> &window : idle_)
+                delete window.data();
+        }
+    }
+
+    SessionWindow *take()
+    {
+        while (!idle_.empty()) {
+            QPointer<SessionWindow> window = idle_.back();
+            idle_.pop_back();
+            if (window)
+                return window;
+        }
+        return new SessionWindow;
+    }
+
+    void give(SessionWindow *window)
+    {
+        window->finish();
+        if (idle_.size() < kKept)
+            idle_.emplace_back(window);
+        else
+            delete window;
+    }
+
+private:
+    std::vector<QPointer<SessionWindow>> idle_;
+};
+
+// One program's use of a window.
+class PooledSession final : public SessionView {
+public:
+    PooledSession(std::shared_ptr<WindowPool> pool, SessionWindow *window) : pool_(std::move(pool)), window_(window) {}
+    ~PooledSession() override
+    {
+        if (window_)
+            pool_->give(window_);
+    }
+    PooledSession(const PooledSession &) = delete;
+    PooledSession &operator=(const PooledSession &) = delete;
+
+    void addLine(const QString &line, bool open) override
+    {
+        if (window_)
+            window_->addLine(line, open);
+    }
+    void setSessionTitle(const QString &title) override
+    {
+        if (window_)
+            window_->setSessionTitle(title);
+    }
+
+private:
+    std::shared_ptr<WindowPool> pool_;
+    QPointer<SessionWindow> window_;
+};
 
 class SessionWindowFactory final : public SessionViewFactory {
 public:
     std::unique_ptr<SessionView> openSession(const QString &title, std::function<void()> closedByUser) override
     {
-        auto window = std::make_unique<SessionWindow>(title, std::move(closedByUser));
-        window->show();
-        window->activateWindow();
-        return window;
+        SessionWindow *window = pool_->take();
+        window->open(title, std::move(closedByUser));
+        return std::make_unique<PooledSession>(pool_, window);
     }
+
+private:
+    std::shared_ptr<WindowPool> pool_ = std::make_shared<WindowPool>();
 };
 
 } // namespace

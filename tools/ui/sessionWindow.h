@@ -17,9 +17,14 @@ class SessionWindow final : public QPlainTextEdit, public SessionView {
 public:
     static constexpr int kMaxLines = 10000;
 
-    SessionWindow(const QString &title, std::function<void()> closedByUser);
+    SessionWindow();
     ~SessionWindow() override;
     Q_DISABLE_COPY_MOVE(SessionWindow)
+
+    // Shows and activates the window for a program starting.
+    void open(const QString &title, std::function<void()> closedByUser);
+    // Hides the window and forgets the program.
+    void finish();
 
     void addLine(const QString &line, bool open) override;
     void setSessionTitle(const QString &title) override;
