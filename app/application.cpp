@@ -1,13 +1,68 @@
 #include "app/application.h"
 
+#include "app/clientWindow.h"
+#include "app/core/profile.h"
+#include "app/core/shared.h"
+#include "app/frameWindow.h"
+#include "app/windowPosition.h"
+#include "app/worker.h"
+#include "resources/dialogUnits.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void endProcess(int exitCode)
+{
+    // Neither the worker thread nor a running job is waited for: the process
+    // just ends. Destroying a running QThread would abort instead.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
+}
+
+// Qt gives up with a fatal message when it cannot reach the windowing system;
+// that is the program's exit code 1, not an abort.
+void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg)
+        endProcess(1);
+}
+
+} // namespace
 
 int runQuendril(int argc, char **argv)
 {
+    const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("QUENDRIL"));
-    window.show();
-    return app.exec();
+    qInstallMessageHandler(previous);
+    QApplication::setApplicationName(QStringLiteral("QUENDRIL"));
+    // Only closing the main window ends the program, not the last session
+    // window or dialog that happens to close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Dialogs opened later use the main window's font as well.
+    QApplication::setFont(dialogFont());
+
+    auto *frame = new FrameWindow;
+    if (!frame->client()->create())
+        endProcess(1);
+    frameWindow = frame;
+    QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    const QString profile = QString::fromLatin1(kProfileName);
+    if (!restoreWindowPosition(frame, profile))
+        placeWindowByDefault(frame);
+    startWorker(); // without it Refresh and Update just have no effect
+
+    // For start-up measurements: close as soon as the window is up.
+    if (qEnvironmentVariableIsSet("QUENDRIL_EXIT_AFTER_SHOW"))
+        QTimer::singleShot(0, frame, &QWidget::close);
+
+    QApplication::exec();
+    saveWindowPosition(frame, profile);
+    endProcess(0);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
-// Starts the program: the main window, its pages, the worker; returns the
-// exit code (0 after a normal end, 1 when the main window cannot be set up).
+// Runs the program: the main window and its pages, the worker, the main
+// loop; then saves the window position and ends the process with exit code
+// 0, or 1 when the windowing system or the main window cannot be set up.
+// The process ends without waiting for the worker thread or for started
+// programs, so this never returns.
 int runQuendril(int argc, char **argv);

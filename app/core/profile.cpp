@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
 #include <algorithm>
 #include <cstring>
 
@@ -28,7 +29,12 @@ bool storedItem(ProfileHandle profile, const char *application, const char *key,
     if (!value.isValid())
         return false;
     binary = value.typeId() == QMetaType::QByteArray;
-    bytes = binary ? value.toByteArray() : value.toString().toUtf8();
+    if (binary)
+        bytes = value.toByteArray();
+    else if (value.typeId() == QMetaType::QStringList) // a hand-edited text with unquoted commas
+        bytes = value.toStringList().join(QLatin1String(", ")).toUtf8();
+    else
+        bytes = value.toString().toUtf8();
     return true;
 }
 
@@ -45,7 +51,9 @@ ProfileHandle openProfile(const QString &fileName)
             return nullptr;
     }
     auto profile = new Profile{std::make_unique<QSettings>(fileName, QSettings::IniFormat)};
-    // A file QSettings cannot parse is left alone: nothing read, nothing written.
+    // A file QSettings cannot parse is left alone: nothing read, nothing
+    // written. The file is read on first access, so ask for something first.
+    (void)profile->settings->childGroups();
     if (profile->settings->status() != QSettings::NoError) {
         delete profile;
         return nullptr;
@@ -67,6 +75,8 @@ bool writeProfileItem(ProfileHandle profile, const char *application, const char
     if (!profile || !profile->settings->isWritable())
         return false;
     const QString path = keyPath(application, key);
+    if (length != 0 && !data)
+        return false;
     if (length != 0)
         profile->settings->setValue(path, QByteArray(static_cast<const char *>(data), qsizetype(length)));
     else if (data && *static_cast<const char *>(data) != '\0')

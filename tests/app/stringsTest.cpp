@@ -15,10 +15,10 @@ TEST(Strings, TrimAndUnquote)
         {"  value\t\n", "value"},
         {"\"quoted value\"", "quoted value"},
         {"  \" padded \"  ", " padded "},
-        {"\"", ""},              // a lone quote becomes empty
+        {"\"", ""}, // a lone quote becomes empty
         {"\"\"", ""},
-        {"value\r", "value\r"},  // a carriage return is kept
-        {"\"open", "\"open"},    // quotes are dropped only in pairs
+        {"value\r", "value\r"}, // a carriage return is kept
+        {"\"open", "\"open"},   // quotes are dropped only in pairs
         {" \t\n ", ""},
         {"", ""},
         {"a", "a"},
@@ -61,8 +61,8 @@ TEST(Strings, TranslateCharactersAppliesSetsInOrder)
 TEST(Strings, CutsNeverSplitACharacter)
 {
     EXPECT_EQ(cutUtf8("abc", 5), "abc");
-    EXPECT_EQ(cutUtf8("ab\xC3\xA9", 3), "ab");       // é needs two bytes
-    EXPECT_EQ(cutUtf8("ab\xE2\x82\xAC", 4), "ab");   // € needs three
+    EXPECT_EQ(cutUtf8("ab\xC3\xA9", 3), "ab");     // é needs two bytes
+    EXPECT_EQ(cutUtf8("ab\xE2\x82\xAC", 4), "ab"); // € needs three
     EXPECT_EQ(cutUtf8("ab\xE2\x82\xAC", 5), "ab\xE2\x82\xAC");
 
     FixedText<4> text = "\xC3\xA9\xC3\xA9"; // room for 3 bytes

@@ -1,0 +1,96 @@
+#include "app/windowPosition.h"
+
+#include "app/core/profile.h"
+#include "resources/dialogUnits.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+constexpr std::array<const char *, 5> kKeys = {"state", "x", "y", "cx", "cy"};
+
+// Bottom of the desktop the frame is measured against: one past its last row.
+int desktopBottom()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    const QRect desktop = screen->virtualGeometry();
+    return desktop.y() + desktop.height();
+}
+
+} // namespace
+
+bool saveWindowPosition(QWidget *frame, const QString &fileName)
+{
+    if (!frame)
+        return false;
+    ProfileSession profile(fileName);
+    if (!profile)
+        return false;
+
+    const Qt::WindowStates states = frame->windowState();
+    std::int32_t state = 0;
+    if (states & Qt::WindowMinimized)
+        state = position::kMinimized;
+    else if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        state = position::kMaximized;
+    // The restore rectangle: what a maximised or minimised frame returns to.
+    QRect rect = frame->normalGeometry();
+    if (!rect.isValid())
+        rect = frame->geometry();
+
+    const std::array<std::int32_t, 5> values = {state, rect.x(), desktopBottom() - (rect.y() + rect.height()),
+                                                rect.width(), rect.height()};
+    bool written = true;
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+        written =
+            writeProfileItem(profile.get(), position::kApplication, kKeys[i], &values[i], sizeof values[i]) && written;
+    return written;
+}
+
+bool restoreWindowPosition(QWidget *frame, const QString &fileName)
+{
+    if (!frame)
+        return false;
+    std::array<std::int32_t, 5> values{};
+    {
+        ProfileSession profile(fileName);
+        if (!profile)
+            return false;
+        for (std::size_t i = 0; i < kKeys.size(); ++i) {
+            if (readProfileItem(profile.get(), position::kApplication, kKeys[i], &values[i], sizeof values[i], false) !=
+                sizeof values[i])
+                return false;
+        }
+    }
+    const auto [state, x, y, cx, cy] = values;
+    if (cx <= 0 || cy <= 0)
+        return false;
+
+    frame->setGeometry(x, desktopBottom() - y - cy, cx, cy);
+    if (state & position::kMinimized)
+        frame->showMinimized();
+    else if (state & position::kMaximized)
+        frame->showMaximized();
+    else
+        frame->showNormal();
+    return true;
+}
+
+QRect defaultWindowRect()
+{
+    const int width = dialogUnitsToPixelsX(350);
+    const int height = dialogUnitsToPixelsY(229);
+    return QRect(30, desktopBottom() - 30 - height, width, height);
+}
+
+void placeWindowByDefault(QWidget *frame)
+{
+    frame->setGeometry(defaultWindowRect());
+    frame->showNormal();
+}

@@ -1,0 +1,291 @@
+#include "appFixture.h"
+
+#include "app/core/controlId.h"
+#include "app/core/messages.h"
+#include "app/core/report.h"
+#include "app/notebook.h"
+#include "resources/dialogUnits.h"
+#include "resources/icons.h"
+#include "resources/pageDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PageRowText {
+    int dialogId;
+    const char *tab;
+    const char *status;
+    int tabIndex;
+};
+
+TEST_F(MainWindowTest, FivePagesInTableOrder)
+{
+    const PageRowText expected[] = {
+        {100, "&CD", "Page 1 of 2  Tab 1 of 4", 0},
+        {400, "", "Page 2 of 2  Tab 1 of 4", 0},
+        {300, "&WAV", "Tab 2 of 4", 1},
+        {200, "&MP3", "Tab 3 of 4", 2},
+        {600, "&About", "Tab 4 of 4", 3},
+    };
+    Notebook *notebook = client()->notebook();
+    ASSERT_EQ(notebook->pageCount(), 5);
+    EXPECT_EQ(controlId(notebook), 32776);
+    EXPECT_EQ(notebook->tabBar()->count(), 4);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const NotebookPage &row = pageTable[std::size_t(i)];
+        const int id = notebook->pageId(i);
+        EXPECT_EQ(row.pageId, id);
+        ASSERT_NE(row.window, nullptr);
+        EXPECT_EQ(notebook->pageWindow(id), row.window);
+        EXPECT_EQ(controlId(row.window), expected[i].dialogId);
+        EXPECT_EQ(notebook->pageData(id), &row);
+        EXPECT_EQ(notebook->statusLineText(id), QString::fromUtf8(expected[i].status));
+        EXPECT_EQ(notebook->tabText(id), QString::fromUtf8(expected[i].tab));
+        EXPECT_EQ(notebook->tabIndex(id), expected[i].tabIndex);
+        if (expected[i].tab[0]) {
+            EXPECT_EQ(notebook->tabBar()->tabText(expected[i].tabIndex), QString::fromUtf8(expected[i].tab));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, StatusTextAndPageButtonsFollowThePage)
+{
+    frame->show();
+    Notebook *notebook = client()->notebook();
+    EXPECT_EQ(notebook->currentPageId(), pageTable[CdPage].pageId);
+    EXPECT_EQ(notebook->statusLabel()->text(), QStringLiteral("Page 1 of 2  Tab 1 of 4"));
+    EXPECT_TRUE(notebook->nextPageButton()->isVisible());
+    EXPECT_TRUE(notebook->nextPageButton()->isEnabled());
+    EXPECT_FALSE(notebook->previousPageButton()->isEnabled());
+
+    // The CDDB page is reached by turning the page, not by a tab.
+    QTest::mouseClick(notebook->nextPageButton(), Qt::LeftButton);
+    EXPECT_EQ(notebook->currentPageId(), pageTable[CddbPage].pageId);
+    EXPECT_TRUE(pageTable[CddbPage].window->isVisible());
+    EXPECT_EQ(notebook->statusLabel()->text(), QStringLiteral("Page 2 of 2  Tab 1 of 4"));
+    EXPECT_EQ(notebook->tabBar()->currentIndex(), 0);
+    EXPECT_FALSE(notebook->nextPageButton()->isEnabled());
+
+    notebook->tabBar()->setCurrentIndex(2);
+    EXPECT_EQ(notebook->currentPageId(), pageTable[Mp3Page].pageId);
+    EXPECT_EQ(notebook->statusLabel()->text(), QStringLiteral("Tab 3 of 4"));
+    EXPECT_FALSE(notebook->nextPageButton()->isVisible());
+
+    notebook->tabBar()->setCurrentIndex(0);
+    EXPECT_EQ(notebook->currentPageId(), pageTable[CdPage].pageId);
+}
+
+struct ButtonRow {
+    int id;
+    int icon;
+    const char *text;
+    int widthUnits;
+    bool enabled;
+};
+
+TEST_F(MainWindowTest, ButtonsAndMessageLines)
+{
+    const ButtonRow buttons[] = {
+        {50, 1008, "&Convert", 34, true},
+        {51, 1007, "&Stop", 26, false},
+        {52, 1009, "C&ancel", 34, false},
+    };
+    const QFont font = client()->font();
+    for (const ButtonRow &row : buttons) {
+        SCOPED_TRACE(row.id);
+        auto *button = findControl<QToolButton>(client(), row.id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(row.text));
+        EXPECT_EQ(button->size(), QSize(dialogUnitsToPixelsX(row.widthUnits, font), dialogUnitsToPixelsY(20, font)));
+        EXPECT_EQ(button->isEnabled(), row.enabled);
+        EXPECT_EQ(button->icon().isNull(), resourceIcon(row.icon).isNull());
+    }
+    EXPECT_EQ(client()->buttonBarHeight(), dialogUnitsToPixelsY(20, font) + 3);
+
+    auto *status = findControl<QLabel>(client(), 43);
+    auto *error = findControl<QLabel>(client(), 42);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(status->width(), 400);
+    EXPECT_EQ(error->width(), 400);
+    EXPECT_EQ(error->height(), client()->buttonBarHeight() / 2);
+    EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_LT(status->y(), error->y()) << "the status line is above the error line";
+}
+
+TEST_F(MainWindowTest, TabOrderIsConvertStopCancelNotebook)
+{
+    showActive();
+    auto *convert = findControl<QWidget>(client(), 50);
+    auto *stop = findControl<QWidget>(client(), 51);
+    auto *cancel = findControl<QWidget>(client(), 52);
+    EXPECT_TRUE(client()->notebook()->isAncestorOf(QApplication::focusWidget())) << "the notebook has the focus";
+    stop->setEnabled(true);
+    cancel->setEnabled(true);
+    convert->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), stop);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), client()->notebook()->tabBar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+}
+
+TEST_F(MainWindowTest, ResizeKeepsButtonStripAtTheBottom)
+{
+    frame->show();
+    const std::vector<QSize> sizes = {{640, 480}, {900, 700}, {500, 300}};
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(size.width());
+        frame->resize(size);
+        ASSERT_EQ(client()->size(), size);
+        const QRect notebook = client()->notebook()->geometry();
+        EXPECT_EQ(notebook, QRect(0, 0, size.width(), size.height() - client()->buttonBarHeight()));
+        auto *convert = findControl<QWidget>(client(), 50);
+        EXPECT_EQ(convert->geometry().bottom(), size.height() - 1);
+        EXPECT_EQ(convert->x(), 5);
+        EXPECT_EQ(findControl<QWidget>(client(), 42)->geometry().bottom(), size.height() - 1);
+        EXPECT_EQ(findControl<QWidget>(client(), 43)->width(), 400);
+    }
+}
+
+TEST_F(MainWindowTest, ErrorsAreNumberedAndAClickClearsTheLine)
+{
+    frame->show();
+    auto *error = findControl<QLabel>(client(), 42);
+    auto *status = findControl<QLabel>(client(), 43);
+    showError("first %d", 1);
+    EXPECT_EQ(error->text(), QStringLiteral("1. first 1"));
+    showError("second");
+    showError("%s", "third");
+    EXPECT_EQ(error->text(), QStringLiteral("3. third"));
+
+    QTest::mouseClick(error, Qt::LeftButton);
+    EXPECT_EQ(error->text(), QString());
+    showError("fourth");
+    EXPECT_EQ(error->text(), QStringLiteral("4. fourth"));
+
+    showStatus("Track %02d of %d", 3, 12);
+    EXPECT_EQ(status->text(), QStringLiteral("Track 03 of 12"));
+    QTest::mouseClick(status, Qt::LeftButton);
+    EXPECT_EQ(status->text(), QStringLiteral("Track 03 of 12")) << "only the error line clears on a click";
+}
+
+TEST_F(MainWindowTest, LongReportsAreCutToTheBuffer)
+{
+    const std::string longText(2000, 'x');
+    showError("%s", longText.c_str());
+    const QString shown = findControl<QLabel>(client(), 42)->text();
+    EXPECT_EQ(shown.size(), report::kBufferSize - 1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("1. xxx")));
+}
+
+// A procedure that only logs its page's closing.
+class CloseLog final : public PageProcedure {
+public:
+    CloseLog(std::vector<int> &log) : log_(log) {}
+    void closePage(PageDialog &page) override { log_.push_back(page.dialogId()); }
+
+private:
+    std::vector<int> &log_;
+};
+
+TEST_F(MainWindowTest, ClosingClosesPagesInReverseOrderOnce)
+{
+    std::vector<int> log;
+    for (NotebookPage &row : pageTable)
+        static_cast<PageDialog *>(row.window)->setProcedure(std::make_unique<CloseLog>(log));
+    QSignalSpy closed(client(), &ClientWindow::closed);
+    frame->show();
+    frame->close();
+    EXPECT_EQ(log, (std::vector<int>{600, 200, 300, 400, 100}));
+    EXPECT_EQ(closed.count(), 1);
+
+    client()->closeWindow();
+    EXPECT_EQ(log.size(), 5u) << "the pages are closed once";
+}
+
+TEST_F(MainWindowTest, ConvertAndRunFinishedSwitchTheButtons)
+{
+    auto *convert = findControl<QToolButton>(client(), 50);
+    auto *stop = findControl<QToolButton>(client(), 51);
+    // As the run does when it ends.
+    client()->command(50);
+    EXPECT_FALSE(convert->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    postCommand(client(), msg::runFinishedCommand);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return convert->isEnabled(); }, 5000));
+    EXPECT_FALSE(stop->isEnabled());
+
+    // Commands the client does not know change nothing.
+    client()->command(4711);
+    EXPECT_TRUE(convert->isEnabled());
+}
+
+TEST_F(MainWindowTest, CancelReachesThePublishedConnectionOnly)
+{
+    struct Connection final : CancellableConnection {
+        int cancels = 0;
+        void cancel() override { ++cancels; }
+    } connection;
+    client()->command(52); // nothing published: nothing happens
+    activeConnection.publish(&connection);
+    client()->command(52);
+    activeConnection.clear();
+    client()->command(52);
+    EXPECT_EQ(connection.cancels, 1);
+}
+
+TEST_F(MainWindowTest, NoShortcutTakesShiftF9OrShiftF10)
+{
+    const QKeySequence taken[] = {QKeySequence(Qt::SHIFT | Qt::Key_F9), QKeySequence(Qt::SHIFT | Qt::Key_F10)};
+    for (const QShortcut *shortcut : frame->findChildren<QShortcut *>()) {
+        for (const QKeySequence &key : taken)
+            EXPECT_NE(shortcut->key(), key);
+    }
+    for (const QAction *action : frame->findChildren<QAction *>()) {
+        for (const QKeySequence &key : taken)
+            EXPECT_FALSE(action->shortcuts().contains(key)) << action->text().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, MnemonicsClickButtons)
+{
+    showActive();
+    // On the About page no control of a page shares the Stop button's
+    // mnemonic, so Alt+S clicks it.
+    client()->notebook()->turnToPage(pageTable[AboutPage].pageId);
+    auto *stop = findControl<QToolButton>(client(), 51);
+    stop->setEnabled(true);
+    QSignalSpy stopClicked(stop, &QToolButton::clicked);
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(stopClicked.count(), 1);
+}
+
+TEST_F(MainWindowTest, FontRuleAppliesToClientAndPages)
+{
+    const QFont font = dialogFont();
+    const bool warp = font.family() == QStringLiteral("WarpSans");
+    EXPECT_EQ(font.pointSize(), warp ? 9 : 8);
+    if (!warp) {
+        EXPECT_EQ(font.family(), QStringLiteral("Helvetica"));
+    }
+    EXPECT_EQ(client()->font().family(), font.family());
+    for (const NotebookPage &row : pageTable)
+        EXPECT_EQ(row.window->font().pointSize(), font.pointSize());
+}
+
+} // namespace
