@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,7 +131,7 @@ TEST_F(LauncherTest, EndNotificationCarriesTheExitCode)
 
 TEST_F(LauncherTest, HandlesArePositiveAndUniqueAndEachProgramEndsOnce)
 {
-    const AppHandle slow = startSessionProgram(request(script("exit.sh"), "4 0.3"));
+    const AppHandle slow = startSessionProgram(request(script("exit.sh"), "4 1"));
     const AppHandle fast = startSessionProgram(request(script("exit.sh"), "5"));
     ASSERT_GT(slow, 0);
     ASSERT_GT(fast, 0);
@@ -182,20 +183,14 @@ TEST_F(LauncherTest, TerminateEndsTheProgramAndItsChildren)
 
 TEST_F(LauncherTest, ProgramIgnoringTerminateIsKilled)
 {
-    // A shell that ignores SIGTERM; its sleep, in the same group, does too.
-    const QByteArray stubborn = temp.filePath(QStringLiteral("stubborn.sh")).toUtf8();
-    QFile file(QString::fromUtf8(stubborn));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\ntrap '' TERM\nsleep 30\n");
-    file.close();
-    file.setPermissions(file.permissions() | QFile::ExeOwner);
-
-    const AppHandle app = startSessionProgram(request(stubborn.toStdString(), ""));
+    QFile::remove(outFile());
+    const AppHandle app = startSessionProgram(request(script("stubborn.sh"), quoteArgument(outFile().toStdString())));
     ASSERT_GT(app, 0);
-    QTest::qWait(200); // let the trap be set
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(outFile()).size() > 0; }, 5000));
     ASSERT_TRUE(terminateApp(app));
     QTest::qWait(500);
     EXPECT_TRUE(window.ends.empty());
+    EXPECT_TRUE(isAppRunning(app));
     ASSERT_TRUE(window.waitForEnds(1, 5000));
     EXPECT_EQ(window.ends[0].exitCode, 128 + SIGKILL);
 }
