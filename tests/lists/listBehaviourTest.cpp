@@ -261,7 +261,7 @@ TEST_P(RightClickInView, backgroundMarksTheListAndShowsItsMenuAtThePointer)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Views, RightClickInView, ::testing::Values(View::Icon, View::Name, View::Details), [](const auto &row) {
+    PopupViews, RightClickInView, ::testing::Values(View::Icon, View::Name, View::Details), [](const auto &row) {
         return std::string(row.param == View::Icon ? "icon" : row.param == View::Name ? "name" : "details");
     });
 
@@ -438,8 +438,8 @@ TEST_P(ShiftF9InView, editsTheCursoredRecordsFilename)
     EXPECT_EQ(record(3)->text, QStringLiteral("file3.wav")); // the page refused it
 }
 
-INSTANTIATE_TEST_SUITE_P(EditViews, ShiftF9InView, ::testing::Values(EditCase{View::Icon, -1}, EditCase{View::Details, 1}),
-                         [](const auto &row) {
+INSTANTIATE_TEST_SUITE_P(EditViews, ShiftF9InView,
+                         ::testing::Values(EditCase{View::Icon, -1}, EditCase{View::Details, 1}), [](const auto &row) {
                              return std::string(row.param.view == View::Icon ? "icon" : "details");
                          });
 

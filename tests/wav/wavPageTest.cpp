@@ -1,0 +1,469 @@
+#include "wav/ui/wavPage.h"
+
+#include "app/core/controlId.h"
+#include "resources/dialogs.h"
+#include "resources/icons.h"
+#include "resources/menus.h"
+#include "tools/mp3Bitrate.h"
+#include "ui/lists/listBehaviour.h"
+#include "wav/ui/wavFileDialog.h"
+#include "wav/wavTestFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the user's choice in the file dialog; the page's own code
+// runs as it does with the real dialog.
+class ChosenFiles final : public WavFileChooser {
+public:
+    explicit ChosenFiles(QStringList *choice, int *asked) : choice_(choice), asked_(asked) {}
+    QStringList chooseFiles(QWidget *) override
+    {
+        ++*asked_;
+        return *choice_;
+    }
+
+private:
+    QStringList *choice_;
+    int *asked_;
+};
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage();
+}
+
+class WavPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previousDir_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path()); // the profile is read and written here
+        publishBitrateText(QStringLiteral("128"));
+        raiseBitrateGeneration();
+        pcm_ = file(QStringLiteral("one minute.wav"));
+        ASSERT_TRUE(wavtest::writeWav(pcm_, 1, 2, 44100, 16, 10584000));
+        adpcm_ = file(QStringLiteral("voice.wav"));
+        ASSERT_TRUE(wavtest::writeWav(adpcm_, 2, 1, 22050, 4, 11025));
+        text_ = file(QStringLiteral("notes.txt"));
+        ASSERT_TRUE(wavtest::writeText(text_, "twelve bytes"));
+        startPage();
+    }
+
+    void TearDown() override
+    {
+        closeMenus();
+        page_.reset();
+        QDir::setCurrent(previousDir_);
+    }
+
+    QString file(const QString &name) const { return dir_.filePath(name); }
+
+    void startPage()
+    {
+        page_.reset(createDialog(300));
+        ASSERT_NE(page_, nullptr);
+        page_->setProcedure(makeWavPage(std::make_unique<ChosenFiles>(&choice_, &asked_)));
+        page_->initDialog();
+        list_ = findControl<ListWidget>(page_.get(), kWavListId);
+        ASSERT_NE(list_, nullptr);
+        page_->move(0, 0);
+        page_->resize(700, 420);
+        page_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
+    }
+
+    // WM_CLOSE, then a new start of the page from the profile.
+    void restartPage()
+    {
+        page_->closePage();
+        page_.reset();
+        startPage();
+    }
+
+    QStringList paths() const
+    {
+        QStringList shown;
+        for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
+            shown << r->text;
+        return shown;
+    }
+
+    const WavInfo &fieldsOf(int index) const { return *list_->recordAt(index)->fields<WavInfo>(); }
+
+    void addThroughDialog(const QStringList &files)
+    {
+        choice_ = files;
+        QWidget *view = list_->currentView();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Insert);
+    }
+
+    void addFiles(int count)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString path = file(QStringLiteral("track%1.wav").arg(i));
+            EXPECT_TRUE(wavtest::writeWav(path, 1, 2, 44100, 16, 176400 * std::uint32_t(i + 1)));
+            files << path;
+        }
+        addThroughDialog(files);
+    }
+
+    static QMenu *shownMenu() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
+
+    static void closeMenus()
+    {
+        while (QMenu *menu = shownMenu())
+            menu->close();
+        QApplication::processEvents();
+    }
+
+    void rightClick(const QPoint &listPoint)
+    {
+        QWidget *window = list_->window();
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, list_->mapTo(window, listPoint));
+        QApplication::processEvents();
+    }
+
+    void rightClickRecord(int index) { rightClick(list_->recordTextRect(list_->recordAt(index)).center()); }
+    void rightClickBackground() { rightClick(QPoint(list_->width() - 30, list_->height() - 40)); }
+
+    static void choose(int itemId)
+    {
+        QMenu *menu = shownMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction *action = findMenuItem(menu, itemId);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(menu->actions().contains(action));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QApplication::processEvents();
+    }
+
+    void select(std::initializer_list<int> indexes)
+    {
+        for (const int i : indexes)
+            list_->setEmphasis(list_->recordAt(i), CRA_SELECTED, true);
+    }
+
+    // Drags the data over a point of the shown view and drops it there, as
+    // a file manager's drag arrives; true when the drag-over was accepted.
+    bool dragAndDrop(const QMimeData &data, const QPoint &listPoint)
+    {
+        auto *view = qobject_cast<QAbstractItemView *>(list_->childAt(listPoint)->parentWidget());
+        if (!view)
+            return false;
+        QWidget *viewport = view->viewport();
+        const QPointF at = viewport->mapFrom(list_, listPoint);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton,
+                              {});
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &move);
+        const bool accepted = move.isAccepted();
+        dropAction_ = move.dropAction();
+        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &dropped);
+        QApplication::processEvents();
+        return accepted;
+    }
+
+    QPoint backgroundPoint() const { return QPoint(list_->width() - 30, list_->height() - 40); }
+
+    QTemporaryDir dir_;
+    QString previousDir_;
+    QString pcm_, adpcm_, text_;
+    QStringList choice_;
+    int asked_ = 0;
+    std::unique_ptr<PageDialog> page_;
+    ListWidget *list_ = nullptr;
+    Qt::DropAction dropAction_ = Qt::IgnoreAction;
+};
+
+TEST_F(WavPageTest, startsInSplitDetailsViewWithTheNineColumns)
+{
+    QStringList titles;
+    for (const ListColumn &column : list_->columns())
+        titles << column.title;
+    EXPECT_EQ(titles,
+              (QStringList{"Icon", "Filename", "Type", "Size", "Bits", "Sample rate", "Channels", "Time", "MP3 Size"}));
+    for (const ListColumn &column : list_->columns()) {
+        EXPECT_TRUE(column.titleAlignment & Qt::AlignHCenter) << column.title.toStdString();
+        EXPECT_TRUE(column.separator && column.titleSeparator) << column.title.toStdString();
+    }
+    EXPECT_TRUE(list_->columns()[2].readOnly);
+    EXPECT_TRUE(list_->columns()[7].readOnly);
+    const ContainerInfo info = list_->containerInfo();
+    EXPECT_EQ(info.attributes & (CV_DETAIL | CA_DETAILSVIEWTITLES | CV_ICON | CV_NAME),
+              CV_DETAIL | CA_DETAILSVIEWTITLES);
+    EXPECT_EQ(info.lastLeftField, 1);
+    EXPECT_EQ(info.splitBar, 100);
+}
+
+TEST_F(WavPageTest, insertKeyAddsTheChosenFilesInOrderWithTheirHeaders)
+{
+    addThroughDialog({pcm_, adpcm_, text_});
+    EXPECT_EQ(asked_, 1);
+    ASSERT_EQ(paths(), (QStringList{pcm_, adpcm_, text_}));
+
+    const WavInfo &pcm = fieldsOf(0);
+    EXPECT_EQ(pcm.typeText.view(), "PCM");
+    EXPECT_EQ(pcm.timeText.view(), "1:00");
+    EXPECT_EQ(pcm.size, 10584000u);
+    EXPECT_EQ(pcm.mp3Size, 960000u);
+    EXPECT_EQ(pcm.bits, 16u);
+    EXPECT_EQ(pcm.sampleRate, 44100u);
+    EXPECT_EQ(pcm.channels, 2u);
+
+    const WavInfo &adpcm = fieldsOf(1);
+    EXPECT_EQ(adpcm.typeText.view(), "ADPCM");
+    EXPECT_EQ(adpcm.timeText.view(), "0:04");
+
+    const WavInfo &text = fieldsOf(2);
+    EXPECT_EQ(text.typeText.view(), "Unknown");
+    EXPECT_EQ(text.timeText.view(), "N/A");
+    EXPECT_EQ(text.size, 12u);
+    EXPECT_EQ(text.mp3Size, 0u);
+
+    EXPECT_EQ(iconImage(list_->recordAt(0)->icon), iconImage(resourceIcon(1002)));
+    EXPECT_EQ(iconImage(list_->recordAt(2)->icon), iconImage(resourceIcon(1000)));
+
+    // The columns show the fields.
+    const ListRecord &first = *list_->recordAt(0);
+    EXPECT_EQ(list_->columns()[2].value(first).toString(), QStringLiteral("PCM"));
+    EXPECT_EQ(list_->columns()[3].value(first).toULongLong(), 10584000u);
+    EXPECT_EQ(list_->columns()[7].value(first).toString(), QStringLiteral("1:00"));
+    EXPECT_EQ(list_->columns()[8].value(first).toULongLong(), 960000u);
+}
+
+TEST_F(WavPageTest, addFromTheBackgroundMenuAndCancelAddsNothing)
+{
+    rightClickBackground();
+    ASSERT_NE(shownMenu(), nullptr);
+    EXPECT_EQ(controlId(shownMenu()), 274);
+    choice_ = {adpcm_};
+    choose(401);
+    EXPECT_EQ(paths(), QStringList{adpcm_});
+
+    choice_.clear(); // the user cancels
+    addThroughDialog({});
+    EXPECT_EQ(asked_, 2);
+    EXPECT_EQ(paths(), QStringList{adpcm_});
+}
+
+TEST_F(WavPageTest, deleteWithThreeSelectedFromTheMenuOfOneOfThem)
+{
+    addFiles(5);
+    const QStringList all = paths();
+    select({0, 2, 4});
+    rightClickRecord(2);
+    ASSERT_NE(shownMenu(), nullptr);
+    EXPECT_EQ(controlId(shownMenu()), 271);
+    choose(501);
+    EXPECT_EQ(paths(), (QStringList{all[1], all[3]}));
+    for (const QString &path : all)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString(); // only the entries go
+}
+
+TEST_F(WavPageTest, deleteFromTheMenuOfAnUnselectedRecordRemovesOnlyIt)
+{
+    addFiles(5);
+    const QStringList all = paths();
+    select({0, 2, 4});
+    rightClickRecord(3);
+    choose(501);
+    EXPECT_EQ(paths(), (QStringList{all[0], all[1], all[2], all[4]}));
+}
+
+TEST_F(WavPageTest, deleteKeyRemovesTheCursoredRecordOrTheSelection)
+{
+    addFiles(6);
+    const QStringList all = paths();
+    QWidget *view = list_->currentView();
+    view->setFocus();
+
+    // Cursor on an unselected record: only it goes.
+    select({0, 1});
+    list_->setEmphasis(list_->recordAt(4), CRA_CURSORED, true);
+    list_->setEmphasis(list_->recordAt(4), CRA_SELECTED, false);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(paths(), (QStringList{all[0], all[1], all[2], all[3], all[5]}));
+
+    // Cursor on one of three selected records: all three go.
+    list_->setEmphasis(nullptr, CRA_SELECTED, false);
+    select({0, 2, 3});
+    list_->setEmphasis(list_->recordAt(2), CRA_CURSORED, true);
+    ASSERT_EQ(list_->emphasis(list_->recordAt(2)) & CRA_SELECTED, CRA_SELECTED);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(paths(), (QStringList{all[1], all[5]}));
+}
+
+TEST_F(WavPageTest, dropOfLocalFilesAddsThemAtTheEnd)
+{
+    addThroughDialog({pcm_});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(text_), QUrl::fromLocalFile(adpcm_)});
+    EXPECT_TRUE(dragAndDrop(data, backgroundPoint()));
+    EXPECT_NE(dropAction_, Qt::MoveAction); // the files stay where they are
+    ASSERT_EQ(paths(), (QStringList{pcm_, text_, adpcm_}));
+    EXPECT_EQ(fieldsOf(1).typeText.view(), "Unknown");
+    EXPECT_EQ(fieldsOf(1).timeText.view(), "N/A");
+    EXPECT_EQ(fieldsOf(1).size, 12u);
+    EXPECT_EQ(iconImage(list_->recordAt(1)->icon), iconImage(resourceIcon(1000)));
+    EXPECT_EQ(fieldsOf(2).typeText.view(), "ADPCM");
+    EXPECT_TRUE(QFileInfo::exists(text_));
+}
+
+TEST_F(WavPageTest, dropIsRefusedWithANonFileItemOrOntoARecord)
+{
+    addThroughDialog({pcm_});
+
+    QMimeData mixed;
+    mixed.setUrls({QUrl::fromLocalFile(adpcm_), QUrl(QStringLiteral("https://example.org/song.wav"))});
+    EXPECT_FALSE(dragAndDrop(mixed, backgroundPoint()));
+    EXPECT_EQ(paths(), QStringList{pcm_});
+
+    QMimeData plainText;
+    plainText.setText(adpcm_);
+    EXPECT_FALSE(dragAndDrop(plainText, backgroundPoint()));
+    EXPECT_EQ(paths(), QStringList{pcm_});
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(adpcm_)});
+    EXPECT_FALSE(dragAndDrop(files, list_->recordTextRect(list_->recordAt(0)).center()));
+    EXPECT_EQ(paths(), QStringList{pcm_});
+}
+
+TEST_F(WavPageTest, profileKeepsTheListAndTheViewAndReadsHeadersAgain)
+{
+    addThroughDialog({pcm_, adpcm_, text_});
+    rightClickBackground();
+    choose(706); // mini icons on
+    bool mini = true;
+    listViewCommand(list_, 703, mini); // as the view submenu does
+    const std::uint32_t attributes = list_->viewAttributes();
+    ASSERT_TRUE(attributes & CV_MINI);
+
+    // The file changes while the program is not running.
+    ASSERT_TRUE(wavtest::writeWav(pcm_, 1, 1, 8000, 8, 8000 * 90));
+    restartPage();
+
+    EXPECT_EQ(paths(), (QStringList{pcm_, adpcm_, text_}));
+    EXPECT_EQ(list_->viewAttributes(), attributes);
+    EXPECT_EQ(fieldsOf(0).timeText.view(), "1:30");
+    EXPECT_EQ(fieldsOf(0).channels, 1u);
+    EXPECT_EQ(fieldsOf(1).typeText.view(), "ADPCM");
+    // The mini-icons flag came back with the view: the check mark shows it.
+    rightClickBackground();
+    ASSERT_NE(shownMenu(), nullptr);
+    EXPECT_TRUE(findMenuItem(shownMenu(), 706)->isChecked());
+    closeMenus();
+
+    QSettings profile(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+    EXPECT_EQ(profile.value(QStringLiteral("WAV/ContainerInfo")).toByteArray().size(), 92);
+    const QByteArray stored = profile.value(QStringLiteral("WAV/WavList")).toByteArray();
+    EXPECT_EQ(stored, (pcm_ + QChar(0) + adpcm_ + QChar(0) + text_ + QChar(0) + QChar(0)).toUtf8());
+}
+
+TEST_F(WavPageTest, missingFileAtStartIsListedWithSizeZero)
+{
+    addThroughDialog({pcm_, adpcm_});
+    QFile::remove(pcm_);
+    restartPage();
+    ASSERT_EQ(paths(), (QStringList{pcm_, adpcm_}));
+    EXPECT_EQ(fieldsOf(0).typeText.view(), "Unknown");
+    EXPECT_EQ(fieldsOf(0).size, 0u);
+}
+
+TEST_F(WavPageTest, longListIsKeptWhole)
+{
+    // Far more than 32767 bytes of paths.
+    QStringList files;
+    const QString longName = QString(120, QLatin1Char('x'));
+    for (int i = 0; i < 400; ++i)
+        files << file(QStringLiteral("%1-%2.wav").arg(longName).arg(i));
+    addThroughDialog(files);
+    restartPage();
+    EXPECT_EQ(paths(), files);
+}
+
+TEST_F(WavPageTest, emptyListDeletesTheKeyAndStartsEmpty)
+{
+    addThroughDialog({pcm_});
+    restartPage();
+    ASSERT_EQ(paths(), QStringList{pcm_});
+    list_->setEmphasis(list_->recordAt(0), CRA_CURSORED, true);
+    list_->currentView()->setFocus();
+    QTest::keyClick(list_->currentView(), Qt::Key_Delete);
+    ASSERT_TRUE(paths().isEmpty());
+    restartPage();
+    EXPECT_TRUE(paths().isEmpty());
+    QSettings profile(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+    EXPECT_FALSE(profile.contains(QStringLiteral("WAV/WavList")));
+    EXPECT_TRUE(profile.contains(QStringLiteral("WAV/ContainerInfo")));
+}
+
+TEST_F(WavPageTest, badContainerInfoIsIgnored)
+{
+    {
+        QSettings profile(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("WAV/ContainerInfo"), QByteArray(40, '\x04'));
+    }
+    restartPage();
+    EXPECT_EQ(list_->viewAttributes() & (CV_DETAIL | CV_ICON), CV_DETAIL);
+}
+
+TEST_F(WavPageTest, mp3SizesFollowTheBitrateWhenThePageIsShown)
+{
+    addThroughDialog({pcm_, adpcm_, text_});
+    ASSERT_EQ(fieldsOf(0).mp3Size, 960000u);
+
+    page_->hide();
+    publishBitrateText(QStringLiteral("Default"));
+    raiseBitrateGeneration();
+    EXPECT_EQ(fieldsOf(0).mp3Size, 960000u); // not before the page is shown
+    page_->show();
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fieldsOf(i).mp3Size, 0u) << i;
+
+    page_->hide();
+    publishBitrateText(QStringLiteral("64"));
+    raiseBitrateGeneration();
+    page_->show();
+    QApplication::processEvents();
+    EXPECT_EQ(fieldsOf(0).mp3Size, 480000u);
+    EXPECT_EQ(fieldsOf(1).mp3Size, 32000u); // ADPCM: four times the data
+    EXPECT_EQ(fieldsOf(2).mp3Size, 0u);
+}
+
+TEST_F(WavPageTest, shiftF9EditIsRefusedAndThePathStays)
+{
+    addThroughDialog({pcm_});
+    list_->setEmphasis(list_->recordAt(0), CRA_CURSORED, true);
+    list_->currentView()->setFocus();
+    QTest::keyClick(list_->currentView(), Qt::Key_F9, Qt::ShiftModifier);
+    ASSERT_TRUE(list_->isEditing());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("other"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(paths(), QStringList{pcm_});
+}
+
+} // namespace
