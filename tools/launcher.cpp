@@ -69,8 +69,8 @@ AppHandle lastHandle = 0;
 std::map<AppHandle, Program *> programs; // main thread only
 std::unique_ptr<SessionViewFactory> viewFactory;
 
-// Nice value of the started program for the request's class and delta, or
-// nothing to leave the inherited one. A higher delta is a higher priority.
+// Sets the started program's priority from the request's class and delta; a
+// higher delta is a higher priority, so it lowers the nice value.
 void setChildPriority(std::uint32_t priorityClass, std::int32_t delta)
 {
     // Runs in the child between fork and exec: system calls only.
