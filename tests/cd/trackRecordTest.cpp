@@ -14,8 +14,8 @@ TEST(TrackRecord, audioAndDataRecords)
 {
     const TrackRecord audio = makeAudioTrackRecord(4, 3, 7, 31752000, 2);
     EXPECT_EQ(audio.trackNumber, 4u);
-    EXPECT_EQ(audio.typeText, "Audio");
-    EXPECT_EQ(audio.timeText, "3:07");
+    EXPECT_EQ(audio.typeText.view(), "Audio");
+    EXPECT_EQ(audio.timeText.view(), "3:07");
     EXPECT_EQ(audio.minutes, 3u);
     EXPECT_EQ(audio.seconds, 7u);
     EXPECT_EQ(audio.size, 31752000u);
@@ -25,8 +25,8 @@ TEST(TrackRecord, audioAndDataRecords)
     EXPECT_EQ(audio.tag, TagBlock{});
 
     const TrackRecord data = makeDataTrackRecord(1, 123456, 2);
-    EXPECT_EQ(data.typeText, "Data");
-    EXPECT_EQ(data.timeText, "N/A");
+    EXPECT_EQ(data.typeText.view(), "Data");
+    EXPECT_EQ(data.timeText.view(), "N/A");
     EXPECT_EQ(data.minutes, 0u);
     EXPECT_EQ(data.seconds, 0u);
     EXPECT_EQ(data.mp3Size, 0u);
@@ -42,7 +42,8 @@ TEST(TrackRecord, timeText)
     } cases[] = {{0, 0, "0:00"}, {0, 5, "0:05"}, {12, 34, "12:34"}, {79, 59, "79:59"}, {100, 1, "100:01"}};
     for (const auto &c : cases) {
         EXPECT_EQ(formatTrackTime(c.minutes, c.seconds), c.text);
-        EXPECT_EQ(makeAudioTrackRecord(1, std::uint16_t(c.minutes), std::uint16_t(c.seconds), 0, 2).timeText, c.text);
+        EXPECT_EQ(makeAudioTrackRecord(1, std::uint16_t(c.minutes), std::uint16_t(c.seconds), 0, 2).timeText.view(),
+                  c.text);
     }
 }
 
@@ -60,7 +61,7 @@ TEST(TrackRecord, tagTextsAreCutToTheirBuffers)
          {&record.tag.title, &record.tag.artist, &record.tag.album, &record.tag.genre, &record.tag.comment}) {
         EXPECT_EQ(text->view(), hundred.substr(0, 79));
     }
-    EXPECT_EQ(record.tag.year, "1234567");
+    EXPECT_EQ(record.tag.year.view(), "1234567");
 
     // A cut never splits a character: 40 two-byte letters keep 39 (78 bytes).
     std::string letters;
@@ -70,7 +71,7 @@ TEST(TrackRecord, tagTextsAreCutToTheirBuffers)
     record.tag.title = letters;
     EXPECT_EQ(record.tag.title.view(), letters.substr(0, 78));
     record.tag.year = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"; // three 3-byte characters
-    EXPECT_EQ(record.tag.year, "\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(record.tag.year.view(), "\xE2\x82\xAC\xE2\x82\xAC");
 }
 
 TEST(TrackRecord, copiesAreIndependent)
@@ -79,8 +80,8 @@ TEST(TrackRecord, copiesAreIndependent)
     a.tag.title = "First";
     TrackRecord b = a;
     b.tag.title = "Second";
-    EXPECT_EQ(a.tag.title, "First");
-    EXPECT_EQ(b.tag.title, "Second");
+    EXPECT_EQ(a.tag.title.view(), "First");
+    EXPECT_EQ(b.tag.title.view(), "Second");
     EXPECT_NE(a, b);
 }
 
