@@ -1,0 +1,437 @@
+#include "runFixture.h"
+
+#include "app/run/recordTexts.h"
+
+#include <algorithm>
+
+using namespace runtest;
+
+namespace {
+
+// The tag at the end of a file: "TAG", title, artist, album, year, comment, genre.
+QByteArray tagOf(const QByteArray &file)
+{
+    return file.size() >= 128 ? file.right(128) : QByteArray();
+}
+
+QByteArray field(const char *text, int width)
+{
+    QByteArray bytes(text);
+    bytes.append(QByteArray(width - int(bytes.size()), ' '));
+    return bytes;
+}
+
+void expectTrackTag(const QByteArray &mp3, const char *title)
+{
+    const QByteArray tag = tagOf(mp3);
+    ASSERT_EQ(tag.left(3), QByteArray("TAG"));
+    EXPECT_EQ(tag.mid(3, 30), field(title, 30));
+    EXPECT_EQ(tag.mid(33, 30), field("Test Artist", 30));
+    EXPECT_EQ(tag.mid(63, 30), field("Test Album", 30));
+    EXPECT_EQ(tag.mid(93, 4), QByteArray("2026"));
+    EXPECT_EQ(tag.mid(97, 30), field("made by the run test", 30));
+    EXPECT_EQ(quint8(tag.at(127)), 17); // "rock"
+}
+
+// No two programs of the log overlap.
+void expectOneProgramAtATime(const std::vector<Span> &spans)
+{
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        ASSERT_GE(spans[i - 1].end, 0) << spans[i - 1].tool << " " << spans[i - 1].subject;
+        EXPECT_GE(spans[i].start, spans[i - 1].end) << spans[i].tool << " " << spans[i].subject << " started while "
+                                                    << spans[i - 1].tool << " " << spans[i - 1].subject << " ran";
+    }
+}
+
+class ConversionRun : public RunFixture {};
+
+TEST_F(ConversionRun, NothingToDoEndsAtOnce)
+{
+    startProgram();
+    addTrack(1, QStringLiteral("01 Unselected"), false);
+    convert();
+    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_GE(finished_.count, 1);
+}
+
+TEST_F(ConversionRun, EncodesTheWavListFirstThenGrabsAndEncodesEachSelectedTrack)
+{
+    startProgram();
+    const QString first = addWavFile(QStringLiteral("b side.wav"));
+    const QString second = addWavFile(QStringLiteral("a.take2.wav"));
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    addTrack(2, QStringLiteral("02 Two"), false, "Two");
+    addTrack(3, QStringLiteral("03 $Three; `x`"), true, "Three");
+    const auto before = untouchable();
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    const std::vector<Span> programs = spans();
+    ASSERT_EQ(programs.size(), 6u);
+    const std::string temp = tempDir().toStdString() + "/";
+    EXPECT_EQ(programs[0].tool, "encode");
+    EXPECT_EQ(programs[0].subject, first.toStdString());
+    EXPECT_EQ(programs[1].subject, second.toStdString());
+    EXPECT_EQ(programs[2].tool, "grab");
+    EXPECT_EQ(programs[2].subject, "1");
+    EXPECT_EQ(programs[3].tool, "encode");
+    EXPECT_EQ(programs[3].subject, temp + "01 One.wav");
+    EXPECT_EQ(programs[4].subject, "3");
+    EXPECT_EQ(programs[5].subject, temp + "03 $Three; `x`.wav");
+    expectOneProgramAtATime(programs);
+
+    // The whole drive text, trimmed; the track without leading zeros; the
+    // grabber's output piece in the temporary directory.
+    EXPECT_EQ(programs[2].arguments, "1 /dev/fakecd -t 1 -o " + temp + "Track");
+    // Input, output, the bitrate of the box (128) and the low quality option.
+    EXPECT_EQ(programs[0].arguments, first.toStdString() + "|" + mp3Dir().toStdString() + "/b side.mp3|" +
+                                         first.toStdString() + " -o " + mp3Dir().toStdString() +
+                                         "/b side.mp3 -b 128 -lq");
+
+    // WAV-list MP3s get no tag, track MP3s get theirs; no grabbed WAV stays.
+    const QString mp3 = mp3Dir() + QLatin1Char('/');
+    EXPECT_EQ(readFile(mp3 + QStringLiteral("b side.mp3")), readFile(first));
+    EXPECT_EQ(readFile(mp3 + QStringLiteral("a.take2.mp3")), readFile(second));
+    const QByteArray one = readFile(mp3 + QStringLiteral("01 One.mp3"));
+    EXPECT_EQ(one.left(4), QByteArray("RIFF"));
+    EXPECT_EQ(one.size(), 4 + 128);
+    expectTrackTag(one, "One");
+    expectTrackTag(readFile(mp3 + QStringLiteral("03 $Three; `x`.mp3")), "Three");
+    EXPECT_EQ(dirEntries(mp3Dir()).size(), 4);
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty()) << dirEntries(tempDir()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(untouchable(), before);
+
+    // Without remove-after-encoding the lists stay as they were.
+    EXPECT_EQ(wavList()->recordCount(), 2);
+    EXPECT_NE(trackList()->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+}
+
+TEST_F(ConversionRun, RemoveAfterEncodingEmptiesTheWavListAndDeselectsTheTracks)
+{
+    startProgram();
+    setRemoveAfterEncoding(true);
+    const QString path = addWavFile(QStringLiteral("keep me.wav"));
+    addTrack(4, QStringLiteral("04 Four"), true, "Four");
+    addTrack(5, QStringLiteral("05 Five"), true, "Five");
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_EQ(wavList()->recordCount(), 0);
+    EXPECT_TRUE(QFile::exists(path)) << "a WAV-list file is never deleted";
+    EXPECT_EQ(trackList()->recordCount(), 2);
+    EXPECT_EQ(trackList()->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    EXPECT_EQ(dirEntries(mp3Dir()).size(), 3);
+}
+
+TEST_F(ConversionRun, ATrackWhoseRecordLeftTheListIsSkipped)
+{
+    startProgram();
+    qputenv("FAKE_GRAB_SLEEP", "0.3");
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    ListRecord *gone = addTrack(2, QStringLiteral("02 Two"), true, "Two");
+    addTrack(3, QStringLiteral("03 Three"), true, "Three");
+
+    pressConvert();
+    trackList()->removeRecord(gone); // while track 1 is being grabbed
+    waitForEnd();
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    const std::vector<Span> programs = spans();
+    ASSERT_EQ(programs.size(), 4u);
+    EXPECT_EQ(programs[0].subject, "1");
+    EXPECT_EQ(programs[2].subject, "3");
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3")}));
+}
+
+// Super grab: grab n+1 runs beside encode n, and at most one grabbed WAV
+// waits for the encoder, whichever of the two is faster.
+struct Timing {
+    const char *grab;
+    const char *encode;
+};
+
+class SuperGrab : public RunFixture, public ::testing::WithParamInterface<Timing> {};
+
+TEST_P(SuperGrab, OverlapsGrabAndEncodeWithAtMostOneWavWaiting)
+{
+    startProgram();
+    setSuperGrab(true);
+    qputenv("FAKE_GRAB_SLEEP", GetParam().grab);
+    qputenv("FAKE_ENCODE_SLEEP", GetParam().encode);
+    constexpr int kTracks = 4;
+    for (int n = 1; n <= kTracks; ++n)
+        addTrack(std::uint32_t(n), QStringLiteral("%1 Track").arg(n, 2, 10, QLatin1Char('0')), true, "T");
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    std::vector<Span> grabs, encodes;
+    for (const Span &span : spans())
+        (span.tool == "grab" ? grabs : encodes).push_back(span);
+    ASSERT_EQ(grabs.size(), std::size_t(kTracks));
+    ASSERT_EQ(encodes.size(), std::size_t(kTracks));
+    expectOneProgramAtATime(grabs);
+    expectOneProgramAtATime(encodes);
+    for (int k = 0; k < kTracks; ++k) {
+        EXPECT_GE(encodes[k].start, grabs[k].end) << "encode " << k + 1 << " before its grab ended";
+        if (k + 1 < kTracks) {
+            // Grab k+2 starts while encode k+1 runs ...
+            EXPECT_LT(grabs[k + 1].start, encodes[k].end) << "grab " << k + 2 << " does not overlap encode " << k + 1;
+            // ... and not before WAV k+1 has gone to the encoder: the next
+            // grabbed WAV never waits beside another.
+            EXPECT_GT(grabs[k + 1].end, encodes[k].start) << "two WAVs waiting at once";
+        }
+    }
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+    EXPECT_EQ(dirEntries(mp3Dir()).size(), kTracks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, SuperGrab,
+                         ::testing::Values(Timing{"0.2", "0.3"}, // the WAV waits for the encoder
+                                           Timing{"0.3", "0.1"}  // the encoder waits for the grabber
+                                           ));
+
+// A tool that fails, crashes or cannot be started ends the run with the
+// designed message; whatever was being encoded stays in the temporary
+// directory, everything finished before is done properly.
+struct FailureCase {
+    const char *name;
+    const char *variable;
+    const char *value;
+    bool missingEncoder;
+    const char *message;  // %1 grabber, %2 encoder executable
+    QStringList tempLeft; // files left in the temporary directory
+    QStringList mp3s;     // MP3 files made
+};
+
+class ToolFailure : public RunFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ToolFailure, EndsTheRunWithTheMessage)
+{
+    const FailureCase &c = GetParam();
+    ToolSetup tools;
+    if (c.missingEncoder)
+        tools.encoderExe = root_.filePath(QStringLiteral("no such encoder"));
+    startProgram(tools);
+    if (c.variable)
+        qputenv(c.variable, c.value);
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
+    addTrack(3, QStringLiteral("03 Three"), true, "Three");
+    const auto before = untouchable();
+
+    convert();
+
+    ASSERT_FALSE(errors_.empty());
+    EXPECT_EQ(errors_.front(), QString::fromLatin1(c.message)
+                                   .replace(QLatin1String("%1"), tools.grabberExe)
+                                   .replace(QLatin1String("%2"), tools.encoderExe));
+    EXPECT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(dirEntries(tempDir()), c.tempLeft);
+    EXPECT_EQ(dirEntries(mp3Dir()), c.mp3s);
+    EXPECT_EQ(untouchable(), before);
+    for (const Span &span : spans())
+        EXPECT_NE(span.subject, "3") << "track 3 was grabbed after the failure";
+}
+
+const FailureCase failureCases[] = {
+    {"GrabberErrorlevel",
+     "FAKE_GRAB_FAIL_TRACK",
+     "2",
+     false,
+     "%1 returned with errorlevel 3, aborting MP3 encoding.",
+     {},
+     {QStringLiteral("01 One.mp3")}},
+    {"EncoderErrorlevel",
+     "FAKE_ENCODE_FAIL_MATCH",
+     "02 Two",
+     false,
+     "%2 returned with errorlevel 3, aborting MP3 encoding.",
+     {QStringLiteral("02 Two.wav")},
+     {QStringLiteral("01 One.mp3")}},
+    {"EncoderCrash",
+     "FAKE_ENCODE_CRASH_MATCH",
+     "02 Two",
+     false,
+     "%2 returned with errorlevel 139, aborting MP3 encoding.",
+     {QStringLiteral("02 Two.wav")},
+     {QStringLiteral("01 One.mp3")}},
+    {"EncoderCannotStart", nullptr, nullptr, true, "Could not start %2. errno = 2", {QStringLiteral("01 One.wav")}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, ToolFailure, ::testing::ValuesIn(failureCases),
+                         [](const ::testing::TestParamInfo<FailureCase> &failure) {
+                             return std::string(failure.param.name);
+                         });
+
+TEST_F(ConversionRun, AWin32EncoderIsNotJudgedByItsExitCode)
+{
+    ToolSetup tools;
+    tools.encoderType = "win32os2";
+    startProgram(tools);
+    qputenv("FAKE_ENCODE_FAIL_MATCH", "01 One");
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("02 Two.mp3")}));
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+}
+
+TEST_F(ConversionRun, AnEncoderThatCannotStartForAWavListFileEndsTheRun)
+{
+    ToolSetup tools;
+    tools.encoderExe = root_.filePath(QStringLiteral("missing"));
+    startProgram(tools);
+    addWavFile(QStringLiteral("x.wav"));
+    addWavFile(QStringLiteral("y.wav"));
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+
+    convert();
+
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_.front(), QStringLiteral("Could not start %1. errno = 2").arg(tools.encoderExe));
+    EXPECT_TRUE(log().empty()) << "nothing was grabbed";
+    EXPECT_EQ(wavList()->recordCount(), 2);
+}
+
+TEST_F(ConversionRun, UnknownToolsAreReportedAndTheRunStillEnds)
+{
+    startProgram();
+    setEncoder(QStringLiteral("Gone encoder"));
+    setGrabber(QStringLiteral("fake grabber")); // ids are compared exactly
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+
+    convert();
+
+    ASSERT_GE(errors_.size(), 2u);
+    EXPECT_EQ(errors_[0], QStringLiteral("No valid Encoder chosen."));
+    EXPECT_EQ(errors_[1], QStringLiteral("No valid Grabber chosen."));
+    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+}
+
+TEST_F(ConversionRun, StopWhileGrabbingEndsTheRun)
+{
+    startProgram();
+    qputenv("FAKE_GRAB_SLEEP", "30");
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
+
+    pressConvert();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !log().empty(); }, 10000));
+    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+    waitForEnd(10000);
+
+    // Terminated, the grabber ends with 128 + SIGTERM, which is reported.
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_.front(),
+              QStringLiteral("%1 returned with errorlevel 143, aborting MP3 encoding.").arg(scriptPath("fakeGrab.sh")));
+    EXPECT_EQ(spans().size(), 1u);
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+    EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
+}
+
+// Both programs running when Stop comes: each end posts run-finished, and
+// each only re-enables Convert.
+TEST_F(ConversionRun, StopTerminatesGrabberThenEncoder)
+{
+    startProgram();
+    setSuperGrab(true);
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
+    addTrack(3, QStringLiteral("03 Three"), true, "Three");
+
+    pressConvert();
+    // Once track 1 is grabbed, its encode and the grab of track 2 both take long.
+    qputenv("FAKE_GRAB_SLEEP", "30");
+    qputenv("FAKE_ENCODE_SLEEP", "30");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return spans().size() == 3; }, 10000));
+    QTest::qWait(100);
+    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+    waitForEnd(10000);
+
+    EXPECT_EQ(finished_.count, 2);
+    ASSERT_EQ(errors_.size(), 2u);
+    std::vector<QString> sorted = errors_;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(
+        sorted[0],
+        QStringLiteral("%1 returned with errorlevel 143, aborting MP3 encoding.").arg(scriptPath("fakeEncode.sh")));
+    EXPECT_EQ(sorted[1],
+              QStringLiteral("%1 returned with errorlevel 143, aborting MP3 encoding.").arg(scriptPath("fakeGrab.sh")));
+    for (const Span &span : spans())
+        EXPECT_NE(span.subject, "3");
+    // The WAV being encoded stays where it is.
+    EXPECT_EQ(dirEntries(tempDir()), QStringList({QStringLiteral("01 One.wav")}));
+    EXPECT_TRUE(button(client::kConvert)->isEnabled());
+}
+
+// Stop that finds a program already gone (its end notification not handled
+// yet) cannot kill it.
+class SwallowEnds final : public QObject {
+public:
+    bool holding = true;
+    std::vector<std::pair<std::intptr_t, std::intptr_t>> held;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const ProgramEvent *message = ProgramEvent::from(event);
+        if (holding && message && message->message() == msg::WM_APPTERMINATENOTIFY) {
+            held.emplace_back(message->mp1(), message->mp2());
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(ConversionRun, StopThatCannotKillSaysSo)
+{
+    startProgram();
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    SwallowEnds swallow;
+    client_->installEventFilter(&swallow);
+
+    pressConvert();
+    ASSERT_TRUE(QTest::qWaitFor([&swallow] { return !swallow.held.empty(); }, 10000));
+    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_.front(), QStringLiteral("Could not kill %1, sorry.").arg(scriptPath("fakeGrab.sh")));
+
+    swallow.holding = false;
+    for (const auto &[app, exitCode] : swallow.held)
+        postProgramMessage(client_.get(), msg::WM_APPTERMINATENOTIFY, app, exitCode);
+    waitForEnd(10000);
+    EXPECT_EQ(spans().size(), 1u) << "nothing starts after Stop";
+}
+
+TEST(RecordTexts, KeepsTheWholeListInItemOrder)
+{
+    ListWidget list;
+    EXPECT_TRUE(collectRecordTexts(list).empty());
+
+    constexpr int kRecords = 2000; // far more than 32767 bytes of texts
+    ListRecords records = ListWidget::allocateRecords(kRecords);
+    std::string expected;
+    for (int i = 0; i < kRecords; ++i) {
+        records[std::size_t(i)]->text = QStringLiteral("/music/a rather long directory name/file %1 ü.wav").arg(i);
+        expected += records[std::size_t(i)]->text.toStdString();
+        expected += '\0';
+    }
+    expected += '\0';
+    list.insertRecords(std::move(records));
+
+    const std::string block = collectRecordTexts(list);
+    EXPECT_GT(block.size(), 32767u);
+    EXPECT_EQ(block, expected);
+    const std::vector<std::string> texts = splitRecordTexts(block);
+    ASSERT_EQ(texts.size(), std::size_t(kRecords));
+    EXPECT_EQ(texts.front(), "/music/a rather long directory name/file 0 ü.wav");
+    EXPECT_EQ(texts.back(), "/music/a rather long directory name/file 1999 ü.wav");
+}
+
+} // namespace

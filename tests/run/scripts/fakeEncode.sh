@@ -1,0 +1,26 @@
+#!/bin/bash
+# Encoder stand-in for the run tests, called as
+#   fakeEncode.sh INPUT -o OUTPUT [more options...]
+# It copies INPUT to OUTPUT and logs its start and end with their times and
+# its arguments to $QUENDRIL_RUN_LOG.
+#   FAKE_ENCODE_SLEEP       seconds to take
+#   FAKE_ENCODE_FAIL_MATCH  an input containing this text fails with
+#                           FAKE_ENCODE_FAIL_CODE (default 3)
+#   FAKE_ENCODE_CRASH_MATCH an input containing this text dies of SIGSEGV
+log=${QUENDRIL_RUN_LOG:-/dev/null}
+input=$1
+output=$3
+echo "encode start $(date +%s.%N) $input|$output|$*" >>"$log"
+sleep "${FAKE_ENCODE_SLEEP:-0}"
+if [ -n "${FAKE_ENCODE_CRASH_MATCH:-}" ] && [[ $input == *"$FAKE_ENCODE_CRASH_MATCH"* ]]; then
+    echo "encode crash $(date +%s.%N) $input" >>"$log"
+    ulimit -c 0
+    kill -SEGV $$
+fi
+if [ -n "${FAKE_ENCODE_FAIL_MATCH:-}" ] && [[ $input == *"$FAKE_ENCODE_FAIL_MATCH"* ]]; then
+    echo "encode fail $(date +%s.%N) $input" >>"$log"
+    exit "${FAKE_ENCODE_FAIL_CODE:-3}"
+fi
+cp "$input" "$output" || exit 1
+echo "encode end $(date +%s.%N) $input" >>"$log"
+exit 0
