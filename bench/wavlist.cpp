@@ -1,0 +1,159 @@
+// How long the WAV list takes to add, show, save and restore 5,000 files,
+// beside the floor of opening and reading as many headers with plain POSIX
+// calls.
+#include "app/core/profile.h"
+#include "resources/dialogs.h"
+#include "resources/pageDialog.h"
+#include "wav/ui/wavFileDialog.h"
+#include "wav/ui/wavPage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFileCount = 5000;
+
+class FixedChoice final : public WavFileChooser {
+public:
+    explicit FixedChoice(QStringList paths) : paths_(std::move(paths)) {}
+    QStringList chooseFiles(QWidget *) override { return paths_; }
+
+private:
+    QStringList paths_;
+};
+
+// The header of a file with dataBytes of samples; the samples themselves
+// are left to a sparse extension of the file.
+QByteArray wavHeader(std::uint32_t dataBytes)
+{
+    QByteArray bytes(44, '\0');
+    char *p = bytes.data();
+    std::memcpy(p, "RIFF", 4);
+    qToLittleEndian<std::uint32_t>(36 + dataBytes, p + 4);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    qToLittleEndian<std::uint32_t>(16, p + 16);
+    qToLittleEndian<std::uint16_t>(1, p + 20);
+    qToLittleEndian<std::uint16_t>(2, p + 22);
+    qToLittleEndian<std::uint32_t>(44100, p + 24);
+    qToLittleEndian<std::uint32_t>(176400, p + 28);
+    qToLittleEndian<std::uint16_t>(4, p + 32);
+    qToLittleEndian<std::uint16_t>(16, p + 34);
+    std::memcpy(p + 36, "data", 4);
+    qToLittleEndian<std::uint32_t>(dataBytes, p + 40);
+    return bytes;
+}
+
+double millisecondsOf(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The floor: open, read the 44 header bytes, ask the size, close.
+double posixFloor(const QStringList &paths)
+{
+    std::vector<std::string> names;
+    for (const QString &path : paths)
+        names.push_back(QFile::encodeName(path).toStdString());
+    std::uint64_t total = 0;
+    const double ms = millisecondsOf([&] {
+        char header[44];
+        for (const std::string &name : names) {
+            const int fd = ::open(name.c_str(), O_RDONLY);
+            if (fd < 0)
+                continue;
+            if (::read(fd, header, sizeof header) == ssize_t(sizeof header))
+                total += std::uint8_t(header[40]);
+            total += std::uint64_t(::lseek(fd, 0, SEEK_END));
+            ::close(fd);
+        }
+    });
+    if (total == 0)
+        std::printf("(no header read)\n");
+    return ms;
+}
+
+void showPage(PageDialog &page)
+{
+    page.resize(900, 600);
+    page.show();
+    QApplication::processEvents();
+}
+
+void printRow(const char *what, double ms, double floorMs)
+{
+    std::printf("%-34s %9.1f ms   %5.2fx the floor\n", what, ms, ms / floorMs);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
+        std::fprintf(stderr, "no temporary directory\n");
+        return 1;
+    }
+    QStringList paths;
+    for (int i = 0; i < kFileCount; ++i) {
+        const QString path = dir.filePath(QStringLiteral("track%1.wav").arg(i, 4, 10, QLatin1Char('0')));
+        // Real WAV files run to megabytes: a track of a few seconds each.
+        const std::uint32_t dataBytes = 176400u * std::uint32_t(5 + i % 20);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(wavHeader(dataBytes)) != 44 ||
+            !file.resize(44 + qint64(dataBytes))) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        paths << path;
+    }
+
+    // Warm the page cache so every run reads the same way.
+    posixFloor(paths);
+    const double floorMs = posixFloor(paths);
+    std::printf("%d WAV files\n", kFileCount);
+    std::printf("%-34s %9.1f ms\n", "floor: POSIX open+read+size+close", floorMs);
+
+    double addMs = 0;
+    double saveMs = 0;
+    {
+        std::unique_ptr<PageDialog> page(createDialog(300));
+        page->setProcedure(makeWavPage(std::make_unique<FixedChoice>(paths)));
+        page->initDialog();
+        addMs = millisecondsOf([&] {
+            page->command(401);
+            showPage(*page);
+        });
+        saveMs = millisecondsOf([&] { page->closePage(); });
+    }
+    double restoreMs = 0;
+    {
+        std::unique_ptr<PageDialog> page(createDialog(300));
+        page->setProcedure(makeWavPage(std::make_unique<FixedChoice>(QStringList())));
+        restoreMs = millisecondsOf([&] {
+            page->initDialog();
+            showPage(*page);
+        });
+        page->closePage();
+    }
+    printRow("add (read, insert, show)", addMs, floorMs);
+    printRow("save to the profile", saveMs, floorMs);
+    printRow("restore (read profile, headers, show)", restoreMs, floorMs);
+    return 0;
+}
