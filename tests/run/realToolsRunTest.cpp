@@ -1,0 +1,103 @@
+// A whole run with the real programs of the shipped tool file: cd-paranoia
+// reads a disc image the test makes, lame encodes, the run tags the MP3s.
+
+#include "runFixture.h"
+
+#include <QStandardPaths>
+#include <cmath>
+
+using namespace runtest;
+
+namespace {
+
+constexpr int kSectorBytes = 2352; // 1/75 s of 44.1 kHz 16-bit stereo
+constexpr int kTrackSectors[] = {90, 120};
+
+// A tone per track, as little-endian 16-bit stereo samples.
+QByteArray trackAudio(int track, int sectors)
+{
+    QByteArray bytes;
+    const int frames = sectors * kSectorBytes / 4;
+    bytes.reserve(sectors * kSectorBytes);
+    for (int i = 0; i < frames; ++i) {
+        const auto sample = qint16(6000 * std::sin(2 * M_PI * 220.0 * track * i / 44100.0));
+        for (int channel = 0; channel < 2; ++channel) {
+            bytes.append(char(sample & 0xFF));
+            bytes.append(char((sample >> 8) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+// disc.bin and disc.cue in directory; returns the cue sheet's path.
+QString makeDiscImage(const QString &directory)
+{
+    QDir().mkpath(directory);
+    QFile bin(directory + QStringLiteral("/disc.bin"));
+    EXPECT_TRUE(bin.open(QIODevice::WriteOnly));
+    bin.write(trackAudio(1, kTrackSectors[0]) + trackAudio(2, kTrackSectors[1]));
+    bin.close();
+    const int second = kTrackSectors[0];
+    const QString cueText = QStringLiteral("FILE \"disc.bin\" BINARY\n"
+                                           "  TRACK 01 AUDIO\n"
+                                           "    INDEX 01 00:00:00\n"
+                                           "  TRACK 02 AUDIO\n"
+                                           "    INDEX 01 %1:%2:%3\n")
+                                .arg(second / 75 / 60, 2, 10, QLatin1Char('0'))
+                                .arg(second / 75 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(second % 75, 2, 10, QLatin1Char('0'));
+    QFile cue(directory + QStringLiteral("/disc.cue"));
+    EXPECT_TRUE(cue.open(QIODevice::WriteOnly));
+    cue.write(cueText.toUtf8());
+    return cue.fileName();
+}
+
+class RealToolsRun : public RunFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RealToolsRun, GrabsADiscImageAndEncodesTaggedMp3s)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("cd-paranoia")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty())
+        GTEST_SKIP() << "cd-paranoia or lame is not installed (scripts/setup installs them)";
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
+                            root_.filePath(QStringLiteral("quendril.cfg"))));
+    openWindow();
+    setGrabber(QStringLiteral("cd-paranoia"));
+    setEncoder(QStringLiteral("LAME MP3 (CBR)"));
+    setSuperGrab(GetParam());
+    const QString cue = makeDiscImage(root_.filePath(QStringLiteral("disc image")));
+    combo(CdPage, 115)->setEditText(cue);
+    addTrack(1, QStringLiteral("01 Sine A"), true, "Sine A");
+    addTrack(2, QStringLiteral("02 Sine B"), true, "Sine B");
+    const auto before = untouchable();
+
+    convert(120000);
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("01 Sine A.mp3"), QStringLiteral("02 Sine B.mp3")}));
+    for (const char *name : {"01 Sine A", "02 Sine B"}) {
+        const QByteArray mp3 = readFile(mp3Dir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".mp3"));
+        ASSERT_GT(mp3.size(), 1000) << name;
+        // An MPEG audio frame first (lame writes no tag of its own here) ...
+        EXPECT_EQ(quint8(mp3.at(0)), 0xFF) << name;
+        EXPECT_EQ(quint8(mp3.at(1)) & 0xE0, 0xE0) << name;
+        // ... and the run's ID3v1 tag last, once.
+        const QByteArray tag = mp3.right(128);
+        ASSERT_EQ(tag.left(3), QByteArray("TAG"));
+        EXPECT_EQ(tag.mid(3, 30).trimmed(), QByteArray(name + 3));
+        EXPECT_EQ(tag.mid(33, 30).trimmed(), QByteArray("Test Artist"));
+        EXPECT_EQ(tag.mid(63, 30).trimmed(), QByteArray("Test Album"));
+        EXPECT_EQ(tag.mid(93, 4), QByteArray("2026"));
+        EXPECT_EQ(quint8(tag.at(127)), 17);
+        EXPECT_NE(mp3.mid(mp3.size() - 256, 3), QByteArray("TAG"));
+    }
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty()) << dirEntries(tempDir()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(untouchable(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(SuperGrab, RealToolsRun, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &mode) {
+    return mode.param ? std::string("On") : std::string("Off");
+});
+
+} // namespace
