@@ -271,8 +271,11 @@ TEST_F(MainWindowTest, MnemonicsClickButtons)
     auto *stop = findControl<QToolButton>(client(), 51);
     stop->setEnabled(true);
     QSignalSpy stopClicked(stop, &QToolButton::clicked);
-    QTest::keyClick(frame.get(), Qt::Key_S, Qt::AltModifier);
-    EXPECT_EQ(stopClicked.count(), 1);
+    // Through the window, as the windowing system delivers keys, so that
+    // shortcuts see them.
+    QTest::keyClick(frame->windowHandle(), Qt::Key_S, Qt::AltModifier);
+    // A mnemonic clicks the button the way a mouse does, after a short flash.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stopClicked.count() == 1; }, 2000));
 }
 
 TEST_F(MainWindowTest, FontRuleAppliesToClientAndPages)
@@ -286,6 +289,46 @@ TEST_F(MainWindowTest, FontRuleAppliesToClientAndPages)
     EXPECT_EQ(client()->font().family(), font.family());
     for (const NotebookPage &row : pageTable)
         EXPECT_EQ(row.window->font().pointSize(), font.pointSize());
+}
+
+} // namespace
+
+namespace {
+
+// A page that cannot be built makes the whole window fail, so the program
+// ends with exit code 1 instead of running with a page missing.
+TEST(ClientWindowCreation, FailsWhenAPageCannotBeBuilt)
+{
+    std::vector<int> built;
+    ClientWindow client;
+    const bool created = client.create([&built](int dialogId, QWidget *parent) -> PageDialog * {
+        built.push_back(dialogId);
+        return dialogId == 300 ? nullptr : new PageDialog(dialogId, parent);
+    });
+    EXPECT_FALSE(created);
+    EXPECT_EQ(built, (std::vector<int>{100, 400, 300})) << "pages are loaded in table order";
+    EXPECT_EQ(clientWindow, nullptr);
+    for (const NotebookPage &row : pageTable)
+        EXPECT_EQ(row.window, nullptr);
+}
+
+// Each page is initialised right after it is loaded, in table order.
+TEST(ClientWindowCreation, InitialisesPagesInTableOrder)
+{
+    struct InitLog final : PageProcedure {
+        explicit InitLog(std::vector<int> &log) : log_(log) {}
+        void initDialog(PageDialog &page) override { log_.push_back(page.dialogId()); }
+        std::vector<int> &log_;
+    };
+    std::vector<int> log;
+    ClientWindow client;
+    ASSERT_TRUE(client.create([&log](int dialogId, QWidget *parent) {
+        auto *page = new PageDialog(dialogId, parent);
+        page->setProcedure(std::make_unique<InitLog>(log));
+        return page;
+    }));
+    EXPECT_EQ(log, (std::vector<int>{100, 400, 300, 200, 600}));
+    EXPECT_EQ(clientWindow, &client);
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#include "app/core/profile.h"
+#include "resources/dialogUnits.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+// The real program, started in a directory of its own and told to close as
+// soon as its window is up.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(program)) << "build the quendril target first: " << program.toStdString();
+    }
+
+    int run(const QByteArray &platform = "offscreen")
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+        env.insert(QStringLiteral("QUENDRIL_EXIT_AFTER_SHOW"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        process.start(program, {});
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+
+    QString profile() const { return dir.filePath(QStringLiteral("QUENDRIL.INI")); }
+
+    std::optional<std::array<std::int32_t, 5>> position() const
+    {
+        ProfileSession session(profile());
+        std::array<std::int32_t, 5> values{};
+        const char *keys[] = {"state", "x", "y", "cx", "cy"};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (readProfileItem(session.get(), "Position", keys[i], &values[i], 4, false) != 4)
+                return std::nullopt;
+        }
+        return values;
+    }
+
+    const QString program = QStringLiteral(QUENDRIL_BINARY_DIR "/quendril");
+    QTemporaryDir dir;
+};
+
+TEST_F(StartupTest, FirstStartUsesTheDefaultPlaceAndSavesIt)
+{
+    ASSERT_EQ(run(), 0);
+    const auto saved = position();
+    ASSERT_TRUE(saved);
+    const std::array<std::int32_t, 5> expected = {0, 30, 30, dialogUnitsToPixelsX(350), dialogUnitsToPixelsY(229)};
+    EXPECT_EQ(*saved, expected);
+}
+
+TEST_F(StartupTest, StoredMaximisedWindowComesBackMaximised)
+{
+    {
+        ProfileSession session(profile());
+        const std::array<std::pair<const char *, std::int32_t>, 5> items = {
+            {{"state", 0x0800}, {"x", 50}, {"y", 60}, {"cx", 500}, {"cy", 400}}};
+        for (const auto &[key, value] : items)
+            writeProfileItem(session.get(), "Position", key, &value, sizeof value);
+    }
+    ASSERT_EQ(run(), 0);
+    const auto saved = position();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0x0800, 50, 60, 500, 400}));
+}
+
+TEST_F(StartupTest, NoWindowingSystemGivesExitCodeOne)
+{
+    EXPECT_EQ(run("no-such-platform"), 1);
+    EXPECT_FALSE(QFile::exists(profile())) << "nothing is saved when nothing was shown";
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "app/windowPosition.h"
+#include "app/core/profile.h"
+#include "resources/dialogUnits.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+int desktopBottom()
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    return desktop.y() + desktop.height();
+}
+
+struct StoredPosition {
+    std::int32_t state, x, y, cx, cy;
+};
+
+class WindowPositionTest : public ::testing::Test {
+protected:
+    QString profile() const { return dir.filePath(QStringLiteral("QUENDRIL.INI")); }
+
+    std::optional<StoredPosition> stored() const
+    {
+        ProfileSession session(profile());
+        std::array<std::int32_t, 5> v{};
+        const char *keys[] = {"state", "x", "y", "cx", "cy"};
+        for (std::size_t i = 0; i < 5; ++i) {
+            if (readProfileItem(session.get(), "Position", keys[i], &v[i], 4, false) != 4)
+                return std::nullopt;
+        }
+        return StoredPosition{v[0], v[1], v[2], v[3], v[4]};
+    }
+
+    void store(std::initializer_list<std::pair<const char *, std::int32_t>> items)
+    {
+        ProfileSession session(profile());
+        for (const auto &[key, value] : items)
+            writeProfileItem(session.get(), "Position", key, &value, sizeof value);
+    }
+
+    QTemporaryDir dir;
+    QWidget frame;
+};
+
+struct SavedState {
+    const char *name;
+    Qt::WindowState state;
+    std::int32_t stored;
+};
+
+class SaveWindowPosition : public WindowPositionTest, public ::testing::WithParamInterface<SavedState> {};
+
+// The stored rectangle is the one the window returns to, whatever its state.
+TEST_P(SaveWindowPosition, StoresStateAndRestoreRectangle)
+{
+    const QRect normal(100, 120, 400, 300);
+    frame.setGeometry(normal);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    if (GetParam().state == Qt::WindowMaximized)
+        frame.showMaximized();
+    else if (GetParam().state == Qt::WindowMinimized)
+        frame.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.windowState() == GetParam().state; }, 2000));
+    if (GetParam().state == Qt::WindowMaximized) {
+        // The window fills the screen; what it returns to is kept apart.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry() != normal; }, 2000));
+    }
+
+    ASSERT_TRUE(saveWindowPosition(&frame, profile()));
+    const auto position = stored();
+    ASSERT_TRUE(position);
+    EXPECT_EQ(position->state, GetParam().stored);
+    EXPECT_EQ(position->x, 100);
+    EXPECT_EQ(position->y, desktopBottom() - 420) << "measured from the screen's bottom edge";
+    EXPECT_EQ(position->cx, 400);
+    EXPECT_EQ(position->cy, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, SaveWindowPosition,
+                         ::testing::Values(SavedState{"normal", Qt::WindowNoState, 0},
+                                           SavedState{"maximised", Qt::WindowMaximized, 0x0800},
+                                           SavedState{"minimised", Qt::WindowMinimized, 0x0400}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+struct RestoredState {
+    const char *name;
+    std::int32_t stored;
+    bool maximized;
+    bool minimized;
+};
+
+class RestoreWindowPosition : public WindowPositionTest, public ::testing::WithParamInterface<RestoredState> {};
+
+TEST_P(RestoreWindowPosition, PlacesAndShowsInTheStoredState)
+{
+    store({{"state", GetParam().stored}, {"x", 40}, {"y", desktopBottom() - 350}, {"cx", 320}, {"cy", 250}});
+    ASSERT_TRUE(restoreWindowPosition(&frame, profile()));
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isMaximized() == GetParam().maximized; }, 2000));
+    EXPECT_EQ(frame.isMinimized(), GetParam().minimized);
+    EXPECT_EQ(frame.normalGeometry(), QRect(40, 100, 320, 250));
+
+    // Saving again gives back what was stored.
+    ASSERT_TRUE(saveWindowPosition(&frame, profile()));
+    const auto position = stored();
+    ASSERT_TRUE(position);
+    EXPECT_EQ(position->state, GetParam().stored);
+    EXPECT_EQ(position->x, 40);
+    EXPECT_EQ(position->y, desktopBottom() - 350);
+    EXPECT_EQ(position->cy, 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, RestoreWindowPosition,
+                         ::testing::Values(RestoredState{"normal", 0, false, false},
+                                           RestoredState{"maximised", 0x0800, true, false},
+                                           RestoredState{"minimised", 0x0400, false, true}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Anything short of five 4-byte items leaves the window to the default place.
+TEST_F(WindowPositionTest, IncompletePositionIsNotRestored)
+{
+    const QRect before(10, 10, 200, 100);
+    frame.setGeometry(before);
+    EXPECT_FALSE(restoreWindowPosition(&frame, profile())) << "no profile";
+
+    store({{"state", 0}, {"x", 40}, {"y", 40}, {"cx", 300}});
+    EXPECT_FALSE(restoreWindowPosition(&frame, profile())) << "no cy";
+    EXPECT_EQ(frame.geometry(), before);
+    EXPECT_FALSE(frame.isVisible());
+
+    {
+        ProfileSession session(profile());
+        const std::int64_t wide = 250;
+        writeProfileItem(session.get(), "Position", "cy", &wide, sizeof wide);
+    }
+    EXPECT_FALSE(restoreWindowPosition(&frame, profile())) << "cy of 8 bytes";
+    store({{"cy", 0}});
+    EXPECT_FALSE(restoreWindowPosition(&frame, profile())) << "no height";
+    EXPECT_FALSE(restoreWindowPosition(&frame, dir.filePath(QStringLiteral("missing/QUENDRIL.INI"))));
+    EXPECT_EQ(frame.geometry(), before);
+
+    placeWindowByDefault(&frame);
+    const QRect place = frame.geometry();
+    EXPECT_EQ(place.size(), QSize(dialogUnitsToPixelsX(350), dialogUnitsToPixelsY(229)));
+    EXPECT_EQ(place.x(), 30);
+    EXPECT_EQ(desktopBottom() - (place.y() + place.height()), 30);
+    EXPECT_TRUE(frame.isVisible());
+}
+
+TEST_F(WindowPositionTest, SaveFailsWithoutProfile)
+{
+    frame.setGeometry(10, 10, 100, 100);
+    EXPECT_FALSE(saveWindowPosition(&frame, dir.filePath(QStringLiteral("missing/QUENDRIL.INI"))));
+}
+
+} // namespace
