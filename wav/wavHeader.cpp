@@ -1,11 +1,11 @@
 #include "wav/wavHeader.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +31,7 @@ public:
                 return false;
             }
         }
-        std::memcpy(out, window_.data() + (pos - windowStart_), n);
+        std::memcpy(out, window_.get() + (pos - windowStart_), n);
         return true;
     }
 
@@ -40,8 +40,8 @@ private:
     {
         windowStart_ = pos;
         windowSize_ = 0;
-        while (windowSize_ < window_.size()) {
-            const ssize_t got = ::pread(fd_, window_.data() + windowSize_, window_.size() - windowSize_,
+        while (windowSize_ < kWindowSize) {
+            const ssize_t got = ::pread(fd_, window_.get() + windowSize_, kWindowSize - windowSize_,
                                         static_cast<off_t>(pos + windowSize_));
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -56,7 +56,9 @@ private:
 
     int fd_;
     std::uint64_t fileSize_;
-    std::array<unsigned char, 65536> window_; // only the filled part is read
+    static constexpr std::size_t kWindowSize = 65536;
+    // On the heap: the reader may run on a thread with a small stack.
+    std::unique_ptr<unsigned char[]> window_{new unsigned char[kWindowSize]}; // only the filled part is read
     std::uint64_t windowStart_ = 0;
     std::size_t windowSize_ = 0;
 };
