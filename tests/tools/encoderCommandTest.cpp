@@ -63,7 +63,7 @@ TEST(EncoderCommand, WorkedExampleOfADosEncoder)
     EXPECT_EQ(run.mp3FileName.str(), mp3 + "/Long Name Track.mp3");
     EXPECT_EQ(launch.parameters.str(),
               " \"" + music + "/Long_Nam.wav\" -o \"" + mp3 + "/Long_Nam.mp3\" -b 128 -best  ");
-    EXPECT_EQ(launch.executable, "/bin/true");
+    EXPECT_EQ(launch.executable.str(), "/bin/true");
     EXPECT_EQ(launch.priorityDelta, 1);
     EXPECT_EQ(launch.priorityClass, PRTYC_REGULAR);
     ASSERT_EQ(run.renamePairs.size(), 2u);

@@ -55,7 +55,7 @@ TEST_P(GrabberParameters, AreAssembledInOrder)
     EXPECT_EQ(launch.parameters.str(), c.expectedParameters);
     EXPECT_EQ(run.grabberFile.str(), c.expectedGrabberFile);
     EXPECT_EQ(run.target.str(), c.outputWav);
-    EXPECT_EQ(launch.executable, "/bin/true");
+    EXPECT_EQ(launch.executable.str(), "/bin/true");
     EXPECT_EQ(launch.priorityDelta, 0);
 }
 

@@ -36,12 +36,12 @@ TEST(ToolDefinitions, ExampleFileGivesOneEntryOfEachKind)
     const auto grabbers = parseGrabberDefinitions(kExample);
     ASSERT_EQ(grabbers.size(), 1u);
     const GrabberEntry &g = grabbers[0];
-    EXPECT_EQ(g.grabberid, "Grabber A");
-    EXPECT_EQ(g.grabberexe, "c:\\tools\\cdread.exe");
+    EXPECT_EQ(g.grabberid.str(), "Grabber A");
+    EXPECT_EQ(g.grabberexe.str(), "c:\\tools\\cdread.exe");
     EXPECT_EQ(g.grabbertype, ProgramType::vio);
-    EXPECT_EQ(g.grabberin, "-t ");
-    EXPECT_EQ(g.grabberout, "-o ");
-    EXPECT_EQ(g.grabbermangling, "Track%02d.wav");
+    EXPECT_EQ(g.grabberin.str(), "-t ");
+    EXPECT_EQ(g.grabberout.str(), "-o ");
+    EXPECT_EQ(g.grabbermangling.str(), "Track%02d.wav");
     EXPECT_EQ(g.grabberacceptsoutput, 1u);
     EXPECT_EQ(g.grabbernodrive, 0u);
     EXPECT_TRUE(g.grabberbefore.empty());
@@ -50,14 +50,14 @@ TEST(ToolDefinitions, ExampleFileGivesOneEntryOfEachKind)
     const auto encoders = parseEncoderDefinitions(kExample);
     ASSERT_EQ(encoders.size(), 1u);
     const EncoderEntry &e = encoders[0];
-    EXPECT_EQ(e.encoderid, "Encoder B (DOS)");
-    EXPECT_EQ(e.encoderexe, "c:\\dos\\mpenc.exe");
+    EXPECT_EQ(e.encoderid.str(), "Encoder B (DOS)");
+    EXPECT_EQ(e.encoderexe.str(), "c:\\dos\\mpenc.exe");
     EXPECT_EQ(e.encodertype, ProgramType::vdm);
     EXPECT_TRUE(e.encoderin.empty());
-    EXPECT_EQ(e.encoderout, "-o ");
-    EXPECT_EQ(e.encoderlq, "-fast");
-    EXPECT_EQ(e.encoderhq, "-best");
-    EXPECT_EQ(e.encoderbitrate, "-b ");
+    EXPECT_EQ(e.encoderout.str(), "-o ");
+    EXPECT_EQ(e.encoderlq.str(), "-fast");
+    EXPECT_EQ(e.encoderhq.str(), "-best");
+    EXPECT_EQ(e.encoderbitrate.str(), "-b ");
     EXPECT_EQ(e.encoderbrmath, 1);
     EXPECT_EQ(e.encoderbrpc, 0u);
     EXPECT_EQ(e.encoderacceptsoutput, 1u);
@@ -109,8 +109,8 @@ TEST(ToolDefinitions, NulByteEndsOnlyItsLine)
     const std::string text(bytes, sizeof bytes - 1);
     const auto grabbers = parseGrabberDefinitions(text);
     ASSERT_EQ(grabbers.size(), 1u);
-    EXPECT_EQ(grabbers[0].grabberafter, "x");
-    EXPECT_EQ(grabbers[0].grabberbefore, "b");
+    EXPECT_EQ(grabbers[0].grabberafter.str(), "x");
+    EXPECT_EQ(grabbers[0].grabberbefore.str(), "b");
 }
 
 struct KeywordCase {
@@ -165,7 +165,7 @@ TEST(ToolDefinitions, KeysBeforeTheFirstIdAreIgnored)
     const auto grabbers = parseGrabberDefinitions("encoderid=E\ngrabberexe=early\ngrabberid=G\ngrabberin=-t\n");
     ASSERT_EQ(grabbers.size(), 1u);
     EXPECT_TRUE(grabbers[0].grabberexe.empty());
-    EXPECT_EQ(grabbers[0].grabberin, "-t");
+    EXPECT_EQ(grabbers[0].grabberin.str(), "-t");
 }
 
 TEST(ToolDefinitions, EmptyAndCommentOnlyFilesGiveNoEntries)
@@ -182,10 +182,10 @@ TEST(ToolDefinitions, EntriesKeepFileOrderAndDuplicateIds)
                                                   "Encoderid=B\nencoderexe=b\n"
                                                   "ENCODERID=A\nencoderexe=c\n");
     ASSERT_EQ(encoders.size(), 3u);
-    EXPECT_EQ(encoders[0].encoderid, "A");
-    EXPECT_EQ(encoders[1].encoderid, "B");
-    EXPECT_EQ(encoders[2].encoderid, "A");
-    EXPECT_EQ(encoders[2].encoderexe, "c");
+    EXPECT_EQ(encoders[0].encoderid.str(), "A");
+    EXPECT_EQ(encoders[1].encoderid.str(), "B");
+    EXPECT_EQ(encoders[2].encoderid.str(), "A");
+    EXPECT_EQ(encoders[2].encoderexe.str(), "c");
 }
 
 TEST(ToolDefinitions, ValuesLongerThanTheirFieldAreCut)
@@ -218,12 +218,12 @@ TEST(ToolDefinitions, OverlongLineIsReadAsSeveralLines)
     const auto grabbers = parseGrabberDefinitions("grabberid=G\n" + head + "grabberbefore=tail\n");
     ASSERT_EQ(grabbers.size(), 1u);
     EXPECT_EQ(grabbers[0].grabberafter.str(), std::string(63, 'a'));
-    EXPECT_EQ(grabbers[0].grabberbefore, "tail");
+    EXPECT_EQ(grabbers[0].grabberbefore.str(), "tail");
 
     // The line end just past a full read gives an empty line, which is skipped.
     const auto exact = parseGrabberDefinitions("grabberid=G\n" + head + "\ngrabberbefore=b\n");
     ASSERT_EQ(exact.size(), 1u);
-    EXPECT_EQ(exact[0].grabberbefore, "b");
+    EXPECT_EQ(exact[0].grabberbefore.str(), "b");
 }
 
 TEST(ToolDefinitions, AThousandEntries)
@@ -233,8 +233,8 @@ TEST(ToolDefinitions, AThousandEntries)
         text += "encoderid=E" + std::to_string(i) + "\nencoderexe=x" + std::to_string(i) + "\n";
     const auto encoders = parseEncoderDefinitions(text);
     ASSERT_EQ(encoders.size(), 1000u);
-    EXPECT_EQ(encoders[999].encoderid, "E999");
-    EXPECT_EQ(encoders[999].encoderexe, "x999");
+    EXPECT_EQ(encoders[999].encoderid.str(), "E999");
+    EXPECT_EQ(encoders[999].encoderexe.str(), "x999");
 }
 
 TEST(ToolDefinitions, BinaryGarbageNeverCrashes)
@@ -276,8 +276,8 @@ TEST_F(ToolDefinitionFile, ReadsBothKindsFromOneFile)
     EXPECT_TRUE(readEncoderDefinitions(path.c_str(), encoders));
     ASSERT_EQ(grabbers.size(), 1u);
     ASSERT_EQ(encoders.size(), 1u);
-    EXPECT_EQ(grabbers[0].grabberid, "Grabber A");
-    EXPECT_EQ(encoders[0].encoderhq, "-best");
+    EXPECT_EQ(grabbers[0].grabberid.str(), "Grabber A");
+    EXPECT_EQ(encoders[0].encoderhq.str(), "-best");
 }
 
 TEST_F(ToolDefinitionFile, FileThatCannotBeOpenedLeavesTheListUnchanged)
@@ -288,7 +288,7 @@ TEST_F(ToolDefinitionFile, FileThatCannotBeOpenedLeavesTheListUnchanged)
     EXPECT_FALSE(readGrabberDefinitions(missing.c_str(), grabbers));
     EXPECT_FALSE(readGrabberDefinitions(dir.path().toStdString().c_str(), grabbers)); // a directory
     ASSERT_EQ(grabbers.size(), 2u);
-    EXPECT_EQ(grabbers[0].grabberid, "kept");
+    EXPECT_EQ(grabbers[0].grabberid.str(), "kept");
 
     std::vector<EncoderEntry> encoders(1);
     EXPECT_FALSE(readEncoderDefinitions(missing.c_str(), encoders));

@@ -1,0 +1,353 @@
+// The shipped quendril.cfg against the real programs: a track of a disc image
+// the test makes is grabbed through startGrabber/finishGrab and encoded with
+// every encoder entry through startEncoder/finishEncode, all started by the
+// real launcher.
+
+#include "toolCommandSupport.h"
+
+#include "cd/trackRecord.h"
+#include "tools/encoderCommand.h"
+#include "tools/grabberCommand.h"
+#include "tools/id3.h"
+#include "tools/toolDefinitions.h"
+#include "wav/wavHeader.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace toolcommandtest;
+
+namespace {
+
+constexpr std::size_t kSectorBytes = 2352; // 1/75 s of 44.1 kHz 16-bit stereo
+constexpr std::uint32_t kTrackSectors[] = {150, 225};
+
+const std::string kConfig = std::string(QUENDRIL_SOURCE_DIR) + "/quendril.cfg";
+
+std::vector<GrabberEntry> shippedGrabbers()
+{
+    std::vector<GrabberEntry> list;
+    EXPECT_TRUE(readGrabberDefinitions(kConfig.c_str(), list));
+    return list;
+}
+
+std::vector<EncoderEntry> shippedEncoders()
+{
+    std::vector<EncoderEntry> list;
+    EXPECT_TRUE(readEncoderDefinitions(kConfig.c_str(), list));
+    return list;
+}
+
+const GrabberEntry *grabberById(const std::vector<GrabberEntry> &list, std::string_view id)
+{
+    for (const GrabberEntry &entry : list)
+        if (entry.grabberid == id)
+            return &entry;
+    return nullptr;
+}
+
+bool installed(const char *program)
+{
+    return !QStandardPaths::findExecutable(QString::fromUtf8(program)).isEmpty();
+}
+
+// Raw CD audio of one track: little-endian 16-bit stereo noise of the track's
+// own seed, so a grab of the wrong track or from the wrong offset shows.
+std::string trackAudio(int track)
+{
+    std::string audio(kTrackSectors[track - 1] * kSectorBytes, '\0');
+    std::uint32_t state = 0x9E3779B9u * std::uint32_t(track);
+    for (std::size_t i = 0; i < audio.size(); i += 2) {
+        state = state * 1664525u + 1013904223u;
+        const std::uint16_t sample = std::uint16_t((state >> 16) % 8000);
+        audio[i] = char(sample & 0xFF);
+        audio[i + 1] = char(sample >> 8);
+    }
+    return audio;
+}
+
+// A two-track audio disc as a BIN file and its cue sheet; returns the cue path.
+std::string makeDiscImage(const std::string &directory)
+{
+    QDir().mkpath(QString::fromStdString(directory));
+    EXPECT_TRUE(writeBytes(directory + "/disc.bin", trackAudio(1) + trackAudio(2)));
+    const std::uint32_t second = kTrackSectors[0]; // start of track 2 in frames
+    char index[16];
+    std::snprintf(index, sizeof index, "%02u:%02u:%02u", second / 75 / 60, second / 75 % 60, second % 75);
+    const std::string cue = std::string("FILE \"disc.bin\" BINARY\n"
+                                        "  TRACK 01 AUDIO\n"
+                                        "    INDEX 01 00:00:00\n"
+                                        "  TRACK 02 AUDIO\n"
+                                        "    INDEX 01 ") +
+                            index + "\n";
+    EXPECT_TRUE(writeBytes(directory + "/disc.cue", cue));
+    return directory + "/disc.cue";
+}
+
+// The sample bytes of a WAV file as the header reader finds them.
+std::string wavSamples(const std::string &path, WavHeader &header)
+{
+    const int handle = openWavFile(path, header);
+    if (handle <= 0)
+        return {};
+    closeWavFile(handle);
+    const std::string bytes = readBytes(path);
+    return bytes.substr(bytes.size() - header.dataLength);
+}
+
+// Bitrate in kbit/s of the first MPEG-1 Layer III frame, 0 when the file does
+// not begin with one.
+int firstFrameBitrate(const std::string &mp3)
+{
+    static const int kBitrates[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    if (mp3.size() < 4 || std::uint8_t(mp3[0]) != 0xFF || (std::uint8_t(mp3[1]) & 0xFE) != 0xFA)
+        return 0;
+    return kBitrates[std::uint8_t(mp3[2]) >> 4];
+}
+
+// Decodes an MP3 file with lame, outside the program, to see that it holds
+// the audio: the decoded WAV's header.
+bool decodes(const std::string &mp3, const std::string &wav, WavHeader &header)
+{
+    QProcess lame;
+    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("--decode"),
+                                        QString::fromStdString(mp3), QString::fromStdString(wav)});
+    if (!lame.waitForFinished(60000) || lame.exitCode() != 0)
+        return false;
+    const int handle = openWavFile(wav, header);
+    if (handle <= 0)
+        return false;
+    closeWavFile(handle);
+    return true;
+}
+
+// Collects what the started programs write to their session windows.
+class CapturedSessions final : public SessionViewFactory {
+public:
+    explicit CapturedSessions(std::shared_ptr<QString> output) : output_(std::move(output)) {}
+
+    std::unique_ptr<SessionView> openSession(const QString &, std::function<void()>) override
+    {
+        class View final : public SessionView {
+        public:
+            explicit View(std::shared_ptr<QString> output) : output_(std::move(output)) {}
+            void addLine(const QString &line, bool) override { *output_ += line + u'\n'; }
+            void setSessionTitle(const QString &) override {}
+
+        private:
+            std::shared_ptr<QString> output_;
+        };
+        return std::make_unique<View>(output_);
+    }
+
+private:
+    std::shared_ptr<QString> output_;
+};
+
+class RealTools : public ::testing::Test {
+protected:
+    ShortTempDir dir;
+    EndReceiver receiver;
+
+    // Grabs a track with a grabber entry into tempDirectory; the exit code,
+    // or -1 when nothing was started or it did not end.
+    int grab(const GrabberEntry &grabber, const std::string &drive, std::uint32_t track, const std::string &target,
+             GrabberRun &run, const char *options = "")
+    {
+        GrabberRequest request;
+        request.notificationWindow = &receiver;
+        request.grabber = grabber;
+        request.outputWavPath = target;
+        request.trackNumber = track;
+        request.drive = drive;
+        request.grabberOptions = options;
+        const AppHandle app = startGrabber(request, run);
+        if (app <= 0 || !receiver.waitFor(app))
+            return -1;
+        return int(receiver.exitCodes[app]);
+    }
+
+    int encode(const EncoderEntry &encoder, const std::string &wav, const std::string &mp3Directory,
+               std::int32_t bitrate, bool highQuality, EncoderRun &run)
+    {
+        EncoderRequest request;
+        request.notificationWindow = &receiver;
+        request.encoder = encoder;
+        request.inputWavPath = wav;
+        request.mp3Directory = mp3Directory;
+        request.bitrate = bitrate;
+        request.highQuality = highQuality;
+        request.lowPriority = true;
+        const AppHandle app = startEncoder(request, run);
+        if (app <= 0 || !receiver.waitFor(app))
+            return -1;
+        return int(receiver.exitCodes[app]);
+    }
+};
+
+TEST_F(RealTools, ShippedFileListsTheInstalledTools)
+{
+    const auto grabbers = shippedGrabbers();
+    ASSERT_EQ(grabbers.size(), 2u);
+    EXPECT_EQ(grabbers[0].grabberid.str(), "cd-paranoia");
+    EXPECT_EQ(grabbers[1].grabberid.str(), "cdparanoia");
+    const auto encoders = shippedEncoders();
+    ASSERT_EQ(encoders.size(), 3u);
+    EXPECT_EQ(encoders[0].encoderid.str(), "LAME MP3 (CBR)");
+    EXPECT_EQ(encoders[1].encoderid.str(), "LAME MP3 (ABR)");
+    EXPECT_EQ(encoders[2].encoderid.str(), "LAME MP3 (VBR)");
+    for (const EncoderEntry &encoder : encoders) {
+        EXPECT_EQ(encoder.encoderbrmath, 1) << encoder.encoderid.c_str();
+        EXPECT_EQ(encoder.encoderacceptsoutput, 1u) << encoder.encoderid.c_str();
+        EXPECT_FALSE(encoder.encoderbitrate.empty()) << encoder.encoderid.c_str();
+    }
+}
+
+TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
+{
+    if (!installed("cd-paranoia") || !installed("lame"))
+        GTEST_SKIP() << "cd-paranoia or lame is not installed (scripts/setup installs them)";
+    ASSERT_TRUE(dir.valid());
+    const auto grabbers = shippedGrabbers();
+    const GrabberEntry *grabber = grabberById(grabbers, "cd-paranoia");
+    ASSERT_NE(grabber, nullptr);
+
+    // Blanks in the image's and the temporary directory's names.
+    const std::string cue = makeDiscImage(dir.file("disc image"));
+    const std::string temp = dir.mkdir("temp dir");
+    const std::string target = temp + "/02 Second Song.wav";
+    ASSERT_TRUE(writeBytes(target, "stale file of an earlier run"));
+
+    GrabberRun run;
+    ASSERT_EQ(grab(*grabber, cue, 2, target, run), 0);
+    EXPECT_EQ(finishGrab(run), 1);
+
+    WavHeader header;
+    const std::string samples = wavSamples(target, header);
+    EXPECT_EQ(header.formatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(header.sampleRate, 44100u);
+    EXPECT_EQ(header.channels, 2u);
+    EXPECT_EQ(header.bitsPerSample, 16u);
+    EXPECT_TRUE(samples == trackAudio(2)) << "the grabbed samples are not track 2's";
+
+    // The grabbed WAV through the first encoder, then the track's tag.
+    const auto encoders = shippedEncoders();
+    ASSERT_FALSE(encoders.empty());
+    EncoderRun encoded;
+    const std::string mp3Directory = dir.mkdir("mp3 dir") + "/";
+    ASSERT_EQ(encode(encoders[0], target, mp3Directory, 128, true, encoded), 0);
+    const std::string mp3 = encoded.mp3FileName.str();
+    EXPECT_EQ(mp3, mp3Directory + "02 Second Song.mp3");
+    EXPECT_EQ(finishEncode(encoded), 1);
+    const std::string before = readBytes(mp3);
+    EXPECT_EQ(firstFrameBitrate(before), 128);
+
+    TrackRecord record = makeAudioTrackRecord(2, 0, 3, kTrackSectors[1] * kSectorBytes, 2);
+    record.tag.title = "Second Song";
+    record.tag.artist = "The Testers";
+    record.tag.album = "Disc Image";
+    record.tag.year = "2026";
+    record.tag.genre = "Rock";
+    record.tag.comment = "caf\xc3\xa9";
+    ASSERT_EQ(writeId3Tag(mp3, record), 1);
+    const std::string after = readBytes(mp3);
+    ASSERT_EQ(after.size(), before.size() + 128);
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    auto field = [](std::string text, std::size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    const std::string expectedTag = "TAG" + field("Second Song", 30) + field("The Testers", 30) +
+                                    field("Disc Image", 30) + "2026" + field("caf\xe9", 30) + char(17);
+    EXPECT_EQ(after.substr(before.size()), expectedTag);
+}
+
+TEST_F(RealTools, CdparanoiaReadsOnlyDevices)
+{
+    // cdparanoia opens nothing but a CD-ROM block or character device: a disc
+    // image cannot stand in for a drive, so what is proven here is that it
+    // gets the image as its drive argument and refuses it with its own words.
+    if (!installed("cdparanoia"))
+        GTEST_SKIP() << "cdparanoia is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(dir.valid());
+    const auto grabbers = shippedGrabbers();
+    const GrabberEntry *grabber = grabberById(grabbers, "cdparanoia");
+    ASSERT_NE(grabber, nullptr);
+    const std::string cue = makeDiscImage(dir.file("disc image"));
+
+    auto output = std::make_shared<QString>();
+    setSessionViewFactory(std::make_unique<CapturedSessions>(output));
+    GrabberRun run;
+    const int exitCode = grab(*grabber, cue, 2, dir.file("02.wav"), run, "-v");
+    setSessionViewFactory(nullptr);
+
+    EXPECT_NE(exitCode, 0);
+    EXPECT_TRUE(output->contains(QString::fromStdString(cue + " is not a block or character device")))
+        << output->toStdString();
+    EXPECT_EQ(finishGrab(run), 0);
+    EXPECT_FALSE(exists(dir.file("02.wav")));
+}
+
+struct EncodeCase {
+    std::size_t entry; // index into the shipped encoders
+    std::int32_t bitrate;
+    bool highQuality;
+    int expectedFirstFrameBitrate; // 0: not checked (ABR and VBR frames vary)
+};
+
+class RealEncoder : public RealTools, public ::testing::WithParamInterface<EncodeCase> {};
+
+TEST_P(RealEncoder, MakesTheMp3WhereTheRunExpectsIt)
+{
+    if (!installed("lame"))
+        GTEST_SKIP() << "lame is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(dir.valid());
+    const EncodeCase &c = GetParam();
+    const auto encoders = shippedEncoders();
+    ASSERT_LT(c.entry, encoders.size());
+
+    // A file name the shell would take apart.
+    const std::string wav = dir.mkdir("wav dir") + "/It's a \"test\" $HOME `id`; caf\xc3\xa9.wav";
+    ASSERT_TRUE(writeWav(wav, 2, 44100 * 2));
+    const std::string mp3Directory = dir.mkdir("mp3 dir");
+    EncoderRun run;
+    ASSERT_EQ(encode(encoders[c.entry], wav, mp3Directory, c.bitrate, c.highQuality, run), 0);
+    const std::string mp3 = run.mp3FileName.str();
+    EXPECT_EQ(mp3, mp3Directory + "/It's a \"test\" $HOME `id`; caf\xc3\xa9.mp3");
+    EXPECT_EQ(finishEncode(run), 1);
+    EXPECT_TRUE(exists(wav));
+
+    const std::string bytes = readBytes(mp3);
+    ASSERT_FALSE(bytes.empty()) << "no MP3 file at " << mp3;
+    EXPECT_NE(firstFrameBitrate(bytes), 0);
+    if (c.expectedFirstFrameBitrate != 0) {
+        EXPECT_EQ(firstFrameBitrate(bytes), c.expectedFirstFrameBitrate);
+    }
+    WavHeader decoded;
+    ASSERT_TRUE(decodes(mp3, dir.file("decoded.wav"), decoded));
+    EXPECT_EQ(decoded.channels, 2u);
+    // lame may resample for a low bitrate (96 kbit/s gives 32 kHz): the
+    // length is what must come out whole, with the coder's padding.
+    ASSERT_NE(decoded.sampleRate, 0u);
+    EXPECT_GE(decoded.dataLength / (decoded.sampleRate * 4.0), 2.0);
+}
+
+std::string encodeCaseName(const ::testing::TestParamInfo<EncodeCase> &row)
+{
+    static const char *const kinds[] = {"Cbr", "Abr", "Vbr"};
+    return std::string(kinds[row.param.entry]) + (row.param.highQuality ? "High" : "Low") +
+           std::to_string(row.param.bitrate);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedEncoders, RealEncoder,
+                         ::testing::Values(EncodeCase{0, 160, true, 160}, EncodeCase{0, 0, false, 128},
+                                           EncodeCase{1, 96, true, 0}, EncodeCase{1, 0, false, 128},
+                                           EncodeCase{2, 128, true, 0}, EncodeCase{2, 0, false, 0}),
+                         encodeCaseName);
+
+} // namespace
