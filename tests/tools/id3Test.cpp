@@ -6,8 +6,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -294,6 +296,35 @@ TEST(Id3Write, fileThatCannotBeOpenedGetsNoTag)
     EXPECT_EQ(writeId3Tag(missing.toStdString(), record), 0);
     EXPECT_FALSE(QFile::exists(missing)) << "appending must not create the file";
     EXPECT_EQ(writeId3Tag(dir.path().toStdString(), record), 0);
+}
+
+// A write cut short (here by the file size limit, as a full disk would) must
+// not leave a torn tag behind: the file keeps its audio and nothing else.
+TEST(Id3Write, failedWriteLeavesTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.mp3"));
+    const QByteArray audio(1000, '\x33');
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(audio);
+    }
+    TrackRecord record;
+    record.tag.title = "Torn";
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(audio.size() + 50);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int result = writeId3Tag(path.toStdString(), record);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readAll(path), audio);
 }
 
 // A real MP3 from lame gets the tag at its end, readable as ID3v1.
