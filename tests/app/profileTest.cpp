@@ -5,8 +5,11 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -170,51 +173,94 @@ TEST_F(ProfileTest, GarbageFileIsNeverRewritten)
     }
 }
 
+// Permissions bind only for an unprivileged user: as root the check runs in a
+// child process that has become "nobody". The check returns what went wrong.
+std::string asUnprivileged(const QString &dir, const std::function<std::string()> &check)
+{
+    if (geteuid() != 0)
+        return check();
+    const uid_t nobody = 65534;
+    if (chown(dir.toLocal8Bit().constData(), nobody, nobody) != 0)
+        return "chown failed";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(99);
+        const std::string failure = check();
+        if (!failure.empty())
+            std::fprintf(stderr, "%s\n", failure.c_str());
+        std::fflush(nullptr);
+        _exit(failure.empty() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return "fork failed";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 99)
+        return "could not become an unprivileged user";
+    return WEXITSTATUS(status) == 0 ? std::string() : "the unprivileged check failed (see above)";
+}
+
 TEST_F(ProfileTest, ReadOnlyFileIsReadButNotChanged)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
-    {
-        ProfileSession profile(path());
-        writeProfileItem(profile.get(), "CD", "Drive", "/dev/sr0", 0);
-    }
-    ASSERT_EQ(chmod(path().toLocal8Bit().constData(), 0444), 0);
-    const QByteArray before = fileBytes(path());
-    {
-        ProfileSession profile(path());
-        ASSERT_TRUE(profile);
-        EXPECT_EQ(readProfileString(profile.get(), "CD", "Drive", 64), QStringLiteral("/dev/sr0"));
-        EXPECT_FALSE(writeProfileItem(profile.get(), "CD", "Drive", "/dev/sr1", 0));
-    }
-    EXPECT_EQ(fileBytes(path()), before);
-
-    ASSERT_EQ(chmod(path().toLocal8Bit().constData(), 0000), 0);
-    EXPECT_EQ(openProfile(path()), nullptr);
-    chmod(path().toLocal8Bit().constData(), 0644);
+    const std::string failure = asUnprivileged(dir.path(), [this]() -> std::string {
+        {
+            ProfileSession profile(path());
+            if (!writeProfileItem(profile.get(), "CD", "Drive", "/dev/sr0", 0))
+                return "could not write a fresh profile";
+        }
+        if (chmod(path().toLocal8Bit().constData(), 0444) != 0)
+            return "chmod failed";
+        const QByteArray before = fileBytes(path());
+        {
+            ProfileSession profile(path());
+            if (!profile)
+                return "a read-only profile did not open";
+            if (readProfileString(profile.get(), "CD", "Drive", 64) != QStringLiteral("/dev/sr0"))
+                return "a read-only profile could not be read";
+            if (writeProfileItem(profile.get(), "CD", "Drive", "/dev/sr1", 0))
+                return "a write to a read-only profile reported success";
+        }
+        if (fileBytes(path()) != before)
+            return "a read-only profile was changed";
+        if (chmod(path().toLocal8Bit().constData(), 0000) != 0)
+            return "chmod failed";
+        if (openProfile(path()) != nullptr)
+            return "an unreadable profile opened";
+        chmod(path().toLocal8Bit().constData(), 0644);
+        return {};
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(ProfileTest, UnwritableDirectoryKeepsFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
-    QDir(dir.path()).mkdir(QStringLiteral("locked"));
-    const QString file = dir.filePath(QStringLiteral("locked/QUENDRIL.INI"));
-    {
-        ProfileSession profile(file);
-        ASSERT_TRUE(profile);
-        writeProfileItem(profile.get(), "WAV", "WavList", "a.wav", 0);
-    }
-    const QByteArray lockedDir = dir.filePath(QStringLiteral("locked")).toLocal8Bit();
-    ASSERT_EQ(chmod(lockedDir.constData(), 0555), 0);
-    const QByteArray before = fileBytes(file);
-    {
-        ProfileSession profile(file);
-        if (profile)
-            writeProfileItem(profile.get(), "WAV", "WavList", "b.wav", 0);
-    }
-    EXPECT_EQ(fileBytes(file), before);
-    EXPECT_EQ(openProfile(dir.filePath(QStringLiteral("locked/OTHER.INI"))), nullptr);
-    chmod(lockedDir.constData(), 0755);
+    const std::string failure = asUnprivileged(dir.path(), [this]() -> std::string {
+        QDir(dir.path()).mkdir(QStringLiteral("locked"));
+        const QString file = dir.filePath(QStringLiteral("locked/QUENDRIL.INI"));
+        {
+            ProfileSession profile(file);
+            if (!writeProfileItem(profile.get(), "WAV", "WavList", "a.wav", 0))
+                return "could not write a fresh profile";
+        }
+        const QByteArray lockedDir = dir.filePath(QStringLiteral("locked")).toLocal8Bit();
+        if (chmod(lockedDir.constData(), 0555) != 0)
+            return "chmod failed";
+        const QByteArray before = fileBytes(file);
+        {
+            ProfileSession profile(file);
+            if (profile)
+                writeProfileItem(profile.get(), "WAV", "WavList", "b.wav", 0);
+        }
+        std::string result;
+        if (fileBytes(file) != before)
+            result = "a profile in a locked directory was changed";
+        else if (openProfile(dir.filePath(QStringLiteral("locked/OTHER.INI"))) != nullptr)
+            result = "a profile that cannot be created opened";
+        chmod(lockedDir.constData(), 0755);
+        return result;
+    });
+    EXPECT_EQ(failure, "");
 }
 
 } // namespace
