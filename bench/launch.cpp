@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
@@ -19,6 +20,7 @@ extern char **environ;
 namespace {
 
 constexpr int kPrograms = 200;
+constexpr int kRounds = 3;
 constexpr const char kProgram[] = "/bin/true";
 
 class Chain final : public QObject {
@@ -95,10 +97,16 @@ int main(int argc, char **argv)
     launcherChain(10);
     spawnLoop(10);
 
-    const double plain = spawnLoop(kPrograms);
-    const double launched = launcherChain(kPrograms);
-    std::printf("%d programs: launcher chain %.1f ms (%.3f ms each), posix_spawn loop %.1f ms (%.3f ms each)\n",
-                kPrograms, launched, launched / kPrograms, plain, plain / kPrograms);
+    // The machine may be busy: the best of a few alternating rounds of each.
+    double plain = 1e300;
+    double launched = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        plain = std::min(plain, spawnLoop(kPrograms));
+        launched = std::min(launched, launcherChain(kPrograms));
+    }
+    std::printf("%d programs, best of %d rounds: launcher chain %.1f ms (%.3f ms each), posix_spawn loop %.1f ms (%.3f "
+                "ms each)\n",
+                kPrograms, kRounds, launched, launched / kPrograms, plain, plain / kPrograms);
     std::printf("ratio launcher / plain: %.2f (target <= 2)\n", launched / plain);
     return 0;
 }
