@@ -58,6 +58,7 @@ public:
 
     friend bool operator==(const FixedText &a, const FixedText &b) { return a.view() == b.view(); }
     friend bool operator==(const FixedText &a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const FixedText &a, const char *b) { return b && a.view() == b; }
 
 private:
     char data_[N] = {};
