@@ -206,6 +206,31 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
         EXPECT_EQ(encoder.encoderacceptsoutput, 1u) << encoder.encoderid.c_str();
         EXPECT_FALSE(encoder.encoderbitrate.empty()) << encoder.encoderid.c_str();
     }
+
+    // The command lines they give, as a session window's title shows them.
+    GrabberRequest grab;
+    grab.grabber = grabbers[0];
+    grab.outputWavPath = "/tmp/02 Second Song.wav";
+    grab.trackNumber = 2;
+    grab.drive = "/dev/sr0";
+    GrabberRun grabRun;
+    LaunchRequest launch;
+    ASSERT_TRUE(prepareGrabber(grab, grabRun, launch));
+    EXPECT_EQ(launch.executable.str(), "cd-paranoia");
+    EXPECT_EQ(launch.parameters.str(), "-w -d /dev/sr0 2 /tmp/Track  ");
+    EXPECT_EQ(grabRun.grabberFile.str(), "/tmp/Track");
+
+    EncoderRequest encode;
+    encode.encoder = encoders[0];
+    encode.inputWavPath = "/tmp/02 Second Song.wav";
+    encode.mp3Directory = "/music/";
+    encode.bitrate = 192;
+    encode.highQuality = true;
+    EncoderRun encodeRun;
+    ASSERT_TRUE(prepareEncoder(encode, encodeRun, launch));
+    EXPECT_EQ(launch.executable.str(), "lame");
+    EXPECT_EQ(launch.parameters.str(),
+              "--nohist \"/tmp/02 Second Song.wav\" \"/music/02 Second Song.mp3\" -b 192 -q 2  ");
 }
 
 TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
