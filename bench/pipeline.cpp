@@ -1,0 +1,184 @@
+// The conversion run's own overhead: 12 tracks through tool scripts that only
+// sleep (grab 0.2 s, encode 0.3 s), without and with super grab, through the
+// real main window and launcher. Prints the wall time beside the ideal
+// schedule: without super grab n(g + e), with it g + (n - 1) max(g, e) + e.
+//
+//   bench_pipeline [runs per mode, default 3]
+
+#include "app/clientWindow.h"
+#include "app/core/controlId.h"
+#include "app/core/messages.h"
+#include "app/core/report.h"
+#include "app/core/shared.h"
+#include "app/run/conversion.h"
+#include "cd/trackRecord.h"
+#include "resources/controls.h"
+#include "resources/dialogs.h"
+#include "resources/pageDialog.h"
+#include "tools/ui/mp3Page.h"
+#include "ui/lists/listWidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kTracks = 12;
+constexpr double kGrab = 0.2;
+constexpr double kEncode = 0.3;
+
+// Ends the event loop at the run-finished command.
+class FinishWatch final : public QObject {
+public:
+    QEventLoop *loop = nullptr;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const ProgramEvent *message = ProgramEvent::from(event);
+        if (loop && message && message->message() == msg::WM_COMMAND && message->mp1() == msg::runFinishedCommand)
+            QTimer::singleShot(0, loop, &QEventLoop::quit);
+        return false;
+    }
+};
+
+// Times the steps of the run: the handling of each program's end, which
+// includes starting the next programs.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    std::vector<double> steps; // ms
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const ProgramEvent *message = ProgramEvent::from(event);
+        if (!message || message->message() != msg::WM_APPTERMINATENOTIFY)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QApplication::notify(receiver, event);
+        steps.push_back(double(timer.nsecsElapsed()) / 1e6);
+        return result;
+    }
+};
+
+bool writeScript(const QString &path, const QString &body)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void emptyDirectory(const QString &path)
+{
+    QDir dir(path);
+    for (const QString &name : dir.entryList(QDir::Files))
+        dir.remove(name);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimedApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    QTemporaryDir root;
+    if (!root.isValid() || !QDir::setCurrent(root.path()))
+        return 1;
+    QDir(root.path()).mkpath(QStringLiteral("temp"));
+    QDir(root.path()).mkpath(QStringLiteral("mp3"));
+    // Called as "grab TRACK DIR/Track" and "encode IN OUT".
+    const QString grab = root.filePath(QStringLiteral("grab")), encode = root.filePath(QStringLiteral("encode"));
+    if (!writeScript(grab, QStringLiteral("sleep %1 && : >\"$2\"").arg(kGrab)) ||
+        !writeScript(encode, QStringLiteral("sleep %1 && : >\"$2\"").arg(kEncode)))
+        return 1;
+    QFile cfg(QStringLiteral("quendril.cfg"));
+    if (!cfg.open(QIODevice::WriteOnly))
+        return 1;
+    cfg.write(QStringLiteral("grabberid=sleep\ngrabberexe=%1\ngrabbermangling=Track\ngrabberacceptsoutput=true\n"
+                             "grabbernodrive=true\n"
+                             "encoderid=sleep\nencoderexe=%2\nencoderacceptsoutput=true\n")
+                  .arg(grab, encode)
+                  .toUtf8());
+    cfg.close();
+
+    ClientWindow client;
+    if (!client.create([](int id, QWidget *parent) {
+            PageDialog *page = createDialog(id, parent);
+            if (page && id == 200)
+                page->setProcedure(makeMp3Page());
+            return page;
+        }))
+        return 1;
+    report::attachLines([](const QString &) {},
+                        [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    FinishWatch watch;
+    client.installEventFilter(&watch);
+
+    QWidget *cd = pageTable[CdPage].window;
+    QWidget *mp3 = pageTable[Mp3Page].window;
+    findControl<DropDownList>(cd, 117)->setEntryText(QStringLiteral("sleep"));
+    findControl<DropDownList>(mp3, 202)->setEntryText(QStringLiteral("sleep"));
+    findControl<QLineEdit>(cd, 120)->setText(root.filePath(QStringLiteral("temp")));
+    findControl<QLineEdit>(mp3, 208)->setText(root.filePath(QStringLiteral("mp3")));
+    findControl<QCheckBox>(mp3, 205)->setChecked(false);
+    ListWidget *tracks = findControl<ListWidget>(cd, 101);
+    for (int n = 1; n <= kTracks; ++n) {
+        auto records = ListWidget::allocateRecords<TrackRecord>(1);
+        *records.front()->fields<TrackRecord>() = makeAudioTrackRecord(std::uint32_t(n), 0, 1, 176400, 2);
+        records.front()->text = QStringLiteral("%1 Track").arg(n, 2, 10, QLatin1Char('0'));
+        tracks->setEmphasis(tracks->insertRecords(std::move(records)), CRA_SELECTED, true);
+    }
+
+    std::printf("pipeline: %d tracks, grab %.1f s, encode %.1f s, median of %d runs\n", kTracks, kGrab, kEncode, runs);
+    for (const bool superGrab : {false, true}) {
+        findControl<QCheckBox>(cd, 118)->setChecked(superGrab);
+        const double ideal =
+            superGrab ? kGrab + (kTracks - 1) * std::max(kGrab, kEncode) + kEncode : kTracks * (kGrab + kEncode);
+        std::vector<double> times;
+        app.steps.clear();
+        for (int run = 0; run < runs; ++run) {
+            emptyDirectory(root.filePath(QStringLiteral("mp3")));
+            QEventLoop loop;
+            watch.loop = &loop;
+            QElapsedTimer timer;
+            timer.start();
+            client.command(client::kConvert);
+            loop.exec();
+            times.push_back(double(timer.nsecsElapsed()) / 1e9);
+            watch.loop = nullptr;
+            while (conversion::programsRunning())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (QDir(root.filePath(QStringLiteral("mp3"))).entryList(QDir::Files).size() != kTracks) {
+                std::fprintf(stderr, "the run did not make %d MP3 files\n", kTracks);
+                return 1;
+            }
+        }
+        std::sort(times.begin(), times.end());
+        const double wall = times[times.size() / 2];
+        std::sort(app.steps.begin(), app.steps.end());
+        std::printf("  super grab %-3s  wall %.3f s  ideal %.3f s  ratio %.3fx\n", superGrab ? "on" : "off", wall,
+                    ideal, wall / ideal);
+        std::printf("                  step after a program's end (next start included): median %.2f ms, max %.2f ms\n",
+                    app.steps[app.steps.size() / 2], app.steps.back());
+    }
+    std::fflush(stdout);
+    // The page dialogs' window stays valid until here; end without tearing
+    // down the launcher's finished programs.
+    return 0;
+}
