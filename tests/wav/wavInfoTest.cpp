@@ -52,8 +52,8 @@ TEST_P(WavInfoTable, readsTypeTimeAndMp3Size)
 
     const WavInfo info = readWavInfo(path.toStdString());
     EXPECT_TRUE(info.isWav);
-    EXPECT_EQ(info.typeText, c.typeText);
-    EXPECT_EQ(info.timeText, c.timeText);
+    EXPECT_EQ(info.typeText.view(), c.typeText);
+    EXPECT_EQ(info.timeText.view(), c.timeText);
     EXPECT_EQ(info.formatTag, c.formatTag);
     EXPECT_EQ(info.channels, c.channels);
     EXPECT_EQ(info.sampleRate, c.sampleRate);
@@ -74,8 +74,8 @@ TEST(WavInfo, textFileIsUnknownWithItsLength)
 
     const WavInfo info = readWavInfo(path.toStdString());
     EXPECT_FALSE(info.isWav);
-    EXPECT_EQ(info.typeText, "Unknown");
-    EXPECT_EQ(info.timeText, "N/A");
+    EXPECT_EQ(info.typeText.view(), "Unknown");
+    EXPECT_EQ(info.timeText.view(), "N/A");
     EXPECT_EQ(info.size, 23u);
     EXPECT_EQ(info.formatTag, 0u);
     EXPECT_EQ(info.channels, 0u);
@@ -87,8 +87,8 @@ TEST(WavInfo, missingFileHasSizeZero)
     QTemporaryDir dir;
     const WavInfo info = readWavInfo(dir.filePath(QStringLiteral("gone.wav")).toStdString());
     EXPECT_FALSE(info.isWav);
-    EXPECT_EQ(info.typeText, "Unknown");
-    EXPECT_EQ(info.timeText, "N/A");
+    EXPECT_EQ(info.typeText.view(), "Unknown");
+    EXPECT_EQ(info.timeText.view(), "N/A");
     EXPECT_EQ(info.size, 0u);
 }
 
