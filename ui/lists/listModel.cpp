@@ -1,5 +1,8 @@
 #include "ui/lists/listModel.h"
 
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <iterator>
 
@@ -7,6 +10,7 @@ namespace lists {
 
 ListModel::ListModel(ListWidget *owner) : QAbstractTableModel(owner), owner_(owner)
 {
+    setColumns({});
 }
 
 ListModel::~ListModel() = default;
@@ -96,10 +100,8 @@ Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (isTextEditable(detailsColumn(index.column())))
-        f |= Qt::ItemIsEditable;
-    return f;
+    const std::size_t column = std::size_t(index.column());
+    return column < flags_.size() ? flags_[column] : Qt::NoItemFlags;
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -174,6 +176,10 @@ void ListModel::removeRowsOf(std::vector<int> rows)
             --first;
         }
         ++i;
+        // The views would answer the selection's and the cursor's change
+        // signals by laying out every row, once per removal; the rows
+        // removed signal makes them lay out and repaint once, later.
+        const QSignalBlocker quiet(selection_);
         beginRemoveRows({}, first, last);
         records_.erase(records_.begin() + first, records_.begin() + last + 1);
         endRemoveRows();
@@ -194,6 +200,14 @@ void ListModel::setColumns(std::vector<ListColumn> columns)
 {
     beginResetModel();
     columns_ = std::move(columns);
+    // Asked for every row at every layout: worked out once.
+    flags_.clear();
+    for (int c = 0; c <= recordColumn(); ++c) {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        if (isTextEditable(detailsColumn(c)))
+            f |= Qt::ItemIsEditable;
+        flags_.push_back(f);
+    }
     endResetModel();
 }
 

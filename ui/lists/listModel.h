@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+class QItemSelectionModel;
+
 namespace lists {
 
 // Roles beyond Qt's: the record's source emphasis, for the delegate.
@@ -45,6 +47,7 @@ public:
     void setColumns(std::vector<ListColumn> columns);
     const std::vector<ListColumn> &columns() const { return columns_; }
 
+    void setSelectionModel(QItemSelectionModel *selection) { selection_ = selection; }
     void recordChanged(int row);
     void allChanged();
 
@@ -54,6 +57,8 @@ private:
     ListWidget *owner_;
     ListRecords records_;
     std::vector<ListColumn> columns_;
+    std::vector<Qt::ItemFlags> flags_;
+    QItemSelectionModel *selection_ = nullptr;
 };
 
 } // namespace lists

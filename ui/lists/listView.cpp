@@ -44,7 +44,12 @@ template <typename Base> void ListViewBase<Base>::contextMenuEvent(QContextMenuE
 
 template <typename Base> void ListViewBase<Base>::dragEnterEvent(QDragEnterEvent *event)
 {
-    dragMoveEvent(event);
+    // Taken, so that this view stays the drag's target; the move that
+    // follows at once asks the page about this place.
+    if (event->mimeData())
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 template <typename Base> void ListViewBase<Base>::dragMoveEvent(QDragMoveEvent *event)

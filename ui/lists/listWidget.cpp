@@ -92,18 +92,22 @@ std::optional<ContainerInfo> ContainerInfo::fromBytes(const QByteArray &bytes)
 
 ListWidget::ListWidget(QWidget *parent)
     : QWidget(parent), model_(new ListModel(this)), iconDelegate_(new ListDelegate(ListDelegate::Kind::Items, this)),
-      treeDelegate_(new ListDelegate(ListDelegate::Kind::Details, this)), stack_(new QStackedWidget(this)),
+      treeDelegate_(new ListDelegate(ListDelegate::Kind::Details, this)),
+      rightDelegate_(new ListDelegate(ListDelegate::Kind::Details, this)), stack_(new QStackedWidget(this)),
       iconView_(new ListIconView(this)), splitter_(new QSplitter(Qt::Horizontal)), left_(new ListTreeView(this)),
       right_(new ListTreeView(this)), overlay_(new ListOverlay(this))
 {
     selection_ = new QItemSelectionModel(model_, this);
+    model_->setSelectionModel(selection_);
     info_.attributes = CV_ICON;
 
     iconView_->setModel(model_);
     iconView_->setItemDelegate(iconDelegate_);
+    // One delegate per view: a delegate's editor signals reach every view using it.
+    left_->setItemDelegate(treeDelegate_);
+    right_->setItemDelegate(rightDelegate_);
     for (ListTreeView *pane : {left_, right_}) {
         pane->setModel(model_);
-        pane->setItemDelegate(treeDelegate_);
         splitter_->addWidget(pane);
     }
     // The views made their own selection models; all share one.
@@ -113,6 +117,9 @@ ListWidget::ListWidget(QWidget *parent)
         delete own;
     }
     splitter_->setChildrenCollapsible(false);
+    // The split bar keeps its place in pixels; the right pane takes the rest.
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
     splitter_->setHandleWidth(4);
     left_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(right_->verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
@@ -134,7 +141,7 @@ ListWidget::ListWidget(QWidget *parent)
     connect(model_, &QAbstractItemModel::modelReset, this, dirty);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumnsToPanes(); });
 
-    for (ListDelegate *delegate : {iconDelegate_, treeDelegate_})
+    for (ListDelegate *delegate : {iconDelegate_, treeDelegate_, rightDelegate_})
         connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { editClosed(); });
 
     applyView();
@@ -448,7 +455,8 @@ void ListWidget::applyColumnsToPanes()
     std::vector<bool> separators;
     for (const ListColumn &column : model_->columns())
         separators.push_back(column.separator);
-    treeDelegate_->setSeparators(std::move(separators));
+    treeDelegate_->setSeparators(separators);
+    rightDelegate_->setSeparators(std::move(separators));
     iconView_->setModelColumn(model_->recordColumn());
     for (ListTreeView *pane : {left_, right_}) {
         QHeaderView *header = pane->header();
@@ -472,16 +480,14 @@ void ListWidget::applyView()
     if (a & CV_DETAIL) {
         const int rowHeight = std::max(iconExtent, fontMetrics().height()) + 4;
         treeDelegate_->setRowHeight(rowHeight);
+        rightDelegate_->setRowHeight(rowHeight);
         for (ListTreeView *pane : {left_, right_}) {
             pane->setIconSize(iconSize);
             pane->setHeaderHidden(!(a & CA_DETAILSVIEWTITLES));
             pane->doItemsLayout();
         }
         stack_->setCurrentWidget(splitter_);
-        if (left_->isVisibleTo(splitter_) && right_->isVisibleTo(splitter_)) {
-            const int total = std::max(splitter_->width(), info_.splitBar + 50);
-            splitter_->setSizes({info_.splitBar, std::max(total - info_.splitBar, 1)});
-        }
+        applySplitBar();
         setFocusProxy(right_->isVisibleTo(splitter_) ? static_cast<QWidget *>(right_) : left_);
     } else {
         iconView_->setIconSize(iconSize);
@@ -497,11 +503,22 @@ void ListWidget::applyView()
             iconView_->setWordWrap(true);
         }
         iconView_->setResizeMode(QListView::Adjust);
+        // Mode and movement changes reset these; records are never dragged.
+        iconView_->setDragEnabled(false);
+        iconView_->viewport()->setAcceptDrops(true);
         stack_->setCurrentWidget(iconView_);
         setFocusProxy(iconView_);
     }
     if (hadFocus)
         currentView()->setFocus();
+}
+
+void ListWidget::applySplitBar()
+{
+    if (!left_->isVisibleTo(splitter_) || !right_->isVisibleTo(splitter_))
+        return;
+    const int total = std::max(splitter_->width() - splitter_->handleWidth(), info_.splitBar + 1);
+    splitter_->setSizes({info_.splitBar, std::max(total - info_.splitBar, 1)});
 }
 
 QWidget *ListWidget::currentView() const
@@ -736,6 +753,8 @@ void ListWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     overlay_->setGeometry(rect());
+    if (stack_->currentWidget() == splitter_)
+        applySplitBar();
 }
 
 void ListWidget::focusInEvent(QFocusEvent *event)

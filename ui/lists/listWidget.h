@@ -323,12 +323,14 @@ private:
     void notify(int code, void *payload);
     void applyView();
     void applyColumnsToPanes();
+    void applySplitBar();
     ListRecord *recordUnder(QWidget *view, const QPoint &viewportPos) const;
     QWidget *viewOf(QWidget *widget) const;
 
     lists::ListModel *model_;
     lists::ListDelegate *iconDelegate_;
     lists::ListDelegate *treeDelegate_;
+    lists::ListDelegate *rightDelegate_;
     QItemSelectionModel *selection_;
     // Selected rows as sorted disjoint [first, last] runs, rebuilt from the
     // selection model after it changed: a cache, never written on its own.

@@ -1,0 +1,659 @@
+#include "ui/lists/listWidget.h"
+#include "app/core/controlId.h"
+#include "resources/pageDialog.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct Fields {
+    int number;
+    char name[16];
+};
+
+// Records every notification; answers edits and drags as told.
+struct Notification {
+    int id;
+    int code;
+    ListRecord *record;
+    int column;
+    QString text;
+    bool stored;
+    const QMimeData *mime;
+};
+
+class RecordingProcedure final : public PageProcedure {
+public:
+    void control(PageDialog &, int id, int code, void *data) override
+    {
+        Notification n{id, code, nullptr, -1, {}, false, nullptr};
+        if (code == CN_CONTEXTMENU) {
+            n.record = static_cast<ListRecord *>(data);
+        } else if (code == CN_REALLOCPSZ || code == CN_ENDEDIT) {
+            auto *edit = static_cast<ListEditInfo *>(data);
+            n.record = edit->record;
+            n.column = edit->column;
+            n.text = edit->text;
+            n.stored = edit->stored;
+            if (code == CN_REALLOCPSZ)
+                edit->allow = allowEdit;
+        } else if (code == CN_DRAGOVER || code == CN_DROP) {
+            auto *drag = static_cast<ListDragInfo *>(data);
+            n.record = drag->record;
+            n.mime = drag->mimeData;
+            if (code == CN_DRAGOVER)
+                drag->accept = acceptDrag && !drag->record;
+        }
+        seen.push_back(n);
+    }
+
+    std::vector<int> codes() const
+    {
+        std::vector<int> result;
+        for (const Notification &n : seen)
+            result.push_back(n.code);
+        return result;
+    }
+
+    bool allowEdit = false;
+    bool acceptDrag = false;
+    std::vector<Notification> seen;
+};
+
+// Enter the keys into the open editor and press Return; the editor
+// commits on the next pass of the event loop.
+void typeIntoEditor(const QString &text)
+{
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+class ListWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        page = std::make_unique<PageDialog>(300);
+        auto procedure = std::make_unique<RecordingProcedure>();
+        proc = procedure.get();
+        page->setProcedure(std::move(procedure));
+        list = new ListWidget(page.get());
+        setControlId(list, 32776);
+        list->setGeometry(0, 0, 600, 400);
+        page->resize(600, 400);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    }
+
+    // Records "r0".."r(n-1)" carrying Fields{i}, at the end.
+    std::vector<ListRecord *> addRecords(int n, const QString &prefix = "r")
+    {
+        ListRecords records = ListWidget::allocateRecords<Fields>(std::size_t(n));
+        std::vector<ListRecord *> result;
+        for (int i = 0; i < n; ++i) {
+            records[std::size_t(i)]->text = prefix + QString::number(i);
+            records[std::size_t(i)]->fields<Fields>()->number = i;
+            result.push_back(records[std::size_t(i)].get());
+        }
+        list->insertRecords(std::move(records));
+        return result;
+    }
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (ListRecord *r = list->firstRecord(); r; r = list->nextRecord(r))
+            result << r->text;
+        return result;
+    }
+
+    void useDetailsColumns()
+    {
+        std::vector<ListColumn> columns;
+        columns.push_back(ListColumn::iconColumn("Icon"));
+        columns.push_back(ListColumn::textColumn("Filename"));
+        columns.push_back(
+            ListColumn::field<Fields>("Track #", ListColumn::Kind::Number, [](const Fields &f) { return f.number; }));
+        columns.push_back(ListColumn::editableField<Fields>(
+            "Title", [](const Fields &f) { return QString::fromUtf8(f.name); },
+            [](Fields &f, const QString &text) {
+                std::strncpy(f.name, text.toUtf8().constData(), sizeof f.name - 1);
+                f.name[sizeof f.name - 1] = '\0';
+            }));
+        columns.push_back(ListColumn::field<Fields>("Type", ListColumn::Kind::Text,
+                                                    [](const Fields &) { return QStringLiteral("Audio"); }));
+        list->setColumns(std::move(columns));
+        ContainerInfo info;
+        info.attributes = CV_DETAIL | CA_DETAILSVIEWTITLES;
+        info.lastLeftField = 1;
+        info.splitBar = 100;
+        list->setContainerInfo(info, CMA_FLWINDOWATTR | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR);
+        QApplication::processEvents();
+    }
+
+    QAbstractItemView *view() const { return static_cast<QAbstractItemView *>(list->currentView()); }
+
+    // A click on the viewport under a point of the list.
+    void click(const QPoint &inList, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget *target = list->childAt(inList);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, modifiers, target->mapFrom(list, inList));
+    }
+
+    QPoint textCentre(ListRecord *record) const { return list->recordTextRect(record).center(); }
+
+    std::unique_ptr<PageDialog> page;
+    RecordingProcedure *proc = nullptr;
+    ListWidget *list = nullptr;
+};
+
+// --- records and order ---------------------------------------------------------
+
+TEST_F(ListWidgetTest, InsertWalkAndRemoveKeepItemOrder)
+{
+    auto r = addRecords(3); // r0 r1 r2
+    ListRecords two = ListWidget::allocateRecords(2);
+    two[0]->text = "a";
+    two[1]->text = "b";
+    ListRecord *a = list->insertRecordsAfter(r[0], std::move(two));
+    ASSERT_NE(a, nullptr);
+    auto front = std::make_unique<ListRecord>();
+    front->text = "front";
+    ListRecords one;
+    one.push_back(std::move(front));
+    list->insertRecordsAfter(nullptr, std::move(one));
+    EXPECT_EQ(texts(), QStringList({"front", "r0", "a", "b", "r1", "r2"}));
+
+    QStringList backwards;
+    for (ListRecord *x = list->lastRecord(); x; x = list->previousRecord(x))
+        backwards.prepend(x->text);
+    EXPECT_EQ(backwards, texts());
+    EXPECT_EQ(list->indexOf(a), 2);
+    EXPECT_EQ(list->recordAt(4), r[1]);
+
+    ListRecord *b = list->nextRecord(a);
+    ListRecord *several[] = {r[2], a, list->firstRecord()};
+    list->removeRecords(several);
+    EXPECT_EQ(texts(), QStringList({"r0", "b", "r1"}));
+    list->removeRecord(b);
+    EXPECT_EQ(texts(), QStringList({"r0", "r1"}));
+    EXPECT_EQ(list->indexOf(r[1]), 1);
+
+    list->removeAllRecords();
+    EXPECT_EQ(list->recordCount(), 0);
+    EXPECT_EQ(list->firstRecord(), nullptr);
+}
+
+TEST_F(ListWidgetTest, RecordsOfAnotherListAreLeftAlone)
+{
+    auto mine = addRecords(2);
+    ListWidget other(page.get());
+    ListRecords records = ListWidget::allocateRecords(1);
+    ListRecord *foreign = records[0].get();
+    other.insertRecords(std::move(records));
+
+    list->removeRecord(foreign);
+    EXPECT_EQ(other.recordCount(), 1);
+    EXPECT_EQ(list->nextRecord(foreign), nullptr);
+    EXPECT_EQ(list->insertRecordsAfter(foreign, ListWidget::allocateRecords(1)), nullptr);
+    EXPECT_EQ(list->recordCount(), 2);
+    EXPECT_EQ(list->emphasis(foreign), 0);
+}
+
+TEST_F(ListWidgetTest, FieldsAreZeroedAndTyped)
+{
+    ListRecords records = ListWidget::allocateRecords<Fields>(3);
+    for (auto &r : records) {
+        Fields *f = r->fields<Fields>();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->number, 0);
+        EXPECT_EQ(f->name[0], '\0');
+        EXPECT_EQ(r->fields<int>(), nullptr);
+        EXPECT_TRUE(r->text.isEmpty());
+    }
+    EXPECT_EQ(ListWidget::allocateRecords(1)[0]->fields<Fields>(), nullptr);
+}
+
+TEST_F(ListWidgetTest, TenThousandRecordsInsertedAndWalked)
+{
+    useDetailsColumns();
+    addRecords(10000);
+    int count = 0;
+    int expected = 0;
+    for (ListRecord *r = list->firstRecord(); r; r = list->nextRecord(r)) {
+        EXPECT_EQ(r->fields<Fields>()->number, expected++);
+        ++count;
+    }
+    EXPECT_EQ(count, 10000);
+    list->setEmphasis(nullptr, CRA_SELECTED, true);
+    // The page's way to remove the selection: take the first selected, again.
+    int removed = 0;
+    while (ListRecord *r = list->nextRecordWithEmphasis(nullptr, CRA_SELECTED)) {
+        list->removeRecord(r);
+        if (++removed > 10000)
+            break;
+    }
+    EXPECT_EQ(removed, 10000);
+    EXPECT_EQ(list->recordCount(), 0);
+}
+
+// --- emphasis ------------------------------------------------------------------
+
+TEST_F(ListWidgetTest, EmphasisQueriesFollowTheSelection)
+{
+    auto r = addRecords(6);
+    list->setEmphasis(r[1], CRA_SELECTED, true);
+    list->setEmphasis(r[3], CRA_SELECTED, true);
+    list->setEmphasis(r[4], CRA_SELECTED | CRA_SOURCE, true);
+    list->setEmphasis(r[5], CRA_SOURCE, true);
+    list->setEmphasis(r[3], CRA_CURSORED, true);
+
+    auto walk = [&](int emphasis) {
+        std::vector<ListRecord *> found;
+        for (ListRecord *x = list->nextRecordWithEmphasis(nullptr, emphasis); x;
+             x = list->nextRecordWithEmphasis(x, emphasis))
+            found.push_back(x);
+        return found;
+    };
+    EXPECT_EQ(walk(CRA_SELECTED), (std::vector<ListRecord *>{r[1], r[3], r[4]}));
+    EXPECT_EQ(walk(CRA_SOURCE), (std::vector<ListRecord *>{r[4], r[5]}));
+    EXPECT_EQ(walk(CRA_SELECTED | CRA_SOURCE), (std::vector<ListRecord *>{r[4]}));
+    EXPECT_EQ(walk(CRA_CURSORED), (std::vector<ListRecord *>{r[3]}));
+    EXPECT_EQ(list->emphasis(r[3]), CRA_SELECTED | CRA_CURSORED);
+    EXPECT_EQ(list->emphasis(r[0]), 0);
+
+    // The view's selection is the same truth.
+    auto *selection = view()->selectionModel();
+    EXPECT_EQ(selection->selectedRows().size(), 3);
+    EXPECT_EQ(selection->currentIndex().row(), 3);
+
+    list->setEmphasis(r[3], CRA_SELECTED, false);
+    EXPECT_EQ(walk(CRA_SELECTED), (std::vector<ListRecord *>{r[1], r[4]}));
+    list->setEmphasis(nullptr, CRA_SELECTED, true);
+    EXPECT_EQ(walk(CRA_SELECTED).size(), 6u);
+    list->setEmphasis(nullptr, CRA_SELECTED, false);
+    EXPECT_TRUE(walk(CRA_SELECTED).empty());
+
+    // Removing a selected record keeps the others' emphasis in step.
+    list->setEmphasis(r[2], CRA_SELECTED, true);
+    list->setEmphasis(r[4], CRA_SELECTED, true);
+    list->removeRecord(r[2]);
+    EXPECT_EQ(walk(CRA_SELECTED), (std::vector<ListRecord *>{r[4]}));
+}
+
+TEST_F(ListWidgetTest, SelectingWithMouseAndKeyboardIsSeenAsEmphasis)
+{
+    useDetailsColumns();
+    auto r = addRecords(5);
+    click(textCentre(r[1]));
+    click(textCentre(r[3]), Qt::ControlModifier);
+    EXPECT_EQ(list->emphasis(r[1]), CRA_SELECTED);
+    EXPECT_EQ(list->emphasis(r[3]), CRA_SELECTED | CRA_CURSORED);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(list->nextRecordWithEmphasis(nullptr, CRA_CURSORED), r[4]);
+    EXPECT_TRUE(list->emphasis(r[4]) & CRA_SELECTED);
+}
+
+TEST_F(ListWidgetTest, WholeListSourceEmphasisIsShownAndCleared)
+{
+    addRecords(2);
+    EXPECT_FALSE(list->hasListSourceEmphasis());
+    list->setEmphasis(nullptr, CRA_SOURCE, true);
+    EXPECT_TRUE(list->hasListSourceEmphasis());
+    EXPECT_EQ(list->nextRecordWithEmphasis(nullptr, CRA_SOURCE), nullptr); // the list, not its records
+    list->setEmphasis(nullptr, CRA_SOURCE, false);
+    EXPECT_FALSE(list->hasListSourceEmphasis());
+}
+
+// --- views and the settings record ---------------------------------------------
+
+struct ViewCase {
+    std::uint32_t attributes;
+    bool details;
+    QListView::ViewMode mode;
+    bool wrapping;
+    bool titles;
+    bool mini;
+};
+
+class ListViewTest : public ListWidgetTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ListViewTest, AttributesChooseTheView)
+{
+    const ViewCase c = GetParam();
+    useDetailsColumns();
+    addRecords(3);
+    list->setViewAttributes(c.attributes);
+    EXPECT_EQ(list->viewAttributes(), c.attributes);
+    EXPECT_EQ(list->containerInfo().lastLeftField, 1);
+    const int small = list->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    if (c.details) {
+        auto *left = qobject_cast<QTreeView *>(list->leftDetailsPane());
+        auto *right = qobject_cast<QTreeView *>(list->rightDetailsPane());
+        ASSERT_TRUE(left && right);
+        EXPECT_EQ(list->currentView(), right);
+        EXPECT_TRUE(left->isVisible());
+        EXPECT_EQ(left->selectionModel(), right->selectionModel());
+        EXPECT_EQ(left->header()->isHidden(), !c.titles);
+        // Icon and Filename on the left, the rest on the right.
+        for (int col = 0; col < 5; ++col) {
+            EXPECT_EQ(left->isColumnHidden(col), col > 1) << col;
+            EXPECT_EQ(right->isColumnHidden(col), col <= 1) << col;
+        }
+        EXPECT_EQ(left->iconSize().width() == small, c.mini);
+    } else {
+        auto *items = qobject_cast<QListView *>(list->currentView());
+        ASSERT_NE(items, nullptr);
+        EXPECT_TRUE(items->isVisible());
+        EXPECT_EQ(items->viewMode(), c.mode);
+        EXPECT_EQ(items->isWrapping(), c.wrapping);
+        EXPECT_EQ(items->iconSize().width() == small, c.mini);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ListViewTest,
+                         ::testing::Values(ViewCase{CV_ICON, false, QListView::IconMode, true, false, false},
+                                           ViewCase{CV_ICON | CV_MINI, false, QListView::IconMode, true, false, true},
+                                           ViewCase{CV_NAME | CV_FLOW, false, QListView::ListMode, true, false, false},
+                                           ViewCase{CV_NAME, false, QListView::ListMode, false, false, false},
+                                           ViewCase{CV_NAME | CV_FLOW | CV_MINI, false, QListView::ListMode, true,
+                                                    false, true},
+                                           ViewCase{CV_DETAIL | CA_DETAILSVIEWTITLES, true, {}, false, true, false},
+                                           ViewCase{CV_DETAIL | CV_MINI, true, {}, false, false, true}));
+
+TEST_F(ListWidgetTest, SplitBarAndInfoRoundTrip)
+{
+    useDetailsColumns();
+    auto *splitter = list->leftDetailsPane()->parentWidget();
+    ASSERT_TRUE(qobject_cast<QSplitter *>(splitter));
+    EXPECT_EQ(list->leftDetailsPane()->width(), 100);
+
+    ContainerInfo info = list->containerInfo();
+    info.splitBar = 160;
+    info.attributes = CV_DETAIL | CV_MINI;
+    ListWidget other(page.get());
+    other.setContainerInfo(info, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
+    EXPECT_EQ(other.containerInfo().attributes, info.attributes);
+    EXPECT_EQ(other.containerInfo().splitBar, 160);
+    EXPECT_EQ(other.containerInfo().lastLeftField, -1); // not in the mask
+
+    const auto back = ContainerInfo::fromBytes(list->containerInfo().toBytes());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, list->containerInfo());
+}
+
+TEST(ContainerInfoTest, NinetyTwoBytesRoundTripAndOtherSizesAreRejected)
+{
+    ContainerInfo info;
+    info.attributes = CV_NAME | CV_FLOW | CV_MINI | CA_DETAILSVIEWTITLES;
+    info.lastLeftField = 1;
+    info.splitBar = 100;
+    const QByteArray bytes = info.toBytes();
+    ASSERT_EQ(bytes.size(), 92);
+    EXPECT_EQ(std::uint8_t(bytes[0]), 92);
+    EXPECT_EQ(std::uint8_t(bytes[20]), 0x32); // view attributes, little-endian
+    EXPECT_EQ(std::uint8_t(bytes[21]), 0x80);
+    EXPECT_EQ(std::uint8_t(bytes[8]), 2); // last left column + 1
+    EXPECT_EQ(std::uint8_t(bytes[88]), 100);
+    int nonZero = 0;
+    for (char byte : bytes)
+        nonZero += byte != 0;
+    EXPECT_EQ(nonZero, 5);
+    EXPECT_EQ(ContainerInfo::fromBytes(bytes), info);
+
+    for (int size : {0, 4, 91, 93, 184}) {
+        QByteArray wrong = bytes;
+        wrong.resize(size, '\0');
+        EXPECT_FALSE(ContainerInfo::fromBytes(wrong)) << size;
+    }
+    // A zeroed record is no split, no attributes.
+    const auto zero = ContainerInfo::fromBytes(QByteArray(92, '\0'));
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->attributes, 0u);
+    EXPECT_EQ(zero->lastLeftField, -1);
+}
+
+// --- direct editing --------------------------------------------------------------
+
+struct EditCase {
+    const char *name;
+    bool details;
+    int column; // -1: the record's text
+    bool allow;
+};
+
+class ListEditTest : public ListWidgetTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(ListEditTest, EditGoesThroughThePage)
+{
+    const EditCase c = GetParam();
+    useDetailsColumns();
+    if (!c.details)
+        list->setViewAttributes(CV_ICON);
+    auto r = addRecords(3);
+    std::strcpy(r[1]->fields<Fields>()->name, "old");
+    proc->allowEdit = c.allow;
+
+    ASSERT_TRUE(list->openEdit(r[1], c.column));
+    EXPECT_TRUE(list->isEditing());
+    typeIntoEditor("new name");
+    EXPECT_FALSE(list->isEditing());
+
+    const int reported = c.details ? (c.column < 0 ? 1 : c.column) : -1;
+    ASSERT_EQ(proc->codes(), (std::vector<int>{CN_REALLOCPSZ, CN_ENDEDIT}));
+    EXPECT_EQ(proc->seen[0].id, 32776);
+    EXPECT_EQ(proc->seen[0].record, r[1]);
+    EXPECT_EQ(proc->seen[0].column, reported);
+    EXPECT_EQ(proc->seen[0].text, "new name");
+    EXPECT_EQ(proc->seen[1].stored, c.allow);
+
+    const bool textEdit = list->isTextColumn(reported);
+    const QString text = textEdit ? r[1]->text : QString::fromUtf8(r[1]->fields<Fields>()->name);
+    EXPECT_EQ(text, c.allow ? "new name" : (textEdit ? "r1" : "old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ListEditTest,
+    ::testing::Values(EditCase{"IconTextRefused", false, -1, false}, EditCase{"IconTextAllowed", false, -1, true},
+                      EditCase{"FilenameRefused", true, 1, false}, EditCase{"FilenameAllowed", true, -1, true},
+                      EditCase{"TitleRefused", true, 3, false}, EditCase{"TitleAllowed", true, 3, true}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(ListWidgetTest, EscapeEndsAnEditWithoutStoring)
+{
+    auto r = addRecords(2);
+    proc->allowEdit = true;
+    ASSERT_TRUE(list->openEdit(r[0]));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "x");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(proc->codes(), (std::vector<int>{CN_ENDEDIT}));
+    EXPECT_FALSE(proc->seen[0].stored);
+    EXPECT_EQ(r[0]->text, "r0");
+}
+
+TEST_F(ListWidgetTest, ReadOnlyColumnsAndUnknownRecordsDoNotOpen)
+{
+    useDetailsColumns();
+    auto r = addRecords(2);
+    EXPECT_FALSE(list->openEdit(r[0], 2)); // Track #
+    EXPECT_FALSE(list->openEdit(r[0], 4)); // Type
+    EXPECT_FALSE(list->openEdit(nullptr, 1));
+    EXPECT_FALSE(list->isEditing());
+    EXPECT_TRUE(proc->seen.empty());
+}
+
+TEST_F(ListWidgetTest, RemovingTheEditedRecordEndsQuietly)
+{
+    auto r = addRecords(2);
+    ASSERT_TRUE(list->openEdit(r[0]));
+    list->removeRecord(r[0]);
+    EXPECT_FALSE(list->isEditing());
+    QApplication::processEvents();
+    EXPECT_TRUE(proc->seen.empty());
+    EXPECT_EQ(texts(), QStringList({"r1"}));
+}
+
+// --- popups, keys, drag and drop -----------------------------------------------
+
+TEST_F(ListWidgetTest, RightClickReportsTheRecordUnderThePointer)
+{
+    for (std::uint32_t attributes : {std::uint32_t(CV_ICON), std::uint32_t(CV_DETAIL | CA_DETAILSVIEWTITLES)}) {
+        SCOPED_TRACE(attributes);
+        list->removeAllRecords();
+        useDetailsColumns();
+        list->setViewAttributes(attributes);
+        auto r = addRecords(4);
+        QApplication::processEvents();
+        list->setEmphasis(r[0], CRA_SELECTED, true);
+        proc->seen.clear();
+
+        // A real click on the window, so the platform's context-menu event follows.
+        QWindow *window = page->windowHandle();
+        const QPoint onRecord = list->mapTo(page.get(), list->recordTextRect(r[2]).center());
+        QTest::mouseClick(window, Qt::RightButton, {}, onRecord);
+        ASSERT_EQ(proc->codes(), (std::vector<int>{CN_CONTEXTMENU}));
+        EXPECT_EQ(proc->seen[0].record, r[2]);
+        EXPECT_EQ(proc->seen[0].id, 32776);
+        EXPECT_EQ(list->lastContextMenuPosition(), page->mapToGlobal(onRecord));
+        // Mouse button 2 leaves the selection as it was.
+        EXPECT_EQ(list->emphasis(r[2]) & CRA_SELECTED, 0);
+        EXPECT_EQ(list->emphasis(r[0]) & CRA_SELECTED, CRA_SELECTED);
+
+        proc->seen.clear();
+        const QPoint background = list->mapTo(page.get(), QPoint(list->width() - 30, list->height() - 40));
+        QTest::mouseClick(window, Qt::RightButton, {}, background);
+        ASSERT_EQ(proc->codes(), (std::vector<int>{CN_CONTEXTMENU}));
+        EXPECT_EQ(proc->seen[0].record, nullptr);
+    }
+}
+
+TEST_F(ListWidgetTest, RecordTextRectLiesOnTheText)
+{
+    for (std::uint32_t attributes :
+         {std::uint32_t(CV_ICON), std::uint32_t(CV_NAME | CV_FLOW), std::uint32_t(CV_DETAIL | CA_DETAILSVIEWTITLES)}) {
+        SCOPED_TRACE(attributes);
+        list->removeAllRecords();
+        useDetailsColumns();
+        list->setViewAttributes(attributes);
+        auto r = addRecords(3);
+        QApplication::processEvents();
+        for (ListRecord *record : r) {
+            const QRect text = list->recordTextRect(record);
+            ASSERT_TRUE(text.isValid());
+            EXPECT_TRUE(list->rect().intersects(text));
+            EXPECT_EQ(list->recordAt(text.center()), record);
+        }
+        EXPECT_FALSE(list->recordTextRect(nullptr).isValid());
+    }
+}
+
+TEST_F(ListWidgetTest, KeyHandlerSeesKeysFirst)
+{
+    addRecords(2);
+    std::vector<int> taken;
+    list->setKeyHandler([&](QKeyEvent &event) {
+        if (event.key() == Qt::Key_F10 && (event.modifiers() & Qt::ShiftModifier)) {
+            taken.push_back(event.key());
+            return true;
+        }
+        return false;
+    });
+    list->setEmphasis(list->firstRecord(), CRA_CURSORED, true);
+    QTest::keyClick(view(), Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(view(), Qt::Key_F10);
+    QTest::keyClick(view(), Qt::Key_Right);
+    EXPECT_EQ(taken, std::vector<int>{Qt::Key_F10});
+    EXPECT_EQ(list->nextRecordWithEmphasis(nullptr, CRA_CURSORED), list->recordAt(1));
+}
+
+TEST_F(ListWidgetTest, DragOverAsksThePageAndDropCarriesTheData)
+{
+    auto r = addRecords(2);
+    QApplication::processEvents();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/a.wav")});
+    QWidget *vp = view()->viewport();
+    const QPoint background(vp->width() - 20, vp->height() - 20);
+    const QPoint onRecord = vp->mapFrom(list, textCentre(r[1]));
+
+    // The drag enters the view once and then moves over it.
+    QDragEnterEvent enter(background, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    auto move = [&](const QPoint &at) {
+        QDragMoveEvent event(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &event);
+        return event.isAccepted();
+    };
+
+    proc->acceptDrag = false;
+    EXPECT_FALSE(move(background));
+    proc->acceptDrag = true;
+    EXPECT_TRUE(move(background));
+    EXPECT_FALSE(move(onRecord)); // this page refuses drops on a record
+    ASSERT_EQ(proc->codes(), (std::vector<int>{CN_DRAGOVER, CN_DRAGOVER, CN_DRAGOVER}));
+    EXPECT_EQ(proc->seen[0].mime, &mime);
+    EXPECT_EQ(proc->seen[2].record, r[1]);
+
+    proc->seen.clear();
+    QDropEvent dropped(background, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+    ASSERT_EQ(proc->codes(), (std::vector<int>{CN_DRAGOVER, CN_DROP}));
+    EXPECT_EQ(proc->seen[1].mime, &mime);
+    EXPECT_EQ(proc->seen[1].record, nullptr);
+
+    proc->seen.clear();
+    QDragEnterEvent again(onRecord, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &again);
+    QDropEvent onto(onRecord, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &onto);
+    EXPECT_FALSE(onto.isAccepted());
+    EXPECT_EQ(proc->codes(), (std::vector<int>{CN_DRAGOVER}));
+}
+
+TEST(ListWidgetAloneTest, WithoutAPageEditsAndDragsAreRefused)
+{
+    ListWidget list;
+    list.resize(300, 200);
+    list.show();
+    ListRecords records = ListWidget::allocateRecords(1);
+    records[0]->text = "kept";
+    ListRecord *record = list.insertRecords(std::move(records));
+    QApplication::processEvents();
+    ASSERT_TRUE(list.openEdit(record));
+    typeIntoEditor("changed");
+    EXPECT_FALSE(list.isEditing());
+    EXPECT_EQ(record->text, "kept");
+
+    QMimeData mime;
+    mime.setText("x");
+    auto *vp = static_cast<QAbstractItemView *>(list.currentView())->viewport();
+    QDragEnterEvent enter(QPoint(5, 150), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &enter);
+    QDragMoveEvent event(QPoint(5, 150), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &event);
+    EXPECT_FALSE(event.isAccepted());
+}
+
+} // namespace
