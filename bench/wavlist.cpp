@@ -6,6 +6,7 @@
 #include "resources/pageDialog.h"
 #include "wav/ui/wavFileDialog.h"
 #include "wav/ui/wavPage.h"
+#include "wav/wavHeader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,6 +86,22 @@ double posixFloor(const QStringList &paths)
     return ms;
 }
 
+// The program's header reader alone, for every file.
+double headerReader(const QStringList &paths)
+{
+    std::vector<std::string> names;
+    for (const QString &path : paths)
+        names.push_back(QFile::encodeName(path).toStdString());
+    return millisecondsOf([&] {
+        for (const std::string &name : names) {
+            WavHeader header;
+            const int handle = openWavFile(name, header);
+            if (handle > 0)
+                closeWavFile(handle);
+        }
+    });
+}
+
 void showPage(PageDialog &page)
 {
     page.resize(900, 600);
@@ -94,7 +111,7 @@ void showPage(PageDialog &page)
 
 void printRow(const char *what, double ms, double floorMs)
 {
-    std::printf("%-34s %9.1f ms   %5.2fx the floor\n", what, ms, ms / floorMs);
+    std::printf("%-38s %9.1f ms   %5.2fx the floor\n", what, ms, ms / floorMs);
 }
 
 } // namespace
@@ -126,9 +143,10 @@ int main(int argc, char **argv)
 
     // Warm the page cache so every run reads the same way.
     posixFloor(paths);
+    headerReader(paths);
     const double floorMs = posixFloor(paths);
     std::printf("%d WAV files\n", kFileCount);
-    std::printf("%-34s %9.1f ms\n", "floor: POSIX open+read+size+close", floorMs);
+    std::printf("%-38s %9.1f ms\n", "floor: POSIX open+read+size+close", floorMs);
 
     double addMs = 0;
     double saveMs = 0;
@@ -152,6 +170,7 @@ int main(int argc, char **argv)
         });
         page->closePage();
     }
+    printRow("openWavFile+closeWavFile alone", headerReader(paths), floorMs);
     printRow("add (read, insert, show)", addMs, floorMs);
     printRow("save to the profile", saveMs, floorMs);
     printRow("restore (read profile, headers, show)", restoreMs, floorMs);
