@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -58,9 +59,16 @@ int runQuendril(int argc, char **argv)
         placeWindowByDefault(frame);
     startWorker(); // without it Refresh and Update just have no effect
 
-    // For start-up measurements: close as soon as the window is up.
-    if (qEnvironmentVariableIsSet("QUENDRIL_EXIT_AFTER_SHOW"))
-        QTimer::singleShot(0, frame, &QWidget::close);
+    // For start-up measurements (bench/startup.cpp): tell when the window is
+    // up, on the monotonic clock, and close it.
+    if (qEnvironmentVariableIsSet("QUENDRIL_EXIT_AFTER_SHOW")) {
+        QTimer::singleShot(0, frame, [frame] {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("shown %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+            frame->close();
+        });
+    }
 
     QApplication::exec();
     saveWindowPosition(frame, profile);
