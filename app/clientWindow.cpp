@@ -12,6 +12,7 @@
 #include "resources/icons.h"
 #include "resources/pageDialog.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QToolButton>
 
@@ -184,6 +185,22 @@ bool ClientWindow::event(QEvent *event)
         }
     }
     return QWidget::event(event);
+}
+
+// Tab, Back-tab, Left and Right move among the buttons as Qt does for any
+// button; Up and Down, which a button leaves alone, move the same way.
+// Keys that a page passes on are not the buttons' business.
+void ClientWindow::keyPressEvent(QKeyEvent *event)
+{
+    QWidget *focus = focusWidget();
+    const bool onButton = focus && (focus == convert_ || focus == stop_ || focus == cancel_);
+    if (onButton && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        focusNextPrevChild(event->key() == Qt::Key_Down);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ClientWindow::resizeEvent(QResizeEvent *event)

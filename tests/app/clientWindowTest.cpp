@@ -144,6 +144,38 @@ TEST_F(MainWindowTest, TabOrderIsConvertStopCancelNotebook)
     EXPECT_EQ(QApplication::focusWidget(), cancel);
 }
 
+TEST_F(MainWindowTest, ArrowKeysMoveAmongTheButtons)
+{
+    showActive();
+    auto *convert = findControl<QWidget>(client(), 50);
+    auto *stop = findControl<QWidget>(client(), 51);
+    auto *cancel = findControl<QWidget>(client(), 52);
+    stop->setEnabled(true);
+    cancel->setEnabled(true);
+    const struct {
+        Qt::Key key;
+        QWidget *from;
+        QWidget *to;
+    } moves[] = {
+        {Qt::Key_Right, convert, stop},
+        {Qt::Key_Down, stop, cancel},
+        {Qt::Key_Up, cancel, stop},
+        {Qt::Key_Left, stop, convert},
+    };
+    for (const auto &move : moves) {
+        SCOPED_TRACE(int(move.key));
+        move.from->setFocus();
+        QTest::keyClick(move.from, move.key);
+        EXPECT_EQ(QApplication::focusWidget(), move.to);
+    }
+}
+
+TEST_F(MainWindowTest, FrameHasTitleAndIcon)
+{
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("QUENDRIL"));
+    EXPECT_EQ(frame->windowIcon().isNull(), resourceIcon(1).isNull());
+}
+
 TEST_F(MainWindowTest, ResizeKeepsButtonStripAtTheBottom)
 {
     frame->show();
