@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -33,7 +34,8 @@ void setLine(const report::LineSetter &setter, const QString &text)
     }
     // From another thread the text is set on the main thread before the
     // caller goes on, as a window call would be.
-    QMetaObject::invokeMethod(app, [&setter, &text] { setter(text); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&setter, &text] { setter(text); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace

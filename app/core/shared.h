@@ -17,8 +17,8 @@ struct NotebookPage {
     const char *tabText; // with the "~" mnemonic marker of the design
     int dialogId;
     Style style;
-    int pageId = 0;             // filled when the page is inserted into the notebook
-    QWidget *window = nullptr;  // filled when the page's dialog is loaded
+    int pageId = 0;            // filled when the page is inserted into the notebook
+    QWidget *window = nullptr; // filled when the page's dialog is loaded
 };
 
 inline constexpr std::size_t kPageCount = 5;
