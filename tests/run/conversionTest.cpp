@@ -323,10 +323,13 @@ TEST_F(ConversionRun, StopWhileGrabbingEndsTheRun)
     addTrack(1, QStringLiteral("01 One"), true, "One");
     addTrack(2, QStringLiteral("02 Two"), true, "Two");
 
+    const auto before = untouchable();
+
     pressConvert();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !log().empty(); }, 10000));
     QTest::mouseClick(button(client::kStop), Qt::LeftButton);
     waitForEnd(10000);
+    EXPECT_EQ(untouchable(), before);
 
     // Terminated, the grabber ends with 128 + SIGTERM, which is reported.
     ASSERT_EQ(errors_.size(), 1u);
@@ -347,6 +350,8 @@ TEST_F(ConversionRun, StopTerminatesGrabberThenEncoder)
     addTrack(2, QStringLiteral("02 Two"), true, "Two");
     addTrack(3, QStringLiteral("03 Three"), true, "Three");
 
+    const auto before = untouchable();
+
     pressConvert();
     // Once track 1 is grabbed, its encode and the grab of track 2 both take long.
     qputenv("FAKE_GRAB_SLEEP", "30");
@@ -355,6 +360,7 @@ TEST_F(ConversionRun, StopTerminatesGrabberThenEncoder)
     QTest::qWait(100);
     QTest::mouseClick(button(client::kStop), Qt::LeftButton);
     waitForEnd(10000);
+    EXPECT_EQ(untouchable(), before);
 
     EXPECT_EQ(finished_.count, 2);
     ASSERT_EQ(errors_.size(), 2u);
