@@ -54,10 +54,9 @@ PageDialog *createCdPage(QWidget *parent)
     QLabel *tempDirLabel = label(page, 119, "~Temp Dir:", tempDir);
     QLabel *customLabel = label(page, 121, "~Custom:", custom);
 
-    // Play and Stop show only their icons; square buttons of the row's height.
-    const int iconButton = refresh->sizeHint().height();
+    // Play and Stop show only their icons and keep to their own width.
     for (QPushButton *button : {play, stop})
-        button->setFixedSize(std::max(iconButton, dialogUnitsToPixelsX(20)), iconButton);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(margin(), margin(), margin(), margin());

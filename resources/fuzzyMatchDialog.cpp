@@ -22,6 +22,8 @@ PageDialog *createFuzzyMatchDialog(QWidget *parent)
     QPushButton *ok = pushButton(dialog, PageDialog::DID_OK, "~OK");
     QPushButton *cancel = pushButton(dialog, PageDialog::DID_CANCEL, "~Cancel");
     ok->setDefault(true);
+    // A double click picks the disc, as OK does with the item selected.
+    QObject::connect(matches, &QListWidget::itemDoubleClicked, ok, &QPushButton::click);
 
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(margin(), margin(), margin(), margin());

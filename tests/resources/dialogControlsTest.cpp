@@ -333,6 +333,17 @@ TEST(Dialogs, FuzzyMatchRunsModallyUntilOkOrCancel)
         {"Cancel button", [](PageDialog &d) { findControl<QPushButton>(&d, 2)->click(); }, 2},
         {"Enter presses OK", [](PageDialog &d) { QTest::keyClick(findControl<QWidget>(&d, 501), Qt::Key_Return); }, 1},
         {"Escape cancels", [](PageDialog &d) { QTest::keyClick(findControl<QWidget>(&d, 501), Qt::Key_Escape); }, 2},
+        {"double click picks",
+         [](PageDialog &d) {
+             auto *list = findControl<QListWidget>(&d, 501);
+             list->doItemsLayout();
+             const QPoint at = list->visualItemRect(list->item(0)).center();
+             // QTest's first double click only presses; a click before it
+             // makes it a real one.
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+         },
+         1},
         {"closing cancels", [](PageDialog &d) { d.close(); }, 2},
     };
     for (const auto &c : cases) {
@@ -341,6 +352,8 @@ TEST(Dialogs, FuzzyMatchRunsModallyUntilOkOrCancel)
         Recorder *recorder = record(*dialog);
         findControl<QListWidget>(dialog.get(), 501)->addItem("rock / Someone / Something");
         QTimer::singleShot(0, dialog.get(), [&] { c.act(*dialog); });
+        // Should the action miss, the test fails instead of waiting forever.
+        QTimer::singleShot(5000, dialog.get(), [&] { dialog->dismiss(-1); });
         EXPECT_EQ(dialog->exec(), c.result);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_FALSE(dialog->isRunningModal());
