@@ -12,7 +12,8 @@
 namespace {
 
 // Chunk headers are read through a window of the file, so a file made of
-// many tiny chunks is walked without one system call per chunk.
+// many tiny chunks is walked without one system call per chunk. The first
+// read is small (a plain header fits in it); each refill doubles it.
 class ChunkReader {
 public:
     ChunkReader(int fd, std::uint64_t fileSize) : fd_(fd), fileSize_(fileSize) {}
@@ -40,8 +41,10 @@ private:
     {
         windowStart_ = pos;
         windowSize_ = 0;
-        while (windowSize_ < kWindowSize) {
-            const ssize_t got = ::pread(fd_, window_.get() + windowSize_, kWindowSize - windowSize_,
+        const std::size_t want = fillSize_;
+        fillSize_ = std::min(fillSize_ * 2, kWindowSize);
+        while (windowSize_ < want) {
+            const ssize_t got = ::pread(fd_, window_.get() + windowSize_, want - windowSize_,
                                         static_cast<off_t>(pos + windowSize_));
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -57,6 +60,7 @@ private:
     int fd_;
     std::uint64_t fileSize_;
     static constexpr std::size_t kWindowSize = 65536;
+    std::size_t fillSize_ = 4096;
     // On the heap: the reader may run on a thread with a small stack.
     std::unique_ptr<unsigned char[]> window_{new unsigned char[kWindowSize]}; // only the filled part is read
     std::uint64_t windowStart_ = 0;
