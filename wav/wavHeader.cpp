@@ -60,7 +60,7 @@ private:
     int fd_;
     std::uint64_t fileSize_;
     static constexpr std::size_t kWindowSize = 65536;
-    std::size_t fillSize_ = 4096;
+    std::size_t fillSize_ = 512;
     // On the heap: the reader may run on a thread with a small stack.
     std::unique_ptr<unsigned char[]> window_{new unsigned char[kWindowSize]}; // only the filled part is read
     std::uint64_t windowStart_ = 0;
