@@ -4,6 +4,7 @@
 #include "cd/trackRecord.h"
 #include "tools/id3.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace conversion {
@@ -59,6 +60,10 @@ void ConversionJob::encoderEnded()
 ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
 {
     if (app == kStartMarker) {
+        if (encodeOpen_)
+            leftoverEncodes_.emplace_back(encoderApp_, std::move(encoderRun_));
+        encoderRun_ = EncoderRun{};
+        encodeOpen_ = false;
         encoderApp_ = 0;
         grabberApp_ = 0;
         nextTrack_ = 0;
@@ -73,6 +78,7 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
     }
     if (app == encoderApp_ && app != 0) {
         finishEncode(encoderRun_);
+        encodeOpen_ = false;
         if (exitCode != 0 && settings_.encoder.encodertype != ProgramType::win32os2) {
             abortRun(settings_.encoder.encoderexe.c_str(), exitCode, grabberApp_);
             return Event::Other;
@@ -91,6 +97,12 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
         grabTarget_.clear();
         return Event::GrabberEnded;
     }
+    const auto leftover = std::find_if(leftoverEncodes_.begin(), leftoverEncodes_.end(),
+                                       [app](const auto &entry) { return entry.first == app; });
+    if (leftover != leftoverEncodes_.end()) {
+        finishEncode(leftover->second);
+        leftoverEncodes_.erase(leftover);
+    }
     return Event::Other;
 }
 
@@ -106,6 +118,7 @@ bool ConversionJob::startEncode(const std::string &input)
     request.highQuality = settings_.highQuality;
     request.lowPriority = settings_.lowPriority;
     encoderApp_ = startEncoder(request, encoderRun_);
+    encodeOpen_ = encoderApp_ != 0;
     mp3Target_ = cutPath(encoderRun_.mp3FileName.view());
     return encoderApp_ != 0;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -98,6 +99,12 @@ private:
     std::string mp3Target_;
     GrabberRun grabberRun_{};
     EncoderRun encoderRun_{};
+    bool encodeOpen_ = false; // encoderRun_ awaits its finishEncode
+
+    // Encoders of an earlier run whose end had not come when a new run
+    // began (Stop, then Convert while the terminated encoder was still
+    // going): their short-name renames are still undone when they end.
+    std::vector<std::pair<AppHandle, EncoderRun>> leftoverEncodes_;
 };
 
 } // namespace conversion

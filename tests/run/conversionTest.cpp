@@ -441,3 +441,41 @@ TEST(RecordTexts, KeepsTheWholeListInItemOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Stop, then Convert again before the terminated encoder's end has come: the
+// new run begins, and the old encoder's end still gives its files their long
+// names back.
+TEST_F(ConversionRun, AShortNamedFileGetsItsNameBackWhenTheNextRunHasBegun)
+{
+    ToolSetup tools;
+    tools.encoderType = "vdm";
+    startProgram(tools);
+    qputenv("FAKE_ENCODE_SLEEP", "30");
+    const QString path = addWavFile(QStringLiteral("Long Name Track.wav"));
+    const QString shortPath = root_.filePath(QStringLiteral("in/Long_Nam.wav"));
+    SwallowEnds swallow;
+    client_->installEventFilter(&swallow);
+
+    pressConvert();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !log().empty(); }, 10000));
+    EXPECT_TRUE(QFile::exists(shortPath)) << "the encoder reads the file under its short name";
+    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&swallow] { return !swallow.held.empty(); }, 10000));
+
+    // As if another program's end had finished the run first.
+    client_->command(msg::runFinishedCommand);
+    wavList()->removeAllRecords();
+    pressConvert(); // nothing to do: ends at once
+    ASSERT_TRUE(QTest::qWaitFor([this] { return button(client::kConvert)->isEnabled(); }, 10000));
+
+    swallow.holding = false;
+    for (const auto &[app, exitCode] : swallow.held)
+        postProgramMessage(client_.get(), msg::WM_APPTERMINATENOTIFY, app, exitCode);
+    waitForEnd(10000);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(shortPath));
+}
+
+} // namespace

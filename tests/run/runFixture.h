@@ -374,7 +374,8 @@ protected:
         "FAKE_ENCODE_FAIL_MATCH", "FAKE_ENCODE_FAIL_CODE", "FAKE_ENCODE_CRASH_MATCH", "FAKE_SOURCE_WAV",
     };
 
-    QTemporaryDir root_;
+    // An 8.3 name, so that short names of a vdm encoder stay in it.
+    QTemporaryDir root_{QDir::tempPath() + QStringLiteral("/qrXXXXXX")};
     QTemporaryDir logDir_;
     QString logPath_;
     QString oldDir_;
