@@ -347,16 +347,63 @@ ListRecord *ListWidget::nextRecordWithEmphasis(const ListRecord *after, int want
     return nullptr;
 }
 
+void ListWidget::selectRow(int row, bool on)
+{
+    // Few runs of selected rows (the usual case: walking the list and
+    // selecting each record) are handed over whole and merged, so the
+    // selection stays one range; adding row ranges one by one would make
+    // every later change cost as much as all earlier ones. A scattered
+    // selection takes the incremental way, whose cost does not grow with
+    // the number of runs as a replacement's does.
+    constexpr std::size_t kWholeRuns = 32;
+    if (row >= 0 && selectedRuns().size() >= kWholeRuns) {
+        if (isRowSelected(row) != on)
+            selection_->select(model_->index(row, 0),
+                               (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                   QItemSelectionModel::Rows);
+        return;
+    }
+    std::vector<std::pair<int, int>> runs;
+    const int last = model_->size() - 1;
+    if (row < 0) {
+        if (on && last >= 0)
+            runs.emplace_back(0, last);
+    } else {
+        if (isRowSelected(row) == on)
+            return;
+        runs = selectedRuns();
+        auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>(row, INT_MAX));
+        if (on) {
+            it = runs.insert(it, {row, row});
+            if (it != runs.begin() && std::prev(it)->second + 1 == row) {
+                std::prev(it)->second = row;
+                it = std::prev(runs.erase(it));
+            }
+            if (std::next(it) != runs.end() && std::next(it)->first == row + 1) {
+                it->second = std::next(it)->second;
+                runs.erase(std::next(it));
+            }
+        } else {
+            --it; // the run holding row
+            const auto [first, end] = *it;
+            it = runs.erase(it);
+            if (row < end)
+                it = runs.insert(it, {row + 1, end});
+            if (first < row)
+                runs.insert(it, {first, row - 1});
+        }
+    }
+    QItemSelection selection;
+    for (const auto &[first, end] : runs)
+        selection.append(QItemSelectionRange(model_->index(first, 0), model_->index(end, model_->recordColumn())));
+    selection_->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 void ListWidget::setEmphasis(ListRecord *record, int which, bool on)
 {
     if (!record) {
-        if (which & CRA_SELECTED) {
-            if (model_->size() > 0) {
-                const QItemSelection all(model_->index(0, 0),
-                                         model_->index(model_->size() - 1, model_->recordColumn()));
-                selection_->select(all, on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
-            }
-        }
+        if (which & CRA_SELECTED)
+            selectRow(-1, on);
         if ((which & CRA_CURSORED) && !on)
             selection_->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
         if (which & CRA_SOURCE) {
@@ -372,10 +419,8 @@ void ListWidget::setEmphasis(ListRecord *record, int which, bool on)
     const int row = model_->rowOf(record);
     if (row < 0)
         return;
-    if (which & CRA_SELECTED) {
-        selection_->select(model_->index(row, 0), (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                                      QItemSelectionModel::Rows);
-    }
+    if (which & CRA_SELECTED)
+        selectRow(row, on);
     if (which & CRA_CURSORED) {
         if (on) {
             selection_->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);

@@ -338,6 +338,7 @@ private:
     mutable bool selectionDirty_ = true;
     const std::vector<std::pair<int, int>> &selectedRuns() const;
     bool isRowSelected(int row) const;
+    void selectRow(int row, bool on); // -1: every row
     QStackedWidget *stack_;
     lists::ListIconView *iconView_;
     QSplitter *splitter_;
