@@ -170,4 +170,30 @@ TEST_F(WorkerTest, CancelStopsTheRunningJobAndTheSlotIsEmptiedBeforeTheReply)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isEnabled(); }, 5000));
 }
 
+// Closing the window while a job runs closes the pages and ends the main
+// loop at once; nothing waits for the job.
+TEST_F(WorkerTest, ClosingDuringAJobDoesNotWaitForIt)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    registerWorkerJob(msg::lookupDisc, [&](QObject *, ActiveConnection &) {
+        started = true;
+        while (!release)
+            QThread::msleep(5);
+    });
+    ReplyLog page;
+    postProgramMessage(workerWindowHandle, msg::lookupDisc, reinterpret_cast<std::intptr_t>(&page), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+
+    bool closed = false;
+    QObject::connect(client(), &ClientWindow::closed, [&closed] { closed = true; });
+    frame->show();
+    frame->close();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(page.replies.empty());
+    release = true;
+    // The page outlives the job here, as pages do in the program.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.replies.size() == 1u; }, 5000));
+}
+
 } // namespace
