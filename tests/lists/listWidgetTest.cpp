@@ -311,15 +311,38 @@ TEST_F(ListWidgetTest, SelectingWithMouseAndKeyboardIsSeenAsEmphasis)
     EXPECT_TRUE(list->emphasis(r[4]) & CRA_SELECTED);
 }
 
-TEST_F(ListWidgetTest, WholeListSourceEmphasisIsShownAndCleared)
+TEST_F(ListWidgetTest, SourceEmphasisIsDrawnOnRecordsAndOnTheList)
 {
-    addRecords(2);
-    EXPECT_FALSE(list->hasListSourceEmphasis());
-    list->setEmphasis(nullptr, CRA_SOURCE, true);
-    EXPECT_TRUE(list->hasListSourceEmphasis());
-    EXPECT_EQ(list->nextRecordWithEmphasis(nullptr, CRA_SOURCE), nullptr); // the list, not its records
-    list->setEmphasis(nullptr, CRA_SOURCE, false);
-    EXPECT_FALSE(list->hasListSourceEmphasis());
+    for (std::uint32_t attributes : {std::uint32_t(CV_ICON), std::uint32_t(CV_DETAIL | CA_DETAILSVIEWTITLES)}) {
+        SCOPED_TRACE(attributes);
+        list->removeAllRecords();
+        useDetailsColumns();
+        list->setViewAttributes(attributes);
+        auto r = addRecords(3);
+        QApplication::processEvents();
+        const QImage plain = list->grab().toImage();
+
+        list->setEmphasis(r[1], CRA_SOURCE, true);
+        QApplication::processEvents();
+        const QImage marked = list->grab().toImage();
+        EXPECT_NE(marked, plain);
+        list->setEmphasis(r[1], CRA_SOURCE, false);
+        QApplication::processEvents();
+        EXPECT_EQ(list->grab().toImage(), plain);
+
+        EXPECT_FALSE(list->hasListSourceEmphasis());
+        list->setEmphasis(nullptr, CRA_SOURCE, true);
+        EXPECT_TRUE(list->hasListSourceEmphasis());
+        EXPECT_EQ(list->nextRecordWithEmphasis(nullptr, CRA_SOURCE), nullptr); // the list, not its records
+        QApplication::processEvents();
+        const QImage whole = list->grab().toImage();
+        EXPECT_NE(whole, plain);
+        EXPECT_NE(whole.pixel(1, list->height() / 2), plain.pixel(1, list->height() / 2)); // the outline's left edge
+        list->setEmphasis(nullptr, CRA_SOURCE, false);
+        EXPECT_FALSE(list->hasListSourceEmphasis());
+        QApplication::processEvents();
+        EXPECT_EQ(list->grab().toImage(), plain);
+    }
 }
 
 // --- views and the settings record ---------------------------------------------

@@ -149,7 +149,10 @@ ListWidget::ListWidget(QWidget *parent)
 
 ListWidget::~ListWidget()
 {
+    // Editors closed while the children go must not reach a half-gone list.
     editRecord_ = nullptr;
+    for (ListDelegate *delegate : {iconDelegate_, treeDelegate_, rightDelegate_})
+        disconnect(delegate, nullptr, this, nullptr);
 }
 
 // --- records -------------------------------------------------------------------
@@ -455,8 +458,7 @@ const std::vector<ListColumn> &ListWidget::columns() const
 void ListWidget::invalidateColumns()
 {
     model_->allChanged();
-    if (left_->header())
-        left_->header()->viewport()->update();
+    left_->header()->viewport()->update();
     right_->header()->viewport()->update();
 }
 
