@@ -86,6 +86,28 @@ TEST_F(MainWindowTest, StatusTextAndPageButtonsFollowThePage)
     EXPECT_EQ(notebook->currentPageId(), pageTable[CdPage].pageId);
 }
 
+// Alt+PgDn and Alt+PgUp turn the pages of the current tab, wherever the
+// focus is in the notebook, and never leave the tab.
+TEST_F(MainWindowTest, AltPageKeysTurnPagesWithinATab)
+{
+    showActive();
+    Notebook *notebook = client()->notebook();
+    notebook->setFocus();
+    const struct {
+        Qt::Key key;
+        PageRow expected;
+    } turns[] = {
+        {Qt::Key_PageDown, CddbPage},
+        {Qt::Key_PageDown, CddbPage},
+        {Qt::Key_PageUp, CdPage},
+        {Qt::Key_PageUp, CdPage},
+    };
+    for (const auto &turn : turns) {
+        QTest::keyClick(frame->windowHandle(), turn.key, Qt::AltModifier);
+        EXPECT_EQ(notebook->currentPageId(), pageTable[turn.expected].pageId);
+    }
+}
+
 struct ButtonRow {
     int id;
     int icon;
