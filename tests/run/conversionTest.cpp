@@ -3,6 +3,7 @@
 #include "app/run/recordTexts.h"
 
 #include <algorithm>
+#include <sys/resource.h>
 
 using namespace runtest;
 
@@ -193,6 +194,45 @@ INSTANTIATE_TEST_SUITE_P(Timings, SuperGrab,
                          ::testing::Values(Timing{"0.2", "0.3"}, // the WAV waits for the encoder
                                            Timing{"0.3", "0.1"}  // the encoder waits for the grabber
                                            ));
+
+// "Low priority" starts the encoder at idle priority (nice 19 minus its delta
+// of 1), the grabber only together with super grab.
+struct PriorityCase {
+    bool lowPriority;
+    bool superGrab;
+    bool idleGrab;
+    bool idleEncode;
+};
+
+class Priority : public RunFixture, public ::testing::WithParamInterface<PriorityCase> {};
+
+TEST_P(Priority, FollowsLowPriorityAndSuperGrab)
+{
+    startProgram();
+    check(Mp3Page, 205, GetParam().lowPriority);
+    setSuperGrab(GetParam().superGrab);
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+
+    convert();
+
+    const std::vector<Span> programs = spans();
+    ASSERT_EQ(programs.size(), 2u);
+    const int inherited = ::getpriority(PRIO_PROCESS, 0);
+    if (GetParam().idleGrab)
+        EXPECT_EQ(programs[0].nice, 19);
+    else
+        EXPECT_EQ(programs[0].nice, inherited);
+    if (GetParam().idleEncode)
+        EXPECT_EQ(programs[1].nice, 18);
+    else // a regular encoder one step above the program where the system allows it
+        EXPECT_TRUE(programs[1].nice == inherited - 1 || programs[1].nice == inherited) << programs[1].nice;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Priority,
+                         ::testing::Values(PriorityCase{false, false, false, false},
+                                           PriorityCase{true, false, false, true},
+                                           PriorityCase{false, true, false, false},
+                                           PriorityCase{true, true, true, true}));
 
 // A tool that fails, crashes or cannot be started ends the run with the
 // designed message; whatever was being encoded stays in the temporary

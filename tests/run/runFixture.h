@@ -57,6 +57,7 @@ struct LogEntry {
     std::string tool;  // "grab" or "encode"
     std::string event; // "start", "end", "fail", "crash"
     double time = 0;
+    int nice = 0;     // of a start
     std::string rest; // grab: the track number first; encode: input|output|arguments
 };
 
@@ -65,6 +66,7 @@ struct Span {
     std::string tool;
     std::string subject; // track number of a grab, input path of an encode
     std::string arguments;
+    int nice = 0;
     double start = 0;
     double end = -1; // -1: it never logged an end (terminated)
 };
@@ -303,6 +305,11 @@ protected:
             entry.event = line.substr(a + 1, b - a - 1);
             entry.time = std::stod(line.substr(b + 1, c - b - 1));
             entry.rest = c == std::string::npos ? std::string() : line.substr(c + 1);
+            if (entry.rest.starts_with("nice=")) {
+                const std::size_t end = entry.rest.find(' ');
+                entry.nice = std::stoi(entry.rest.substr(5, end - 5));
+                entry.rest = end == std::string::npos ? std::string() : entry.rest.substr(end + 1);
+            }
             entries.push_back(entry);
         }
         return entries;
@@ -316,7 +323,7 @@ protected:
             const std::string subject =
                 entry.tool == "grab" ? firstWord(entry.rest) : entry.rest.substr(0, entry.rest.find('|'));
             if (entry.event == "start") {
-                Span span{entry.tool, subject, entry.rest, entry.time};
+                Span span{entry.tool, subject, entry.rest, entry.nice, entry.time};
                 result.push_back(span);
                 continue;
             }

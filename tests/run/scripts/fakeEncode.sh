@@ -1,8 +1,8 @@
 #!/bin/bash
 # Encoder stand-in for the run tests, called as
 #   fakeEncode.sh INPUT -o OUTPUT [more options...]
-# It copies INPUT to OUTPUT and logs its start and end with their times and
-# its arguments to $QUENDRIL_RUN_LOG.
+# It copies INPUT to OUTPUT and logs its start and end with their times, its
+# niceness and its arguments to $QUENDRIL_RUN_LOG.
 #   FAKE_ENCODE_SLEEP       seconds to take
 #   FAKE_ENCODE_FAIL_MATCH  an input containing this text fails with
 #                           FAKE_ENCODE_FAIL_CODE (default 3)
@@ -10,7 +10,7 @@
 log=${QUENDRIL_RUN_LOG:-/dev/null}
 input=$1
 output=$3
-echo "encode start $(date +%s.%N) $input|$output|$*" >>"$log"
+echo "encode start $(date +%s.%N) nice=$(nice) $input|$output|$*" >>"$log"
 sleep "${FAKE_ENCODE_SLEEP:-0}"
 if [ -n "${FAKE_ENCODE_CRASH_MATCH:-}" ] && [[ $input == *"$FAKE_ENCODE_CRASH_MATCH"* ]]; then
     echo "encode crash $(date +%s.%N) $input" >>"$log"

@@ -3,13 +3,13 @@
 #   fakeGrab.sh DRIVE -t TRACK -o PREFIX [options...]
 # It writes PREFIX followed by the track as %02d and ".wav" (a copy of
 # $FAKE_SOURCE_WAV, or a few bytes) and logs its start and end with their
-# times to $QUENDRIL_RUN_LOG.
+# times and its niceness to $QUENDRIL_RUN_LOG.
 #   FAKE_GRAB_SLEEP       seconds to take
 #   FAKE_GRAB_FAIL_TRACK  track that fails with FAKE_GRAB_FAIL_CODE (default 3)
 log=${QUENDRIL_RUN_LOG:-/dev/null}
 track=$3
 prefix=$5
-echo "grab start $(date +%s.%N) $track $*" >>"$log"
+echo "grab start $(date +%s.%N) nice=$(nice) $track $*" >>"$log"
 sleep "${FAKE_GRAB_SLEEP:-0}"
 if [ "${FAKE_GRAB_FAIL_TRACK:-}" = "$track" ]; then
     echo "grab fail $(date +%s.%N) $track" >>"$log"
