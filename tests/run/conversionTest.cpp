@@ -195,6 +195,47 @@ INSTANTIATE_TEST_SUITE_P(Timings, SuperGrab,
                                            Timing{"0.3", "0.1"}  // the encoder waits for the grabber
                                            ));
 
+// What Convert reads from the pages reaches the tools' command lines.
+struct SnapshotCase {
+    const char *bitrate;
+    bool highQuality;
+    const char *encoderOptions;
+    const char *grabberOptions;
+    const char *encodeTail; // after the input and output names
+    const char *grabTail;   // after the output piece
+};
+
+class Snapshot : public RunFixture, public ::testing::WithParamInterface<SnapshotCase> {};
+
+TEST_P(Snapshot, ReachesTheCommandLines)
+{
+    const SnapshotCase &c = GetParam();
+    startProgram();
+    combo(Mp3Page, 204)->setEditText(QString::fromLatin1(c.bitrate));
+    check(Mp3Page, 206, c.highQuality);
+    setText(Mp3Page, 210, QString::fromLatin1(c.encoderOptions));
+    setText(CdPage, 122, QString::fromLatin1(c.grabberOptions));
+    setText(CdPage, 120, tempDir() + QLatin1Char('/')); // already ends in "/": kept as it is
+    addTrack(7, QStringLiteral("07 Seven"), true, "Seven");
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty());
+    const std::vector<Span> programs = spans();
+    ASSERT_EQ(programs.size(), 2u);
+    const std::string temp = tempDir().toStdString() + "/";
+    EXPECT_EQ(programs[0].arguments, std::string("7 /dev/fakecd -t 7 -o ") + temp + "Track" + c.grabTail);
+    const std::string mp3 = mp3Dir().toStdString() + "/07 Seven.mp3";
+    EXPECT_EQ(programs[1].arguments,
+              temp + "07 Seven.wav|" + mp3 + "|" + temp + "07 Seven.wav -o " + mp3 + c.encodeTail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Snapshot,
+                         ::testing::Values(SnapshotCase{"192k", true, "--foo bar", "-x", " -b 192 -hq --foo bar",
+                                                        " -x"},
+                                           SnapshotCase{"Default", false, "", "", " -lq", ""},
+                                           SnapshotCase{"320", false, "", "", " -b 320 -lq", ""}));
+
 // "Low priority" starts the encoder at idle priority (nice 19 minus its delta
 // of 1), the grabber only together with super grab.
 struct PriorityCase {
