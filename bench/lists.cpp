@@ -209,10 +209,16 @@ int main(int argc, char **argv)
                     })});
 
     {
-        list.insertRecords(widgetRecords(icon));
-        for (int i = 0; i < kRecords; ++i)
-            model.appendRow(bareRow(i, icon));
-        QApplication::processEvents();
+        ListRecords records = widgetRecords(icon);
+        const double widget = millisecondsOf([&] {
+            for (auto &record : records)
+                list.insertRecord(std::move(record));
+        });
+        const double bare = millisecondsOf([&] {
+            for (int i = 0; i < kRecords; ++i)
+                model.appendRow(bareRow(i, icon));
+        });
+        rows.push_back({"insert 10000 one at a time", widget, bare});
         rows.push_back({"remove all", millisecondsOf([&] { list.removeAllRecords(); }),
                         millisecondsOf([&] { model.removeRows(0, model.rowCount()); })});
     }
