@@ -7,6 +7,7 @@
 #include "app/windowPosition.h"
 #include "app/worker.h"
 #include "resources/dialogUnits.h"
+#include "tools/ui/sessionWindow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -47,6 +48,8 @@ int runQuendril(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Dialogs opened later use the main window's font as well.
     QApplication::setFont(dialogFont());
+    // Every grabber and encoder gets its console window.
+    tools::ui::installSessionWindows();
 
     auto *frame = new FrameWindow;
     if (!frame->client()->create())

@@ -6,6 +6,7 @@
 #include "app/core/shared.h"
 #include "app/messageLine.h"
 #include "app/notebook.h"
+#include "app/pages.h"
 #include "app/run/conversion.h"
 #include "resources/dialogUnits.h"
 #include "resources/dialogs.h"
@@ -49,7 +50,7 @@ ClientWindow::~ClientWindow()
 
 bool ClientWindow::create(const DialogFactory &factory)
 {
-    const DialogFactory load = factory ? factory : DialogFactory(&createDialog);
+    const DialogFactory load = factory ? factory : DialogFactory(&loadPageDialog);
     // The pages are built in the font they are shown in, so their dialog
     // units come out right.
     const QFont font = dialogFont();

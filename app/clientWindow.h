@@ -31,8 +31,9 @@ public:
     explicit ClientWindow(QWidget *parent = nullptr);
     ~ClientWindow() override;
 
-    // Builds the notebook and its pages (running each page's initialisation
-    // in table order), the buttons and the message lines, and publishes the
+    // Builds the notebook and its pages (by default with loadPageDialog: the
+    // dialogs with their behaviour), running each page's initialisation in
+    // table order, the buttons and the message lines, and publishes the
     // window in clientWindow. False when the notebook or a page cannot be
     // set up; the window is then unusable.
     bool create(const DialogFactory &factory = {});

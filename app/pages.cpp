@@ -1,0 +1,28 @@
+#include "app/pages.h"
+
+#include "cd/ui/cdPage.h"
+#include "resources/dialogs.h"
+#include "resources/pageDialog.h"
+#include "tools/ui/mp3Page.h"
+#include "wav/ui/wavPage.h"
+
+PageDialog *loadPageDialog(int dialogId, QWidget *parent)
+{
+    PageDialog *page = createDialog(dialogId, parent);
+    if (!page)
+        return nullptr;
+    switch (dialogId) {
+    case 100:
+        page->setProcedure(makeCdPage());
+        break;
+    case 200:
+        page->setProcedure(makeMp3Page());
+        break;
+    case 300:
+        page->setProcedure(makeWavPage());
+        break;
+    default:
+        break;
+    }
+    return page;
+}
