@@ -13,9 +13,6 @@
 #include "app/run/conversion.h"
 #include "cd/trackRecord.h"
 #include "resources/controls.h"
-#include "resources/dialogs.h"
-#include "resources/pageDialog.h"
-#include "tools/ui/mp3Page.h"
 #include "ui/lists/listWidget.h"
 
 #include <QApplication>
@@ -118,12 +115,7 @@ int main(int argc, char **argv)
     cfg.close();
 
     ClientWindow client;
-    if (!client.create([](int id, QWidget *parent) {
-            PageDialog *page = createDialog(id, parent);
-            if (page && id == 200)
-                page->setProcedure(makeMp3Page());
-            return page;
-        }))
+    if (!client.create())
         return 1;
     report::attachLines([](const QString &) {},
                         [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });

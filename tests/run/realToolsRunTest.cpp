@@ -3,6 +3,9 @@
 
 #include "runFixture.h"
 
+#include "tools/launcher.h"
+#include "tools/ui/sessionWindow.h"
+
 #include <QStandardPaths>
 #include <cmath>
 
@@ -52,7 +55,20 @@ QString makeDiscImage(const QString &directory)
     return cue.fileName();
 }
 
-class RealToolsRun : public RunFixture, public ::testing::WithParamInterface<bool> {};
+// As in the program, each tool shows its output in a session window.
+class RealToolsRun : public RunFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        tools::ui::installSessionWindows();
+    }
+    void TearDown() override
+    {
+        RunFixture::TearDown();
+        setSessionViewFactory(nullptr);
+    }
+};
 
 TEST_P(RealToolsRun, GrabsADiscImageAndEncodesTaggedMp3s)
 {

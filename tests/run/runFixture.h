@@ -1,7 +1,7 @@
 #pragma once
 
 // A whole program for the conversion run tests: the real main window with
-// its five page dialogs (the MP3 page with its behaviour), a directory of
+// its five pages and their behaviour, a directory of
 // its own holding the tool file, the temporary and MP3 directories and the
 // WAV inputs, and tool scripts that log to a file outside that directory.
 
@@ -13,10 +13,9 @@
 #include "app/run/conversion.h"
 #include "cd/trackRecord.h"
 #include "resources/controls.h"
-#include "resources/dialogs.h"
 #include "resources/pageDialog.h"
-#include "tools/ui/mp3Page.h"
 #include "ui/lists/listWidget.h"
+#include "wav/wavInfo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,13 +162,7 @@ protected:
     void openWindow()
     {
         client_ = std::make_unique<ClientWindow>();
-        const bool created = client_->create([](int id, QWidget *parent) {
-            PageDialog *page = createDialog(id, parent);
-            if (page && id == 200)
-                page->setProcedure(makeMp3Page());
-            return page;
-        });
-        ASSERT_TRUE(created);
+        ASSERT_TRUE(client_->create()); // the pages with their own behaviour
         client_->installEventFilter(&finished_);
         report::attachLines([](const QString &) {},
                             [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
@@ -221,7 +214,7 @@ protected:
     {
         const QString path = root_.filePath(QStringLiteral("in/") + name);
         writeWav(path, seconds);
-        auto records = ListWidget::allocateRecords(1);
+        auto records = ListWidget::allocateRecords<WavInfo>(1);
         records.front()->text = path;
         wavList()->insertRecords(std::move(records));
         return path;
