@@ -11,7 +11,7 @@
 #include "resources/dialogUnits.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QKeyEvent>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "cd/ui/cdPage.h"
 #include "resources/dialogs.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "tools/ui/mp3Page.h"
 #include "wav/ui/wavPage.h"
 

@@ -3,7 +3,7 @@
 // calls.
 #include "app/core/profile.h"
 #include "resources/dialogs.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "wav/ui/wavFileDialog.h"
 #include "wav/ui/wavPage.h"
 #include "wav/wavHeader.h"

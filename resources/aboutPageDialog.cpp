@@ -3,7 +3,7 @@
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

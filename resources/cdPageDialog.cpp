@@ -3,7 +3,7 @@
 #include "resources/controls.h"
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "resources/controls.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "resources/dialogs.h"
 
 #include "resources/dialogBuilder.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 PageDialog *createDialog(int dialogId, QWidget *parent)
 {

@@ -2,7 +2,7 @@
 // be picked, shown modally over the CD page.
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -2,7 +2,7 @@
 
 #include "app/core/controlId.h"
 #include "resources/dialogBuilder.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -2,7 +2,7 @@
 #include "resources/controls.h"
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

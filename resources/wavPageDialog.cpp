@@ -1,6 +1,6 @@
 // Dialog 300, the WAV page: one list that fills the page.
 #include "resources/dialogBuilder.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
 
 #include <QVBoxLayout>

@@ -8,6 +8,7 @@
 #include "app/run/recordTexts.h"
 #include "cd/trackRecord.h"
 #include "resources/controls.h"
+#include "tools/toolLists.h"
 #include "ui/lists/listWidget.h"
 
 #include <QCheckBox>
@@ -191,7 +192,7 @@ ConversionSettings takeSnapshot()
     settings.mp3Directory = directory(Mp3Page, kMp3Directory);
     settings.encoderOptions = field(Mp3Page, kEncoderOptions);
     if (!findEntry(
-            readEncoderDefinitions(), controlText(Mp3Page, kEncoderBox),
+            encoderList, controlText(Mp3Page, kEncoderBox),
             [](const EncoderEntry &e) { return e.encoderid.view(); }, settings.encoder))
         showError("No valid Encoder chosen.");
 
@@ -201,7 +202,7 @@ ConversionSettings takeSnapshot()
     settings.grabberOptions = field(CdPage, kGrabberOptions);
     settings.drive = trimmed(controlText(CdPage, kDriveBox));
     if (!findEntry(
-            readGrabberDefinitions(), controlText(CdPage, kGrabberBox),
+            grabberList, controlText(CdPage, kGrabberBox),
             [](const GrabberEntry &e) { return e.grabberid.view(); }, settings.grabber))
         showError("No valid Grabber chosen.");
 

@@ -4,7 +4,7 @@
 #include "app/core/profile.h"
 #include "cd/cdDrives.h"
 #include "resources/controls.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "tools/toolLists.h"
 
 #include <QCheckBox>

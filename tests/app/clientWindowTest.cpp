@@ -6,7 +6,7 @@
 #include "app/notebook.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QAction>
 #include <QApplication>

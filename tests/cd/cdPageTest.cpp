@@ -3,7 +3,7 @@
 #include "cd/ui/cdPage.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "tools/toolLists.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "ui/lists/listWidget.h"
 #include "app/core/controlId.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

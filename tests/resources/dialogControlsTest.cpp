@@ -3,7 +3,7 @@
 #include "app/core/controlId.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // submenu, commands to the owner, the Mini icons check mark.
 #include "resources/menus.h"
 #include "app/core/controlId.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QMenu>
 #include <gtest/gtest.h>

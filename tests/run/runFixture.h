@@ -13,7 +13,7 @@
 #include "app/run/conversion.h"
 #include "cd/trackRecord.h"
 #include "resources/controls.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
 #include "wav/wavInfo.h"
 

@@ -3,7 +3,7 @@
 #include "app/core/profile.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "tools/mp3Bitrate.h"
 
 #include <QCheckBox>

@@ -4,9 +4,10 @@
 #include "app/core/profile.h"
 #include "app/core/strings.h"
 #include "resources/controls.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolDefinitions.h"
+#include "tools/toolLists.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,8 +64,8 @@ public:
             bitrateBox_->addItem(QString::fromLatin1(text));
         bitrateBox_->setCurrentIndex(kDefaultBitrateIndex);
 
-        encoderList_ = readEncoderDefinitions();
-        for (const EncoderEntry &entry : encoderList_)
+        encoderList = readEncoderDefinitions();
+        for (const EncoderEntry &entry : encoderList)
             encoderBox_->addItem(QString::fromUtf8(entry.encoderid.c_str()));
         if (encoderBox_->count() > 0)
             encoderBox_->setCurrentIndex(0);
@@ -76,7 +77,7 @@ public:
 
     void closePage(PageDialog &) override
     {
-        encoderList_.clear();
+        encoderList.clear();
         if (encoderBox_)
             save();
     }
@@ -130,7 +131,6 @@ private:
         writeProfileFlag(profile.get(), kApplication, "RemoveDeSelect", removeDeselect_->isChecked());
     }
 
-    std::vector<EncoderEntry> encoderList_;
     QComboBox *encoderBox_ = nullptr;
     QComboBox *bitrateBox_ = nullptr;
     QCheckBox *lowPriority_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "app/core/controlId.h"
 #include "app/core/messages.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
 
 #include <QAction>

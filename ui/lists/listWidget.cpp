@@ -1,7 +1,7 @@
 #include "ui/lists/listWidget.h"
 
 #include "app/core/controlId.h"
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "ui/lists/listDelegate.h"
 #include "ui/lists/listModel.h"
 #include "ui/lists/listView.h"
@@ -633,10 +633,8 @@ void ListWidget::notify(int code, void *payload)
 {
     // The page procedure sees the notification as its dialog's WM_CONTROL.
     for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (w->inherits("PageDialog")) {
-            auto *page = static_cast<PageDialog *>(w);
-            if (PageProcedure *procedure = page->procedure())
-                procedure->control(*page, controlId(this), code, payload);
+        if (auto *page = qobject_cast<PageDialog *>(w)) {
+            page->control(controlId(this), code, payload);
             return;
         }
     }

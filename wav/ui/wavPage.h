@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
 #include "wav/wavInfo.h"
 

@@ -1,4 +1,4 @@
-#include "resources/pageDialog.h"
+#include "ui/pages/pageDialog.h"
 
 #include "app/core/controlId.h"
 
