@@ -2,8 +2,8 @@
 
 #include "cd/ui/cdPage.h"
 #include "resources/dialogs.h"
-#include "ui/pages/pageDialog.h"
 #include "tools/ui/mp3Page.h"
+#include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
 
 PageDialog *loadPageDialog(int dialogId, QWidget *parent)

@@ -3,8 +3,8 @@
 #include "resources/controls.h"
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
-#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "resources/controls.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
-#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Dialog 300, the WAV page: one list that fills the page.
 #include "resources/dialogBuilder.h"
-#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QVBoxLayout>
 

@@ -44,8 +44,8 @@ private:
         const std::size_t want = fillSize_;
         fillSize_ = std::min(fillSize_ * 2, kWindowSize);
         while (windowSize_ < want) {
-            const ssize_t got = ::pread(fd_, window_.get() + windowSize_, want - windowSize_,
-                                        static_cast<off_t>(pos + windowSize_));
+            const ssize_t got =
+                ::pread(fd_, window_.get() + windowSize_, want - windowSize_, static_cast<off_t>(pos + windowSize_));
             if (got < 0 && errno == EINTR) {
                 continue;
             }

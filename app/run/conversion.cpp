@@ -192,8 +192,8 @@ ConversionSettings takeSnapshot()
     settings.mp3Directory = directory(Mp3Page, kMp3Directory);
     settings.encoderOptions = field(Mp3Page, kEncoderOptions);
     if (!findEntry(
-            encoderList, controlText(Mp3Page, kEncoderBox),
-            [](const EncoderEntry &e) { return e.encoderid.view(); }, settings.encoder))
+            encoderList, controlText(Mp3Page, kEncoderBox), [](const EncoderEntry &e) { return e.encoderid.view(); },
+            settings.encoder))
         showError("No valid Encoder chosen.");
 
     settings.bitrate = bitrateOf(controlText(Mp3Page, kBitrateBox));
@@ -202,8 +202,8 @@ ConversionSettings takeSnapshot()
     settings.grabberOptions = field(CdPage, kGrabberOptions);
     settings.drive = trimmed(controlText(CdPage, kDriveBox));
     if (!findEntry(
-            grabberList, controlText(CdPage, kGrabberBox),
-            [](const GrabberEntry &e) { return e.grabberid.view(); }, settings.grabber))
+            grabberList, controlText(CdPage, kGrabberBox), [](const GrabberEntry &e) { return e.grabberid.view(); },
+            settings.grabber))
         showError("No valid Grabber chosen.");
 
     if (const ListWidget *tracks = list(CdPage, kTrackList)) {

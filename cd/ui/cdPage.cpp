@@ -4,8 +4,8 @@
 #include "app/core/profile.h"
 #include "cd/cdDrives.h"
 #include "resources/controls.h"
-#include "ui/pages/pageDialog.h"
 #include "tools/toolLists.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,4 +138,3 @@ std::unique_ptr<PageProcedure> makeCdPage()
 {
     return std::make_unique<CdPage>();
 }
-

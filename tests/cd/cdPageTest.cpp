@@ -1,10 +1,10 @@
+#include "cd/ui/cdPage.h"
 #include "app/core/controlId.h"
 #include "app/core/profile.h"
-#include "cd/ui/cdPage.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
-#include "ui/pages/pageDialog.h"
 #include "tools/toolLists.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QDir>

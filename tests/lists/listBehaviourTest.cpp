@@ -3,8 +3,8 @@
 #include "app/core/controlId.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
-#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

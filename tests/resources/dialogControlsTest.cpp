@@ -3,8 +3,8 @@
 #include "app/core/controlId.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
-#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

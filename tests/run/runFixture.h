@@ -13,8 +13,8 @@
 #include "app/run/conversion.h"
 #include "cd/trackRecord.h"
 #include "resources/controls.h"
-#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
 #include "wav/wavInfo.h"
 
 #include <QCheckBox>

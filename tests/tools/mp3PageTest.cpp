@@ -3,8 +3,8 @@
 #include "app/core/profile.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
-#include "ui/pages/pageDialog.h"
 #include "tools/mp3Bitrate.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "app/core/profile.h"
 #include "app/core/strings.h"
 #include "resources/controls.h"
-#include "ui/pages/pageDialog.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolDefinitions.h"
 #include "tools/toolLists.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "app/core/controlId.h"
 #include "app/core/messages.h"
-#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QAction>
 #include <QCoreApplication>

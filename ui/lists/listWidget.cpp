@@ -1,10 +1,10 @@
 #include "ui/lists/listWidget.h"
 
 #include "app/core/controlId.h"
-#include "ui/pages/pageDialog.h"
 #include "ui/lists/listDelegate.h"
 #include "ui/lists/listModel.h"
 #include "ui/lists/listView.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

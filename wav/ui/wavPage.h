@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/pages/pageDialog.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
 #include "wav/wavInfo.h"
 
 #include <memory>
