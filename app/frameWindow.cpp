@@ -6,7 +6,13 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-FrameWindow::FrameWindow(QWidget *parent) : QWidget(parent), client_(new ClientWindow(this))
+// Title bar, system menu (with its close item), sizing border and a
+// minimise button; no maximise button. The window can still come back
+// maximised from the profile.
+FrameWindow::FrameWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      client_(new ClientWindow(this))
 {
     setWindowTitle(QStringLiteral("QUENDRIL"));
     setWindowIcon(resourceIcon(1));

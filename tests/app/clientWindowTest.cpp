@@ -198,6 +198,19 @@ TEST_F(MainWindowTest, FrameHasTitleAndIcon)
     EXPECT_EQ(frame->windowIcon().isNull(), resourceIcon(1).isNull());
 }
 
+// Title bar, system menu, sizing border and minimise button, but no
+// maximise button.
+TEST_F(MainWindowTest, FrameHasAMinimiseButtonAndNoMaximiseButton)
+{
+    const Qt::WindowFlags flags = frame->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::MSWindowsFixedSizeDialogHint);
+}
+
 TEST_F(MainWindowTest, ResizeKeepsButtonStripAtTheBottom)
 {
     frame->show();
@@ -209,10 +222,22 @@ TEST_F(MainWindowTest, ResizeKeepsButtonStripAtTheBottom)
         const QRect notebook = client()->notebook()->geometry();
         EXPECT_EQ(notebook, QRect(0, 0, size.width(), size.height() - client()->buttonBarHeight()));
         auto *convert = findControl<QWidget>(client(), 50);
+        auto *stop = findControl<QWidget>(client(), 51);
+        auto *cancel = findControl<QWidget>(client(), 52);
         EXPECT_EQ(convert->geometry().bottom(), size.height() - 1);
         EXPECT_EQ(convert->x(), 5);
+        // Stop 10 pixels right of Convert, Cancel 5 right of Stop, the lines
+        // 5 right of Cancel.
+        const int wC = convert->width(), wS = stop->width(), wA = cancel->width();
+        EXPECT_EQ(stop->x(), wC + 10);
+        EXPECT_EQ(cancel->x(), wC + 10 + wS + 5);
+        for (const int line : {42, 43}) {
+            EXPECT_EQ(findControl<QWidget>(client(), line)->x(), wC + 10 + wS + 5 + wA + 5) << line;
+            EXPECT_EQ(findControl<QWidget>(client(), line)->width(), 400) << line;
+        }
         EXPECT_EQ(findControl<QWidget>(client(), 42)->geometry().bottom(), size.height() - 1);
-        EXPECT_EQ(findControl<QWidget>(client(), 43)->width(), 400);
+        EXPECT_EQ(findControl<QWidget>(client(), 43)->geometry().bottom(),
+                  size.height() - 1 - client()->buttonBarHeight() / 2);
     }
 }
 
