@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "cd/ui/cdPage.h"
+#include "cddb/ui/cddbPage.h"
 #include "resources/dialogs.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/pages/pageDialog.h"
@@ -14,6 +15,9 @@ PageDialog *loadPageDialog(int dialogId, QWidget *parent)
     switch (dialogId) {
     case 100:
         page->setProcedure(makeCdPage());
+        break;
+    case 400:
+        page->setProcedure(makeCddbPage());
         break;
     case 200:
         page->setProcedure(makeMp3Page());

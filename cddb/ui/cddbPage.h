@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+class PageProcedure;
+
+// The behaviour of the CDDB page (dialog 400): the two server lists, the
+// proxy, the e-mail address and the two file name formats, kept in the
+// profile application "CDDB". The controls are the live settings the
+// lookups and the track naming read.
+std::unique_ptr<PageProcedure> makeCddbPage();
+
+namespace cddbpage {
+
+inline constexpr int kServers = 402;
+inline constexpr int kHttpServers = 404;
+inline constexpr int kAddServer = 405;
+inline constexpr int kDeleteServer = 406;
+inline constexpr int kAddHttpServer = 407;
+inline constexpr int kDeleteHttpServer = 408;
+inline constexpr int kUpdate = 409;
+inline constexpr int kNewServer = 411;
+inline constexpr int kUseHttp = 412;
+inline constexpr int kProxy = 414;
+inline constexpr int kTryAll = 415;
+inline constexpr int kFormat = 417;
+inline constexpr int kEmail = 419;
+inline constexpr int kFallbackFormat = 421;
+
+inline constexpr const char *kDefaultFormat = "%k-%t";
+inline constexpr const char *kDefaultFallbackFormat = "%l_%k";
+
+} // namespace cddbpage

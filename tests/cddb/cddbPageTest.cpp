@@ -1,0 +1,157 @@
+#include "cddb/ui/cddbPage.h"
+#include "app/core/controlId.h"
+#include "app/core/profile.h"
+#include "cddb/serverList.h"
+#include "resources/dialogs.h"
+#include "ui/pages/pageDialog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace cddbpage;
+
+TEST(ServerList, StoredForm)
+{
+    const QByteArray texts = serverlist::packTexts({"a:8880", "b:8880", "c:888"});
+    EXPECT_EQ(texts, QByteArray("a:8880\0b:8880\0c:888\0\0", 21));
+    EXPECT_EQ(serverlist::unpackTexts(texts), QStringList({"a:8880", "b:8880", "c:888"}));
+    // An unterminated list is read to its end.
+    EXPECT_EQ(serverlist::unpackTexts(QByteArray("x\0y", 3)), QStringList({"x", "y"}));
+
+    struct Case {
+        int count;
+        int expectedBytes;
+    };
+    for (const Case c : {Case{3, 1}, Case{7, 1}, Case{8, 2}, Case{9, 2}, Case{16, 3}}) {
+        std::vector<bool> selected(std::size_t(c.count), false);
+        selected[1] = true;
+        const QByteArray bitmap = serverlist::packSelection(selected);
+        EXPECT_EQ(bitmap.size(), c.expectedBytes) << c.count << " servers";
+        EXPECT_EQ(bitmap[0], 2);
+        EXPECT_TRUE(serverlist::isSelected(bitmap, 1));
+        EXPECT_FALSE(serverlist::isSelected(bitmap, 0));
+        EXPECT_FALSE(serverlist::isSelected(bitmap, 100)); // beyond the bitmap
+    }
+}
+
+class CddbPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        QDir::setCurrent(previous);
+    }
+
+    void open()
+    {
+        page.reset(createDialog(400));
+        page->setProcedure(makeCddbPage());
+        page->initDialog();
+    }
+
+    void restart()
+    {
+        page->closePage();
+        open();
+    }
+
+    template <typename T> T *control(int id) { return findControl<T>(page.get(), id); }
+
+    void add(int button, const QString &text)
+    {
+        control<QLineEdit>(kNewServer)->setText(text);
+        page->command(button);
+    }
+
+    QTemporaryDir dir;
+    QString previous;
+    std::unique_ptr<PageDialog> page;
+};
+
+TEST_F(CddbPageTest, FirstStartShowsDefaults)
+{
+    open();
+    EXPECT_EQ(control<QListWidget>(kServers)->count(), 0);
+    EXPECT_EQ(control<QListWidget>(kHttpServers)->count(), 0);
+    EXPECT_EQ(control<QLineEdit>(kFormat)->text(), "%k-%t");
+    EXPECT_EQ(control<QLineEdit>(kFallbackFormat)->text(), "%l_%k");
+    EXPECT_TRUE(control<QLineEdit>(kProxy)->text().isEmpty());
+    EXPECT_FALSE(control<QCheckBox>(kUseHttp)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(kTryAll)->isChecked());
+}
+
+TEST_F(CddbPageTest, ListsAndSelectionComeBack)
+{
+    open();
+    add(kAddServer, "one.example:8880");
+    add(kAddServer, "two.example:8880");
+    add(kAddServer, "two.example:8880"); // no duplicate check
+    add(kAddServer, "");                 // nothing added
+    add(kAddHttpServer, "http://three.example:80/~cddb/cddb.cgi");
+    control<QListWidget>(kServers)->item(1)->setSelected(true);
+    control<QCheckBox>(kTryAll)->setChecked(true);
+    control<QLineEdit>(kEmail)->setText("me@example.org");
+    restart();
+
+    auto *servers = control<QListWidget>(kServers);
+    ASSERT_EQ(servers->count(), 3);
+    EXPECT_EQ(servers->item(0)->text(), "one.example:8880");
+    EXPECT_FALSE(servers->item(0)->isSelected());
+    EXPECT_TRUE(servers->item(1)->isSelected());
+    EXPECT_FALSE(servers->item(2)->isSelected());
+    ASSERT_EQ(control<QListWidget>(kHttpServers)->count(), 1);
+    EXPECT_TRUE(control<QCheckBox>(kTryAll)->isChecked());
+    EXPECT_EQ(control<QLineEdit>(kEmail)->text(), "me@example.org");
+
+    QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("CDDB/Selected servers").toByteArray(), QByteArray(1, '\2'));
+}
+
+TEST_F(CddbPageTest, DeleteRemovesSelectedAndEmptiedListStaysEmpty)
+{
+    open();
+    add(kAddServer, "a:8880");
+    add(kAddServer, "b:8880");
+    add(kAddServer, "c:8880");
+    control<QListWidget>(kServers)->item(0)->setSelected(true);
+    control<QListWidget>(kServers)->item(2)->setSelected(true);
+    page->command(kDeleteServer);
+    ASSERT_EQ(control<QListWidget>(kServers)->count(), 1);
+    EXPECT_EQ(control<QListWidget>(kServers)->item(0)->text(), "b:8880");
+    restart();
+
+    control<QListWidget>(kServers)->item(0)->setSelected(true);
+    page->command(kDeleteServer);
+    restart();
+    EXPECT_EQ(control<QListWidget>(kServers)->count(), 0);
+}
+
+TEST_F(CddbPageTest, EmptyFormatFallsBackToDefault)
+{
+    open();
+    control<QLineEdit>(kFormat)->setText("%n %t");
+    restart();
+    EXPECT_EQ(control<QLineEdit>(kFormat)->text(), "%n %t");
+    control<QLineEdit>(kFormat)->clear();
+    restart();
+    EXPECT_EQ(control<QLineEdit>(kFormat)->text(), "%k-%t");
+    QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+    EXPECT_FALSE(ini.contains("CDDB/Format"));
+}
+
+} // namespace
