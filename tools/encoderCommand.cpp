@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::size_t kMaxName = 511;
+constexpr std::size_t kMaxDirectory = 255; // without its "/"
 constexpr std::int32_t kEncoderPriorityDelta = 1;
 
 std::string absolutePath(const std::string &path)
@@ -77,6 +78,14 @@ bool chooseShortNames(const std::string &wavPath, const std::string &mp3Path, Sh
     return true;
 }
 
+// A name as the tool's argument: a relative one that begins with "-" (a
+// WAV or track file name such as "-V0.wav" in the current directory) would
+// be read as an option, so it gets "./" before it.
+std::string nameArgument(const std::string &name)
+{
+    return quoteArgument(name.starts_with('-') ? "./" + name : name);
+}
+
 } // namespace
 
 std::string mp3FileNameFor(std::string_view wavPath, std::string_view mp3Directory)
@@ -96,7 +105,12 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     run = EncoderRun();
     const EncoderEntry &encoder = request.encoder;
     const std::string wavPath = request.inputWavPath.str();
-    const std::string mp3Path = mp3FileNameFor(wavPath, toolcommand::withSlash(request.mp3Directory.view()));
+    const std::string mp3Directory = toolcommand::withSlash(request.mp3Directory.view());
+    if (mp3Directory.size() > kMaxDirectory + 1) {
+        showError("The MP3 directory %s is too long.", request.mp3Directory.c_str());
+        return false;
+    }
+    const std::string mp3Path = mp3FileNameFor(wavPath, mp3Directory);
     if (mp3Path.size() > kMaxName) {
         showError("The file name %s is too long.", mp3Path.c_str());
         return false;
@@ -128,11 +142,11 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     parameters += encoder.encoderbefore.view();
     parameters += ' ';
     parameters += encoder.encoderin.view();
-    parameters += quoteArgument(inputName);
+    parameters += nameArgument(inputName);
     parameters += ' ';
     if (encoder.encoderacceptsoutput == 1) {
         parameters += encoder.encoderout.view();
-        parameters += quoteArgument(outputName);
+        parameters += nameArgument(outputName);
         parameters += ' ';
     }
     if (request.bitrate != 0) {

@@ -18,7 +18,9 @@ struct EncoderRequest {
     QObject *notificationWindow = nullptr; // receives the end notification
     EncoderEntry encoder;                  // the run's copy of the chosen entry
     FixedText<512> inputWavPath;
-    FixedText<256> mp3Directory; // "/" is added when missing; empty: the current directory
+    // Up to 255 bytes and its "/" ("/" is added when missing; empty: the
+    // current directory). Wider, so a longer one is refused, never cut.
+    FixedText<512> mp3Directory;
     FixedText<256> encoderOptions;
     std::int32_t bitrate = 0; // kbit/s; 0 ("Default") writes no bitrate piece
     bool highQuality = false;

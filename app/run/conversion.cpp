@@ -40,9 +40,6 @@ constexpr int kGrabberOptions = 122;
 // WAV page (dialog 300):
 constexpr int kWavList = 32776;
 
-// Directory and option fields are taken up to 255 bytes.
-constexpr std::size_t kFieldMax = 255;
-
 QWidget *page(PageRow row)
 {
     return pageTable[row].window;
@@ -76,9 +73,11 @@ ListWidget *list(PageRow row, int id)
     return window ? findControl<ListWidget>(window, id) : nullptr;
 }
 
+// Taken whole: a text longer than the run allows is refused at Convert, never
+// cut into another directory or another option.
 std::string field(PageRow row, int id)
 {
-    return cutUtf8(controlText(row, id), kFieldMax);
+    return controlText(row, id);
 }
 
 // A directory field with "/" appended when it is not empty and does not end

@@ -14,15 +14,53 @@ namespace {
 // Path fields hold up to 511 bytes.
 constexpr std::size_t kPathMax = 511;
 
+// Directory and option texts the tools are given hold up to 255 bytes.
+constexpr std::size_t kFieldMax = 255;
+
 std::string cutPath(std::string_view path)
 {
     return cutUtf8(path, kPathMax);
+}
+
+// A directory "/"-ended by the snapshot: its text before that "/".
+std::size_t directoryLength(std::string_view directory)
+{
+    return directory.ends_with('/') ? directory.size() - 1 : directory.size();
+}
+
+// Reports the first text the run needs that is too long to pass on whole.
+bool textsFit(const ConversionSettings &settings)
+{
+    const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
+    const bool grabs = !settings.trackNumbers.empty();
+    if (encodes && directoryLength(settings.mp3Directory.view()) > kFieldMax) {
+        showError("The MP3 directory %s is too long.", settings.mp3Directory.c_str());
+        return false;
+    }
+    if (encodes && settings.encoderOptions.size() > kFieldMax) {
+        showError("The encoder options %s are too long.", settings.encoderOptions.c_str());
+        return false;
+    }
+    if (grabs && directoryLength(settings.tempDirectory.view()) > kFieldMax) {
+        showError("The temporary directory %s is too long.", settings.tempDirectory.c_str());
+        return false;
+    }
+    if (grabs && settings.grabberOptions.size() > kFieldMax) {
+        showError("The grabber options %s are too long.", settings.grabberOptions.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
 {
+    if (!textsFit(settings)) {
+        // Nothing starts; programs of an earlier run keep their state.
+        environment.postRunFinished();
+        return;
+    }
     settings_ = std::move(settings);
     environment_ = &environment;
     stopRequested_ = false;

@@ -19,12 +19,15 @@ namespace conversion {
 
 // What Convert takes from the MP3 and CD pages and the two lists.
 struct ConversionSettings {
-    EncoderEntry encoder{};       // all zero when no entry matched the encoder box
-    GrabberEntry grabber{};       // all zero when no entry matched the grabber box
+    EncoderEntry encoder{}; // all zero when no entry matched the encoder box
+    GrabberEntry grabber{}; // all zero when no entry matched the grabber box
+    // Wider than the run allows, so that begin sees a text too long and
+    // refuses it instead of cutting it: directories hold up to 255 bytes
+    // before their "/", options up to 255 bytes.
     FixedText<512> mp3Directory;  // empty, or ending in "/"
     FixedText<512> tempDirectory; // empty, or ending in "/"
-    FixedText<256> encoderOptions;
-    FixedText<256> grabberOptions;
+    FixedText<512> encoderOptions;
+    FixedText<512> grabberOptions;
     int bitrate = 0; // kbit/s, 0 for "Default"
     bool highQuality = false;
     bool lowPriority = false;
@@ -61,7 +64,9 @@ public:
 // one grabbed WAV waiting.
 class ConversionJob final {
 public:
-    // Takes the snapshot and makes the first step.
+    // Takes the snapshot and makes the first step. A directory or option text
+    // longer than 255 bytes that the run would need is reported and the run
+    // ends at once, before anything starts.
     void begin(ConversionSettings settings, RunEnvironment &environment);
     // One step: app is kStartMarker at the start, else the handle of a
     // program that ended with exitCode.

@@ -230,6 +230,41 @@ TEST(EncoderCommand, HostileFileNamesArriveAsOneArgument)
     }
 }
 
+// Relative names in the current directory (an empty temporary or MP3
+// directory) that begin with "-" must not reach the encoder as options.
+TEST(EncoderCommand, NamesBeginningWithADashAreNoOptions)
+{
+    EncoderRun run;
+    LaunchRequest launch;
+    ASSERT_TRUE(prepareEncoder(requestFor(nativeEncoder(), "-V0 --help.wav", ""), run, launch));
+    EXPECT_EQ(run.mp3FileName.str(), "-V0 --help.mp3");
+    const QStringList arguments = splitArguments(launch.parameters.view());
+    ASSERT_GE(arguments.size(), 3);
+    EXPECT_EQ(arguments[0].toStdString(), "./-V0 --help.wav");
+    EXPECT_EQ(arguments[2].toStdString(), "./-V0 --help.mp3");
+}
+
+// The MP3 directory holds up to 255 bytes before its "/": all of it is used,
+// and a longer one is refused rather than cut into another directory.
+TEST(EncoderCommand, Mp3DirectoryOfUpTo255BytesIsUsedWholeAndALongerOneRefused)
+{
+    const std::string fits = "/" + std::string(254, 'm');
+    for (const std::string &directory : {fits, fits + "/"}) {
+        EncoderRun run;
+        LaunchRequest launch;
+        ASSERT_TRUE(prepareEncoder(requestFor(nativeEncoder(), "/x/a.wav", directory), run, launch));
+        EXPECT_EQ(run.mp3FileName.str(), fits + "/a.mp3");
+        EXPECT_EQ(splitArguments(launch.parameters.view())[2].toStdString(), fits + "/a.mp3");
+    }
+    const std::string tooLong = fits + "n";
+    for (const std::string &directory : {tooLong, tooLong + "/"}) {
+        EncoderRun run;
+        LaunchRequest launch;
+        EXPECT_FALSE(prepareEncoder(requestFor(nativeEncoder(), "/x/a.wav", directory), run, launch)) << directory;
+        EXPECT_EQ(startEncoder(requestFor(nativeEncoder(), "/x/a.wav", directory), run), 0);
+    }
+}
+
 TEST(EncoderCommand, DosEncoderWithShortNamesAlreadyRenamesNothing)
 {
     ShortTempDir dir;
