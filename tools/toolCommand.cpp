@@ -19,7 +19,7 @@ AppHandle launch(ProgramType type, LaunchRequest &request)
 
 std::string quoteIfNeeded(std::string_view word)
 {
-    if (word.find_first_of(" \"") == std::string_view::npos)
+    if (!word.empty() && word.find_first_of(" \"") == std::string_view::npos)
         return std::string(word);
     return quoteArgument(word);
 }

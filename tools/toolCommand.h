@@ -20,7 +20,9 @@ AppHandle launch(ProgramType type, LaunchRequest &request);
 
 // A word of a parameter string that must reach the tool as one argument:
 // quoted (with " and \ escaped) only when it holds a blank or a quote, so
-// plain paths stay as the tool file's author wrote them.
+// plain paths stay as the tool file's author wrote them. An empty word is ""
+// so that it still is an argument (an empty drive text must not let the
+// track number take its place).
 std::string quoteIfNeeded(std::string_view word);
 
 // "/" added to a directory that is not empty and does not end in one.

@@ -81,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The user's texts with blanks stay one argument each.
         GrabberCase{"DiscImageWithBlanks", "/tmp/01.wav", 1, "/home/me/my disc.cue", 0, 1, "Track%02d.wav",
                     " \"/home/me/my disc.cue\" -t 1 -o /tmp/Track  ", "/tmp/Track01.wav"},
+        // An empty drive text is still an argument: the track number must
+        // not become the grabber's device.
+        GrabberCase{"EmptyDriveStaysAnArgument", "/tmp/07.wav", 7, " ", 0, 1, "Track%02d.wav",
+                    " \"\" -t 7 -o /tmp/Track  ", "/tmp/Track07.wav"},
         GrabberCase{"DirectoryWithBlanks", "/tmp/my \"temp\"/01.wav", 1, "/dev/sr0", 0, 1, "Track%02d.wav",
                     " /dev/sr0 -t 1 -o \"/tmp/my \\\"temp\\\"/Track\"  ", "/tmp/my \"temp\"/Track01.wav"}),
     [](const auto &row) { return std::string(row.param.name); });
