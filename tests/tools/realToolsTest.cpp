@@ -292,6 +292,59 @@ TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
     EXPECT_EQ(after.substr(before.size()), expectedTag);
 }
 
+// Every track number a disc can have, one digit or two, comes out of the
+// shipped cd-paranoia entry as that track's samples under the WAV name the
+// run asked for.
+TEST_F(RealTools, CdParanoiaGivesEveryTrackNumberItsOwnWav)
+{
+    if (!installed("cd-paranoia"))
+        GTEST_SKIP() << "cd-paranoia is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(dir.valid());
+    const auto grabbers = shippedGrabbers();
+    const GrabberEntry *grabber = grabberById(grabbers, "cd-paranoia");
+    ASSERT_NE(grabber, nullptr);
+
+    constexpr int kTracks = 99;
+    constexpr std::size_t kSectors = 20;
+    // Quiet noise of the track's own seed, like trackAudio: loud noise makes
+    // the grabber guess the drive's byte order wrong.
+    auto audioOf = [](int track) {
+        std::string audio(kSectors * kSectorBytes, '\0');
+        std::uint32_t state = 0x2545F491u * std::uint32_t(track);
+        for (std::size_t i = 0; i < audio.size(); i += 2) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint16_t sample = std::uint16_t((state >> 16) % 8000);
+            audio[i] = char(sample & 0xFF);
+            audio[i + 1] = char(sample >> 8);
+        }
+        return audio;
+    };
+    const std::string image = dir.mkdir("many");
+    std::string bin, cue = "FILE \"disc.bin\" BINARY\n";
+    for (int track = 1; track <= kTracks; ++track) {
+        const std::size_t frame = std::size_t(track - 1) * kSectors;
+        char lines[64];
+        std::snprintf(lines, sizeof lines, "  TRACK %02d AUDIO\n    INDEX 01 %02zu:%02zu:%02zu\n", track,
+                      frame / 75 / 60, frame / 75 % 60, frame % 75);
+        cue += lines;
+        bin += audioOf(track);
+    }
+    ASSERT_TRUE(writeBytes(image + "/disc.bin", bin));
+    ASSERT_TRUE(writeBytes(image + "/disc.cue", cue));
+
+    const std::string temp = dir.mkdir("temp");
+    for (int track = 1; track <= kTracks; ++track) {
+        const std::string target = temp + "/" + std::to_string(track) + " Song.wav";
+        GrabberRun run;
+        ASSERT_EQ(grab(*grabber, image + "/disc.cue", std::uint32_t(track), target, run), 0) << "track " << track;
+        ASSERT_EQ(finishGrab(run), 1) << "track " << track << ": no file where the entry says the grabber writes";
+        WavHeader header;
+        EXPECT_TRUE(wavSamples(target, header) == audioOf(track)) << "track " << track << " holds other samples";
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(target)));
+    }
+    EXPECT_TRUE(QDir(QString::fromStdString(temp)).isEmpty()) << "the grabber left files behind";
+}
+
 TEST_F(RealTools, CdparanoiaReadsOnlyDevices)
 {
     // cdparanoia opens nothing but a CD-ROM block or character device: a disc
