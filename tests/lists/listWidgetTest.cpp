@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QTreeView>
@@ -680,3 +681,39 @@ TEST(ListWidgetAloneTest, WithoutAPageEditsAndDragsAreRefused)
 }
 
 } // namespace
+
+// --- long texts ----------------------------------------------------------------
+
+TEST_F(ListWidgetTest, NameViewShowsLongTextsWholeAfterIconView)
+{
+    list->setViewAttributes(CV_ICON);
+    auto r = addRecords(1, "/a/directory/deep/enough/to/be/wrapped/under/an/icon/");
+    auto shortOne = addRecords(1, "/a/");
+    QApplication::processEvents();
+    list->setViewAttributes(CV_NAME | CV_FLOW);
+    QApplication::processEvents();
+    for (ListRecord *record : {r[0], shortOne[0]}) {
+        SCOPED_TRACE(record->text.toStdString());
+        // Cut or wrapped text would leave the rectangle narrower than the line.
+        EXPECT_GE(list->recordTextRect(record).width(), list->fontMetrics().horizontalAdvance(record->text));
+    }
+}
+
+TEST_F(ListWidgetTest, DetailsNamePaneKeepsItsIconsInSightAndTellsTheWholeText)
+{
+    useDetailsColumns();
+    auto r = addRecords(3, "/home/user/music/a directory with a long name/track ");
+    QApplication::processEvents();
+    auto *left = qobject_cast<QTreeView *>(list->leftDetailsPane());
+    ASSERT_NE(left, nullptr);
+    // Selecting a record by mouse or keyboard must not push the icons out.
+    click(left->mapTo(list, left->visualRect(left->model()->index(1, 1)).center()));
+    QTest::keyClick(list->currentView(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(left->horizontalScrollBar()->value(), 0);
+    EXPECT_FALSE(left->isColumnHidden(0));
+    EXPECT_GE(left->columnViewportPosition(0), 0);
+    // The name column ends at the pane's edge, its whole text in the tooltip.
+    EXPECT_EQ(left->columnViewportPosition(1) + left->columnWidth(1), left->viewport()->width());
+    EXPECT_EQ(left->model()->index(2, 1).data(Qt::ToolTipRole).toString(), r[2]->text);
+}

@@ -40,6 +40,8 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
             return record.text;
         case Qt::DecorationRole:
             return record.icon;
+        case Qt::ToolTipRole: // the whole text where the view cuts it
+            return record.text;
         default:
             return {};
         }
@@ -51,7 +53,8 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     case ListColumn::Kind::Icon:
         return role == Qt::DecorationRole ? QVariant(record.icon) : QVariant();
     case ListColumn::Kind::RecordText:
-        return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(record.text) : QVariant();
+        return role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole ? QVariant(record.text)
+                                                                                          : QVariant();
     case ListColumn::Kind::Text:
     case ListColumn::Kind::Number:
         if (!c.value)

@@ -122,6 +122,8 @@ ListWidget::ListWidget(QWidget *parent)
     splitter_->setStretchFactor(1, 1);
     splitter_->setHandleWidth(4);
     left_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The left pane holds the names; paths differ at their ends.
+    left_->setTextElideMode(Qt::ElideLeft);
     connect(right_->verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
     connect(left_->verticalScrollBar(), &QScrollBar::valueChanged, right_->verticalScrollBar(), &QScrollBar::setValue);
     connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) { info_.splitBar = position; });
@@ -510,9 +512,16 @@ void ListWidget::applyColumnsToPanes()
         header->setSectionsMovable(false);
         header->setStretchLastSection(false);
         header->setDefaultAlignment(Qt::AlignCenter);
-        for (int c = 0; c < columns; ++c)
+        for (int c = 0; c < columns; ++c) {
             if (model_->columns()[std::size_t(c)].kind == ListColumn::Kind::Icon)
                 header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+            else if (pane == left_ && c == lastLeft)
+                // The left pane's last column (the name) takes the pane's
+                // width, so the icons never scroll out of sight beside it.
+                header->setSectionResizeMode(c, QHeaderView::Stretch);
+            else
+                header->setSectionResizeMode(c, QHeaderView::Interactive);
+        }
     }
 }
 
@@ -542,12 +551,17 @@ void ListWidget::applyView()
             iconView_->setViewMode(QListView::ListMode);
             iconView_->setFlow(QListView::TopToBottom);
             iconView_->setWrapping(a & CV_FLOW);
+            // Icon view wraps texts under the icon; a name view line is whole
+            // and as wide as its own text.
+            iconView_->setWordWrap(false);
+            iconView_->setUniformItemSizes(false);
         } else {
             iconView_->setViewMode(QListView::IconMode);
             iconView_->setFlow(QListView::LeftToRight);
             iconView_->setWrapping(true);
             iconView_->setMovement(QListView::Static);
             iconView_->setWordWrap(true);
+            iconView_->setUniformItemSizes(true);
         }
         iconView_->setResizeMode(QListView::Adjust);
         // Mode and movement changes reset these; records are never dragged.
