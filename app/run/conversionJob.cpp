@@ -4,8 +4,13 @@
 #include "cd/trackRecord.h"
 #include "tools/id3.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace conversion {
 
@@ -52,11 +57,45 @@ bool textsFit(const ConversionSettings &settings)
     return true;
 }
 
+// errno of a directory the tools cannot write their files into, or 0.
+int directoryProblem(const std::string &directory)
+{
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+// Reports a named directory the run would write into and cannot: every tool
+// would fail on it, with only an exit code to show for it. An empty field is
+// the current directory.
+bool directoriesUsable(const ConversionSettings &settings)
+{
+    const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
+    const bool grabs = !settings.trackNumbers.empty();
+    if (encodes && !settings.mp3Directory.empty()) {
+        if (const int error = directoryProblem(settings.mp3Directory.str())) {
+            showError("The MP3 directory %s cannot be used: %s.", settings.mp3Directory.c_str(), std::strerror(error));
+            return false;
+        }
+    }
+    if (grabs && !settings.tempDirectory.empty()) {
+        if (const int error = directoryProblem(settings.tempDirectory.str())) {
+            showError("The temporary directory %s cannot be used: %s.", settings.tempDirectory.c_str(),
+                      std::strerror(error));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
 {
-    if (!textsFit(settings)) {
+    if (!textsFit(settings) || !directoriesUsable(settings)) {
         // Nothing starts; programs of an earlier run keep their state.
         environment.postRunFinished();
         return;
