@@ -1,0 +1,119 @@
+#include "cd/fileNames.h"
+
+#include "app/core/strings.h"
+
+#include <cstdio>
+
+namespace {
+
+// Bytes of the UTF-8 character that starts with lead (1 for a stray byte).
+std::size_t utf8Length(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead < 0xF8)
+        return 4;
+    if (lead >= 0xE0)
+        return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+std::string decimal(unsigned value, const char *format = "%u")
+{
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// What the code after a % inserts; false for a code outside the table.
+bool codeValue(char code, const TrackRecord &record, std::string_view cdComment, std::string &value)
+{
+    switch (code) {
+    case 't':
+        value = record.tag.title.view();
+        return true;
+    case 'a':
+        value = record.tag.artist.view();
+        return true;
+    case 'l':
+        value = record.tag.album.view();
+        return true;
+    case 'y':
+        value = record.tag.year.view();
+        return true;
+    case 'g':
+        value = record.tag.genre.view();
+        return true;
+    case 'c':
+        value = record.tag.comment.view();
+        return true;
+    case 'C':
+        value = cdComment;
+        return true;
+    case 'k':
+        value = decimal(record.trackNumber, "%.2u");
+        return true;
+    case 'm':
+        value = decimal(record.minutes);
+        return true;
+    case 's':
+        value = decimal(record.seconds, "%.2u");
+        return true;
+    case 'S':
+        value = decimal(unsigned(record.minutes) * 60u + record.seconds);
+        return true;
+    case '%':
+        value = "%";
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string expandFileNameFormat(std::size_t size, std::string_view format, const TrackRecord &record,
+                                 std::string_view cdComment)
+{
+    std::string out;
+    if (format.empty() || size <= 1)
+        return out;
+    const std::size_t limit = size - 1;
+    std::string value;
+    std::size_t i = 0;
+    while (i < format.size() && out.size() < limit) {
+        if (format[i] != '%') {
+            // A whole character or nothing, so the name never ends in half of one.
+            const std::size_t length = std::min(utf8Length(static_cast<unsigned char>(format[i])), format.size() - i);
+            value.assign(format.substr(i, length));
+            i += length;
+        } else {
+            if (i + 1 >= format.size())
+                break; // a trailing % inserts nothing
+            const char code = format[i + 1];
+            // The code is one character, also when it is not ASCII.
+            i += 1 + std::min(utf8Length(static_cast<unsigned char>(code)), format.size() - i - 1);
+            if (!codeValue(code, record, cdComment, value))
+                continue;
+        }
+        const std::size_t room = limit - out.size();
+        if (value.size() > room) {
+            out += cutUtf8(value, room);
+            break; // nothing follows a value that did not fit whole
+        }
+        out += value;
+    }
+    return out;
+}
+
+void fileNameCharMap(std::string &name)
+{
+    translateCharacters(name, kFileNameCharsTo, kFileNameCharsFrom);
+}
+
+std::string makeTrackFileName(std::string_view format, const TrackRecord &record, std::string_view cdComment)
+{
+    std::string name = expandFileNameFormat(kFileNameBufferSize, format, record, cdComment);
+    fileNameCharMap(name);
+    return name;
+}
