@@ -2,10 +2,13 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cmath>
 
-QFont dialogFont()
+namespace {
+
+QFont chooseDialogFont()
 {
     if (QFontDatabase::families().contains(QStringLiteral("WarpSans"), Qt::CaseInsensitive)) {
         QFont font(QStringLiteral("WarpSans"));
@@ -16,6 +19,20 @@ QFont dialogFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;
+}
+
+} // namespace
+
+QFont dialogFont()
+{
+    // Chosen once: the installed fonts do not change while the program runs,
+    // and one font object keeps its resolved metrics for every conversion.
+    // Never destroyed: a font going after the application would reach its
+    // freed font caches.
+    if (!QGuiApplication::instance())
+        return chooseDialogFont();
+    static const QFont *const font = new QFont(chooseDialogFont());
+    return *font;
 }
 
 namespace {

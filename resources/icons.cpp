@@ -1,17 +1,21 @@
 #include "resources/icons.h"
 
 #include <QConicalGradient>
+#include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
-// Every icon is drawn on a 48 x 48 grid and rendered at 16, 32 and 48 pixels,
-// so the mini icons of the buttons and lists stay sharp. Outlines keep at
+// Every icon is drawn on a 48 x 48 grid and rendered at 16, 24, 32 and 48
+// pixels, so the mini icons of the buttons and lists stay sharp. Outlines keep at
 // least one device pixel at the small sizes.
 namespace {
 
@@ -292,20 +296,102 @@ QPixmap render(const Painter &paint, int size)
     return pixmap;
 }
 
+constexpr int kSizes[] = {16, 24, 32, 48};
+
+// The standard size a request of this extent is served from: the smallest
+// one that is not smaller, or the largest.
+int standardSize(int extent)
+{
+    for (const int size : kSizes) {
+        if (size >= extent)
+            return size;
+    }
+    return kSizes[std::size(kSizes) - 1];
+}
+
+// Draws each size the first time it is asked for, so that start-up draws
+// only what it shows. The pixmaps go into an ordinary icon, which picks,
+// scales and greys them as it would with all sizes drawn in advance: a
+// request is always served from the standard size drawn for it.
+class DrawnIconEngine final : public QIconEngine {
+public:
+    explicit DrawnIconEngine(const Painter *painter) : painter_(painter) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter && painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        draw(rect.size(), ratio);
+        icon_.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        draw(size, 1.0);
+        return icon_.actualSize(size, mode, state);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        draw(size, 1.0);
+        return icon_.pixmap(size, 1.0, mode, state);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        // size is in device pixels already.
+        draw(size, 1.0);
+        QPixmap pixmap = icon_.pixmap(size, 1.0, mode, state);
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off) {
+            for (const int size : kSizes)
+                sizes.append(QSize(size, size));
+        }
+        return sizes;
+    }
+
+    QString key() const override { return QStringLiteral("quendril-drawn"); }
+    QIconEngine *clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+    DrawnIconEngine(const DrawnIconEngine &) = default;
+
+    // Draws the standard size a request is served from, and the one it is
+    // served from on a screen that scales by the application's ratio.
+    void draw(const QSize &size, qreal ratio)
+    {
+        const int extent = std::max(size.width(), size.height());
+        for (const qreal factor : {ratio, qApp ? qApp->devicePixelRatio() : 1.0}) {
+            const int wanted = standardSize(int(std::ceil(extent * std::max(factor, 1.0))));
+            if (std::find(drawn_.begin(), drawn_.end(), wanted) != drawn_.end())
+                continue;
+            icon_.addPixmap(render(*painter_, wanted));
+            drawn_.push_back(wanted);
+        }
+    }
+
+    const Painter *painter_;
+    QIcon icon_;
+    std::vector<int> drawn_;
+};
+
 } // namespace
 
 QIcon resourceIcon(int resourceId)
 {
-    // Drawn once per id; QIcon copies share the pixmaps.
+    // One engine per id; QIcon copies share it, and with it what it drew.
     static QHash<int, QIcon> cache;
     if (const auto it = cache.constFind(resourceId); it != cache.constEnd())
         return *it;
     const auto painter = painters().constFind(resourceId);
     if (painter == painters().constEnd())
         return QIcon();
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48})
-        icon.addPixmap(render(*painter, size));
+    const QIcon icon(new DrawnIconEngine(&*painter));
     cache.insert(resourceId, icon);
     return icon;
 }
