@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/cddbJobs.h"
 #include "app/clientWindow.h"
 #include "app/core/profile.h"
 #include "app/core/shared.h"
@@ -61,6 +62,7 @@ int runQuendril(int argc, char **argv)
     if (!restoreWindowPosition(frame, profile))
         placeWindowByDefault(frame);
     startWorker(); // without it Refresh and Update just have no effect
+    registerCddbJobs();
 
     // For start-up measurements (bench/startup.cpp): tell when the window is
     // up, on the monotonic clock, and close it.

@@ -1,0 +1,5 @@
+#pragma once
+
+// Plugs the CDDB jobs into the worker: 0x1000 reads the disc and looks it up
+// (lookupDisc). Called once at start-up, after the worker has started.
+void registerCddbJobs();

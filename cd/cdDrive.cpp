@@ -1,0 +1,267 @@
+#include "cd/cdDrive.h"
+
+#include "app/core/report.h"
+
+#include <cdio/cdio.h>
+// After cdio.h, which it needs.
+#include <cdio/audio.h>
+#include <cerrno>
+#include <sys/stat.h>
+
+// libcdio answers a drive operation with a driver_return_code_t, negative on
+// failure; the error line shows its magnitude (0x2: the drive or image cannot
+// do it). Queries that give no code (track numbers, addresses) fail with 0x1.
+
+namespace {
+
+constexpr std::uint32_t kBytesPerFrame = 2352;
+constexpr std::uint8_t kDataControl = 0x40;
+constexpr std::uint8_t kFourChannelControl = 0x80;
+
+void reportOpenFailure(int code)
+{
+    showError("CD-ROM open failed with return code %d", code);
+}
+
+void reportControlFailure(int driverCode)
+{
+    showError("CD-ROM control failed with return code 0x%x", unsigned(driverCode < 0 ? -driverCode : driverCode));
+}
+
+// What the track information control of a drive gives: the start and the
+// control byte.
+struct TrackInformation {
+    RedBookAddress start;
+    std::uint8_t control = 0;
+};
+
+RedBookAddress addressOfLba(lba_t lba)
+{
+    RedBookAddress address;
+    address.frame = std::uint8_t(lba % CDIO_CD_FRAMES_PER_SEC);
+    address.second = std::uint8_t(lba / CDIO_CD_FRAMES_PER_SEC % 60);
+    address.minute = std::uint8_t(lba / (CDIO_CD_FRAMES_PER_SEC * 60));
+    return address;
+}
+
+lba_t lbaOfAddress(const RedBookAddress &address)
+{
+    return lba_t(address.frames()) + CDIO_PREGAP_SECTORS;
+}
+
+CdIo_t *openHandle(const DiscToc &toc)
+{
+    return toc.openFlag ? toc.deviceHandle : nullptr;
+}
+
+bool queryTrack(const DiscToc &toc, std::uint8_t track, TrackInformation &information)
+{
+    CdIo_t *cdio = openHandle(toc);
+    if (!cdio) {
+        reportControlFailure(DRIVER_OP_UNINIT);
+        return false;
+    }
+    const lba_t lba = cdio_get_track_lba(cdio, track);
+    const track_format_t format = cdio_get_track_format(cdio, track);
+    if (lba == CDIO_INVALID_LBA || format == TRACK_FORMAT_ERROR) {
+        reportControlFailure(DRIVER_OP_ERROR);
+        return false;
+    }
+    information.start = addressOfLba(lba);
+    information.control = 0;
+    if (format != TRACK_FORMAT_AUDIO)
+        information.control |= kDataControl;
+    else if (cdio_get_track_channels(cdio, track) == 4)
+        information.control |= kFourChannelControl;
+    return true;
+}
+
+void releaseHandle(DiscToc &toc)
+{
+    if (toc.deviceHandle)
+        cdio_destroy(toc.deviceHandle);
+    toc.deviceHandle = nullptr;
+    toc.openFlag = 0;
+}
+
+} // namespace
+
+void clearDiscToc(DiscToc &toc)
+{
+    // Zeroing an open toc would lose its handle; let it go quietly first.
+    releaseHandle(toc);
+    toc.firstTrack = 0;
+    toc.lastTrack = 0;
+    toc.leadOut = {};
+    toc.trackTable = {};
+}
+
+bool openDrive(DiscToc &toc, const std::string &deviceName)
+{
+    // Only an existing drive or image is opened: libcdio would take an empty
+    // name for "the default drive".
+    struct stat status {};
+    if (deviceName.empty() || ::stat(deviceName.c_str(), &status) != 0) {
+        reportOpenFailure(deviceName.empty() ? ENOENT : errno);
+        return false;
+    }
+    errno = 0;
+    CdIo_t *cdio = cdio_open(deviceName.c_str(), DRIVER_UNKNOWN);
+    if (!cdio) {
+        // A file that no driver takes for a disc image leaves no errno.
+        reportOpenFailure(errno ? errno : EMEDIUMTYPE);
+        return false;
+    }
+    releaseHandle(toc);
+    toc.deviceHandle = cdio;
+    toc.openFlag = 1;
+    return true;
+}
+
+bool readDiskInfo(DiscToc &toc)
+{
+    CdIo_t *cdio = openHandle(toc);
+    if (!cdio) {
+        reportControlFailure(DRIVER_OP_UNINIT);
+        return false;
+    }
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t count = cdio_get_num_tracks(cdio);
+    const lba_t leadOut = cdio_get_track_lba(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || leadOut == CDIO_INVALID_LBA) {
+        reportControlFailure(DRIVER_OP_ERROR);
+        return false;
+    }
+    toc.firstTrack = first;
+    toc.lastTrack = std::uint8_t(first + count - 1);
+    toc.leadOut = addressOfLba(leadOut);
+    return true;
+}
+
+bool readTrackInfo(DiscToc &toc, std::uint8_t track, TocEntry &entry)
+{
+    TrackInformation information;
+    if (!queryTrack(toc, track, information))
+        return false;
+
+    RedBookAddress end = toc.leadOut;
+    const std::uint8_t next = std::uint8_t(track + 1);
+    if (next <= toc.lastTrack) {
+        TrackInformation following;
+        if (!queryTrack(toc, next, following))
+            return false;
+        end = following.start;
+    }
+
+    const std::uint32_t frames = std::uint32_t(end.frames()) - std::uint32_t(information.start.frames());
+    entry.start = information.start;
+    entry.end = end;
+    entry.length = {};
+    entry.length.frame = std::uint8_t(frames % 75);
+    entry.length.second = std::uint8_t(frames / 75 % 60);
+    entry.length.minute = std::uint8_t(frames / 4500);
+    entry.size = frames * kBytesPerFrame;
+    entry.dataFlag = (information.control & kDataControl) ? 1 : 0;
+    entry.channels = (information.control & kFourChannelControl) ? 4 : 2;
+    entry.trackNumber = track;
+    return true;
+}
+
+bool readAllTracks(DiscToc &toc)
+{
+    toc.trackTable.assign(std::size_t(toc.trackCount()), TocEntry{});
+    for (int track = toc.firstTrack; track < toc.firstTrack + toc.trackCount(); ++track) {
+        if (!readTrackInfo(toc, std::uint8_t(track), toc.trackTable[std::size_t(track - toc.firstTrack)]))
+            return false;
+    }
+    return true;
+}
+
+bool playTrack(DiscToc &toc, std::uint8_t track)
+{
+    TocEntry entry;
+    if (!readTrackInfo(toc, track, entry))
+        return false;
+    msf_t start;
+    msf_t end;
+    cdio_lba_to_msf(lbaOfAddress(entry.start), &start);
+    cdio_lba_to_msf(lbaOfAddress(entry.end), &end);
+    const driver_return_code_t result = cdio_audio_play_msf(toc.deviceHandle, &start, &end);
+    if (result != DRIVER_OP_SUCCESS) {
+        reportControlFailure(result);
+        return false;
+    }
+    return true;
+}
+
+bool stopAudio(DiscToc &toc)
+{
+    CdIo_t *cdio = openHandle(toc);
+    const driver_return_code_t result = cdio ? cdio_audio_stop(cdio) : DRIVER_OP_UNINIT;
+    if (result != DRIVER_OP_SUCCESS) {
+        reportControlFailure(result);
+        return false;
+    }
+    return true;
+}
+
+bool closeDrive(DiscToc &toc)
+{
+    // libcdio's close cannot fail; closing what is not open is the one
+    // failure left.
+    const bool wasOpen = toc.openFlag && toc.deviceHandle;
+    releaseHandle(toc);
+    if (!wasOpen) {
+        showError("CD-ROM close failed with return code %d", EBADF);
+        return false;
+    }
+    return true;
+}
+
+void destroyDiscToc(DiscToc &toc)
+{
+    toc.trackTable = {};
+    if (toc.openFlag)
+        closeDrive(toc);
+    releaseHandle(toc);
+}
+
+std::string driveNameFromBox(std::string_view boxText)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const std::size_t begin = boxText.find_first_not_of(blanks);
+    if (begin == std::string_view::npos)
+        return {};
+    const std::size_t end = boxText.find_last_not_of(blanks);
+    return std::string(boxText.substr(begin, end - begin + 1));
+}
+
+bool readDisc(DiscToc &toc, const std::string &deviceName)
+{
+    clearDiscToc(toc);
+    return openDrive(toc, deviceName) && readDiskInfo(toc) && readAllTracks(toc) && closeDrive(toc);
+}
+
+void playTrackOnDrive(std::string_view driveBoxText, std::uint8_t track)
+{
+    DiscToc toc;
+    clearDiscToc(toc);
+    if (openDrive(toc, driveNameFromBox(driveBoxText))) {
+        stopAudio(toc);
+        readDiskInfo(toc);
+        playTrack(toc, track);
+        closeDrive(toc);
+    }
+    destroyDiscToc(toc);
+}
+
+void stopDrive(std::string_view driveBoxText)
+{
+    DiscToc toc;
+    clearDiscToc(toc);
+    if (openDrive(toc, driveNameFromBox(driveBoxText))) {
+        stopAudio(toc);
+        closeDrive(toc);
+    }
+    destroyDiscToc(toc);
+}
