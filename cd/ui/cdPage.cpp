@@ -1,8 +1,14 @@
 #include "cd/ui/cdPage.h"
 
 #include "app/core/controlId.h"
+#include "app/core/messages.h"
 #include "app/core/profile.h"
+#include "app/core/shared.h"
+#include "app/core/strings.h"
+#include "cd/cdDrive.h"
 #include "cd/cdDrives.h"
+#include "cd/trackRecord.h"
+#include "cd/ui/trackList.h"
 #include "resources/controls.h"
 #include "tools/toolLists.h"
 #include "ui/pages/pageDialog.h"
@@ -14,6 +20,7 @@
 namespace {
 
 constexpr const char *kApplication = "CD";
+constexpr const char *kContainerInfoKey = "ContainerInfo";
 constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 characters
 
 // Sets a box's entry text, so a saved choice shows even when it is not
@@ -33,10 +40,11 @@ QString boxText(const QComboBox *box)
     return box ? box->currentText() : QString();
 }
 
-class CdPage final : public PageProcedure {
+class CdPageProcedure final : public PageProcedure {
 public:
     void initDialog(PageDialog &page) override
     {
+        tracks_.setUp(page);
         grabberList = readGrabberDefinitions();
         if (auto *box = findControl<QComboBox>(&page, cdpage::kGrabberBox)) {
             for (const GrabberEntry &entry : grabberList)
@@ -58,9 +66,76 @@ public:
     {
         grabberList.clear();
         save(page);
+        tracks_.release();
     }
 
+    void command(PageDialog &page, int id) override
+    {
+        switch (id) {
+        case cdpage::kPlayButton:
+            tracks_.popup().list = tracks_.list();
+            tracks_.popup().record =
+                tracks_.list() ? tracks_.list()->nextRecordWithEmphasis(nullptr, CRA_CURSORED) : nullptr;
+            play(page);
+            return;
+        case cdpage::kPlay:
+            play(page);
+            return;
+        case cdpage::kStopButton:
+        case cdpage::kStop:
+            stopDrive(driveText(page));
+            return;
+        case cdpage::kRefreshButton:
+        case cdpage::kRefresh:
+            // The worker reads the disc and answers with the same message.
+            if (workerWindowHandle)
+                postProgramMessage(workerWindowHandle, msg::lookupDisc, reinterpret_cast<std::intptr_t>(&page), 0);
+            return;
+        default:
+            tracks_.viewCommand(id);
+            return;
+        }
+    }
+
+    void control(PageDialog &page, int id, int code, void *data) override
+    {
+        if (id == cdpage::kTrackList)
+            tracks_.control(page, code, data);
+    }
+
+    bool programMessage(PageDialog &page, const ProgramEvent &message) override
+    {
+        switch (message.message()) {
+        case msg::lookupDisc:
+            tracks_.buildTrackList(page);
+            return true;
+        case msg::WM_MENUEND:
+            tracks_.menuEnd(reinterpret_cast<const QMenu *>(message.mp2()));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The bitrate may have changed on the MP3 page meanwhile.
+    void shown(PageDialog &) override { tracks_.refreshMp3SizesIfChanged(); }
+
 private:
+    // Plays the track of the popup's record; nothing without one.
+    void play(PageDialog &page)
+    {
+        const ListRecord *record = tracks_.popup().record;
+        if (!listHoldsRecord(tracks_.list(), record))
+            return;
+        if (const TrackRecord *track = record->fields<TrackRecord>())
+            playTrackOnDrive(driveText(page), std::uint8_t(track->trackNumber & 0xFF));
+    }
+
+    static std::string driveText(PageDialog &page)
+    {
+        return cutUtf8(boxText(findControl<QComboBox>(&page, cdpage::kDriveBox)).toStdString(), kTextCapacity - 1);
+    }
+
     // A text key that is missing or empty leaves the control as it is.
     static void loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &set)
     {
@@ -93,7 +168,7 @@ private:
             writeProfileFlag(profile, kApplication, key, box->isChecked());
     }
 
-    static void load(PageDialog &page)
+    void load(PageDialog &page)
     {
         ProfileSession profile;
         if (!profile)
@@ -110,9 +185,26 @@ private:
         loadEdit(profile.get(), page, "Artist", cdpage::kArtist);
         loadEdit(profile.get(), page, "Comments", cdpage::kComment);
         loadEdit(profile.get(), page, "Category", cdpage::kCategory);
+        loadContainerInfo(profile.get());
     }
 
-    static void save(PageDialog &page)
+    // The track list's view; the mini-icons flag follows its bit.
+    void loadContainerInfo(ProfileHandle profile)
+    {
+        ListWidget *list = tracks_.list();
+        if (!list)
+            return;
+        QByteArray bytes(qsizetype(ContainerInfo::kSize), '\0');
+        if (readProfileItem(profile, kApplication, kContainerInfoKey, bytes.data(), ContainerInfo::kSize, false) !=
+            ContainerInfo::kSize)
+            return;
+        if (const std::optional<ContainerInfo> saved = ContainerInfo::fromBytes(bytes)) {
+            list->setContainerInfo(*saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
+            tracks_.setMiniIcons((saved->attributes & CV_MINI) != 0);
+        }
+    }
+
+    void save(PageDialog &page) const
     {
         ProfileSession profile;
         if (!profile)
@@ -129,12 +221,19 @@ private:
         saveEdit(profile.get(), page, "Artist", cdpage::kArtist);
         saveEdit(profile.get(), page, "Comments", cdpage::kComment);
         saveEdit(profile.get(), page, "Category", cdpage::kCategory);
+        if (const ListWidget *list = tracks_.list()) {
+            const QByteArray info = list->containerInfo().toBytes();
+            writeProfileItem(profile.get(), kApplication, kContainerInfoKey, info.constData(),
+                             std::size_t(info.size()));
+        }
     }
+
+    TrackList tracks_;
 };
 
 } // namespace
 
 std::unique_ptr<PageProcedure> makeCdPage()
 {
-    return std::make_unique<CdPage>();
+    return std::make_unique<CdPageProcedure>();
 }

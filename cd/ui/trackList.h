@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ui/lists/listBehaviour.h"
+#include "ui/lists/listWidget.h"
+
+#include <QIcon>
+#include <optional>
+#include <string>
+#include <vector>
+
+class PageDialog;
+class QMenu;
+struct CddbMatch;
+struct DiscInfo;
+struct DiscToc;
+
+// The CD page's track list (container 101): one RecordWith<TrackRecord> per
+// track, its text the track's file name. Built anew from the disc refresh
+// job's hand-over, edited in place, with the popup menus 602 and 700.
+
+namespace tracklist {
+
+// Columns of the details view, in their order.
+enum Column : int {
+    kIcon = 0,
+    kFilename,
+    kTrackNumber,
+    kType,
+    kTime,
+    kSize,
+    kMp3Size,
+    kTitle,
+    kArtist,
+    kAlbum,
+    kYear,
+    kGenre,
+    kComment,
+    kColumnCount
+};
+
+inline constexpr int kRecordMenu = 602;
+inline constexpr int kBackgroundMenu = 700;
+
+std::vector<ListColumn> trackColumns();
+
+// The two file name formats as the CDDB page holds them now (controls 417
+// and 421), at most 255 bytes; its defaults while no CDDB page is loaded.
+std::string fileNameFormat();
+std::string fallbackFileNameFormat();
+
+} // namespace tracklist
+
+// The list's state on the CD page: the icons, the mini-icons flag, the popup
+// state and the bitrate generation the MP3 sizes were last computed for.
+class TrackList final {
+public:
+    TrackList();
+
+    // Columns and settings of the page's list (split details view, left pane
+    // up to "Filename", split bar at 100, titles), its keys and the icons.
+    void setUp(PageDialog &page);
+    // Frees every record and the columns (the page closes).
+    void release();
+
+    ListWidget *list() const { return list_; }
+    PopupState &popup() { return popup_; }
+    bool miniIcons() const { return miniIcons_; }
+    void setMiniIcons(bool on) { miniIcons_ = on; }
+
+    // The reply of the disc refresh job: replaces the records from lookupToc,
+    // with the disc of lookupConnection (if any) and lookupMatch, then empties
+    // lookupToc and lookupConnection. Nothing changes without lookupToc.
+    void buildTrackList(PageDialog &page);
+    // The same from given parts; disc is null without CDDB data.
+    void buildTrackList(PageDialog &page, const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match);
+
+    // The MP3 size of every record by the current bitrate.
+    void refreshMp3Sizes();
+    // refreshMp3Sizes when the bitrate generation moved since the last time
+    // (the page is shown).
+    void refreshMp3SizesIfChanged();
+
+    // The list's notifications CN_REALLOCPSZ, CN_ENDEDIT and CN_CONTEXTMENU.
+    void control(PageDialog &page, int code, void *data);
+    // WM_MENUEND.
+    bool menuEnd(const QMenu *menu);
+    // View commands 703 to 706, 710 and 711.
+    bool viewCommand(int id);
+
+private:
+    bool keyDown(PageDialog &page, QKeyEvent &event);
+    void reallocText(ListEditInfo &edit) const;
+    void endEdit(PageDialog &page, const ListEditInfo &edit) const;
+
+    ListWidget *list_ = nullptr;
+    QIcon audioIcon_;
+    QIcon dataIcon_;
+    bool miniIcons_ = false;
+    PopupState popup_;
+    unsigned bitrateGeneration_ = 0; // as the counter starts
+};
