@@ -5,7 +5,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -21,6 +23,28 @@ int desktopBottom()
         return 0;
     const QRect desktop = screen->virtualGeometry();
     return desktop.y() + desktop.height();
+}
+
+// A stored rectangle that no screen shows enough of to take hold of (the
+// screens changed since it was saved) is brought onto the primary screen
+// whole, keeping its size where it fits, with room above it for a title bar
+// of titleBar pixels.
+QRect onAScreen(const QRect &rect, int titleBar)
+{
+    const QSize enough(std::min(rect.width(), 100), std::min(rect.height(), 50));
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect shown = screen->availableGeometry().intersected(rect);
+        if (shown.width() >= enough.width() && shown.height() >= enough.height())
+            return rect;
+    }
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return rect;
+    const QRect available = primary->availableGeometry().adjusted(0, titleBar, 0, 0);
+    QRect placed(rect.topLeft(), rect.size().boundedTo(available.size()));
+    placed.moveLeft(std::clamp(placed.left(), available.left(), available.right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), available.top(), available.bottom() - placed.height() + 1));
+    return placed;
 }
 
 } // namespace
@@ -72,7 +96,8 @@ bool restoreWindowPosition(QWidget *frame, const QString &fileName)
     if (cx <= 0 || cy <= 0)
         return false;
 
-    frame->setGeometry(x, desktopBottom() - y - cy, cx, cy);
+    frame->setGeometry(
+        onAScreen(QRect(x, desktopBottom() - y - cy, cx, cy), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight)));
     if (state & position::kMinimized)
         frame->showMinimized();
     else if (state & position::kMaximized)

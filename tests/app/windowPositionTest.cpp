@@ -157,6 +157,60 @@ TEST_F(WindowPositionTest, IncompletePositionIsNotRestored)
     EXPECT_TRUE(frame.isVisible());
 }
 
+struct OffScreenCase {
+    const char *name;
+    int dx, dy;  // the stored rectangle's offset from the screen's top left, in screen sizes
+    bool larger; // wider and higher than the screen
+};
+
+class OffScreenPosition : public WindowPositionTest, public ::testing::WithParamInterface<OffScreenCase> {};
+
+// A place saved on screens that are gone comes back onto the screen whole, in
+// its stored state; a window partly on the screen stays where it was.
+TEST_P(OffScreenPosition, WindowComesBackOntoTheScreen)
+{
+    const OffScreenCase &c = GetParam();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = c.larger ? screen.size() + QSize(300, 200) : QSize(320, 250);
+    const QRect away(screen.left() + c.dx * 3 * screen.width(), screen.top() + c.dy * 3 * screen.height(), size.width(),
+                     size.height());
+    store({{"state", 0},
+           {"x", away.x()},
+           {"y", desktopBottom() - (away.y() + away.height())},
+           {"cx", away.width()},
+           {"cy", away.height()}});
+    ASSERT_TRUE(restoreWindowPosition(&frame, profile()));
+    const QRect placed = frame.normalGeometry();
+    // (A window as large as the screen may be nudged by the platform's frame.)
+    EXPECT_TRUE(c.larger ? screen.contains(placed.topLeft()) : screen.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    if (c.larger) {
+        EXPECT_EQ(placed.width(), screen.width());
+        EXPECT_LE(placed.height(), screen.height());
+    } else {
+        EXPECT_EQ(placed.size(), size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, OffScreenPosition,
+                         ::testing::Values(OffScreenCase{"right", 1, 0, false}, OffScreenCase{"left", -1, 0, false},
+                                           OffScreenCase{"above", 0, -1, false}, OffScreenCase{"below", 0, 1, false},
+                                           OffScreenCase{"farAndLarger", 2, 2, true}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(WindowPositionTest, PartlyShownWindowKeepsItsPlace)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect half(screen.right() - 160, screen.top() + 50, 320, 250);
+    store({{"state", 0},
+           {"x", half.x()},
+           {"y", desktopBottom() - (half.y() + half.height())},
+           {"cx", half.width()},
+           {"cy", half.height()}});
+    ASSERT_TRUE(restoreWindowPosition(&frame, profile()));
+    EXPECT_EQ(frame.normalGeometry(), half);
+}
+
 TEST_F(WindowPositionTest, SaveFailsWithoutProfile)
 {
     frame.setGeometry(10, 10, 100, 100);
