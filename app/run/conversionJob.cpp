@@ -213,7 +213,16 @@ void ConversionJob::startNextGrab()
         return;
 
     const std::uint32_t trackNumber = settings_.trackNumbers[nextTrack_];
-    grabTarget_ = cutPath(std::string(settings_.tempDirectory.view()) + fileName + ".wav");
+    // Cut, the name would lose its extension or more and the MP3 would be
+    // named after what is left: such a track is skipped like one whose grab
+    // could not start.
+    const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
+    if (target.size() > kPathMax) {
+        showError("The file name %s is too long.", target.c_str());
+        ++nextTrack_;
+        return;
+    }
+    grabTarget_ = target;
 
     GrabberRequest request{};
     request.notificationWindow = environment_->notificationWindow();

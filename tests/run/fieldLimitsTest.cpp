@@ -99,6 +99,27 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"GrabberOptions256", Field::GrabberOptions, 256, "The grabber options %1 are too long."}),
     [](const auto &row) { return std::string(row.param.name); });
 
+// A WAV path past 511 bytes (a long temporary directory and a long track
+// file name) is not cut: the track is skipped with a message.
+TEST_F(FieldLimit, TrackWavPathTooLongIsSkippedNotCut)
+{
+    startProgram();
+    const QString temp = directoryOfLength(255, 't');
+    setText(CdPage, 120, temp);
+    const QString name = QString(255, QLatin1Char('n'));
+    addTrack(1, name, true, "Long");
+
+    convert();
+
+    ASSERT_EQ(errors_.size(), 1u);
+    // The error line holds 512 bytes, less than the whole path.
+    EXPECT_TRUE(errors_.front().startsWith(QStringLiteral("The file name %1/nnnn").arg(temp)))
+        << errors_.front().toStdString();
+    EXPECT_TRUE(log().empty()) << "the track was grabbed";
+    EXPECT_TRUE(dirEntries(temp).isEmpty());
+    EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
+}
+
 // The temporary directory and the grabber options matter only for tracks: a
 // run of WAV-list files alone goes on with them however long.
 TEST_F(FieldLimit, GrabberTextsDoNotStopARunWithoutTracks)
