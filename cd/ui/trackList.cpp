@@ -175,12 +175,10 @@ void TrackList::release()
 
 void TrackList::buildTrackList(PageDialog &page)
 {
-    if (lookupToc) {
-        const DiscInfo *disc = lookupConnection ? &lookupConnection->disc : nullptr;
-        buildTrackList(page, *lookupToc, disc, lookupMatch);
-    }
-    lookupToc.reset();
-    lookupConnection.reset();
+    // What was taken goes when this returns.
+    const LookupResults results = takeLookupResults();
+    if (results.toc)
+        buildTrackList(page, *results.toc, results.connection ? &results.connection->disc : nullptr, results.match);
 }
 
 void TrackList::buildTrackList(PageDialog &page, const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match)

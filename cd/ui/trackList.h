@@ -67,9 +67,10 @@ public:
     bool miniIcons() const { return miniIcons_; }
     void setMiniIcons(bool on) { miniIcons_ = on; }
 
-    // The reply of the disc refresh job: replaces the records from lookupToc,
-    // with the disc of lookupConnection (if any) and lookupMatch, then empties
-    // lookupToc and lookupConnection. Nothing changes without lookupToc.
+    // The reply of the disc refresh job: takes its results (lookupToc and
+    // lookupConnection are none afterwards) and replaces the records from the
+    // table of contents, with the disc of the connection (if any) and the
+    // match. Nothing changes when no table of contents was left.
     void buildTrackList(PageDialog &page);
     // The same from given parts; disc is null without CDDB data.
     void buildTrackList(PageDialog &page, const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match);

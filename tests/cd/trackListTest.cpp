@@ -1,0 +1,435 @@
+#include "cd/ui/trackList.h"
+
+#include "app/core/controlId.h"
+#include "app/core/messages.h"
+#include "app/core/shared.h"
+#include "cd/discToc.h"
+#include "cd/trackRecord.h"
+#include "cd/ui/cdPage.h"
+#include "cddb/cddbTypes.h"
+#include "cddb/discRefresh.h"
+#include "cddb/ui/cddbPage.h"
+#include "resources/dialogs.h"
+#include "resources/menus.h"
+#include "tools/mp3Bitrate.h"
+#include "ui/pages/pageDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace tracklist;
+
+// One track of a table of contents, measured as the drive reader does.
+TocEntry tocEntry(std::uint16_t track, std::uint32_t frames, bool data = false, std::uint16_t channels = 2)
+{
+    TocEntry entry;
+    entry.trackNumber = track;
+    entry.length.frame = std::uint8_t(frames % 75);
+    entry.length.second = std::uint8_t(frames / 75 % 60);
+    entry.length.minute = std::uint8_t(frames / 4500);
+    entry.size = frames * 2352;
+    entry.dataFlag = data ? 1 : 0;
+    entry.channels = channels;
+    return entry;
+}
+
+constexpr std::uint32_t kOneMinute = 4500;        // frames: 44100 * 4 * 60 bytes
+constexpr std::uint32_t kThreeOhSeven = 187 * 75; // 3:07
+
+std::unique_ptr<DiscToc> discOf(std::vector<TocEntry> entries)
+{
+    auto toc = std::make_unique<DiscToc>();
+    toc->firstTrack = std::uint8_t(entries.empty() ? 1 : entries.front().trackNumber);
+    toc->lastTrack = std::uint8_t(entries.empty() ? 0 : entries.back().trackNumber);
+    toc->trackTable = std::move(entries);
+    return toc;
+}
+
+// A CD page and the CDDB page whose formats it names tracks by, as the
+// notebook holds them.
+class TrackListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previousDir_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
+        publishBitrateText(QStringLiteral("128"));
+        previousCddb_ = pageTable[CddbPage].window;
+        cddb_.reset(createDialog(400));
+        cddb_->setProcedure(makeCddbPage());
+        cddb_->initDialog();
+        pageTable[CddbPage].window = cddb_.get();
+        page_.reset(createDialog(100));
+        page_->setProcedure(makeCdPage());
+        page_->initDialog();
+        page_->resize(900, 500);
+        page_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
+        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
+        ASSERT_NE(list_, nullptr);
+    }
+
+    void TearDown() override
+    {
+        while (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            menu->close();
+        QApplication::processEvents();
+        page_.reset();
+        pageTable[CddbPage].window = previousCddb_;
+        cddb_.reset();
+        takeLookupResults();
+        QDir::setCurrent(previousDir_);
+    }
+
+    // What the disc refresh job leaves, and its reply to the page.
+    void deliver(std::unique_ptr<DiscToc> toc, std::unique_ptr<CddbConnection> connection = nullptr,
+                 const CddbMatch &match = {})
+    {
+        {
+            std::lock_guard lock(lookupHandOverMutex);
+            lookupToc = std::move(toc);
+            lookupConnection = std::move(connection);
+            lookupMatch = match;
+        }
+        ProgramEvent reply(msg::lookupDisc, reinterpret_cast<std::intptr_t>(page_.get()), 0);
+        QCoreApplication::sendEvent(page_.get(), &reply);
+    }
+
+    QLineEdit *field(int id) const { return findControl<QLineEdit>(page_.get(), id); }
+    QLineEdit *cddbField(int id) const { return findControl<QLineEdit>(cddb_.get(), id); }
+    TrackRecord &track(int index) const { return *list_->recordAt(index)->fields<TrackRecord>(); }
+    QString name(int index) const { return list_->recordAt(index)->text; }
+    QString shown(int index, int column) const
+    {
+        return list_->columns()[std::size_t(column)].value(*list_->recordAt(index)).toString();
+    }
+
+    // Opens the editor of a column, types the text and commits it.
+    void edit(int index, int column, const QString &text)
+    {
+        ASSERT_TRUE(list_->openEdit(list_->recordAt(index), column));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text); // keyClicks types ASCII only
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_FALSE(list_->isEditing());
+    }
+
+    static QMenu *shownMenu() { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }
+
+    void rightClick(const QPoint &listPoint)
+    {
+        QTest::mouseClick(page_->windowHandle(), Qt::RightButton, {}, list_->mapTo(page_.get(), listPoint));
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir_;
+    QString previousDir_;
+    QWidget *previousCddb_ = nullptr;
+    std::unique_ptr<PageDialog> cddb_;
+    std::unique_ptr<PageDialog> page_;
+    ListWidget *list_ = nullptr;
+};
+
+TEST_F(TrackListTest, ColumnsInTheirOrderWithTheNamePaneSplitAt100)
+{
+    const char *titles[] = {"Icon",  "Track #", "Type",  "Time", "Size",  "MP3 Size",
+                            "Title", "Artist",  "Album", "Year", "Genre", "Comment"};
+    ASSERT_EQ(list_->columns().size(), std::size_t(kColumnCount));
+    EXPECT_EQ(list_->columns()[kFilename].title, "Filename");
+    EXPECT_EQ(list_->columns()[kFilename].kind, ListColumn::Kind::RecordText);
+    for (int c = 0, t = 0; c < kColumnCount; ++c) {
+        if (c == kFilename)
+            continue;
+        EXPECT_EQ(list_->columns()[std::size_t(c)].title, titles[t++]);
+        EXPECT_EQ(list_->columns()[std::size_t(c)].readOnly, c < kTitle) << c;
+    }
+    const ContainerInfo info = list_->containerInfo();
+    EXPECT_EQ(info.lastLeftField, kFilename);
+    EXPECT_EQ(info.splitBar, 100);
+    EXPECT_EQ(info.attributes & (CV_DETAIL | CA_DETAILSVIEWTITLES), CV_DETAIL | CA_DETAILSVIEWTITLES);
+}
+
+struct SizeCase {
+    const char *bitrate;
+    std::uint16_t channels;
+    std::uint32_t mp3Size;
+};
+
+class TrackListSizes : public TrackListTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(TrackListSizes, MinuteOfAudioAndADataTrack)
+{
+    const SizeCase c = GetParam();
+    publishBitrateText(QString::fromLatin1(c.bitrate));
+    deliver(discOf({tocEntry(1, kOneMinute, false, c.channels), tocEntry(2, kThreeOhSeven, true)}));
+    ASSERT_EQ(list_->recordCount(), 2);
+
+    EXPECT_EQ(track(0).size, 10584000u);
+    EXPECT_EQ(track(0).mp3Size, c.mp3Size);
+    EXPECT_EQ(track(0).channels, c.channels);
+    EXPECT_EQ(shown(0, kType), "Audio");
+    EXPECT_EQ(shown(0, kTime), "1:00");
+    EXPECT_FALSE(list_->recordAt(0)->icon.isNull());
+
+    // A data track is measured but has no time and no MP3 size.
+    EXPECT_EQ(shown(1, kType), "Data");
+    EXPECT_EQ(shown(1, kTime), "N/A");
+    EXPECT_EQ(track(1).minutes, 0);
+    EXPECT_EQ(track(1).seconds, 0);
+    EXPECT_EQ(track(1).size, kThreeOhSeven * 2352);
+    EXPECT_EQ(track(1).mp3Size, 0u);
+    EXPECT_FALSE(list_->recordAt(1)->icon.isNull());
+
+    // Another bitrate: the audio track follows, the data track stays at 0.
+    publishBitrateText(QStringLiteral("320"));
+    raiseBitrateGeneration();
+    page_->hide();
+    page_->show();
+    EXPECT_EQ(track(0).mp3Size, 2400000u * 2 / c.channels);
+    EXPECT_EQ(track(1).mp3Size, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitrates, TrackListSizes,
+                         ::testing::Values(SizeCase{"Default", 2, 0}, SizeCase{"128", 2, 960000},
+                                           SizeCase{"128", 4, 480000}, SizeCase{"64 kbit", 2, 480000}));
+
+TEST_F(TrackListTest, DefaultBitrateZeroesEverySize)
+{
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute, true)}));
+    ASSERT_EQ(track(0).mp3Size, 960000u);
+    track(1).mp3Size = 7; // a value the refresh must overwrite
+    publishBitrateText(QStringLiteral("Default"));
+    raiseBitrateGeneration();
+    page_->hide();
+    page_->show();
+    EXPECT_EQ(track(0).mp3Size, 0u);
+    EXPECT_EQ(track(1).mp3Size, 0u);
+}
+
+TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
+{
+    field(cdpage::kComment)->setText(QStringLiteral("typed before"));
+    auto connection = std::make_unique<CddbConnection>();
+    DiscInfo &disc = connection->disc;
+    disc.artist = "The Band";
+    disc.title = "The Record";
+    disc.tracks[0].title = "Song: One?";
+    disc.tracks[0].extendedData = "first words";
+    disc.tracks[2].title = std::string(100, 'x'); // longer than a tag holds
+    CddbMatch match;
+    match.category = "rock";
+    match.title = "The Band / The Record";
+    match.discId = 0x1234;
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}), std::move(connection),
+            match);
+
+    ASSERT_EQ(list_->recordCount(), 3);
+    EXPECT_EQ(field(cdpage::kArtist)->text(), "The Band");
+    EXPECT_EQ(field(cdpage::kTitle)->text(), "The Record");
+    EXPECT_EQ(field(cdpage::kComment)->text(), ""); // the record had no EXTD
+    EXPECT_EQ(field(cdpage::kCategory)->text(), "rock");
+
+    EXPECT_EQ(track(0).tag.title, "Song: One?");
+    EXPECT_EQ(track(0).tag.artist, "The Band");
+    EXPECT_EQ(track(0).tag.album, "The Record");
+    EXPECT_EQ(track(0).tag.comment, "first words");
+    EXPECT_EQ(track(0).tag.genre, "rock");
+    EXPECT_TRUE(track(0).tag.year.empty());
+    EXPECT_TRUE(track(1).tag.title.empty());
+    EXPECT_EQ(track(2).tag.title, std::string(79, 'x'));
+    EXPECT_EQ(shown(0, kTitle), "Song: One?");
+
+    // The file name format of the CDDB page, made safe.
+    EXPECT_EQ(name(0), "01-Song; One!");
+    EXPECT_EQ(name(1), "02-");
+    EXPECT_EQ(name(2), QStringLiteral("03-") + QString(79, QLatin1Char('x')));
+
+    // What was handed over is gone; the match stays.
+    std::lock_guard lock(lookupHandOverMutex);
+    EXPECT_EQ(lookupToc, nullptr);
+    EXPECT_EQ(lookupConnection, nullptr);
+}
+
+TEST_F(TrackListTest, WithoutCddbTheFallbackFormatNamesFromThePageFields)
+{
+    field(cdpage::kArtist)->setText(QStringLiteral("Artist"));
+    field(cdpage::kComment)->setText(QStringLiteral("Note"));
+    field(cdpage::kCategory)->setText(QStringLiteral("jazz"));
+    const struct {
+        const char *cdTitle;
+        const char *fallback;
+        const char *expected;
+    } cases[] = {
+        {"Best Of", "%l_%k", "Best Of_01"},
+        {"", "%l_%k", "_01"},
+        {"Live", "%a - %l %k (%C, %g)", "Artist - Live 01 (Note, jazz)"},
+        {"Live", "", ""},
+    };
+    for (const auto &c : cases) {
+        field(cdpage::kTitle)->setText(QString::fromUtf8(c.cdTitle));
+        cddbField(cddbpage::kFallbackFormat)->setText(QString::fromUtf8(c.fallback));
+        deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
+        ASSERT_EQ(list_->recordCount(), 2) << c.fallback;
+        EXPECT_EQ(name(0), c.expected) << c.fallback;
+        EXPECT_EQ(track(0).tag.album, c.cdTitle);
+        EXPECT_EQ(track(0).tag.artist, "Artist");
+        EXPECT_EQ(track(0).tag.comment, "Note");
+        EXPECT_EQ(track(0).tag.genre, "jazz");
+        EXPECT_TRUE(track(0).tag.title.empty());
+    }
+}
+
+TEST_F(TrackListTest, NoTableOfContentsLeavesTheListAsItWas)
+{
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
+    ListRecord *first = list_->recordAt(0);
+    auto connection = std::make_unique<CddbConnection>();
+    connection->disc.artist = "Nobody";
+    deliver(nullptr, std::move(connection));
+    EXPECT_EQ(list_->recordCount(), 2);
+    EXPECT_EQ(list_->recordAt(0), first);
+    EXPECT_NE(field(cdpage::kArtist)->text(), "Nobody");
+    std::lock_guard lock(lookupHandOverMutex);
+    EXPECT_EQ(lookupConnection, nullptr);
+}
+
+struct EditCase {
+    const char *name;
+    int column;
+    const char *text;
+    const char *fileName; // after the edit
+    const char *year;     // after the edit
+};
+
+class TrackListEdit : public TrackListTest, public ::testing::WithParamInterface<EditCase> {};
+
+// Built by the fallback format, renamed by the primary one after a tag edit.
+TEST_P(TrackListEdit, EditsAreCheckedAndRenameTheTrack)
+{
+    const EditCase c = GetParam();
+    field(cdpage::kTitle)->setText(QStringLiteral("Album"));
+    cddbField(cddbpage::kFormat)->setText(QStringLiteral("%k-%y%t"));
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
+    ASSERT_EQ(name(1), "Album_02");
+
+    edit(1, c.column, QString::fromUtf8(c.text));
+    EXPECT_EQ(name(1), QString::fromUtf8(c.fileName));
+    EXPECT_EQ(track(1).tag.year, c.year);
+    EXPECT_EQ(name(0), "Album_01"); // the other track keeps its name
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, TrackListEdit,
+                         ::testing::Values(EditCase{"YearOfSevenRenames", kYear, "1234567", "02-1234567", "1234567"},
+                                           EditCase{"YearOfEightRefusedStillRenames", kYear, "12345678", "02-", ""},
+                                           EditCase{"FileNameMapped", kFilename, "a:b?c", "a;b!c", ""},
+                                           EditCase{"FileNameWithSlash", kFilename, "AC/DC", "AC-DC", ""}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(TrackListTest, TagEditsAreLimitedToTheirBuffers)
+{
+    cddbField(cddbpage::kFormat)->setText(QStringLiteral("%k %t"));
+    deliver(discOf({tocEntry(1, kOneMinute)}));
+    const QString fits(79, QLatin1Char('t'));
+    edit(0, kTitle, fits);
+    EXPECT_EQ(track(0).tag.title, fits.toStdString());
+    EXPECT_EQ(name(0), QStringLiteral("01 ") + fits);
+
+    edit(0, kTitle, fits + QLatin1Char('u')); // 80 characters: refused
+    EXPECT_EQ(track(0).tag.title, fits.toStdString());
+
+    edit(0, kComment, QStringLiteral("Grüße"));
+    EXPECT_EQ(track(0).tag.comment, "Grüße");
+    edit(0, kGenre, QStringLiteral("Pop"));
+    EXPECT_EQ(track(0).tag.genre, "Pop");
+}
+
+TEST_F(TrackListTest, HandNamedFileGivesWayToATagEdit)
+{
+    deliver(discOf({tocEntry(1, kOneMinute)}));
+    edit(0, kFilename, QStringLiteral("my own name"));
+    EXPECT_EQ(name(0), "my own name");
+    edit(0, kArtist, QStringLiteral("Someone"));
+    EXPECT_EQ(name(0), "01-"); // "%k-%t" with no title
+    EXPECT_EQ(track(0).tag.artist, "Someone");
+}
+
+TEST_F(TrackListTest, PopupsOfRecordAndBackground)
+{
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
+    list_->setViewAttributes(CV_ICON);
+    QApplication::processEvents();
+
+    rightClick(list_->recordTextRect(list_->recordAt(1)).center());
+    QMenu *menu = shownMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(controlId(menu), kRecordMenu);
+    EXPECT_NE(findMenuItem(menu, cdpage::kPlay), nullptr);
+    EXPECT_NE(findMenuItem(menu, cdpage::kStop), nullptr);
+    EXPECT_TRUE(list_->emphasis(list_->recordAt(1)) & CRA_SOURCE);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(list_->emphasis(list_->recordAt(1)) & CRA_SOURCE);
+
+    // The background menu: choosing "Mini icons" flips the view and its mark.
+    for (const bool expected : {true, false}) {
+        rightClick(QPoint(list_->width() - 20, list_->height() - 20));
+        menu = shownMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(controlId(menu), kBackgroundMenu);
+        EXPECT_TRUE(list_->hasListSourceEmphasis());
+        QAction *mini = findMenuItem(menu, 706);
+        ASSERT_NE(mini, nullptr);
+        EXPECT_EQ(mini->isChecked(), !expected);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(mini).center());
+        QApplication::processEvents();
+        EXPECT_EQ((list_->viewAttributes() & CV_MINI) != 0, expected);
+        EXPECT_FALSE(list_->hasListSourceEmphasis());
+    }
+
+    // Shift+F10 opens the record menu for the first selected record.
+    list_->setEmphasis(list_->recordAt(0), CRA_SELECTED, true);
+    QTest::keyClick(list_->currentView(), Qt::Key_F10, Qt::ShiftModifier);
+    menu = shownMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(controlId(menu), kRecordMenu);
+    menu->close();
+}
+
+TEST_F(TrackListTest, ViewCommandsReachTheList)
+{
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}));
+    page_->command(710);
+    EXPECT_EQ(list_->recordCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(list_->emphasis(list_->recordAt(i)) & CRA_SELECTED) << i;
+    page_->command(711);
+    EXPECT_EQ(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    page_->command(704);
+    EXPECT_EQ(list_->viewAttributes() & (CV_NAME | CV_DETAIL | CV_ICON), CV_NAME);
+    page_->command(705);
+    EXPECT_EQ(list_->viewAttributes() & (CV_NAME | CV_DETAIL | CA_DETAILSVIEWTITLES), CV_DETAIL | CA_DETAILSVIEWTITLES);
+}
+
+TEST_F(TrackListTest, ClosingThePageEmptiesTheList)
+{
+    deliver(discOf({tocEntry(1, kOneMinute)}));
+    page_->closePage();
+    EXPECT_EQ(list_->recordCount(), 0);
+    EXPECT_TRUE(list_->columns().empty());
+}
+
+} // namespace
