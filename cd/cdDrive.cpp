@@ -1,6 +1,7 @@
 #include "cd/cdDrive.h"
 
 #include "app/core/report.h"
+#include "cd/cdioLog.h"
 
 #include <cdio/cdio.h>
 // After cdio.h, which it needs.
@@ -98,6 +99,7 @@ void clearDiscToc(DiscToc &toc)
 
 bool openDrive(DiscToc &toc, const std::string &deviceName)
 {
+    installCdioLogHandler();
     // Only an existing drive or image is opened: libcdio would take an empty
     // name for "the default drive".
     struct stat status {};

@@ -1,10 +1,13 @@
 #include "cd/cdDrives.h"
 
+#include "cd/cdioLog.h"
+
 #include <algorithm>
 #include <cdio/cdio.h>
 
 std::vector<std::string> listCdDrives()
 {
+    installCdioLogHandler();
     std::vector<std::string> drives;
     char **devices = cdio_get_devices(DRIVER_DEVICE);
     if (!devices)

@@ -1,0 +1,241 @@
+#include "cd/discImage.h"
+
+#include "app/core/report.h"
+#include "cd/cdDrive.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testimage::Track;
+
+RedBookAddress address(int minute, int second, int frame)
+{
+    return {std::uint8_t(frame), std::uint8_t(second), std::uint8_t(minute), 0};
+}
+
+class CdDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        report::attachLines([](const QString &) {}, [this](const QString &text) { errors.append(text); });
+    }
+
+    void TearDown() override { report::detachLines(); }
+
+    // The error line's texts without their numbers.
+    QStringList errorTexts() const
+    {
+        QStringList texts = errors;
+        texts.replaceInStrings(QRegularExpression(QStringLiteral("^\\d+\\. ")), QString());
+        return texts;
+    }
+
+    std::string image(const std::vector<Track> &tracks, const QString &name = QStringLiteral("disc"))
+    {
+        const QString path = testimage::writeCueImage(QDir(dir.path()), name, tracks);
+        EXPECT_FALSE(path.isEmpty());
+        return path.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QStringList errors;
+};
+
+TEST_F(CdDriveTest, ThreeTrackDiscAsTheDriveReportsIt)
+{
+    DiscToc toc;
+    ASSERT_TRUE(readDisc(toc, image(testimage::threeTrackDisc())));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    EXPECT_EQ(toc.openFlag, 0u); // closed once read
+    EXPECT_EQ(toc.deviceHandle, nullptr);
+    EXPECT_EQ(toc.firstTrack, 1);
+    EXPECT_EQ(toc.lastTrack, 3);
+    EXPECT_EQ(toc.leadOut, address(1, 7, 15)); // 2 s lead-in + 4890 frames
+
+    struct Expected {
+        RedBookAddress start, end, length;
+        std::uint32_t size;
+    };
+    const Expected expected[] = {
+        {address(0, 2, 0), address(0, 4, 10), address(0, 2, 10), 160 * 2352},
+        {address(0, 4, 10), address(0, 5, 10), address(0, 1, 0), 176400},      // exactly one second
+        {address(0, 5, 10), address(1, 7, 15), address(1, 2, 5), 4655 * 2352}, // ends at the lead-out
+    };
+    ASSERT_EQ(toc.trackCount(), 3);
+    ASSERT_EQ(toc.trackTable.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        const TocEntry &entry = toc.trackTable[std::size_t(i)];
+        EXPECT_EQ(entry.trackNumber, i + 1);
+        EXPECT_EQ(entry.start, expected[i].start);
+        EXPECT_EQ(entry.end, expected[i].end);
+        EXPECT_EQ(entry.length, expected[i].length);
+        EXPECT_EQ(entry.size, expected[i].size);
+        EXPECT_EQ(entry.dataFlag, 0u);
+        EXPECT_EQ(entry.channels, 2);
+        EXPECT_EQ(toc.entry(i + 1), &entry);
+    }
+    EXPECT_EQ(toc.entry(0), nullptr);
+    EXPECT_EQ(toc.entry(4), nullptr);
+    // The frame numbers leave the lead-in out.
+    EXPECT_EQ(toc.trackTable[0].start.frames(), 0);
+    EXPECT_EQ(toc.leadOut.frames(), 4890);
+}
+
+TEST_F(CdDriveTest, DataAndFourChannelTracksAreMarkedAndMeasuredAlike)
+{
+    DiscToc toc;
+    ASSERT_TRUE(readDisc(toc, image({{300, true}, {150, false, true}, {75}})));
+    ASSERT_EQ(toc.trackTable.size(), 3u);
+
+    const TocEntry &data = toc.trackTable[0];
+    EXPECT_EQ(data.dataFlag, 1u);
+    EXPECT_EQ(data.channels, 2);
+    EXPECT_EQ(data.length, address(0, 4, 0));
+    EXPECT_EQ(data.size, 300u * 2352);
+
+    EXPECT_EQ(toc.trackTable[1].dataFlag, 0u);
+    EXPECT_EQ(toc.trackTable[1].channels, 4);
+    EXPECT_EQ(toc.trackTable[1].size, 150u * 2352);
+    EXPECT_EQ(toc.trackTable[2].channels, 2);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(CdDriveTest, TocImageReadsLikeTheCueSheetOfTheSameDisc)
+{
+    std::vector<Track> tracks = testimage::threeTrackDisc();
+    tracks[1].fourChannels = true;
+    DiscToc fromCue;
+    ASSERT_TRUE(readDisc(fromCue, image(tracks)));
+    const QString tocPath = testimage::writeTocImage(QDir(dir.path()), QStringLiteral("cdrdao"), tracks);
+    DiscToc fromToc;
+    ASSERT_TRUE(readDisc(fromToc, tocPath.toStdString())) << errors.join('\n').toStdString();
+
+    EXPECT_EQ(fromToc.firstTrack, fromCue.firstTrack);
+    EXPECT_EQ(fromToc.lastTrack, fromCue.lastTrack);
+    EXPECT_EQ(fromToc.leadOut, fromCue.leadOut);
+    EXPECT_EQ(fromToc.trackTable, fromCue.trackTable);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(CdDriveTest, FailedOpensShowTheSystemCodeInDecimal)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    testimage::writeText(dir.filePath(QStringLiteral("notes.txt")), QStringLiteral("not a disc\n"));
+    testimage::writeText(dir.filePath(QStringLiteral("lost.cue")),
+                         QStringLiteral("FILE \"lost.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"));
+    const struct {
+        std::string name;
+        int code;
+    } cases[] = {
+        {"", ENOENT}, // an empty drive box
+        {dir.filePath(QStringLiteral("missing.cue")).toStdString(), ENOENT},
+        {dir.filePath(QStringLiteral("lost.cue")).toStdString(), ENOENT}, // its .bin is not there
+        {dir.filePath(QStringLiteral("notes.txt")).toStdString(), EMEDIUMTYPE},
+        {dir.filePath(QStringLiteral("folder")).toStdString(), EISDIR},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        errors.clear();
+        DiscToc toc;
+        clearDiscToc(toc);
+        EXPECT_FALSE(openDrive(toc, test.name));
+        EXPECT_EQ(toc.openFlag, 0u);
+        EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("CD-ROM open failed with return code %1").arg(test.code)});
+    }
+}
+
+TEST_F(CdDriveTest, ReadingStopsAtTheFirstFailureWithItsMessage)
+{
+    DiscToc toc;
+    EXPECT_FALSE(readDisc(toc, dir.filePath(QStringLiteral("missing.cue")).toStdString()));
+    EXPECT_EQ(errors.size(), 1); // nothing read or closed after the failed open
+
+    errors.clear();
+    clearDiscToc(toc);
+    ASSERT_TRUE(openDrive(toc, image(testimage::threeTrackDisc())));
+    ASSERT_TRUE(readDiskInfo(toc));
+    TocEntry entry;
+    entry.trackNumber = 77;
+    EXPECT_FALSE(readTrackInfo(toc, 9, entry)); // no such track
+    EXPECT_EQ(entry.trackNumber, 77);           // left as it was
+    EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("CD-ROM control failed with return code 0x1")});
+}
+
+TEST_F(CdDriveTest, ATrackTableOfNoTracksNeedsNoControl)
+{
+    // Nothing is open: any control sent would fail on the error line.
+    for (const auto &[first, last] : {std::pair{1, 0}, std::pair{5, 3}}) {
+        DiscToc toc;
+        clearDiscToc(toc);
+        toc.firstTrack = std::uint8_t(first);
+        toc.lastTrack = std::uint8_t(last);
+        EXPECT_EQ(toc.trackCount(), 0);
+        EXPECT_TRUE(readAllTracks(toc));
+        EXPECT_TRUE(toc.trackTable.empty());
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(CdDriveTest, ClosingClearsTheOpenFlagSoDestroyDoesNotCloseAgain)
+{
+    DiscToc toc;
+    clearDiscToc(toc);
+    ASSERT_TRUE(openDrive(toc, image(testimage::threeTrackDisc())));
+    EXPECT_EQ(toc.openFlag, 1u);
+    EXPECT_NE(toc.deviceHandle, nullptr);
+    EXPECT_TRUE(closeDrive(toc));
+    EXPECT_EQ(toc.openFlag, 0u);
+    destroyDiscToc(toc);
+    EXPECT_TRUE(errors.isEmpty());
+
+    // Without an open drive every control fails, and so does a close.
+    EXPECT_FALSE(readDiskInfo(toc));
+    EXPECT_FALSE(stopAudio(toc));
+    EXPECT_FALSE(closeDrive(toc));
+    EXPECT_EQ(errorTexts(), (QStringList{QStringLiteral("CD-ROM control failed with return code 0x3"),
+                                         QStringLiteral("CD-ROM control failed with return code 0x3"),
+                                         QStringLiteral("CD-ROM close failed with return code 9")}));
+}
+
+TEST_F(CdDriveTest, AnImageCannotPlayOrStop)
+{
+    const std::string disc = image(testimage::threeTrackDisc());
+    const QString unsupported = QStringLiteral("CD-ROM control failed with return code 0x2");
+
+    playTrackOnDrive("  " + disc + "\n", 2);
+    // Stop before play, then play: both controls fail; the disc information
+    // between them is read.
+    EXPECT_EQ(errorTexts(), (QStringList{unsupported, unsupported}));
+
+    errors.clear();
+    stopDrive(disc);
+    EXPECT_EQ(errorTexts(), QStringList{unsupported});
+
+    errors.clear();
+    playTrackOnDrive("", 1); // nothing follows a failed open
+    stopDrive(" ");
+    EXPECT_EQ(errorTexts(), (QStringList{QStringLiteral("CD-ROM open failed with return code 2"),
+                                         QStringLiteral("CD-ROM open failed with return code 2")}));
+}
+
+TEST(DriveName, IsTheWholeBoxTextTrimmed)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/dev/sr0", "/dev/sr0"},
+        {"  /dev/sr1\t\n", "/dev/sr1"},
+        {" /home/me/My Disc.cue ", "/home/me/My Disc.cue"},
+        {" \t ", ""},
+        {"", ""},
+    };
+    for (const auto &[box, name] : cases)
+        EXPECT_EQ(driveNameFromBox(box), name) << box;
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#pragma once
+
+// Disc images the CD tests write for themselves: a raw .bin of 16-bit
+// stereo samples (a different tone per audio track, zero sectors for a data
+// track) with a .cue sheet, or a cdrdao .toc file over the same .bin.
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QtEndian>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace testimage {
+
+inline constexpr int kBytesPerFrame = 2352;
+inline constexpr int kFramesPerSecond = 75;
+
+struct Track {
+    int frames;
+    bool data = false;
+    bool fourChannels = false;
+};
+
+// "mm:ss:ff" of a frame count.
+inline QString msf(int frames)
+{
+    return QString::asprintf("%02d:%02d:%02d", frames / (60 * kFramesPerSecond), frames / kFramesPerSecond % 60,
+                             frames % kFramesPerSecond);
+}
+
+// Writes name.bin into dir and returns its path.
+inline QString writeBin(const QDir &dir, const QString &name, const std::vector<Track> &tracks)
+{
+    const QString path = dir.filePath(name + ".bin");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        QByteArray bytes(tracks[t].frames * kBytesPerFrame, '\0');
+        if (!tracks[t].data) {
+            const double tone = 220.0 * double(t + 1);
+            auto *sample = reinterpret_cast<std::int16_t *>(bytes.data());
+            for (int i = 0; i < bytes.size() / 4; ++i) {
+                const auto value = std::int16_t(8000 * std::sin(2 * M_PI * tone * i / 44100.0));
+                sample[2 * i] = qToLittleEndian(value);
+                sample[2 * i + 1] = qToLittleEndian(value);
+            }
+        }
+        file.write(bytes);
+    }
+    return path;
+}
+
+inline bool writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+// name.bin and name.cue; the path of the .cue, empty when it could not be written.
+inline QString writeCueImage(const QDir &dir, const QString &name, const std::vector<Track> &tracks)
+{
+    if (writeBin(dir, name, tracks).isEmpty())
+        return {};
+    QString cue = QStringLiteral("FILE \"%1.bin\" BINARY\n").arg(name);
+    int position = 0;
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        cue += QString::asprintf("  TRACK %02d %s\n", int(t + 1), tracks[t].data ? "MODE1/2352" : "AUDIO");
+        if (tracks[t].fourChannels)
+            cue += QStringLiteral("    FLAGS 4CH\n");
+        cue += QStringLiteral("    INDEX 01 %1\n").arg(msf(position));
+        position += tracks[t].frames;
+    }
+    const QString path = dir.filePath(name + ".cue");
+    return writeText(path, cue) ? path : QString();
+}
+
+// name.bin and name.toc (cdrdao), audio tracks only. The .toc names its .bin
+// by the absolute path: libcdio looks for a relative one in the current
+// directory, not beside the .toc.
+inline QString writeTocImage(const QDir &dir, const QString &name, const std::vector<Track> &tracks)
+{
+    const QString bin = writeBin(dir, name, tracks);
+    if (bin.isEmpty())
+        return {};
+    QString toc = QStringLiteral("CD_DA\n");
+    int position = 0;
+    for (const Track &track : tracks) {
+        toc += QStringLiteral("\nTRACK AUDIO\n");
+        if (track.fourChannels)
+            toc += QStringLiteral("FOUR_CHANNEL_AUDIO\n");
+        toc += QStringLiteral("FILE \"%1\" %2 %3\n").arg(bin, msf(position), msf(track.frames));
+        position += track.frames;
+    }
+    const QString path = dir.filePath(name + ".toc");
+    return writeText(path, toc) ? path : QString();
+}
+
+// The disc most tests use: 2 s 10 frames, exactly 1 s, and 1 min 2 s 5 frames.
+inline std::vector<Track> threeTrackDisc()
+{
+    return {{2 * kFramesPerSecond + 10}, {kFramesPerSecond}, {62 * kFramesPerSecond + 5}};
+}
+
+} // namespace testimage
