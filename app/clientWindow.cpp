@@ -134,6 +134,16 @@ QSize ClientWindow::sizeHint() const
     return {dialogUnitsToPixelsX(350, font()), dialogUnitsToPixelsY(229, font())};
 }
 
+// Small enough for any screen, large enough that no page's controls are
+// pressed on top of each other.
+QSize ClientWindow::minimumSizeHint() const
+{
+    if (!notebook_)
+        return QWidget::minimumSizeHint();
+    const QSize pages = notebook_->minimumSizeHint();
+    return {std::max(pages.width(), linesX_), pages.height() + buttonBarHeight_};
+}
+
 void ClientWindow::command(int id)
 {
     switch (id) {

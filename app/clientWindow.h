@@ -48,6 +48,7 @@ public:
     int buttonBarHeight() const { return buttonBarHeight_; }
     // The default window size, 350 x 229 dialog units.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // The pages are closed: the main loop is to end (WM_QUIT).

@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, FrameHasAMinimiseButtonAndNoMaximiseButton)
 TEST_F(MainWindowTest, ResizeKeepsButtonStripAtTheBottom)
 {
     frame->show();
-    const std::vector<QSize> sizes = {{640, 480}, {900, 700}, {500, 300}};
+    const std::vector<QSize> sizes = {{640, 480}, {900, 700}, {500, 400}};
     for (const QSize &size : sizes) {
         SCOPED_TRACE(size.width());
         frame->resize(size);
@@ -411,3 +411,22 @@ TEST(ClientWindowCreation, InitialisesPagesInTableOrder)
 }
 
 } // namespace
+
+// However small the frame is made, every page keeps the room its controls need.
+TEST_F(MainWindowTest, ShrinkingStopsWherePagesWouldBeCrushed)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->resize(120, 80);
+    QApplication::processEvents();
+    const QSize least = client()->size();
+    for (const NotebookPage &row : pageTable) {
+        SCOPED_TRACE(row.dialogId);
+        client()->notebook()->turnToPage(row.pageId);
+        QApplication::processEvents();
+        const QSize needed = row.window->minimumSizeHint();
+        EXPECT_GE(row.window->width(), needed.width());
+        EXPECT_GE(row.window->height(), needed.height());
+    }
+    EXPECT_LE(client()->notebook()->geometry().bottom(), least.height() - client()->buttonBarHeight());
+}
