@@ -717,3 +717,28 @@ TEST_F(ListWidgetTest, DetailsNamePaneKeepsItsIconsInSightAndTellsTheWholeText)
     EXPECT_EQ(left->columnViewportPosition(1) + left->columnWidth(1), left->viewport()->width());
     EXPECT_EQ(left->model()->index(2, 1).data(Qt::ToolTipRole).toString(), r[2]->text);
 }
+
+// One record has the cursor as soon as the list has records, before any view
+// had the focus, so that keys acting on it (Delete) work after a mouse click
+// on the list's background.
+TEST(ListWidgetAloneTest, FirstRecordInsertedGetsTheCursor)
+{
+    ListWidget list;
+    EXPECT_EQ(list.nextRecordWithEmphasis(nullptr, CRA_CURSORED), nullptr);
+    ListRecords records = ListWidget::allocateRecords(3);
+    for (int i = 0; i < 3; ++i)
+        records[std::size_t(i)]->text = QString::number(i);
+    ListRecord *first = list.insertRecords(std::move(records));
+    EXPECT_EQ(list.nextRecordWithEmphasis(nullptr, CRA_CURSORED), first);
+    EXPECT_EQ(list.emphasis(first) & CRA_SELECTED, 0u) << "the cursor selects nothing";
+
+    // More records leave the cursor where it is.
+    ListRecords more = ListWidget::allocateRecords(1);
+    list.insertRecordsAfter(nullptr, std::move(more));
+    EXPECT_EQ(list.nextRecordWithEmphasis(nullptr, CRA_CURSORED), first);
+
+    list.removeAllRecords();
+    ListRecords again = ListWidget::allocateRecords(1);
+    ListRecord *only = list.insertRecords(std::move(again));
+    EXPECT_EQ(list.nextRecordWithEmphasis(nullptr, CRA_CURSORED), only);
+}

@@ -139,6 +139,12 @@ ListWidget::ListWidget(QWidget *parent)
     auto dirty = [this] { selectionDirty_ = true; };
     connect(selection_, &QItemSelectionModel::selectionChanged, this, dirty);
     connect(model_, &QAbstractItemModel::rowsInserted, this, dirty);
+    // As in any list with records, one of them has the cursor: keys such as
+    // Delete act on it even before a record was clicked.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!selection_->currentIndex().isValid() && model_->size() > 0)
+            selection_->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+    });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, dirty);
     connect(model_, &QAbstractItemModel::modelReset, this, dirty);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumnsToPanes(); });
@@ -720,6 +726,18 @@ bool ListWidget::isTextColumn(int column) const
 bool ListWidget::isEditing() const
 {
     return editRecord_ != nullptr;
+}
+
+bool ListWidget::editAt(QWidget *view, const QPoint &viewportPos)
+{
+    auto *itemView = qobject_cast<QAbstractItemView *>(view);
+    if (!itemView)
+        return false;
+    const QModelIndex index = itemView->indexAt(viewportPos);
+    if (!index.isValid())
+        return false;
+    const bool details = stack_->currentWidget() == splitter_;
+    return openEdit(model_->at(index.row()), details ? index.column() : -1);
 }
 
 bool ListWidget::openEdit(ListRecord *record, int column)
