@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -360,6 +361,38 @@ TEST_F(TrackListTest, TagEditsAreLimitedToTheirBuffers)
     EXPECT_EQ(track(0).tag.comment, "Grüße");
     edit(0, kGenre, QStringLiteral("Pop"));
     EXPECT_EQ(track(0).tag.genre, "Pop");
+}
+
+TEST_F(TrackListTest, DoubleClickOrAltClickEditsTheCellUnderThePointer)
+{
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
+    auto *pane = qobject_cast<QAbstractItemView *>(list_->rightDetailsPane());
+    ASSERT_NE(pane, nullptr);
+    auto *tree = qobject_cast<QTreeView *>(pane);
+    ASSERT_NE(tree, nullptr);
+    tree->scrollTo(pane->model()->index(1, kYear));
+    const QPoint year = pane->visualRect(pane->model()->index(1, kYear)).center();
+    QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, year);
+    ASSERT_TRUE(list_->isEditing());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("1999"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(track(1).tag.year, "1999");
+
+    // A read-only cell opens nothing.
+    tree->scrollTo(pane->model()->index(0, kSize));
+    QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, pane->visualRect(pane->model()->index(0, kSize)).center());
+    EXPECT_FALSE(list_->isEditing());
+
+    tree->scrollTo(pane->model()->index(0, kTitle));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::AltModifier,
+                      pane->visualRect(pane->model()->index(0, kTitle)).center());
+    EXPECT_TRUE(list_->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(list_->isEditing());
 }
 
 TEST_F(TrackListTest, HandNamedFileGivesWayToATagEdit)

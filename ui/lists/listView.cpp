@@ -24,7 +24,23 @@ template <typename Base> void ListViewBase<Base>::mousePressEvent(QMouseEvent *e
         event->accept();
         return;
     }
+    // Alt with mouse button 1 edits the text under the pointer in place.
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier) &&
+        owner_->editAt(this, event->position().toPoint())) {
+        event->accept();
+        return;
+    }
     Base::mousePressEvent(event);
+}
+
+template <typename Base> void ListViewBase<Base>::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // As most lists with editable cells do, a double click edits one too.
+    if (event->button() == Qt::LeftButton && owner_->editAt(this, event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    Base::mouseDoubleClickEvent(event);
 }
 
 template <typename Base> void ListViewBase<Base>::mouseReleaseEvent(QMouseEvent *event)

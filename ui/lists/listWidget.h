@@ -294,6 +294,9 @@ public:
     // Direct editing of the record's text (column -1, or any view but
     // details) or of a details column. False when nothing can be edited.
     bool openEdit(ListRecord *record, int column = -1);
+    // openEdit of what is under a point of one of the views (viewport
+    // coordinates): its column in details view, else the record's text.
+    bool editAt(QWidget *view, const QPoint &viewportPos);
     bool isEditing() const;
     // True for a column showing the record's text, and for -1.
     bool isTextColumn(int column) const;
