@@ -196,6 +196,8 @@ bool ConversionJob::startEncode(const std::string &input)
     request.lowPriority = settings_.lowPriority;
     encoderApp_ = startEncoder(request, encoderRun_);
     encodeOpen_ = encoderApp_ != 0;
+    if (encodeOpen_)
+        showStatus("Encoding %s", input.c_str());
     mp3Target_ = cutPath(encoderRun_.mp3FileName.view());
     return encoderApp_ != 0;
 }
@@ -234,6 +236,8 @@ void ConversionJob::startNextGrab()
     request.drive = settings_.drive;
     grabbingTrack_ = trackNumber;
     grabberApp_ = startGrabber(request, grabberRun_);
+    if (grabberApp_ != 0)
+        showStatus("Grabbing track %u", unsigned(trackNumber));
     ++nextTrack_; // also when the start failed: that track is skipped
 }
 
@@ -243,7 +247,10 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         return;
     const Event kind = handleEvent(app, exitCode);
 
+    // The session windows close with their programs: the status line tells
+    // how the run went on and how it ended.
     if (stopRequested_) {
+        showStatus("Conversion stopped.");
         environment_->postRunFinished();
         return;
     }
@@ -258,8 +265,10 @@ void ConversionJob::advance(AppHandle app, int exitCode)
             settings_.wavQueue.shrink_to_fit();
             wavCursor_ = 0;
         }
-        if (encoderApp_ == 0)
+        if (encoderApp_ == 0) {
+            showStatus("Conversion stopped.");
             environment_->postRunFinished();
+        }
         return;
     }
 
@@ -278,8 +287,10 @@ void ConversionJob::advance(AppHandle app, int exitCode)
          (settings_.superGrab && kind == Event::GrabberEnded && pendingWav_.empty())))
         startNextGrab();
 
-    if (grabberApp_ == 0 && encoderApp_ == 0)
+    if (grabberApp_ == 0 && encoderApp_ == 0) {
+        showStatus("Conversion finished.");
         environment_->postRunFinished();
+    }
 }
 
 void ConversionJob::stop()
