@@ -6,13 +6,10 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-// Title bar, system menu (with its close item), sizing border and a
-// minimise button; no maximise button. The window can still come back
-// maximised from the profile.
-FrameWindow::FrameWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
-      client_(new ClientWindow(this))
+// Qt's usual frame, maximise button included: without it, window managers
+// that honour the hint refuse to maximise the window at all, and a window
+// closed maximised comes back maximised.
+FrameWindow::FrameWindow(QWidget *parent) : QWidget(parent), client_(new ClientWindow(this))
 {
     setWindowTitle(QStringLiteral("QUENDRIL"));
     setWindowIcon(resourceIcon(1));

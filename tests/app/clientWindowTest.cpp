@@ -198,19 +198,6 @@ TEST_F(MainWindowTest, FrameHasTitleAndIcon)
     EXPECT_EQ(frame->windowIcon().isNull(), resourceIcon(1).isNull());
 }
 
-// Title bar, system menu, sizing border and minimise button, but no
-// maximise button.
-TEST_F(MainWindowTest, FrameHasAMinimiseButtonAndNoMaximiseButton)
-{
-    const Qt::WindowFlags flags = frame->windowFlags();
-    EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
-    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(flags & Qt::MSWindowsFixedSizeDialogHint);
-}
-
 TEST_F(MainWindowTest, ResizeKeepsButtonStripAtTheBottom)
 {
     frame->show();
