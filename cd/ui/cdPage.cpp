@@ -9,6 +9,8 @@
 #include "cd/cdDrives.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/trackList.h"
+#include "cddb/cddbTypes.h"
+#include "cddb/ui/fuzzyMatch.h"
 #include "resources/controls.h"
 #include "tools/toolLists.h"
 #include "ui/pages/pageDialog.h"
@@ -108,6 +110,11 @@ public:
         switch (message.message()) {
         case msg::lookupDisc:
             tracks_.buildTrackList(page);
+            return true;
+        case msg::showMatchDialog:
+            // Sent by the lookup, which waits until the user has chosen.
+            if (auto *choice = reinterpret_cast<CddbMatch *>(message.mp2()))
+                showFuzzyMatchDialog(&page, reinterpret_cast<const CddbMatch *>(message.mp1()), *choice);
             return true;
         case msg::WM_MENUEND:
             tracks_.menuEnd(reinterpret_cast<const QMenu *>(message.mp2()));

@@ -1,0 +1,267 @@
+#include "cddb/ui/fuzzyMatch.h"
+
+#include "app/core/controlId.h"
+#include "app/core/messages.h"
+#include "cd/ui/cdPage.h"
+#include "cddb/cddbTypes.h"
+#include "resources/dialogs.h"
+#include "ui/pages/pageDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+CddbMatch matchOf(const char *category, std::uint32_t discId, const char *title)
+{
+    CddbMatch match;
+    match.category = category;
+    match.discId = discId;
+    match.title = title;
+    return match;
+}
+
+// A list as the lookup hands it over: the server's matches, then an empty
+// record.
+std::vector<CddbMatch> threeMatches()
+{
+    return {matchOf("rock", 0x7a0b1c0d, "Some Artist / Some Title"),
+            matchOf("blues", 0x7a0b1c0e, "Some Artist / Some Title (Live)"),
+            matchOf("misc", 0x11223344, "Other Artist / Größte Hits"), CddbMatch{}};
+}
+
+bool sameMatch(const CddbMatch &a, const CddbMatch &b)
+{
+    return a.category == b.category && a.title == b.title && a.discId == b.discId;
+}
+
+bool isEmpty(const CddbMatch &match)
+{
+    return match.discId == 0 && match.category.empty() && match.title.empty();
+}
+
+// The fuzzy-match dialog while it runs modally.
+PageDialog *runningDialog()
+{
+    auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+    return dialog && dialog->dialogId() == fuzzymatch::kDialogId && dialog->isRunningModal() ? dialog : nullptr;
+}
+
+// Runs act on the dialog once it shows. Should act leave it open, it is
+// closed after a while, so a failing test cannot hang in the modal loop.
+void whenShown(std::function<void(PageDialog &)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        PageDialog *dialog = runningDialog();
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        act(*dialog);
+        QTimer::singleShot(5000, dialog, [dialog] {
+            ADD_FAILURE() << "the dialog is still open";
+            dialog->dismiss(PageDialog::DID_CANCEL);
+        });
+    });
+    timer->start();
+}
+
+QListWidget *matchList(PageDialog &dialog)
+{
+    return findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
+}
+
+QStringList lines(PageDialog &dialog)
+{
+    QStringList texts;
+    if (QListWidget *list = matchList(dialog))
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+    return texts;
+}
+
+void clickButton(PageDialog &dialog, int id)
+{
+    auto *button = findControl<QPushButton>(&dialog, id);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void clickLine(PageDialog &dialog, int row)
+{
+    QListWidget *list = matchList(dialog);
+    ASSERT_NE(list, nullptr);
+    ASSERT_LT(row, list->count());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+class FuzzyMatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { owner.resize(400, 300); }
+
+    // What the lookup finds in its match after the dialog.
+    CddbMatch choose(const std::vector<CddbMatch> &matches, std::function<void(PageDialog &)> act)
+    {
+        CddbMatch choice = matchOf("stale", 0xdeadbeef, "left from before");
+        whenShown(std::move(act));
+        showFuzzyMatchDialog(&owner, matches.data(), choice);
+        return choice;
+    }
+
+    QWidget owner;
+};
+
+TEST_F(FuzzyMatchTest, ShowsTheMatchesInTheServersOrderWithNoneSelected)
+{
+    QStringList shown;
+    bool anySelected = true;
+    QString title;
+    choose(threeMatches(), [&](PageDialog &dialog) {
+        shown = lines(dialog);
+        anySelected = !matchList(dialog)->selectedItems().isEmpty();
+        title = dialog.windowTitle();
+        clickButton(dialog, PageDialog::DID_CANCEL);
+    });
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Some Artist / Some Title"),
+                                  QStringLiteral("Some Artist / Some Title (Live)"),
+                                  QStringLiteral("Other Artist / Größte Hits")}));
+    EXPECT_FALSE(anySelected);
+    EXPECT_EQ(title, QStringLiteral("Fuzzy Match!!"));
+}
+
+TEST_F(FuzzyMatchTest, TheSecondLineWithOkIsExactlyTheSecondMatch)
+{
+    const std::vector<CddbMatch> matches = threeMatches();
+    const struct {
+        const char *how;
+        std::function<void(PageDialog &)> act;
+    } ways[] = {
+        {"click and OK",
+         [](PageDialog &dialog) {
+             clickLine(dialog, 1);
+             clickButton(dialog, PageDialog::DID_OK);
+         }},
+        {"arrow keys and Enter",
+         [](PageDialog &dialog) {
+             QListWidget *list = matchList(dialog);
+             list->setFocus();
+             // The focus puts the cursor on the first line without choosing it.
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Return);
+         }},
+        {"double click",
+         [](PageDialog &dialog) {
+             QListWidget *list = matchList(dialog);
+             const QPoint at = list->visualItemRect(list->item(1)).center();
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        const CddbMatch choice = choose(matches, way.act);
+        EXPECT_TRUE(sameMatch(choice, matches[1]))
+            << choice.category.str() << " " << std::hex << choice.discId << " " << choice.title.str();
+    }
+}
+
+TEST_F(FuzzyMatchTest, EveryOtherWayOutLeavesNoChoice)
+{
+    const struct {
+        const char *how;
+        std::function<void(PageDialog &)> act;
+    } ways[] = {
+        {"Cancel after picking a line",
+         [](PageDialog &dialog) {
+             clickLine(dialog, 1);
+             clickButton(dialog, PageDialog::DID_CANCEL);
+         }},
+        {"Escape after picking a line",
+         [](PageDialog &dialog) {
+             clickLine(dialog, 0);
+             QTest::keyClick(matchList(dialog), Qt::Key_Escape);
+         }},
+        {"OK without a line", [](PageDialog &dialog) { clickButton(dialog, PageDialog::DID_OK); }},
+        {"the window closed",
+         [](PageDialog &dialog) {
+             clickLine(dialog, 2);
+             dialog.close();
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        EXPECT_TRUE(isEmpty(choose(threeMatches(), way.act)));
+    }
+}
+
+TEST_F(FuzzyMatchTest, AnEmptyListShowsNoLineAndChoosesNothing)
+{
+    for (const int button : {PageDialog::DID_OK, PageDialog::DID_CANCEL}) {
+        QStringList shown{QStringLiteral("unset")};
+        const CddbMatch choice = choose({CddbMatch{}}, [&](PageDialog &dialog) {
+            shown = lines(dialog);
+            clickButton(dialog, button);
+        });
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_TRUE(isEmpty(choice));
+    }
+}
+
+// The lookup's side: the worker sends 0x1002 to the CD page and waits while
+// the page runs the dialog on its own thread.
+TEST_F(FuzzyMatchTest, TheCdPageShowsItForTheWaitingWorker)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path()); // no tool file, no profile
+    std::unique_ptr<PageDialog> page(createDialog(100));
+    page->setProcedure(makeCdPage());
+    page->initDialog();
+    page->show();
+
+    const std::vector<CddbMatch> matches = threeMatches();
+    CddbMatch choice = matchOf("stale", 1, "stale");
+    bool returned = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        QMetaObject::invokeMethod(
+            page.get(),
+            [&] {
+                ProgramEvent message(msg::showMatchDialog, reinterpret_cast<std::intptr_t>(matches.data()),
+                                     reinterpret_cast<std::intptr_t>(&choice));
+                QCoreApplication::sendEvent(page.get(), &message);
+            },
+            Qt::BlockingQueuedConnection);
+        returned = true;
+    }));
+    PageDialog *shownOver = nullptr;
+    whenShown([&](PageDialog &dialog) {
+        shownOver = qobject_cast<PageDialog *>(dialog.parentWidget());
+        clickLine(dialog, 2);
+        clickButton(dialog, PageDialog::DID_OK);
+    });
+    worker->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(shownOver, page.get());
+    EXPECT_TRUE(sameMatch(choice, matches[2]));
+    EXPECT_EQ(runningDialog(), nullptr);
+    page.reset();
+    QDir::setCurrent(previous);
+}
+
+} // namespace
