@@ -423,20 +423,14 @@ TEST_F(TcpConnectionTest, CancelDuringABlockedSend)
 // that connect waits; the cancel ends the wait.
 TEST_F(TcpConnectionTest, CancelDuringConnect)
 {
-    LoopbackServer server(0);
-    server.serve([&server](int) { server.waitForRelease(); });
-    // The first client is accepted by the script, the next fills the queue.
-    std::vector<int> fillers;
-    for (int i = 0; i < 2; ++i) {
-        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(std::uint16_t(server.port()));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        fillers.push_back(filler);
-    }
-    std::this_thread::sleep_for(100ms); // let the script take the first
+    LoopbackServer server(0); // never accepts
+    // One client fills the queue of a listener with a backlog of 0.
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(server.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
 
     std::thread canceller = cancelSoon();
     EXPECT_EQ(connection.connect("127.0.0.1", server.port()), 0);
@@ -444,8 +438,7 @@ TEST_F(TcpConnectionTest, CancelDuringConnect)
     EXPECT_EQ(connection.connected, 0);
     EXPECT_EQ(connection.socketError, 10004);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    for (int filler : fillers)
-        ::close(filler);
+    ::close(filler);
 }
 
 // A transport that follows a connection's cancel is cancelled with it.
