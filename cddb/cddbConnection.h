@@ -54,6 +54,10 @@ struct CddbConnection final : TcpConnection {
     CddbConnection();
     ~CddbConnection() override;
 
+    // Connects directly to a CDDB server, dropping an HTTP transport the
+    // previous server used.
+    int connect(const char *host, int port);
+
     // Raw transport of one command (ending with "\n") and one reply line.
     // Reply lines are the server's bytes (ISO-8859-1 below protocol level 6,
     // UTF-8 at 6); the operations below store and show them in UTF-8.
@@ -103,8 +107,10 @@ struct CddbConnection final : TcpConnection {
 
 private:
     void copyHttpState();
-    // Reads one reply line into buffer; nullptr without one.
-    const char *replyLine(char *buffer, std::size_t size);
-    void reportError(const char *line) const;
-    void reportWarning(const char *line) const;
+    // One whole reply line: the rest of a line longer than the buffer is
+    // read and dropped, so it is never taken for the next line.
+    char *readWholeLine(char *buffer, std::size_t size);
+    void drainList();
+
+    bool listEnded_ = false; // the last multi-line reply ended with its "." line
 };

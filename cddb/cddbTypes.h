@@ -1,10 +1,7 @@
 #pragma once
 
+// The CDDB types the pages and jobs share: the disc record and a query's
+// match (cddb/discInfo.h) and the conversation that delivers them
+// (cddb/cddbConnection.h).
+#include "cddb/cddbConnection.h"
 #include "cddb/discInfo.h"
-
-// One conversation with a CDDB server. For now it only carries the disc read
-// from it; cddb/cddbConnection.h takes its place once the TCP connection is
-// built.
-struct CddbConnection {
-    DiscInfo disc;
-};

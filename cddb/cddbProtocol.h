@@ -1,0 +1,73 @@
+#pragma once
+
+#include "cddb/discInfo.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The CDDB line protocol as pure functions on the server's reply lines: what
+// a reply means, and what the lines of a match list, a disc record and a site
+// list hold. Lines are the server's raw bytes, line end included; what is
+// stored is UTF-8 (ISO-8859-1 decoded below protocol level 6). Every text is
+// cut to its field's width, so no server can overflow a record.
+namespace cddb {
+
+// What the caller reports for a reply: nothing, "CDDB Error: %s",
+// "CDDB Warning: %s" (both with replyText), or "CDDB Error: Unknown reply".
+enum class Notice { None, Error, Warning, UnknownReply };
+
+struct Verdict {
+    int result = 0;
+    Notice notice = Notice::None;
+    bool listFollows = false; // the lines of a multi-line reply come next, up to "."
+
+    friend bool operator==(const Verdict &, const Verdict &) = default;
+};
+
+// The reply code's character at position (0 = D1, 2 = D3), '\0' past the end.
+char replyDigit(std::string_view line, std::size_t position);
+// The text the server gives after the code: the line from its fifth character
+// on, in UTF-8, without the line end.
+std::string replyText(std::string_view line, int protocolLevel);
+// The server's bytes as UTF-8: ISO-8859-1 below level 6; at 6 UTF-8, with a
+// byte that is not part of a valid character taken as ISO-8859-1.
+std::string decodeText(std::string_view raw, int protocolLevel);
+
+Verdict classifyReply(std::string_view line);
+Verdict judgeBanner(std::string_view line);
+// The server refuses the protocol level asked for (501).
+bool refusesLevel(std::string_view line);
+Verdict judgeHello(std::string_view line);
+// result 1 exact match, 2 list follows, -1 no match, 0 failure.
+Verdict judgeQuery(std::string_view line);
+// result 1 with listFollows: the record comes; result 1 without it and
+// clearsDisc: the server has no such entry.
+struct ReadVerdict {
+    Verdict verdict;
+    bool clearsDisc = false;
+};
+ReadVerdict judgeRead(std::string_view line);
+// result 2 with listFollows: the site list comes; 0 without a message: none.
+Verdict judgeSites(std::string_view line);
+
+// "cddb query <id> <count> <offsets...> <seconds>\n", id in lower-case hex.
+std::string queryCommand(std::uint32_t discId, const std::vector<std::uint32_t> &frameOffsets, unsigned lengthSeconds);
+std::string readCommand(std::string_view category, std::uint32_t discId);
+std::string helloCommand(std::string_view user, std::string_view host);
+std::string protoCommand(int level);
+
+// Category, id and title of a match ("rock 7a0b1c0d Artist / Title"); the
+// fields the text does not give stay empty.
+CddbMatch parseMatch(std::string_view text, int protocolLevel);
+
+// Adds one line of a disc record (KEY=value) to disc.
+void addRecordLine(std::string_view line, int protocolLevel, DiscInfo &disc);
+
+// One line of a site list as a server list entry (at most 511 bytes).
+// Result 1 CDDB protocol ("host:port"), 2 HTTP ("http://host:port/path"),
+// 0 another protocol, -1 a line that makes no entry that fits (skip it).
+int parseSiteLine(std::string_view line, int protocolLevel, std::string &entry);
+
+} // namespace cddb
