@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/core/strings.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class QObject;
@@ -10,9 +14,44 @@ struct DiscToc;
 
 // Looks the disc up on the CDDB page's servers, one after the other, until
 // one delivers its record: leaves the connection holding it in connection
-// (none when no server did) and the disc's category, title and id in match.
-// The connection is published in slot while it talks, so Cancel can end it.
+// (none when no server did) and the disc's category, title and id in match
+// (all zero then). The connection is published in slot while it talks, so
+// Cancel can end it; the slot is empty again when this returns. Several close
+// matches are offered to the user: 0x1002 is sent to cdPage, on its thread,
+// and the lookup waits until the fuzzy-match dialog there has closed.
 // The disc refresh job passes its own copies of lookupConnection and
 // lookupMatch and publishes them when it ends.
 void lookupOnServers(const DiscToc &toc, QObject *cdPage, ActiveConnection &slot,
                      std::unique_ptr<CddbConnection> &connection, CddbMatch &match);
+
+// The server choice of the CDDB page (pageTable's CDDB row), read on the
+// page's thread at each call, so a change during a lookup counts from the
+// next server on. Shared with the server list update job.
+namespace cddblookup {
+
+enum ServerType : int { kNoServer = 0, kCddbServer = 1, kHttpServer = 2 };
+
+// The cursor of the server iteration: an item index, -1 before the first.
+using ServerCursor = std::int16_t;
+inline constexpr ServerCursor kBeforeFirstServer = -1;
+
+using ServerEntry = FixedText<512>;
+using HelloText = FixedText<128>;
+
+} // namespace cddblookup
+
+// The next server after cursor: "Use HTTP (~slower)" (412) picks the HTTP list
+// (404, kHttpServer) or the CDDB-protocol list (402, kCddbServer); with "~Try
+// all servers" (415) every item in list order, else the selected ones only.
+// The item's text (at most 511 bytes) goes into entry; kNoServer after the
+// last one.
+int nextServer(cddblookup::ServerEntry &entry, cddblookup::ServerCursor &cursor);
+
+// The "~Proxy URL" field (414) into proxy; the length of the field's text.
+std::size_t readProxyUrl(cddblookup::ServerEntry &proxy);
+
+// The "E-mail (server ~ID)" field (419), at most 127 bytes, split at its first
+// "@" into user and host for the hello. A text without "@" is all user name,
+// with the host "localhost". An empty field leaves both as they were and
+// gives 0; otherwise the length of the field's text.
+std::size_t splitEmail(cddblookup::HelloText &user, cddblookup::HelloText &host);

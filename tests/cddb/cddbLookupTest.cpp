@@ -1,0 +1,564 @@
+#include "cddb/cddbLookup.h"
+
+#include "app/cddbJobs.h"
+#include "app/core/controlId.h"
+#include "app/core/messages.h"
+#include "app/core/report.h"
+#include "app/core/shared.h"
+#include "app/worker.h"
+#include "cd/discImage.h"
+#include "cd/trackRecord.h"
+#include "cd/ui/cdPage.h"
+#include "cddb/cddbConnection.h"
+#include "cddb/discRefresh.h"
+#include "cddb/ui/cddbPage.h"
+#include "cddb/ui/fuzzyMatch.h"
+#include "resources/dialogs.h"
+#include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace cddblookup;
+
+// One CDDB server of scripts/lookupServer.py on loopback, for one test.
+class CddbServer {
+public:
+    CddbServer() = default;
+    CddbServer(const CddbServer &) = delete;
+    CddbServer &operator=(const CddbServer &) = delete;
+    ~CddbServer()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    bool start(const QJsonObject &config)
+    {
+        if (!dir_.isValid())
+            return false;
+        QFile file(dir_.filePath(QStringLiteral("config.json")));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QJsonDocument(config).toJson());
+        file.close();
+        log_ = dir_.filePath(QStringLiteral("commands.log"));
+        process_.start(QStringLiteral("python3"),
+                       {QStringLiteral(QUENDRIL_TEST_DIR "/scripts/lookupServer.py"), file.fileName(), log_});
+        if (!process_.waitForStarted(5000) || !QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000)) {
+            ADD_FAILURE() << "the CDDB server did not come up";
+            return false;
+        }
+        port_ = process_.readLine().trimmed().toInt();
+        return port_ > 0;
+    }
+
+    QString entry() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+
+    // The commands received so far, in order.
+    QStringList commands() const
+    {
+        QFile file(log_);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QString log_;
+    int port_ = 0;
+};
+
+// A loopback port nobody listens on: connecting to it is refused.
+QString refusingEntry()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    return QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
+constexpr const char *kRecord = "210 rock 2a01b203 CD database entry follows (until terminating `.')\r\n"
+                                "# xmcd\r\n"
+                                "DISCID=2a01b203\r\n"
+                                "DTITLE=Lookup Artist / Lookup Album\r\n"
+                                "TTITLE0=First Song\r\n"
+                                "TTITLE1=Second Song\r\n"
+                                "TTITLE2=Third Song\r\n"
+                                "EXTD=from the server\r\n"
+                                ".\r\n";
+constexpr const char *kLiveRecord = "210 blues 2a01b204 CD database entry follows (until terminating `.')\r\n"
+                                    "DTITLE=Lookup Artist / Lookup Album (Live)\r\n"
+                                    "TTITLE0=First Song (Live)\r\n"
+                                    ".\r\n";
+constexpr const char *kExact = "200 rock 2a01b203 Lookup Artist / Lookup Album\r\n";
+constexpr const char *kSeveral = "211 close matches found\r\n"
+                                 "rock 2a01b203 Lookup Artist / Lookup Album\r\n"
+                                 "blues 2a01b204 Lookup Artist / Lookup Album (Live)\r\n"
+                                 "misc 2a01b205 Someone Else / Another Album\r\n"
+                                 ".\r\n";
+
+QJsonObject records()
+{
+    return {{"rock 2a01b203", kRecord}, {"blues 2a01b204", kLiveRecord}};
+}
+
+QJsonObject answering(const char *query, double delay = 0)
+{
+    return {{"query", query}, {"queryDelay", delay}, {"records", records()}};
+}
+
+// The fuzzy-match dialog while it runs modally over the CD page.
+PageDialog *runningMatchDialog()
+{
+    auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+    return dialog && dialog->dialogId() == fuzzymatch::kDialogId && dialog->isRunningModal() ? dialog : nullptr;
+}
+
+// The whole road: a CD page and the CDDB page as the notebook holds them,
+// the real worker, a disc image the test writes, and Refresh.
+class CddbLookupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previousDir_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path()); // no tool file, no profile
+        disc_ = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+        ASSERT_FALSE(disc_.isEmpty());
+        report::attachLines([this](const QString &text) { statuses_ << text; },
+                            [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
+        takeLookupResults();
+        previousCddb_ = pageTable[CddbPage].window;
+        cddb_.reset(createDialog(400));
+        cddb_->setProcedure(makeCddbPage());
+        cddb_->initDialog();
+        pageTable[CddbPage].window = cddb_.get();
+        page_.reset(createDialog(100));
+        page_->setProcedure(makeCdPage());
+        page_->initDialog();
+        page_->show();
+        findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_);
+        findControl<QCheckBox>(page_.get(), cdpage::kUseCddb)->setChecked(true);
+        findControl<QLineEdit>(page_.get(), cdpage::kArtist)->setText(QStringLiteral("Page Artist"));
+        findControl<QLineEdit>(page_.get(), cdpage::kCategory)->setText(QStringLiteral("Page Genre"));
+        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
+        ASSERT_NE(list_, nullptr);
+        ASSERT_TRUE(startWorker());
+        registerCddbJobs();
+    }
+
+    void TearDown() override
+    {
+        registerWorkerJob(msg::lookupDisc, {});
+        stopWorker();
+        report::detachLines();
+        page_.reset();
+        pageTable[CddbPage].window = previousCddb_;
+        cddb_.reset();
+        takeLookupResults();
+        QDir::setCurrent(previousDir_);
+    }
+
+    // The servers of a list box in order; selected gives the indexes to
+    // select.
+    void setServers(int listId, const QStringList &entries, const std::vector<int> &selected)
+    {
+        auto *list = findControl<QListWidget>(cddb_.get(), listId);
+        list->clear();
+        list->addItems(entries);
+        for (const int index : selected)
+            list->item(index)->setSelected(true);
+    }
+    void setServers(const QStringList &entries, const std::vector<int> &selected)
+    {
+        setServers(cddbpage::kServers, entries, selected);
+    }
+    void check(int id, bool on) { findControl<QCheckBox>(cddb_.get(), id)->setChecked(on); }
+    void setText(int id, const QString &text) { findControl<QLineEdit>(cddb_.get(), id)->setText(text); }
+
+    // Presses Refresh; act runs on the fuzzy-match dialog should it show (a
+    // timer does it: the dialog's modal loop runs inside the wait).
+    void refresh(const std::function<void(PageDialog &)> &act = {})
+    {
+        dialogShown_ = 0;
+        replied_ = false;
+        ReplyWatch watch(this);
+        page_->installEventFilter(&watch);
+        QTimer dialogWatch;
+        QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+            PageDialog *dialog = runningMatchDialog();
+            if (!dialog || !dialog->isVisible() || dialog->property("seen").toBool())
+                return;
+            dialog->setProperty("seen", true);
+            ++dialogShown_;
+            if (act)
+                act(*dialog);
+            else
+                dialog->dismiss(PageDialog::DID_CANCEL);
+        });
+        dialogWatch.start(10);
+        findControl<QPushButton>(page_.get(), cdpage::kRefreshButton)->click();
+        const bool done = QTest::qWaitFor([&] { return replied_; }, 20000);
+        dialogWatch.stop();
+        page_->removeEventFilter(&watch);
+        ASSERT_TRUE(done) << "no reply reached the CD page";
+        QApplication::processEvents(); // the page's own handling of the reply
+    }
+
+    QStringList tagTitles() const
+    {
+        QStringList titles;
+        for (int i = 0; i < list_->recordCount(); ++i)
+            titles << QString::fromStdString(list_->recordAt(i)->fields<TrackRecord>()->tag.title.str());
+        return titles;
+    }
+    const TagBlock &tag(int index) const { return list_->recordAt(index)->fields<TrackRecord>()->tag; }
+    QString pageField(int id) const { return findControl<QLineEdit>(page_.get(), id)->text(); }
+
+    class ReplyWatch final : public QObject {
+    public:
+        explicit ReplyWatch(CddbLookupTest *test) : test_(test) {}
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (const ProgramEvent *message = ProgramEvent::from(event);
+                message && message->message() == msg::lookupDisc)
+                test_->replied_ = true;
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        CddbLookupTest *test_;
+    };
+
+    QTemporaryDir dir_;
+    QString previousDir_;
+    QString disc_;
+    QStringList statuses_;
+    QStringList errors_;
+    QWidget *previousCddb_ = nullptr;
+    std::unique_ptr<PageDialog> cddb_;
+    std::unique_ptr<PageDialog> page_;
+    ListWidget *list_ = nullptr;
+    int dialogShown_ = 0;
+    bool replied_ = false;
+};
+
+TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
+{
+    CddbServer notListed; // not selected: never asked
+    CddbServer busy;      // refuses with its banner
+    CddbServer noMatch;
+    CddbServer good;
+    ASSERT_TRUE(notListed.start(answering(kExact)));
+    ASSERT_TRUE(busy.start({{"banner", "433 No connections allowed: system load too high\r\n"}}));
+    ASSERT_TRUE(noMatch.start(answering("202 No match for disc ID 2a01b203.\r\n")));
+    ASSERT_TRUE(good.start(answering(kExact)));
+    const QString refused = refusingEntry();
+    setServers({refused, notListed.entry(), busy.entry(), noMatch.entry(), good.entry()}, {0, 2, 3, 4});
+    setText(cddbpage::kEmail, QStringLiteral("someone@example.org"));
+
+    refresh();
+
+    EXPECT_EQ(dialogShown_, 0);
+    ASSERT_EQ(list_->recordCount(), 3);
+    EXPECT_EQ(tagTitles(), QStringList({"First Song", "Second Song", "Third Song"}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tag(i).artist, "Lookup Artist");
+        EXPECT_EQ(tag(i).album, "Lookup Album");
+        EXPECT_EQ(tag(i).genre, "rock");
+    }
+    EXPECT_EQ(pageField(cdpage::kArtist), "Lookup Artist");
+    EXPECT_EQ(pageField(cdpage::kTitle), "Lookup Album");
+    EXPECT_EQ(pageField(cdpage::kComment), "from the server");
+    EXPECT_EQ(pageField(cdpage::kCategory), "rock");
+
+    EXPECT_TRUE(notListed.commands().isEmpty());
+    EXPECT_TRUE(busy.commands().isEmpty()); // left after its banner
+    const QStringList asked = good.commands();
+    ASSERT_EQ(asked.size(), 4) << asked.join('|').toStdString();
+    EXPECT_EQ(asked[0], "proto 4");
+    EXPECT_EQ(asked[1], "cddb hello someone example.org QUENDRIL 1.10");
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^cddb query [0-9a-f]+ 3 \\d+ \\d+ \\d+ \\d+$")).match(asked[2]).hasMatch())
+        << asked[2].toStdString();
+    EXPECT_EQ(asked[3], "cddb read rock 2a01b203");
+    EXPECT_EQ(noMatch.commands().value(2), asked[2]); // the same query, answered with no match
+
+    // Each failure is told once by the part that met it; "no match" is not one.
+    ASSERT_EQ(errors_.size(), 2) << errors_.join('|').toStdString();
+    EXPECT_TRUE(errors_[0].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << errors_[0].toStdString();
+    EXPECT_EQ(errors_[1].trimmed(), "CDDB Error: No connections allowed: system load too high");
+    EXPECT_TRUE(statuses_.contains("Contacting: " + refused));
+    EXPECT_TRUE(statuses_.contains("Requesting CD information from " + good.entry()));
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
+}
+
+TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)
+{
+    CddbServer fuzzy;
+    ASSERT_TRUE(fuzzy.start(answering(kSeveral)));
+    setServers({fuzzy.entry()}, {0});
+    QStringList offered;
+    refresh([&offered](PageDialog &dialog) {
+        auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
+        for (int i = 0; i < matches->count(); ++i)
+            offered << matches->item(i)->text();
+        QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualItemRect(matches->item(1)).center());
+        QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_OK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialogShown_, 1);
+    EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album", "Lookup Artist / Lookup Album (Live)",
+                                    "Someone Else / Another Album"}));
+    EXPECT_EQ(fuzzy.commands().value(3), "cddb read blues 2a01b204");
+    ASSERT_EQ(list_->recordCount(), 3);
+    EXPECT_EQ(tagTitles(), QStringList({"First Song (Live)", "", ""}));
+    EXPECT_EQ(tag(0).album, "Lookup Album (Live)");
+    EXPECT_EQ(tag(0).genre, "blues");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+}
+
+TEST_F(CddbLookupTest, ACancelledChoiceGoesOnWithTheNextServer)
+{
+    CddbServer fuzzy;
+    CddbServer exact;
+    ASSERT_TRUE(fuzzy.start(answering(kSeveral)));
+    ASSERT_TRUE(exact.start(answering(kExact)));
+    setServers({fuzzy.entry(), exact.entry()}, {0, 1});
+    refresh([](PageDialog &dialog) {
+        QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_CANCEL), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialogShown_, 1);
+    EXPECT_EQ(fuzzy.commands().size(), 3); // no read after the cancelled choice
+    EXPECT_EQ(exact.commands().value(3), "cddb read rock 2a01b203");
+    EXPECT_EQ(tagTitles(), QStringList({"First Song", "Second Song", "Third Song"}));
+}
+
+TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
+{
+    CddbServer noMatch;
+    CddbServer fuzzy;
+    ASSERT_TRUE(noMatch.start(answering("202 No match for disc ID 2a01b203.\r\n")));
+    ASSERT_TRUE(fuzzy.start(answering(kSeveral)));
+    const struct {
+        const char *how;
+        QStringList servers;
+        std::vector<int> selected;
+        bool tryAll;
+        int dialogs;
+        int questionsToNoMatch; // proto, hello and query each time it is asked
+    } cases[] = {
+        {"no server selected", {noMatch.entry()}, {}, false, 0, 0},
+        {"no server has the disc", {noMatch.entry(), fuzzy.entry()}, {0, 1}, false, 1, 3},
+        // After a server without the disc, an entry without host opens
+        // nothing: the last server is not asked again.
+        {"an entry without host", {noMatch.entry(), QStringLiteral(":8880")}, {}, true, 0, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        setServers(c.servers, c.selected);
+        check(cddbpage::kTryAll, c.tryAll);
+        statuses_.clear();
+        const qsizetype asked = noMatch.commands().size();
+        refresh(); // the fuzzy-match dialog is cancelled
+        EXPECT_EQ(dialogShown_, c.dialogs);
+        EXPECT_EQ(noMatch.commands().size() - asked, c.questionsToNoMatch);
+        ASSERT_EQ(list_->recordCount(), 3);
+        EXPECT_EQ(tagTitles(), QStringList({"", "", ""}));
+        EXPECT_EQ(tag(0).artist, "Page Artist");
+        EXPECT_EQ(tag(0).genre, "Page Genre");
+        EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+        EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
+        EXPECT_EQ(takeLookupResults().connection, nullptr);
+    }
+}
+
+TEST_F(CddbLookupTest, CancelDuringASlowServerEndsTheLookupAndTheReplyStillComes)
+{
+    CddbServer slow;
+    CddbServer next;
+    ASSERT_TRUE(slow.start(answering(kExact, 30)));
+    ASSERT_TRUE(next.start(answering(kExact)));
+    setServers({slow.entry(), next.entry()}, {0, 1});
+    // Cancel once the slow server has the query, as the Cancel button does.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (slow.commands().size() >= 3 && activeConnection.cancel())
+            poll.stop();
+    });
+    poll.start(20);
+    refresh();
+    EXPECT_FALSE(poll.isActive()) << "the lookup ended before it could be cancelled";
+    EXPECT_TRUE(next.commands().isEmpty());
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+    ASSERT_EQ(list_->recordCount(), 3);
+    EXPECT_EQ(tag(0).artist, "Page Artist");
+    EXPECT_TRUE(activeConnection.empty());
+    EXPECT_EQ(takeLookupResults().connection, nullptr);
+}
+
+TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
+{
+    CddbServer http;
+    ASSERT_TRUE(http.start([] {
+        QJsonObject config = answering(kExact);
+        config["http"] = true;
+        return config;
+    }()));
+    check(cddbpage::kUseHttp, true);
+    setServers(cddbpage::kServers, {QStringLiteral("127.0.0.1:1")}, {0}); // the other list is not used
+    setText(cddbpage::kEmail, QStringLiteral("me@here"));
+
+    // The bare server address has no script path.
+    setServers(cddbpage::kHttpServers, {http.url(""), http.url("/~cddb/cddb.cgi")}, {0, 1});
+    refresh();
+    EXPECT_EQ(errors_, QStringList{"Invalid URL: " + http.url("")});
+    EXPECT_TRUE(statuses_.contains("Contacting: " + http.url("/~cddb/cddb.cgi")));
+    EXPECT_EQ(tagTitles(), QStringList({"First Song", "Second Song", "Third Song"}));
+    const QStringList direct = http.commands();
+    ASSERT_FALSE(direct.isEmpty());
+    EXPECT_TRUE(direct.contains("cddb read rock 2a01b203")) << direct.join('|').toStdString();
+    EXPECT_TRUE(direct.filter("GET /~cddb/cddb.cgi?cmd=cddb+read+rock+2a01b203&hello=me+here+QUENDRIL+1.10").size() ==
+                1)
+        << direct.join('|').toStdString();
+
+    // Through the proxy, the CDDB server's host is never resolved here.
+    errors_.clear();
+    statuses_.clear();
+    setText(cddbpage::kProxy, http.url(""));
+    setServers(cddbpage::kHttpServers, {QStringLiteral("http://cddb.example:8080/cgi/cddb.cgi")}, {0});
+    refresh();
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+    EXPECT_TRUE(statuses_.contains("Contacting: " + http.url(""))) << statuses_.join('|').toStdString();
+    EXPECT_EQ(tagTitles(), QStringList({"First Song", "Second Song", "Third Song"}));
+    EXPECT_FALSE(http.commands().filter("GET http://cddb.example:8080/cgi/cddb.cgi?cmd=cddb+read").isEmpty());
+}
+
+// The server choice as the lookup and the update job read it.
+class ServerChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = pageTable[CddbPage].window;
+        page_.reset(createDialog(400));
+        pageTable[CddbPage].window = page_.get();
+    }
+    void TearDown() override
+    {
+        pageTable[CddbPage].window = previous_;
+        page_.reset();
+    }
+
+    QStringList allServers()
+    {
+        QStringList entries;
+        ServerCursor cursor = kBeforeFirstServer;
+        ServerEntry entry;
+        for (int type; (type = nextServer(entry, cursor)) != kNoServer;)
+            entries << QStringLiteral("%1 %2").arg(type).arg(QString::fromUtf8(entry.c_str()));
+        return entries;
+    }
+
+    QWidget *previous_ = nullptr;
+    std::unique_ptr<PageDialog> page_;
+};
+
+TEST_F(ServerChoiceTest, SelectedServersOrAllInListOrderFromTheListOfTheCheckBox)
+{
+    auto *servers = findControl<QListWidget>(page_.get(), 402);
+    auto *httpServers = findControl<QListWidget>(page_.get(), 404);
+    servers->addItems({"a:8880", "b:888", "c"});
+    httpServers->addItems({"http://h/cgi", "http://i/cgi"});
+    servers->item(0)->setSelected(true);
+    servers->item(2)->setSelected(true);
+    httpServers->item(1)->setSelected(true);
+    const struct {
+        bool http;
+        bool tryAll;
+        QStringList expected;
+    } cases[] = {
+        {false, false, {"1 a:8880", "1 c"}},
+        {false, true, {"1 a:8880", "1 b:888", "1 c"}},
+        {true, false, {"2 http://i/cgi"}},
+        {true, true, {"2 http://h/cgi", "2 http://i/cgi"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected.join(' ').toStdString());
+        findControl<QCheckBox>(page_.get(), 412)->setChecked(c.http);
+        findControl<QCheckBox>(page_.get(), 415)->setChecked(c.tryAll);
+        EXPECT_EQ(allServers(), c.expected);
+    }
+    servers->clearSelection();
+    findControl<QCheckBox>(page_.get(), 412)->setChecked(false);
+    findControl<QCheckBox>(page_.get(), 415)->setChecked(false);
+    EXPECT_TRUE(allServers().isEmpty());
+}
+
+TEST_F(ServerChoiceTest, TheEmailIsSplitIntoUserAndHost)
+{
+    const struct {
+        const char *email;
+        const char *user;
+        const char *host;
+        std::size_t length;
+    } cases[] = {
+        {"someone@example.org", "someone", "example.org", 19},
+        {"", "kept", "kept", 0}, // an empty field leaves both as they were
+        {"nobody", "nobody", "localhost", 6},
+        {"a@b@c", "a", "b@c", 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.email);
+        findControl<QLineEdit>(page_.get(), 419)->setText(QString::fromUtf8(c.email));
+        HelloText user("kept");
+        HelloText host("kept");
+        EXPECT_EQ(splitEmail(user, host), c.length);
+        EXPECT_EQ(user, c.user);
+        EXPECT_EQ(host, c.host);
+    }
+    findControl<QLineEdit>(page_.get(), 414)->setText(QStringLiteral("http://proxy:3128"));
+    ServerEntry proxy;
+    EXPECT_EQ(readProxyUrl(proxy), 17u);
+    EXPECT_EQ(proxy, "http://proxy:3128");
+}
+
+} // namespace
