@@ -5,6 +5,7 @@
 #include "app/core/profile.h"
 #include "app/core/shared.h"
 #include "cddb/serverList.h"
+#include "cddb/serverListUpdate.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
@@ -142,6 +143,15 @@ public:
         saveText(profile.get(), page, "E-Mail", kEmail);
         saveFlag(profile.get(), page, "Use HTTP", kUseHttp);
         saveFlag(profile.get(), page, "Try All", kTryAll);
+    }
+
+    // The worker's reply to Update: the sites it found join the lists.
+    bool programMessage(PageDialog &page, const ProgramEvent &event) override
+    {
+        if (event.message() != msg::updateServerLists)
+            return false;
+        mergeSiteLists(&page);
+        return true;
     }
 
     void command(PageDialog &page, int id) override

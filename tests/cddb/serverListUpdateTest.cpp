@@ -1,0 +1,212 @@
+#include "cddb/serverListUpdate.h"
+
+#include "app/cddbJobs.h"
+#include "app/core/controlId.h"
+#include "app/core/messages.h"
+#include "app/core/report.h"
+#include "app/core/shared.h"
+#include "app/worker.h"
+#include "cddb/ui/cddbPage.h"
+#include "loopbackServer.h"
+#include "resources/dialogs.h"
+#include "ui/pages/pageDialog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace cddbpage;
+
+// Counts the worker's replies to Update before the page handles them.
+class ReplyCounter final : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (const ProgramEvent *reply = ProgramEvent::from(event); reply && reply->message() == msg::updateServerLists)
+            ++replies;
+        return false;
+    }
+    int replies = 0;
+};
+
+QJsonObject cddbServer(const char *mode, const QStringList &sites, int level = 4)
+{
+    return QJsonObject{{"mode", mode}, {"sites", QJsonArray::fromStringList(sites)}, {"level", level}};
+}
+
+// The Update button of a real CDDB page, served by the real worker.
+class ServerListUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        report::attachLines([](const QString &) {},
+                            [this](const QString &text) { errors.append(withoutNumber(text)); });
+        takeSiteLists();
+        page.reset(createDialog(400));
+        ASSERT_NE(page, nullptr);
+        page->setProcedure(makeCddbPage());
+        page->initDialog();
+        page->installEventFilter(&counter);
+        pageTable[CddbPage].window = page.get();
+        ASSERT_TRUE(startWorker());
+        registerCddbJobs();
+    }
+
+    void TearDown() override
+    {
+        registerWorkerJob(msg::updateServerLists, {});
+        stopWorker();
+        pageTable[CddbPage].window = nullptr;
+        page.reset();
+        report::detachLines();
+        QDir::setCurrent(previous);
+    }
+
+    QListWidget *list(int id) { return findControl<QListWidget>(page.get(), id); }
+
+    void addServer(int listId, const QString &text, bool selected = true)
+    {
+        list(listId)->addItem(text);
+        list(listId)->item(list(listId)->count() - 1)->setSelected(selected);
+    }
+
+    QStringList items(int listId)
+    {
+        QStringList texts;
+        for (int row = 0; row < list(listId)->count(); ++row)
+            texts.append(list(listId)->item(row)->text());
+        return texts;
+    }
+
+    // Presses Update and waits until the page has had the reply.
+    void update()
+    {
+        const int before = counter.replies;
+        page->command(kUpdate);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return counter.replies == before + 1; }, 20000));
+        QCoreApplication::processEvents(); // the page's own handling of the reply
+    }
+
+    QTemporaryDir dir;
+    QString previous;
+    QStringList errors;
+    std::unique_ptr<PageDialog> page;
+    ReplyCounter counter;
+};
+
+TEST_F(ServerListUpdateTest, SitesJoinTheirListsWithoutDuplicates)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.start(cddbServer("cddbp", {
+                                                     "one.example cddbp 8880 - N000.00 W000.00 First",
+                                                     "TWO.example cddbp 888 - N000.00 W000.00 Second",
+                                                     "one.example cddbp 8880 - N000.00 W000.00 Again",
+                                                     "three.example http 80 /~cddb/cddb.cgi N0 W0 Third",
+                                                 })));
+    addServer(kServers, server.entry());
+    addServer(kServers, "two.example:888", false); // the same server, other letter case
+    addServer(kHttpServers, "http://elsewhere.example:80/cgi", false);
+    findControl<QLineEdit>(page.get(), kEmail)->setText("me@example.org");
+    update();
+
+    EXPECT_EQ(items(kServers), QStringList({server.entry(), "two.example:888", "one.example:8880"}));
+    EXPECT_FALSE(list(kServers)->item(2)->isSelected());
+    EXPECT_EQ(items(kHttpServers),
+              QStringList({"http://elsewhere.example:80/cgi", "http://three.example:80/~cddb/cddb.cgi"}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QStringList commands = server.requests();
+    ASSERT_GE(commands.size(), 3);
+    EXPECT_EQ(commands[1], "cddb hello me example.org QUENDRIL 1.10\n");
+    EXPECT_EQ(commands.last(), "sites\n");
+    EXPECT_TRUE(activeConnection.empty());
+    EXPECT_FALSE(takeSiteLists().has_value()) << "the merge took the lists";
+}
+
+TEST_F(ServerListUpdateTest, LastServerThatAnswersWins)
+{
+    LoopbackServer first;
+    LoopbackServer second;
+    ASSERT_TRUE(first.start(cddbServer("cddbp", {"first.example cddbp 8880 - N0 W0 First"})));
+    ASSERT_TRUE(second.start(
+        cddbServer("cddbp", {"second.example cddbp 8880 - N0 W0 Second", "other.example ftp 21 /pub N0 W0 Not a server",
+                             "third.example cddbp 8880 - N0 W0 After the end"})));
+    addServer(kServers, first.entry());
+    addServer(kServers, "not-selected.invalid:8880", false);
+    addServer(kServers, second.entry());
+    update();
+
+    // A site of another protocol ends the list.
+    EXPECT_EQ(items(kServers),
+              QStringList({first.entry(), "not-selected.invalid:8880", second.entry(), "second.example:8880"}));
+    EXPECT_FALSE(first.requests().isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(ServerListUpdateTest, HttpServersThroughTheProxy)
+{
+    LoopbackServer proxy;
+    ASSERT_TRUE(proxy.start(
+        cddbServer("cddb", {"a.example cddbp 8880 - N0 W0 A", "b.example http 80 /~cddb/cddb.cgi N0 W0 B"})));
+    findControl<QCheckBox>(page.get(), kUseHttp)->setChecked(true);
+    findControl<QLineEdit>(page.get(), kProxy)->setText(QString::fromLatin1(proxy.url("/")));
+    addServer(kHttpServers, "http://cddb.invalid:80/~cddb/cddb.cgi");
+    update();
+
+    EXPECT_EQ(items(kServers), QStringList({"a.example:8880"}));
+    EXPECT_EQ(items(kHttpServers),
+              QStringList({"http://cddb.invalid:80/~cddb/cddb.cgi", "http://b.example:80/~cddb/cddb.cgi"}));
+    ASSERT_FALSE(proxy.requests().isEmpty());
+    EXPECT_TRUE(proxy.requestLine(0).startsWith("GET http://cddb.invalid:80/~cddb/cddb.cgi?cmd=proto+4&hello="))
+        << proxy.requestLine(0).toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(ServerListUpdateTest, NoServerChosenContactsNobody)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.start(cddbServer("cddbp", {"x.example cddbp 8880 - N0 W0 X"})));
+    addServer(kServers, server.entry(), false);
+    update();
+    EXPECT_EQ(items(kServers), QStringList({server.entry()}));
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // A server without a site list adds nothing either.
+    LoopbackServer without;
+    QJsonObject scenario = cddbServer("cddbp", {});
+    scenario.remove("sites");
+    ASSERT_TRUE(without.start(scenario));
+    addServer(kServers, without.entry());
+    update();
+    EXPECT_EQ(items(kServers), QStringList({server.entry(), without.entry()}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(ServerListUpdateTest, CancelEndsTheJobSilently)
+{
+    LoopbackServer slow;
+    ASSERT_TRUE(slow.startScript({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, 30));
+    findControl<QCheckBox>(page.get(), kUseHttp)->setChecked(true);
+    findControl<QCheckBox>(page.get(), kTryAll)->setChecked(true);
+    addServer(kHttpServers, QString::fromLatin1(slow.url("/cgi")));
+    addServer(kHttpServers, "http://never.invalid:80/cgi");
+
+    const int before = counter.replies;
+    page->command(kUpdate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.requests().size() == 1; }, 10000));
+    EXPECT_TRUE(activeConnection.cancel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.replies == before + 1; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(items(kHttpServers).size(), 2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+} // namespace
