@@ -314,8 +314,12 @@ Verdict judgeQuery(std::string_view line)
 // 402 Server error.
 ReadVerdict judgeRead(std::string_view line)
 {
+    // A record follows only a positive reply: taking "500 Command syntax
+    // error" for one would wait for a "." line that never comes.
     switch (replyDigit(line, 2)) {
     case '0':
+        if (replyDigit(line, 0) != '2')
+            return {classifyReply(line), false};
         return {{1, Notice::None, true}, true};
     case '1':
         return {{1, Notice::None}, true};
@@ -334,6 +338,8 @@ Verdict judgeSites(std::string_view line)
 {
     switch (replyDigit(line, 2)) {
     case '0':
+        if (replyDigit(line, 0) != '2')
+            return classifyReply(line); // as for a record: a list follows only a 2xx
         return {2, Notice::None, true};
     case '1':
         return {0, Notice::None};
