@@ -152,6 +152,18 @@ bool openServer(CddbConnection &connection, int type, const ServerEntry &entry)
     return true;
 }
 
+// One word of the hello: the server splits the command at blanks, so a
+// blank or a control character inside a field would shift the fields after
+// it (or, a line feed, start another command).
+std::string helloField(std::string_view text, std::string_view fallback)
+{
+    std::string field(text);
+    for (char &c : field)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
+            c = '_';
+    return field.empty() ? std::string(fallback) : field;
+}
+
 enum class Outcome { Delivered, NextServer, Cancelled };
 
 // One server: banner, hello, query (with the user's choice among several
@@ -169,8 +181,10 @@ Outcome askServer(CddbConnection &connection, int type, const ServerEntry &entry
         return failed();
 
     showStatus("Handshaking with CDDB Server %s", entry.c_str());
-    HelloText user;
-    HelloText host;
+    // Servers refuse a hello with empty fields: without an e-mail address
+    // the program says who it is in general terms.
+    HelloText user(kDefaultHelloUser);
+    HelloText host(kDefaultHelloHost);
     splitEmail(user, host);
     if (!connection.hello(user.c_str(), host.c_str()))
         return failed();
@@ -239,14 +253,10 @@ std::size_t splitEmail(HelloText &user, HelloText &host)
         return 0;
     const std::string_view address = email.view();
     const std::size_t at = address.find('@');
-    if (at == std::string_view::npos) {
-        // The hello needs both fields; a bare name is the user's.
-        user = address;
-        host = "localhost";
-    } else {
-        user = address.substr(0, at);
-        host = address.substr(at + 1);
-    }
+    // The hello needs both fields; a bare name is the user's.
+    user = helloField(address.substr(0, at), kDefaultHelloUser);
+    host = at == std::string_view::npos ? std::string(kDefaultHelloHost)
+                                        : helloField(address.substr(at + 1), kDefaultHelloHost);
     return email.size();
 }
 

@@ -38,6 +38,10 @@ inline constexpr ServerCursor kBeforeFirstServer = -1;
 using ServerEntry = FixedText<512>;
 using HelloText = FixedText<128>;
 
+// What the hello says for a missing user or host part.
+inline constexpr const char *kDefaultHelloUser = "anonymous";
+inline constexpr const char *kDefaultHelloHost = "localhost";
+
 } // namespace cddblookup
 
 // The next server after cursor: "Use HTTP (~slower)" (412) picks the HTTP list
@@ -51,7 +55,9 @@ int nextServer(cddblookup::ServerEntry &entry, cddblookup::ServerCursor &cursor)
 std::size_t readProxyUrl(cddblookup::ServerEntry &proxy);
 
 // The "E-mail (server ~ID)" field (419), at most 127 bytes, split at its first
-// "@" into user and host for the hello. A text without "@" is all user name,
-// with the host "localhost". An empty field leaves both as they were and
-// gives 0; otherwise the length of the field's text.
+// "@" into user and host for the hello. A text without "@" is all user name;
+// a part that is missing or empty is kDefaultHelloUser / kDefaultHelloHost;
+// blanks and control characters become "_", as each part is one word of the
+// hello. An empty field leaves both as they were and gives 0; otherwise the
+// length of the field's text.
 std::size_t splitEmail(cddblookup::HelloText &user, cddblookup::HelloText &host);

@@ -6,10 +6,13 @@
 #include "app/core/report.h"
 #include "app/core/shared.h"
 #include "app/worker.h"
+#include "cd/cdDrive.h"
 #include "cd/discImage.h"
+#include "cd/discToc.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbConnection.h"
+#include "cddb/discId.h"
 #include "cddb/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
@@ -21,8 +24,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -39,6 +40,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -46,7 +48,32 @@ namespace {
 
 using namespace cddblookup;
 
-// One CDDB server of scripts/lookupServer.py on loopback, for one test.
+// The disc of the tests and what a CDDB server stores about it.
+struct TestDisc {
+    QString image;
+    std::uint32_t id = 0;
+    QString idText; // eight hex digits, as servers name their records
+
+    // An xmcd record of the disc under another id (0: its own), with the
+    // offsets and length an inexact query is matched by.
+    QString record(const QString &title, const QStringList &tracks, std::uint32_t otherId = 0) const
+    {
+        QString text = QStringLiteral("# xmcd\n#\n# Track frame offsets:\n");
+        for (int i = 0; i < toc.trackCount(); ++i)
+            text += QStringLiteral("#\t%1\n").arg(trackFrameOffset(toc, i));
+        text += QStringLiteral("#\n# Disc length: %1 seconds\n#\n").arg(discLengthSeconds(toc));
+        text +=
+            QStringLiteral("DISCID=%1\nDTITLE=%2\n").arg(otherId ? QString::asprintf("%08x", otherId) : idText, title);
+        for (int i = 0; i < tracks.size(); ++i)
+            text += QStringLiteral("TTITLE%1=%2\n").arg(i).arg(tracks[i]);
+        return text + QStringLiteral("EXTD=from the server\n");
+    }
+
+    DiscToc toc;
+};
+
+// The project's CDDB test server (scripts/cddbServer.py) on loopback, with
+// the records given as category/id -> text.
 class CddbServer {
 public:
     CddbServer() = default;
@@ -60,42 +87,89 @@ public:
         }
     }
 
-    bool start(const QJsonObject &config)
+    bool start(const std::map<QString, QString> &records, const QStringList &options = {})
     {
         if (!dir_.isValid())
             return false;
-        QFile file(dir_.filePath(QStringLiteral("config.json")));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(QJsonDocument(config).toJson());
-        file.close();
+        QDir data(dir_.filePath(QStringLiteral("data")));
+        data.mkpath(QStringLiteral("."));
+        for (const auto &[name, text] : records) {
+            data.mkpath(name.section(QLatin1Char('/'), 0, 0));
+            QFile file(data.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+                return false;
+        }
         log_ = dir_.filePath(QStringLiteral("commands.log"));
         process_.start(QStringLiteral("python3"),
-                       {QStringLiteral(QUENDRIL_TEST_DIR "/scripts/lookupServer.py"), file.fileName(), log_});
+                       QStringList{QStringLiteral(QUENDRIL_TEST_DIR "/scripts/cddbServer.py"), QStringLiteral("--data"),
+                                   data.path(), QStringLiteral("--log"), log_, QStringLiteral("--lifetime"),
+                                   QStringLiteral("60")} +
+                           options);
         if (!process_.waitForStarted(5000) || !QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000)) {
             ADD_FAILURE() << "the CDDB server did not come up";
             return false;
         }
-        port_ = process_.readLine().trimmed().toInt();
+        port_ = QString::fromLatin1(process_.readLine().trimmed()).section(QLatin1Char(' '), 1).toInt();
         return port_ > 0;
     }
 
     QString entry() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
     QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
 
-    // The commands received so far, in order.
+    // The commands received so far, in order: the line protocol's commands,
+    // or the targets of the HTTP requests.
     QStringList commands() const
     {
         QFile file(log_);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList commands;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(QLatin1String("C: ")))
+                commands << line.mid(3);
+            else if (line.startsWith(QLatin1String("GET ")))
+                commands << line;
+        return commands;
     }
 
 private:
     QTemporaryDir dir_;
     QProcess process_;
     QString log_;
+    int port_ = 0;
+};
+
+// A server that takes the connection and then says nothing.
+class SilentServer {
+public:
+    SilentServer() = default;
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+    ~SilentServer()
+    {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+    bool start()
+    {
+        process_.start(QStringLiteral("python3"),
+                       {QStringLiteral("-c"), QStringLiteral("import socket, time\n"
+                                                             "s = socket.socket()\n"
+                                                             "s.bind(('127.0.0.1', 0))\n"
+                                                             "s.listen(4)\n"
+                                                             "print(s.getsockname()[1], flush=True)\n"
+                                                             "c = s.accept()\n"
+                                                             "time.sleep(30)\n")});
+        if (!process_.waitForStarted(5000) || !QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000))
+            return false;
+        port_ = process_.readLine().trimmed().toInt();
+        return port_ > 0;
+    }
+    QString entry() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+
+private:
+    QProcess process_;
     int port_ = 0;
 };
 
@@ -115,35 +189,8 @@ QString refusingEntry()
     return QStringLiteral("127.0.0.1:%1").arg(port);
 }
 
-constexpr const char *kRecord = "210 rock 2a01b203 CD database entry follows (until terminating `.')\r\n"
-                                "# xmcd\r\n"
-                                "DISCID=2a01b203\r\n"
-                                "DTITLE=Lookup Artist / Lookup Album\r\n"
-                                "TTITLE0=First Song\r\n"
-                                "TTITLE1=Second Song\r\n"
-                                "TTITLE2=Third Song\r\n"
-                                "EXTD=from the server\r\n"
-                                ".\r\n";
-constexpr const char *kLiveRecord = "210 blues 2a01b204 CD database entry follows (until terminating `.')\r\n"
-                                    "DTITLE=Lookup Artist / Lookup Album (Live)\r\n"
-                                    "TTITLE0=First Song (Live)\r\n"
-                                    ".\r\n";
-constexpr const char *kExact = "200 rock 2a01b203 Lookup Artist / Lookup Album\r\n";
-constexpr const char *kSeveral = "211 close matches found\r\n"
-                                 "rock 2a01b203 Lookup Artist / Lookup Album\r\n"
-                                 "blues 2a01b204 Lookup Artist / Lookup Album (Live)\r\n"
-                                 "misc 2a01b205 Someone Else / Another Album\r\n"
-                                 ".\r\n";
-
-QJsonObject records()
-{
-    return {{"rock 2a01b203", kRecord}, {"blues 2a01b204", kLiveRecord}};
-}
-
-QJsonObject answering(const char *query, double delay = 0)
-{
-    return {{"query", query}, {"queryDelay", delay}, {"records", records()}};
-}
+const QStringList kSongs{"First Song", "Second Song", "Third Song"};
+const QStringList kLiveSongs{"First Song (Live)", "Second Song (Live)", "Third Song (Live)"};
 
 // The fuzzy-match dialog while it runs modally over the CD page.
 PageDialog *runningMatchDialog()
@@ -161,8 +208,11 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(dir_.path()); // no tool file, no profile
-        disc_ = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
-        ASSERT_FALSE(disc_.isEmpty());
+        disc_.image = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+        ASSERT_FALSE(disc_.image.isEmpty());
+        ASSERT_TRUE(readDisc(disc_.toc, disc_.image.toStdString()));
+        disc_.id = computeDiscId(disc_.toc);
+        disc_.idText = QString::asprintf("%08x", disc_.id);
         report::attachLines([this](const QString &text) { statuses_ << text; },
                             [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
         takeLookupResults();
@@ -175,7 +225,7 @@ protected:
         page_->setProcedure(makeCdPage());
         page_->initDialog();
         page_->show();
-        findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_);
+        findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_.image);
         findControl<QCheckBox>(page_.get(), cdpage::kUseCddb)->setChecked(true);
         findControl<QLineEdit>(page_.get(), cdpage::kArtist)->setText(QStringLiteral("Page Artist"));
         findControl<QLineEdit>(page_.get(), cdpage::kCategory)->setText(QStringLiteral("Page Genre"));
@@ -211,6 +261,17 @@ protected:
     {
         setServers(cddbpage::kServers, entries, selected);
     }
+    // The disc stored under its own id in category.
+    std::pair<QString, QString> stored(const QString &category, const QStringList &tracks = kSongs,
+                                       const QString &title = QStringLiteral("Lookup Artist / Lookup Album")) const
+    {
+        return {category + QLatin1Char('/') + disc_.idText, disc_.record(title, tracks)};
+    }
+    QString readCommand(const QString &category) const
+    {
+        return QStringLiteral("cddb read %1 %2").arg(category, QString::number(disc_.id, 16));
+    }
+
     void check(int id, bool on) { findControl<QCheckBox>(cddb_.get(), id)->setChecked(on); }
     void setText(int id, const QString &text) { findControl<QLineEdit>(cddb_.get(), id)->setText(text); }
 
@@ -272,7 +333,7 @@ protected:
 
     QTemporaryDir dir_;
     QString previousDir_;
-    QString disc_;
+    TestDisc disc_;
     QStringList statuses_;
     QStringList errors_;
     QWidget *previousCddb_ = nullptr;
@@ -289,10 +350,10 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
     CddbServer busy;      // refuses with its banner
     CddbServer noMatch;
     CddbServer good;
-    ASSERT_TRUE(notListed.start(answering(kExact)));
-    ASSERT_TRUE(busy.start({{"banner", "433 No connections allowed: system load too high\r\n"}}));
-    ASSERT_TRUE(noMatch.start(answering("202 No match for disc ID 2a01b203.\r\n")));
-    ASSERT_TRUE(good.start(answering(kExact)));
+    ASSERT_TRUE(notListed.start({stored("rock")}));
+    ASSERT_TRUE(busy.start({}, {"--banner", "433 No connections allowed: system load too high"}));
+    ASSERT_TRUE(noMatch.start({}));
+    ASSERT_TRUE(good.start({stored("rock")}));
     const QString refused = refusingEntry();
     setServers({refused, notListed.entry(), busy.entry(), noMatch.entry(), good.entry()}, {0, 2, 3, 4});
     setText(cddbpage::kEmail, QStringLiteral("someone@example.org"));
@@ -301,7 +362,7 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
 
     EXPECT_EQ(dialogShown_, 0);
     ASSERT_EQ(list_->recordCount(), 3);
-    EXPECT_EQ(tagTitles(), QStringList({"First Song", "Second Song", "Third Song"}));
+    EXPECT_EQ(tagTitles(), kSongs);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(tag(i).artist, "Lookup Artist");
         EXPECT_EQ(tag(i).album, "Lookup Album");
@@ -318,10 +379,8 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
     ASSERT_EQ(asked.size(), 4) << asked.join('|').toStdString();
     EXPECT_EQ(asked[0], "proto 4");
     EXPECT_EQ(asked[1], "cddb hello someone example.org QUENDRIL 1.10");
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^cddb query [0-9a-f]+ 3 \\d+ \\d+ \\d+ \\d+$")).match(asked[2]).hasMatch())
-        << asked[2].toStdString();
-    EXPECT_EQ(asked[3], "cddb read rock 2a01b203");
+    EXPECT_TRUE(asked[2].startsWith("cddb query " + QString::number(disc_.id, 16) + " 3 ")) << asked[2].toStdString();
+    EXPECT_EQ(asked[3], readCommand("rock"));
     EXPECT_EQ(noMatch.commands().value(2), asked[2]); // the same query, answered with no match
 
     // Each failure is told once by the part that met it; "no match" is not one.
@@ -335,9 +394,11 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
 
 TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)
 {
-    CddbServer fuzzy;
-    ASSERT_TRUE(fuzzy.start(answering(kSeveral)));
-    setServers({fuzzy.entry()}, {0});
+    // The disc's id in two categories: several exact matches.
+    CddbServer server;
+    ASSERT_TRUE(
+        server.start({stored("blues", kLiveSongs, "Lookup Artist / Lookup Album (Live)"), stored("rock", kSongs)}));
+    setServers({server.entry()}, {0});
     QStringList offered;
     refresh([&offered](PageDialog &dialog) {
         auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
@@ -347,38 +408,43 @@ TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)
         QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_OK), Qt::LeftButton);
     });
     EXPECT_EQ(dialogShown_, 1);
-    EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album", "Lookup Artist / Lookup Album (Live)",
-                                    "Someone Else / Another Album"}));
-    EXPECT_EQ(fuzzy.commands().value(3), "cddb read blues 2a01b204");
-    ASSERT_EQ(list_->recordCount(), 3);
-    EXPECT_EQ(tagTitles(), QStringList({"First Song (Live)", "", ""}));
-    EXPECT_EQ(tag(0).album, "Lookup Album (Live)");
-    EXPECT_EQ(tag(0).genre, "blues");
+    EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album (Live)", "Lookup Artist / Lookup Album"}));
+    // Without an e-mail address the hello still has its two fields.
+    EXPECT_EQ(server.commands().value(1), "cddb hello anonymous localhost QUENDRIL 1.10");
+    EXPECT_EQ(server.commands().value(3), readCommand("rock"));
+    EXPECT_EQ(tagTitles(), kSongs);
+    EXPECT_EQ(tag(0).genre, "rock");
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
 }
 
 TEST_F(CddbLookupTest, ACancelledChoiceGoesOnWithTheNextServer)
 {
-    CddbServer fuzzy;
+    // Another disc of the same shape: an inexact match only.
+    CddbServer inexact;
     CddbServer exact;
-    ASSERT_TRUE(fuzzy.start(answering(kSeveral)));
-    ASSERT_TRUE(exact.start(answering(kExact)));
-    setServers({fuzzy.entry(), exact.entry()}, {0, 1});
-    refresh([](PageDialog &dialog) {
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+    ASSERT_TRUE(exact.start({stored("rock")}));
+    setServers({inexact.entry(), exact.entry()}, {0, 1});
+    QStringList offered;
+    refresh([&offered](PageDialog &dialog) {
+        auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
+        for (int i = 0; i < matches->count(); ++i)
+            offered << matches->item(i)->text();
         QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_CANCEL), Qt::LeftButton);
     });
     EXPECT_EQ(dialogShown_, 1);
-    EXPECT_EQ(fuzzy.commands().size(), 3); // no read after the cancelled choice
-    EXPECT_EQ(exact.commands().value(3), "cddb read rock 2a01b203");
-    EXPECT_EQ(tagTitles(), QStringList({"First Song", "Second Song", "Third Song"}));
+    EXPECT_EQ(offered, QStringList{"Someone Else / Another Album"});
+    EXPECT_EQ(inexact.commands().size(), 3); // no read after the cancelled choice
+    EXPECT_EQ(exact.commands().value(3), readCommand("rock"));
+    EXPECT_EQ(tagTitles(), kSongs);
 }
 
 TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
 {
     CddbServer noMatch;
-    CddbServer fuzzy;
-    ASSERT_TRUE(noMatch.start(answering("202 No match for disc ID 2a01b203.\r\n")));
-    ASSERT_TRUE(fuzzy.start(answering(kSeveral)));
+    CddbServer inexact;
+    ASSERT_TRUE(noMatch.start({}));
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
     const struct {
         const char *how;
         QStringList servers;
@@ -388,7 +454,7 @@ TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
         int questionsToNoMatch; // proto, hello and query each time it is asked
     } cases[] = {
         {"no server selected", {noMatch.entry()}, {}, false, 0, 0},
-        {"no server has the disc", {noMatch.entry(), fuzzy.entry()}, {0, 1}, false, 1, 3},
+        {"no server has the disc", {noMatch.entry(), inexact.entry()}, {0, 1}, false, 1, 3},
         // After a server without the disc, an entry without host opens
         // nothing: the last server is not asked again.
         {"an entry without host", {noMatch.entry(), QStringLiteral(":8880")}, {}, true, 0, 3},
@@ -414,15 +480,16 @@ TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
 
 TEST_F(CddbLookupTest, CancelDuringASlowServerEndsTheLookupAndTheReplyStillComes)
 {
-    CddbServer slow;
+    SilentServer slow;
     CddbServer next;
-    ASSERT_TRUE(slow.start(answering(kExact, 30)));
-    ASSERT_TRUE(next.start(answering(kExact)));
+    ASSERT_TRUE(slow.start());
+    ASSERT_TRUE(next.start({stored("rock")}));
     setServers({slow.entry(), next.entry()}, {0, 1});
-    // Cancel once the slow server has the query, as the Cancel button does.
+    // Cancel while the lookup waits for the banner, as the Cancel button does.
+    const QString waiting = "Looking at CDDB Server Banner at " + slow.entry();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (slow.commands().size() >= 3 && activeConnection.cancel())
+        if (statuses_.contains(waiting) && activeConnection.cancel())
             poll.stop();
     });
     poll.start(20);
@@ -434,16 +501,13 @@ TEST_F(CddbLookupTest, CancelDuringASlowServerEndsTheLookupAndTheReplyStillComes
     EXPECT_EQ(tag(0).artist, "Page Artist");
     EXPECT_TRUE(activeConnection.empty());
     EXPECT_EQ(takeLookupResults().connection, nullptr);
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
 }
 
 TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
 {
     CddbServer http;
-    ASSERT_TRUE(http.start([] {
-        QJsonObject config = answering(kExact);
-        config["http"] = true;
-        return config;
-    }()));
+    ASSERT_TRUE(http.start({stored("rock")}, {"--http"}));
     check(cddbpage::kUseHttp, true);
     setServers(cddbpage::kServers, {QStringLiteral("127.0.0.1:1")}, {0}); // the other list is not used
     setText(cddbpage::kEmail, QStringLiteral("me@here"));
@@ -453,24 +517,22 @@ TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
     refresh();
     EXPECT_EQ(errors_, QStringList{"Invalid URL: " + http.url("")});
     EXPECT_TRUE(statuses_.contains("Contacting: " + http.url("/~cddb/cddb.cgi")));
-    EXPECT_EQ(tagTitles(), QStringList({"First Song", "Second Song", "Third Song"}));
-    const QStringList direct = http.commands();
-    ASSERT_FALSE(direct.isEmpty());
-    EXPECT_TRUE(direct.contains("cddb read rock 2a01b203")) << direct.join('|').toStdString();
-    EXPECT_TRUE(direct.filter("GET /~cddb/cddb.cgi?cmd=cddb+read+rock+2a01b203&hello=me+here+QUENDRIL+1.10").size() ==
-                1)
-        << direct.join('|').toStdString();
+    EXPECT_EQ(tagTitles(), kSongs);
+    const QString read = "cddb+read+rock+" + QString::number(disc_.id, 16) + "&hello=me+here+QUENDRIL+1.10";
+    EXPECT_EQ(http.commands().filter("GET /~cddb/cddb.cgi?cmd=" + read).size(), 1)
+        << http.commands().join('|').toStdString();
 
-    // Through the proxy, the CDDB server's host is never resolved here.
+    // Through the proxy: the CDDB server's host is never looked up here.
     errors_.clear();
     statuses_.clear();
     setText(cddbpage::kProxy, http.url(""));
-    setServers(cddbpage::kHttpServers, {QStringLiteral("http://cddb.example:8080/cgi/cddb.cgi")}, {0});
+    setServers(cddbpage::kHttpServers, {QStringLiteral("http://cddb.example:8080/~cddb/cddb.cgi")}, {0});
+    list_->removeAllRecords();
     refresh();
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
     EXPECT_TRUE(statuses_.contains("Contacting: " + http.url(""))) << statuses_.join('|').toStdString();
-    EXPECT_EQ(tagTitles(), QStringList({"First Song", "Second Song", "Third Song"}));
-    EXPECT_FALSE(http.commands().filter("GET http://cddb.example:8080/cgi/cddb.cgi?cmd=cddb+read").isEmpty());
+    EXPECT_EQ(tagTitles(), kSongs);
+    EXPECT_EQ(http.commands().filter("GET http://cddb.example:8080/~cddb/cddb.cgi?cmd=" + read).size(), 1);
 }
 
 // The server choice as the lookup and the update job read it.
@@ -545,6 +607,10 @@ TEST_F(ServerChoiceTest, TheEmailIsSplitIntoUserAndHost)
         {"", "kept", "kept", 0}, // an empty field leaves both as they were
         {"nobody", "nobody", "localhost", 6},
         {"a@b@c", "a", "b@c", 5},
+        // Each part is one word of the hello, and neither may be missing.
+        {"john doe@example.org", "john_doe", "example.org", 20},
+        {"@example.org", "anonymous", "example.org", 12},
+        {"someone@", "someone", "localhost", 8},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.email);
