@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QtWidgets/QWidget> // only to see the page window as the QObject it is; nothing of it is called
 
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -120,9 +121,9 @@ void askForChoice(QObject *cdPage, const std::vector<CddbMatch> &matches, CddbMa
         QMetaObject::invokeMethod(cdPage, send, Qt::BlockingQueuedConnection);
 }
 
-// Opens the transport to one server entry. False when the entry could not be
-// used at all (nothing was opened).
-bool openServer(CddbConnection &connection, int type, const ServerEntry &entry)
+// Opens the transport to one server entry; an entry that cannot be used
+// opens nothing and leaves the connection unconnected.
+void openServer(CddbConnection &connection, int type, const ServerEntry &entry)
 {
     if (type == kCddbServer) {
         showStatus("Contacting: %s", entry.c_str());
@@ -132,7 +133,7 @@ bool openServer(CddbConnection &connection, int type, const ServerEntry &entry)
         std::sscanf(entry.c_str(), "%511[^:\n\r]:%d", host, &port);
         if (host[0] != '\0')
             connection.connect(host, port);
-        return true;
+        return;
     }
     // "http://host[:port]/script-path"
     const std::string_view text = entry.view();
@@ -141,7 +142,7 @@ bool openServer(CddbConnection &connection, int type, const ServerEntry &entry)
         prefix == std::string_view::npos ? std::string_view::npos : text.find('/', prefix + kHttpPrefix.size());
     if (slash == std::string_view::npos) {
         showError("Invalid URL: %s", entry.c_str());
-        return false;
+        return;
     }
     const std::string server(text.substr(0, slash));
     const std::string scriptPath(text.substr(slash));
@@ -149,7 +150,6 @@ bool openServer(CddbConnection &connection, int type, const ServerEntry &entry)
     readProxyUrl(proxy);
     showStatus("Contacting: %s", proxy.empty() ? entry.c_str() : proxy.c_str());
     connection.openHttp(server.c_str(), proxy.c_str(), scriptPath.c_str());
-    return true;
 }
 
 // One word of the hello: the server splits the command at blanks, so a
