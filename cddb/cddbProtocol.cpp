@@ -401,7 +401,9 @@ CddbMatch parseMatch(std::string_view text, int protocolLevel)
     return match;
 }
 
-// DTITLE=Some Artist / Some Title
+// DTITLE=Artist / Title
+// TTITLE0=First
+// TTITLE0=Part
 void addRecordLine(std::string_view line, int protocolLevel, DiscInfo &disc)
 {
     std::string text(line);
@@ -437,7 +439,7 @@ void addRecordLine(std::string_view line, int protocolLevel, DiscInfo &disc)
     }
 }
 
-// level 3 and up: cddb.example.org cddbp 8880 - N000.00 W000.00 Example server
+// level 3 and up: cddb.example.org cddbp 8880 - N000.00 W000.00 Example cddbp server
 // level 1 and 2:  cddb.example.org 8880 N000.00 W000.00 Example server
 int parseSiteLine(std::string_view line, int protocolLevel, std::string &entry)
 {
