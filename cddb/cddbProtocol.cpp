@@ -322,7 +322,9 @@ ReadVerdict judgeRead(std::string_view line)
             return {classifyReply(line), false};
         return {{1, Notice::None, true}, true};
     case '1':
-        return {{1, Notice::None}, true};
+        // "No such CD entry": no record came, so the lookup goes on to the
+        // next server instead of naming the tracks from an empty one.
+        return {{0, Notice::Error}, true};
     case '2':
     case '3':
     case '9':

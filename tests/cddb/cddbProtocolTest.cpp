@@ -80,7 +80,7 @@ TEST(CddbReplies, JudgedByFirstAndThirdDigit)
         {judgeReadVerdict,
          "210 rock 7a0b1c0d CD database entry follows (until terminating `.')\r\n",
          {1, Notice::None, true}},
-        {judgeReadVerdict, "401 rock 7a0b1c0d No such CD entry in database.\r\n", {1, Notice::None}},
+        {judgeReadVerdict, "401 rock 7a0b1c0d No such CD entry in database.\r\n", {0, Notice::Error}},
         {judgeReadVerdict, "402 Server error.\r\n", {0, Notice::Error}},
         {judgeReadVerdict, "403 Database entry is corrupt.\r\n", {0, Notice::Error}},
         {judgeReadVerdict, "409 No handshake.\r\n", {0, Notice::Error}},
@@ -484,9 +484,11 @@ TEST_F(CddbConversation, NoMatchAndNoEntry)
     EXPECT_EQ(match.discId, 0u);
 
     connection_.disc.artist = "stale";
-    EXPECT_EQ(connection_.readDisc("rock", 0x12345678), 1); // no such entry: an empty record
+    // No such entry: a failure, so the lookup asks the next server, and no
+    // stale text survives.
+    EXPECT_EQ(connection_.readDisc("rock", 0x12345678), 0);
     EXPECT_FALSE(connection_.disc.artist);
-    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+    EXPECT_EQ(errors_, QStringList{QStringLiteral("CDDB Error: rock 12345678 No such CD entry in database.")});
 }
 
 TEST_F(CddbConversation, RecordBrokenOffHalfWay)
