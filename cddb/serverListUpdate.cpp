@@ -75,8 +75,8 @@ Outcome askServer(CddbConnection &connection, int type, const ServerEntry &entry
     if (!connection.readBanner())
         return failed();
     showStatus("Handshaking with CDDB Server %s", entry.c_str());
-    HelloText user;
-    HelloText host;
+    HelloText user(kDefaultHelloUser);
+    HelloText host(kDefaultHelloHost);
     splitEmail(user, host);
     if (!connection.hello(user.c_str(), host.c_str()))
         return failed();
