@@ -121,37 +121,6 @@ void askForChoice(QObject *cdPage, const std::vector<CddbMatch> &matches, CddbMa
         QMetaObject::invokeMethod(cdPage, send, Qt::BlockingQueuedConnection);
 }
 
-// Opens the transport to one server entry; an entry that cannot be used
-// opens nothing and leaves the connection unconnected.
-void openServer(CddbConnection &connection, int type, const ServerEntry &entry)
-{
-    if (type == kCddbServer) {
-        showStatus("Contacting: %s", entry.c_str());
-        // "host:port"; the port is CDDB's 8880 unless the entry gives one.
-        char host[512] = {};
-        int port = 8880;
-        std::sscanf(entry.c_str(), "%511[^:\n\r]:%d", host, &port);
-        if (host[0] != '\0')
-            connection.connect(host, port);
-        return;
-    }
-    // "http://host[:port]/script-path"
-    const std::string_view text = entry.view();
-    const std::size_t prefix = text.find(kHttpPrefix);
-    const std::size_t slash =
-        prefix == std::string_view::npos ? std::string_view::npos : text.find('/', prefix + kHttpPrefix.size());
-    if (slash == std::string_view::npos) {
-        showError("Invalid URL: %s", entry.c_str());
-        return;
-    }
-    const std::string server(text.substr(0, slash));
-    const std::string scriptPath(text.substr(slash));
-    ServerEntry proxy;
-    readProxyUrl(proxy);
-    showStatus("Contacting: %s", proxy.empty() ? entry.c_str() : proxy.c_str());
-    connection.openHttp(server.c_str(), proxy.c_str(), scriptPath.c_str());
-}
-
 // One word of the hello: the server splits the command at blanks, so a
 // blank or a control character inside a field would shift the fields after
 // it (or, a line feed, start another command).
@@ -212,6 +181,35 @@ Outcome askServer(CddbConnection &connection, int type, const ServerEntry &entry
 }
 
 } // namespace
+
+void openServer(CddbConnection &connection, int type, const ServerEntry &entry)
+{
+    if (type == kCddbServer) {
+        showStatus("Contacting: %s", entry.c_str());
+        // "host:port"; the port is CDDB's 8880 unless the entry gives one.
+        char host[512] = {};
+        int port = 8880;
+        std::sscanf(entry.c_str(), "%511[^:\n\r]:%d", host, &port);
+        if (host[0] != '\0')
+            connection.connect(host, port);
+        return;
+    }
+    // "http://host[:port]/script-path"
+    const std::string_view text = entry.view();
+    const std::size_t prefix = text.find(kHttpPrefix);
+    const std::size_t slash =
+        prefix == std::string_view::npos ? std::string_view::npos : text.find('/', prefix + kHttpPrefix.size());
+    if (slash == std::string_view::npos) {
+        showError("Invalid URL: %s", entry.c_str());
+        return;
+    }
+    const std::string server(text.substr(0, slash));
+    const std::string scriptPath(text.substr(slash));
+    ServerEntry proxy;
+    readProxyUrl(proxy);
+    showStatus("Contacting: %s", proxy.empty() ? entry.c_str() : proxy.c_str());
+    connection.openHttp(server.c_str(), proxy.c_str(), scriptPath.c_str());
+}
 
 int nextServer(ServerEntry &entry, ServerCursor &cursor)
 {

@@ -51,6 +51,13 @@ inline constexpr const char *kDefaultHelloHost = "localhost";
 // last one.
 int nextServer(cddblookup::ServerEntry &entry, cddblookup::ServerCursor &cursor);
 
+// Opens the transport to one server entry of the given type: "host[:port]"
+// directly (port 8880 unless given; nothing for an empty host), or
+// "http://host[:port]/script-path" through the proxy when one is set. An
+// entry that cannot be used opens nothing and leaves the connection
+// unconnected ("Invalid URL: %s" for a bad HTTP entry).
+void openServer(CddbConnection &connection, int type, const cddblookup::ServerEntry &entry);
+
 // The "~Proxy URL" field (414) into proxy; the length of the field's text.
 std::size_t readProxyUrl(cddblookup::ServerEntry &proxy);
 

@@ -8,7 +8,6 @@
 
 #include <QAbstractItemModel>
 #include <QString>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -19,7 +18,6 @@ using namespace cddblookup;
 
 constexpr int kServerList = 402;
 constexpr int kHttpServerList = 404;
-constexpr std::string_view kHttpPrefix = "http://";
 // A server could send sites for ever; a list longer than this is taken as
 // far as it went.
 constexpr std::size_t kMaxSites = 1000;
@@ -30,36 +28,6 @@ std::optional<SiteLists> pendingSiteLists;
 bool cancelled(const CddbConnection &connection)
 {
     return connection.socketError == kSocketInterrupted;
-}
-
-// Opens the transport to one server entry as the lookup does: "host[:port]"
-// directly (8880 by default, nothing for an empty host), or
-// "http://host[:port]/script-path" through the proxy when one is set.
-void openServer(CddbConnection &connection, int type, const ServerEntry &entry)
-{
-    if (type == kCddbServer) {
-        showStatus("Contacting: %s", entry.c_str());
-        char host[512] = {};
-        int port = 8880;
-        std::sscanf(entry.c_str(), "%511[^:\n\r]:%d", host, &port);
-        if (host[0] != '\0')
-            connection.connect(host, port);
-        return;
-    }
-    const std::string_view text = entry.view();
-    const std::size_t prefix = text.find(kHttpPrefix);
-    const std::size_t slash =
-        prefix == std::string_view::npos ? std::string_view::npos : text.find('/', prefix + kHttpPrefix.size());
-    if (slash == std::string_view::npos) {
-        showError("Invalid URL: %s", entry.c_str());
-        return;
-    }
-    const std::string server(text.substr(0, slash));
-    const std::string scriptPath(text.substr(slash));
-    ServerEntry proxy;
-    readProxyUrl(proxy);
-    showStatus("Contacting: %s", proxy.empty() ? entry.c_str() : proxy.c_str());
-    connection.openHttp(server.c_str(), proxy.c_str(), scriptPath.c_str());
 }
 
 enum class Outcome { Delivered, NextServer, Cancelled };
