@@ -141,21 +141,7 @@ Outcome askServer(CddbConnection &connection, int type, const ServerEntry &entry
                   CddbMatch &match)
 {
     const auto failed = [&connection] { return cancelled(connection) ? Outcome::Cancelled : Outcome::NextServer; };
-    openServer(connection, type, entry);
-    if (!connection.connected)
-        return failed();
-
-    showStatus("Looking at CDDB Server Banner at %s", entry.c_str());
-    if (!connection.readBanner())
-        return failed();
-
-    showStatus("Handshaking with CDDB Server %s", entry.c_str());
-    // Servers refuse a hello with empty fields: without an e-mail address
-    // the program says who it is in general terms.
-    HelloText user(kDefaultHelloUser);
-    HelloText host(kDefaultHelloHost);
-    splitEmail(user, host);
-    if (!connection.hello(user.c_str(), host.c_str()))
+    if (!greetServer(connection, type, entry))
         return failed();
 
     showStatus("Looking for CD information on %s", entry.c_str());
@@ -209,6 +195,25 @@ void openServer(CddbConnection &connection, int type, const ServerEntry &entry)
     readProxyUrl(proxy);
     showStatus("Contacting: %s", proxy.empty() ? entry.c_str() : proxy.c_str());
     connection.openHttp(server.c_str(), proxy.c_str(), scriptPath.c_str());
+}
+
+bool greetServer(CddbConnection &connection, int type, const ServerEntry &entry)
+{
+    openServer(connection, type, entry);
+    if (!connection.connected)
+        return false;
+
+    showStatus("Looking at CDDB Server Banner at %s", entry.c_str());
+    if (!connection.readBanner())
+        return false;
+
+    showStatus("Handshaking with CDDB Server %s", entry.c_str());
+    // Servers refuse a hello with empty fields: without an e-mail address
+    // the program says who it is in general terms.
+    HelloText user(kDefaultHelloUser);
+    HelloText host(kDefaultHelloHost);
+    splitEmail(user, host);
+    return connection.hello(user.c_str(), host.c_str());
 }
 
 int nextServer(ServerEntry &entry, ServerCursor &cursor)

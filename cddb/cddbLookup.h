@@ -58,6 +58,10 @@ int nextServer(cddblookup::ServerEntry &entry, cddblookup::ServerCursor &cursor)
 // unconnected ("Invalid URL: %s" for a bad HTTP entry).
 void openServer(CddbConnection &connection, int type, const cddblookup::ServerEntry &entry);
 
+// Opens the server entry (openServer), reads its banner and sends the hello
+// with the e-mail field's user and host; false at the first step that fails.
+bool greetServer(CddbConnection &connection, int type, const cddblookup::ServerEntry &entry);
+
 // The "~Proxy URL" field (414) into proxy; the length of the field's text.
 std::size_t readProxyUrl(cddblookup::ServerEntry &proxy);
 

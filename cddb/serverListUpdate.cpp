@@ -36,17 +36,7 @@ enum class Outcome { Delivered, NextServer, Cancelled };
 Outcome askServer(CddbConnection &connection, int type, const ServerEntry &entry, SiteLists &lists)
 {
     const auto failed = [&connection] { return cancelled(connection) ? Outcome::Cancelled : Outcome::NextServer; };
-    openServer(connection, type, entry);
-    if (!connection.connected)
-        return failed();
-    showStatus("Looking at CDDB Server Banner at %s", entry.c_str());
-    if (!connection.readBanner())
-        return failed();
-    showStatus("Handshaking with CDDB Server %s", entry.c_str());
-    HelloText user(kDefaultHelloUser);
-    HelloText host(kDefaultHelloHost);
-    splitEmail(user, host);
-    if (!connection.hello(user.c_str(), host.c_str()))
+    if (!greetServer(connection, type, entry))
         return failed();
     showStatus("Requesting Sites from CDDB Server %s", entry.c_str());
     // Only a reply that announces the list delivers one; any other keeps
