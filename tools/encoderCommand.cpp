@@ -172,12 +172,8 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
         return false;
     }
 
-    launch = LaunchRequest();
-    launch.executable = encoder.encoderexe.view();
-    launch.parameters = parameters;
-    launch.priorityClass = request.lowPriority ? PRTYC_IDLETIME : PRTYC_REGULAR;
-    launch.priorityDelta = kEncoderPriorityDelta;
-    launch.notificationWindow = request.notificationWindow;
+    launch = toolcommand::makeLaunchRequest(encoder.encoderexe.view(), parameters, request.lowPriority,
+                                            kEncoderPriorityDelta, request.notificationWindow);
     return true;
 }
 

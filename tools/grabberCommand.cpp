@@ -139,12 +139,8 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
         return false;
     }
 
-    launch = LaunchRequest();
-    launch.executable = grabber.grabberexe.view();
-    launch.parameters = parameters;
-    launch.priorityClass = request.lowPriority ? PRTYC_IDLETIME : PRTYC_REGULAR;
-    launch.priorityDelta = kGrabberPriorityDelta;
-    launch.notificationWindow = request.notificationWindow;
+    launch = toolcommand::makeLaunchRequest(grabber.grabberexe.view(), parameters, request.lowPriority,
+                                            kGrabberPriorityDelta, request.notificationWindow);
     return true;
 }
 

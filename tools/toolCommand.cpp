@@ -2,6 +2,18 @@
 
 namespace toolcommand {
 
+LaunchRequest makeLaunchRequest(std::string_view executable, std::string_view parameters, bool lowPriority,
+                                std::int32_t delta, QObject *window)
+{
+    LaunchRequest request;
+    request.executable = executable;
+    request.parameters = parameters;
+    request.priorityClass = lowPriority ? PRTYC_IDLETIME : PRTYC_REGULAR;
+    request.priorityDelta = delta;
+    request.notificationWindow = window;
+    return request;
+}
+
 AppHandle launch(ProgramType type, LaunchRequest &request)
 {
     switch (type) {

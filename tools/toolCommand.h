@@ -18,6 +18,11 @@ inline constexpr std::size_t kMaxParameters = 1023;
 // and gives 0, without a word.
 AppHandle launch(ProgramType type, LaunchRequest &request);
 
+// The launch of a tool: idle priority when low priority is asked for, else
+// regular priority raised by delta; its end is posted to window.
+LaunchRequest makeLaunchRequest(std::string_view executable, std::string_view parameters, bool lowPriority,
+                                std::int32_t delta, QObject *window);
+
 // A word of a parameter string that must reach the tool as one argument:
 // quoted (with " and \ escaped) only when it holds a blank or a quote, so
 // plain paths stay as the tool file's author wrote them. An empty word is ""
