@@ -2,6 +2,7 @@
 
 #include "app/core/report.h"
 #include "app/core/strings.h"
+#include "cddb/lineReader.h"
 
 #include <cerrno>
 #include <climits>
@@ -385,17 +386,7 @@ char *HttpConnection::readBodyLine(char *buffer, std::size_t size)
 {
     if (size == 0)
         return buffer;
-    std::size_t stored = 0;
-    int result = 0;
-    while (stored + 1 < size) {
-        result = readBody(buffer + stored, 1);
-        if (result <= 0)
-            break;
-        if (buffer[stored++] == '\n')
-            break;
-    }
-    buffer[stored] = '\0';
-    return result < 0 ? nullptr : buffer;
+    return readLineBytes(buffer, size, [this](char *byte) { return readBody(byte, 1); });
 }
 
 // cddb query c016602 2 150 14295 358\n becomes

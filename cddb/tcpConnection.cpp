@@ -1,6 +1,7 @@
 #include "cddb/tcpConnection.h"
 
 #include "app/core/report.h"
+#include "cddb/lineReader.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -368,17 +369,7 @@ char *TcpConnection::readLine(char *buffer, std::size_t size)
 {
     if (size == 0)
         return nullptr;
-    std::size_t stored = 0;
-    int result = 1;
-    while (stored + 1 < size) {
-        result = receive(buffer + stored, 1);
-        if (result <= 0)
-            break;
-        if (buffer[stored++] == '\n')
-            break;
-    }
-    buffer[stored] = '\0';
-    return result < 0 ? nullptr : buffer;
+    return readLineBytes(buffer, size, [this](char *byte) { return receive(byte, 1); });
 }
 
 void TcpConnection::cancel()
