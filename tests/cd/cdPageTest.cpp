@@ -4,6 +4,7 @@
 #include "app/core/profile.h"
 #include "app/core/report.h"
 #include "app/core/shared.h"
+#include "app/pages.h"
 #include "cd/trackRecord.h"
 #include "discImage.h"
 #include "resources/controls.h"
@@ -75,8 +76,7 @@ protected:
 
     void open()
     {
-        page.reset(createDialog(100));
-        page->setProcedure(makeCdPage());
+        page.reset(loadPageDialog(100, nullptr));
         page->initDialog();
     }
 

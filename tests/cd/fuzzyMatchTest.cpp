@@ -2,6 +2,7 @@
 
 #include "app/core/controlId.h"
 #include "app/core/messages.h"
+#include "app/pages.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbTypes.h"
 #include "resources/dialogs.h"
@@ -229,8 +230,7 @@ TEST_F(FuzzyMatchTest, TheCdPageShowsItForTheWaitingWorker)
     ASSERT_TRUE(dir.isValid());
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path()); // no tool file, no profile
-    std::unique_ptr<PageDialog> page(createDialog(100));
-    page->setProcedure(makeCdPage());
+    std::unique_ptr<PageDialog> page(loadPageDialog(100, nullptr));
     page->initDialog();
     page->show();
 

@@ -4,6 +4,7 @@
 #include "app/core/controlId.h"
 #include "app/core/messages.h"
 #include "app/core/shared.h"
+#include "app/pages.h"
 #include "app/worker.h"
 #include "cd/discToc.h"
 #include "cd/trackRecord.h"
@@ -73,12 +74,10 @@ protected:
         QDir::setCurrent(dir_.path());
         publishBitrateText(QStringLiteral("128"));
         previousCddb_ = pageTable[CddbPage].window;
-        cddb_.reset(createDialog(400));
-        cddb_->setProcedure(makeCddbPage());
+        cddb_.reset(loadPageDialog(400, nullptr));
         cddb_->initDialog();
         pageTable[CddbPage].window = cddb_.get();
-        page_.reset(createDialog(100));
-        page_->setProcedure(makeCdPage());
+        page_.reset(loadPageDialog(100, nullptr));
         page_->initDialog();
         page_->resize(900, 500);
         page_->show();

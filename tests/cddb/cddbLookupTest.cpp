@@ -5,6 +5,7 @@
 #include "app/core/messages.h"
 #include "app/core/report.h"
 #include "app/core/shared.h"
+#include "app/pages.h"
 #include "app/worker.h"
 #include "cd/cdDrive.h"
 #include "cd/discImage.h"
@@ -217,12 +218,10 @@ protected:
                             [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
         takeLookupResults();
         previousCddb_ = pageTable[CddbPage].window;
-        cddb_.reset(createDialog(400));
-        cddb_->setProcedure(makeCddbPage());
+        cddb_.reset(loadPageDialog(400, nullptr));
         cddb_->initDialog();
         pageTable[CddbPage].window = cddb_.get();
-        page_.reset(createDialog(100));
-        page_->setProcedure(makeCdPage());
+        page_.reset(loadPageDialog(100, nullptr));
         page_->initDialog();
         page_->show();
         findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_.image);

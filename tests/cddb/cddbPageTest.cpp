@@ -1,6 +1,7 @@
 #include "cddb/ui/cddbPage.h"
 #include "app/core/controlId.h"
 #include "app/core/profile.h"
+#include "app/pages.h"
 #include "cddb/serverList.h"
 #include "resources/dialogs.h"
 #include "ui/pages/pageDialog.h"
@@ -59,8 +60,7 @@ protected:
 
     void open()
     {
-        page.reset(createDialog(400));
-        page->setProcedure(makeCddbPage());
+        page.reset(loadPageDialog(400, nullptr));
         page->initDialog();
     }
 

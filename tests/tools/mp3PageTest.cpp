@@ -1,6 +1,7 @@
 #include "tools/ui/mp3Page.h"
 #include "app/core/controlId.h"
 #include "app/core/profile.h"
+#include "app/pages.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "tools/mp3Bitrate.h"
@@ -86,8 +87,7 @@ protected:
 
     PageDialog &openPage()
     {
-        page_.reset(createDialog(200));
-        page_->setProcedure(makeMp3Page());
+        page_.reset(loadPageDialog(200, nullptr));
         page_->initDialog();
         return *page_;
     }
