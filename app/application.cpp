@@ -2,8 +2,8 @@
 
 #include "app/cddbJobs.h"
 #include "app/clientWindow.h"
-#include "app/core/profile.h"
-#include "app/core/shared.h"
+#include "core/profile.h"
+#include "core/shared.h"
 #include "app/frameWindow.h"
 #include "app/windowPosition.h"
 #include "app/worker.h"

@@ -1,6 +1,6 @@
 #include "app/cddbJobs.h"
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "app/worker.h"
 #include "cddb/discRefresh.h"
 #include "cddb/serverListUpdate.h"

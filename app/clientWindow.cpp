@@ -1,9 +1,9 @@
 #include "app/clientWindow.h"
 
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
-#include "app/core/report.h"
-#include "app/core/shared.h"
+#include "core/controlId.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "core/shared.h"
 #include "app/messageLine.h"
 #include "app/notebook.h"
 #include "app/pages.h"

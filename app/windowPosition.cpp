@@ -1,6 +1,6 @@
 #include "app/windowPosition.h"
 
-#include "app/core/profile.h"
+#include "core/profile.h"
 #include "resources/dialogUnits.h"
 
 #include <QGuiApplication>

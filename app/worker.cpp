@@ -1,7 +1,7 @@
 #include "app/worker.h"
 
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
+#include "core/controlId.h"
+#include "core/messages.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/shared.h"
+#include "core/shared.h"
 
 #include <QObject>
 #include <functional>

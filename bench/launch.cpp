@@ -2,7 +2,7 @@
 // previous one's end notification arrives, with session windows, against a
 // plain posix_spawn + waitpid loop.
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 #include "tools/launcher.h"
 #include "tools/ui/sessionWindow.h"
 

@@ -6,10 +6,10 @@
 //   bench_pipeline [runs per mode, default 3]
 
 #include "app/clientWindow.h"
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
-#include "app/core/report.h"
-#include "app/core/shared.h"
+#include "core/controlId.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "core/shared.h"
 #include "app/run/conversion.h"
 #include "cd/trackRecord.h"
 #include "resources/controls.h"

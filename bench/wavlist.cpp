@@ -1,7 +1,7 @@
 // How long the WAV list takes to add, show, save and restore 5,000 files,
 // beside the floor of opening and reading as many headers with plain POSIX
 // calls.
-#include "app/core/profile.h"
+#include "core/profile.h"
 #include "resources/dialogs.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavFileDialog.h"

@@ -1,6 +1,6 @@
 #include "cd/cdDrive.h"
 
-#include "app/core/report.h"
+#include "core/report.h"
 #include "cd/cdioLog.h"
 
 #include <cdio/cdio.h>

@@ -1,6 +1,6 @@
 #include "cd/fileNames.h"
 
-#include "app/core/strings.h"
+#include "core/strings.h"
 
 #include <cstdio>
 

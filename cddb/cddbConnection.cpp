@@ -1,6 +1,6 @@
 #include "cddb/cddbConnection.h"
 
-#include "app/core/report.h"
+#include "core/report.h"
 #include "cd/discToc.h"
 #include "cddb/cddbProtocol.h"
 #include "cddb/discId.h"

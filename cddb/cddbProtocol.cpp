@@ -1,6 +1,6 @@
 #include "cddb/cddbProtocol.h"
 
-#include "app/core/strings.h"
+#include "core/strings.h"
 
 #include <cctype>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "cddb/discRefresh.h"
 
-#include "app/core/controlId.h"
-#include "app/core/shared.h"
+#include "core/controlId.h"
+#include "core/shared.h"
 #include "cd/cdDrive.h"
 #include "cddb/cddbLookup.h"
 

@@ -1,7 +1,7 @@
 #include "cddb/httpConnection.h"
 
-#include "app/core/report.h"
-#include "app/core/strings.h"
+#include "core/report.h"
+#include "core/strings.h"
 #include "cddb/lineReader.h"
 
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "cddb/serverListUpdate.h"
 
-#include "app/core/controlId.h"
-#include "app/core/report.h"
-#include "app/core/shared.h"
+#include "core/controlId.h"
+#include "core/report.h"
+#include "core/shared.h"
 #include "cddb/cddbConnection.h"
 #include "cddb/cddbLookup.h"
 

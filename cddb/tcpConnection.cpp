@@ -1,6 +1,6 @@
 #include "cddb/tcpConnection.h"
 
-#include "app/core/report.h"
+#include "core/report.h"
 #include "cddb/lineReader.h"
 
 #include <arpa/inet.h>

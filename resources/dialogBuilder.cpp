@@ -1,6 +1,6 @@
 #include "resources/dialogBuilder.h"
 
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 #include "resources/controls.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"

@@ -1,6 +1,6 @@
 #include "resources/menus.h"
 
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 #include "resources/dialogBuilder.h"
 #include "ui/pages/pageDialog.h"
 

@@ -1,6 +1,6 @@
 #include "tools/encoderCommand.h"
 
-#include "app/core/report.h"
+#include "core/report.h"
 #include "tools/shortNames.h"
 #include "tools/toolCommand.h"
 #include "wav/wavHeader.h"

@@ -1,6 +1,6 @@
 #include "tools/grabberCommand.h"
 
-#include "app/core/report.h"
+#include "core/report.h"
 #include "tools/toolCommand.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/strings.h"
+#include "core/strings.h"
 #include "tools/launcher.h"
 #include "tools/toolDefinitions.h"
 

@@ -1,6 +1,6 @@
 #include "tools/id3.h"
 
-#include "app/core/report.h"
+#include "core/report.h"
 #include "cd/trackRecord.h"
 
 #include <algorithm>

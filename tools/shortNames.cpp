@@ -1,6 +1,6 @@
 #include "tools/shortNames.h"
 
-#include "app/core/strings.h"
+#include "core/strings.h"
 
 #include <QDir>
 #include <QFileInfo>

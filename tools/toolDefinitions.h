@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/strings.h"
+#include "core/strings.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "app/run/conversion.h"
 
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
-#include "app/core/report.h"
-#include "app/core/shared.h"
+#include "core/controlId.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "core/shared.h"
 #include "app/run/conversionJob.h"
 #include "app/run/recordTexts.h"
 #include "cd/trackRecord.h"

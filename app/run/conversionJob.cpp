@@ -1,6 +1,6 @@
 #include "app/run/conversionJob.h"
 
-#include "app/core/report.h"
+#include "core/report.h"
 #include "cd/trackRecord.h"
 #include "tools/id3.h"
 

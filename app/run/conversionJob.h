@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/strings.h"
+#include "core/strings.h"
 #include "app/run/conversion.h"
 #include "tools/encoderCommand.h"
 #include "tools/grabberCommand.h"

@@ -1,6 +1,6 @@
 #include "app/run/recordTexts.h"
 
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 #include "ui/lists/listWidget.h"
 
 std::string collectRecordTexts(const ListWidget &list)

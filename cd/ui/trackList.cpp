@@ -1,8 +1,8 @@
 #include "cd/ui/trackList.h"
 
-#include "app/core/controlId.h"
-#include "app/core/shared.h"
-#include "app/core/strings.h"
+#include "core/controlId.h"
+#include "core/shared.h"
+#include "core/strings.h"
 #include "cd/discToc.h"
 #include "cd/fileNames.h"
 #include "cd/trackRecord.h"

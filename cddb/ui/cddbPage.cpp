@@ -1,9 +1,9 @@
 #include "cddb/ui/cddbPage.h"
 
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
-#include "app/core/profile.h"
-#include "app/core/shared.h"
+#include "core/controlId.h"
+#include "core/messages.h"
+#include "core/profile.h"
+#include "core/shared.h"
 #include "cddb/serverList.h"
 #include "cddb/serverListUpdate.h"
 #include "ui/pages/pageDialog.h"

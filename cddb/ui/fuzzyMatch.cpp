@@ -1,6 +1,6 @@
 #include "cddb/ui/fuzzyMatch.h"
 
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 #include "cddb/cddbTypes.h"
 #include "resources/dialogs.h"
 #include "ui/pages/pageDialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/clientWindow.h"
-#include "app/core/shared.h"
+#include "core/shared.h"
 #include "app/frameWindow.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "appFixture.h"
 
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
-#include "app/core/report.h"
+#include "core/controlId.h"
+#include "core/messages.h"
+#include "core/report.h"
 #include "app/notebook.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"

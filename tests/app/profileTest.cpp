@@ -1,4 +1,4 @@
-#include "app/core/profile.h"
+#include "core/profile.h"
 
 #include <QDir>
 #include <QFile>

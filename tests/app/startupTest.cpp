@@ -1,4 +1,4 @@
-#include "app/core/profile.h"
+#include "core/profile.h"
 #include "resources/dialogUnits.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "app/windowPosition.h"
-#include "app/core/profile.h"
+#include "core/profile.h"
 #include "resources/dialogUnits.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "cd/discImage.h"
 
-#include "app/core/report.h"
+#include "core/report.h"
 #include "cd/cdDrive.h"
 
 #include <QRegularExpression>

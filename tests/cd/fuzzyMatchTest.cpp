@@ -1,7 +1,7 @@
 #include "cddb/ui/fuzzyMatch.h"
 
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
+#include "core/controlId.h"
+#include "core/messages.h"
 #include "app/pages.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbTypes.h"

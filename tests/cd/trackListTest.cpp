@@ -1,9 +1,9 @@
 #include "cd/ui/trackList.h"
 
 #include "app/cddbJobs.h"
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
-#include "app/core/shared.h"
+#include "core/controlId.h"
+#include "core/messages.h"
+#include "core/shared.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/discToc.h"

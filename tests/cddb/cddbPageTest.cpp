@@ -1,6 +1,6 @@
 #include "cddb/ui/cddbPage.h"
-#include "app/core/controlId.h"
-#include "app/core/profile.h"
+#include "core/controlId.h"
+#include "core/profile.h"
 #include "app/pages.h"
 #include "cddb/serverList.h"
 #include "resources/dialogs.h"

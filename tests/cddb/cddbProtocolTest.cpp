@@ -1,5 +1,5 @@
 #include "cddb/cddbProtocol.h"
-#include "app/core/report.h"
+#include "core/report.h"
 #include "cd/discToc.h"
 #include "cddb/cddbConnection.h"
 

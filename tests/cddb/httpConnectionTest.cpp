@@ -1,6 +1,6 @@
 #include "cddb/httpConnection.h"
 
-#include "app/core/report.h"
+#include "core/report.h"
 #include "cddb/cddbConnection.h"
 #include "loopbackServer.h"
 

@@ -1,5 +1,5 @@
 #include "cddb/tcpConnection.h"
-#include "app/core/report.h"
+#include "core/report.h"
 
 #include <QRegularExpression>
 #include <QStringList>

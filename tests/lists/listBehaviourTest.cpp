@@ -1,6 +1,6 @@
 #include "ui/lists/listBehaviour.h"
 
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "ui/lists/listWidget.h"

@@ -1,5 +1,5 @@
 #include "ui/lists/listWidget.h"
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAbstractItemView>

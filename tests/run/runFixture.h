@@ -6,10 +6,10 @@
 // WAV inputs, and tool scripts that log to a file outside that directory.
 
 #include "app/clientWindow.h"
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
-#include "app/core/report.h"
-#include "app/core/shared.h"
+#include "core/controlId.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "core/shared.h"
 #include "app/run/conversion.h"
 #include "cd/trackRecord.h"
 #include "resources/controls.h"

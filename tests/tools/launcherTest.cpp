@@ -1,6 +1,6 @@
 #include "tools/launcher.h"
-#include "app/core/messages.h"
-#include "app/core/report.h"
+#include "core/messages.h"
+#include "core/report.h"
 #include "tools/toolOutput.h"
 #include "tools/ui/sessionWindow.h"
 

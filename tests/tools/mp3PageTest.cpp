@@ -1,6 +1,6 @@
 #include "tools/ui/mp3Page.h"
-#include "app/core/controlId.h"
-#include "app/core/profile.h"
+#include "core/controlId.h"
+#include "core/profile.h"
 #include "app/pages.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"

@@ -2,7 +2,7 @@
 
 // Helpers of the grabber and encoder command tests.
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "wav/ui/wavPage.h"
 
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "resources/menus.h"

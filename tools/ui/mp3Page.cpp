@@ -1,8 +1,8 @@
 #include "tools/ui/mp3Page.h"
 
-#include "app/core/controlId.h"
-#include "app/core/profile.h"
-#include "app/core/strings.h"
+#include "core/controlId.h"
+#include "core/profile.h"
+#include "core/strings.h"
 #include "resources/controls.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolDefinitions.h"

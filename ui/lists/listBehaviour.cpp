@@ -1,7 +1,7 @@
 #include "ui/lists/listBehaviour.h"
 
-#include "app/core/controlId.h"
-#include "app/core/messages.h"
+#include "core/controlId.h"
+#include "core/messages.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/pageDialog.h"
 

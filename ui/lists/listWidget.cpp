@@ -1,6 +1,6 @@
 #include "ui/lists/listWidget.h"
 
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 #include "ui/lists/listDelegate.h"
 #include "ui/lists/listModel.h"
 #include "ui/lists/listView.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/pageDialog.h"
 
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

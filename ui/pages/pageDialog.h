@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/messages.h"
+#include "core/messages.h"
 
 #include <QWidget>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "wav/ui/wavPage.h"
 
-#include "app/core/controlId.h"
-#include "app/core/profile.h"
+#include "core/controlId.h"
+#include "core/profile.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "tools/mp3Bitrate.h"

@@ -1,4 +1,4 @@
-#include "app/core/shared.h"
+#include "core/shared.h"
 
 std::array<NotebookPage, kPageCount> pageTable = {{
     {"Page 1 of 2  Tab 1 of 4", "~CD", 100, NotebookPage::Major},

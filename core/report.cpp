@@ -1,6 +1,6 @@
-#include "app/core/report.h"
+#include "core/report.h"
 
-#include "app/core/strings.h"
+#include "core/strings.h"
 
 #include <QCoreApplication>
 #include <QThread>

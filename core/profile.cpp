@@ -1,6 +1,6 @@
-#include "app/core/profile.h"
+#include "core/profile.h"
 
-#include "app/core/strings.h"
+#include "core/strings.h"
 
 #include <QByteArray>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/core/controlId.h"
+#include "core/controlId.h"
 
 #include <QVariant>
 #include <deque>
