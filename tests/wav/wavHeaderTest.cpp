@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -247,12 +248,12 @@ TEST(WavHeader, pathsThatCannotBeOpenedGiveMinusOne)
     EXPECT_EQ(openDescriptorCount(), before);
 }
 
+// Root reads every file whatever its mode, so as root the open is tried in a
+// child that has given up root for an ordinary user first.
 TEST(WavHeader, unreadableFileGivesMinusOne)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const std::string path = dir.filePath(QStringLiteral("locked.wav")).toStdString();
     const std::string bytes = riff(chunk("fmt ", kPcm) + chunk("data", samples(4)));
     QFile file(QString::fromStdString(path));
@@ -260,8 +261,20 @@ TEST(WavHeader, unreadableFileGivesMinusOne)
     file.write(bytes.data(), qint64(bytes.size()));
     file.close();
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    WavHeader header;
-    EXPECT_EQ(openWavFile(path, header), kWavOpenFailed);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(2);
+        WavHeader header;
+        ::_exit(openWavFile(path, header) == kWavOpenFailed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was opened, 2: could not drop root";
 }
 
 // Large files are sparse: only the headers take disk space.
