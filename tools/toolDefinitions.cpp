@@ -1,9 +1,11 @@
 #include "tools/toolDefinitions.h"
 
+#include "core/regularFile.h"
+
 #include <cstdio>
 #include <limits>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -215,14 +217,15 @@ template <class Kind> bool readFile(const char *fileName, std::vector<typename K
 {
     if (!fileName)
         return false;
-    std::FILE *file = std::fopen(fileName, "rb");
-    if (!file)
-        return false;
     // Only a plain file: a directory opens but reads nothing, a device or a
-    // pipe may never end or cannot be read twice.
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    // pipe may never end or cannot be read twice, and a pipe without a writer
+    // would hold the page up before it is even opened.
+    const int fd = openRegularFile(fileName);
+    if (fd < 0)
+        return false;
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
         return false;
     }
     FileSource source(file);

@@ -1,5 +1,7 @@
 #include "wav/wavHeader.h"
 
+#include "core/regularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -133,6 +135,7 @@ bool readHeader(ChunkReader &reader, WavHeader &header, std::uint64_t &dataPos)
             header.formatTag = le16(format);
             header.channels = le16(format + 2);
             header.sampleRate = le32(format + 4);
+            header.byteRate = le32(format + 8);
             header.bitsPerSample = le16(format + 14);
             if (header.formatTag == WAVE_FORMAT_EXTENSIBLE && wanted >= 40 &&
                 std::memcmp(format + 26, kSubFormatTail, sizeof kSubFormatTail) == 0) {
@@ -160,13 +163,13 @@ bool readHeader(ChunkReader &reader, WavHeader &header, std::uint64_t &dataPos)
 
 int openWavFile(const std::string &path, WavHeader &header)
 {
-    // O_NONBLOCK so a FIFO cannot hold us up; only regular files are read.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A pipe or device under a WAV name is refused, and never waited on.
+    int fd = openRegularFile(path);
     if (fd < 0) {
         return kWavOpenFailed;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return kWavOpenFailed;
     }
@@ -179,7 +182,6 @@ int openWavFile(const std::string &path, WavHeader &header)
         }
         fd = moved;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     WavHeader found;

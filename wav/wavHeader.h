@@ -20,6 +20,10 @@ struct WavHeader {
     std::uint32_t channels = 0;      // the 16-bit value, widened
     std::uint32_t bitsPerSample = 0; // the 16-bit value, widened
     std::uint32_t formatTag = 0;     // 1 for PCM; an extensible file reports its sub-format's tag
+    // Bytes per second as the header states them. For a compressed format
+    // (ADPCM) this is the rate of the stored bytes, not channels x bits x
+    // rate / 8 of the decoded samples.
+    std::uint32_t byteRate = 0;
     // Bytes from the first sample byte to the end of the file, so chunks after
     // the sample data count in. dataLength is cut to 32 bits by saturating:
     // a file whose data reaches 4 GiB or more reports 0xFFFFFFFF, never a

@@ -1,12 +1,13 @@
 #include "wav/wavInfo.h"
 
+#include "core/regularFile.h"
 #include "wav/wavHeader.h"
 
-#include <QFile>
-#include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,8 +18,9 @@ WavKind kindOf(std::uint32_t formatTag)
     switch (formatTag) {
     case 1:
         return WavKind::Pcm;
-    case 2:
-    case 16:
+    case 2:  // Microsoft ADPCM
+    case 16: // OKI ADPCM
+    case 17: // IMA (DVI) ADPCM
     case 259:
         return WavKind::Adpcm;
     case 6:
@@ -35,30 +37,10 @@ WavKind kindOf(std::uint32_t formatTag)
     }
 }
 
-// ADPCM packs four times the playing time into its bytes.
-std::uint32_t timeFactor(WavKind kind)
+// The formats whose playing time we show; the others show 0:00 and no MP3 size.
+bool hasPlayingTime(WavKind kind)
 {
-    switch (kind) {
-    case WavKind::Pcm:
-    case WavKind::Alaw:
-    case WavKind::Mulaw:
-        return 1;
-    case WavKind::Adpcm:
-        return 4;
-    case WavKind::Digi:
-    case WavKind::Unknown:
-        break;
-    }
-    return 0;
-}
-
-// The byte count the MP3 estimate is taken of, kept to 32 bits without
-// wrapping round for very long ADPCM files.
-std::uint32_t scaledSize(std::uint32_t size, std::uint32_t factor)
-{
-    const std::uint64_t scaled = std::uint64_t(size) * factor;
-    constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
-    return std::uint32_t(scaled > most ? most : scaled);
+    return kind != WavKind::Digi && kind != WavKind::Unknown;
 }
 
 } // namespace
@@ -84,18 +66,18 @@ const char *wavTypeText(std::uint32_t formatTag)
 
 std::uint32_t wavBytesPerSecond(const WavInfo &info)
 {
-    return std::uint32_t(std::uint64_t(info.channels) * info.bits * info.sampleRate / 8);
+    return info.byteRate;
 }
 
 std::uint32_t wavMp3SourceBytes(const WavInfo &info)
 {
-    if (!info.isWav)
+    if (!info.isWav || !hasPlayingTime(kindOf(info.formatTag)))
         return 0;
-    return scaledSize(info.size, timeFactor(kindOf(info.formatTag)));
+    return info.size;
 }
 
 WavInfo describeWav(std::uint32_t formatTag, std::uint32_t channels, std::uint32_t bits, std::uint32_t sampleRate,
-                    std::uint32_t dataLength)
+                    std::uint32_t byteRate, std::uint32_t dataLength)
 {
     WavInfo info;
     info.isWav = true;
@@ -103,19 +85,20 @@ WavInfo describeWav(std::uint32_t formatTag, std::uint32_t channels, std::uint32
     info.channels = channels;
     info.bits = bits;
     info.sampleRate = sampleRate;
+    info.byteRate = byteRate;
     info.size = dataLength;
     info.typeText = wavTypeText(formatTag);
 
-    const std::uint32_t factor = timeFactor(kindOf(formatTag));
-    const std::uint32_t rate = wavBytesPerSecond(info);
-    if (factor != 0 && rate == 0) {
-        // A header with no channels, bits or rate has no playing time.
+    // The header's byte rate is the rate of the bytes as stored, compressed
+    // or not, so one division gives the playing time of every format.
+    const bool timed = hasPlayingTime(kindOf(formatTag));
+    if (timed && byteRate == 0) {
         info.timeText = "N/A";
         return info;
     }
-    const std::uint64_t seconds = factor == 0 ? 0 : std::uint64_t(dataLength / rate) * factor;
+    const std::uint32_t seconds = timed ? dataLength / byteRate : 0;
     char text[32];
-    std::snprintf(text, sizeof text, "%llu:%.2u", (unsigned long long)(seconds / 60), unsigned(seconds % 60));
+    std::snprintf(text, sizeof text, "%u:%.2u", unsigned(seconds / 60), unsigned(seconds % 60));
     info.timeText = text;
     return info;
 }
@@ -125,10 +108,15 @@ WavInfo describeOtherFile(const std::string &path)
     WavInfo info;
     info.typeText = "Unknown";
     info.timeText = "N/A";
-    QFile file(QString::fromStdString(path));
-    if (file.open(QIODevice::ReadOnly)) {
-        constexpr qint64 most = std::numeric_limits<std::uint32_t>::max();
-        info.size = std::uint32_t(std::min(file.size(), most));
+    // A pipe or device shows as a file that cannot be opened.
+    const int fd = openRegularFile(path);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
+            info.size = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(st.st_size), most));
+        }
+        ::close(fd);
     }
     return info;
 }
@@ -139,8 +127,8 @@ WavInfo readWavInfo(const std::string &path)
     const int handle = openWavFile(path, values);
     if (handle <= 0)
         return describeOtherFile(path);
-    WavInfo info =
-        describeWav(values.formatTag, values.channels, values.bitsPerSample, values.sampleRate, values.dataLength);
+    WavInfo info = describeWav(values.formatTag, values.channels, values.bitsPerSample, values.sampleRate,
+                               values.byteRate, values.dataLength);
     closeWavFile(handle);
     return info;
 }

@@ -1,11 +1,14 @@
 #include "tools/toolDefinitions.h"
 
+#include "common/boundedChild.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -293,6 +296,23 @@ TEST_F(ToolDefinitionFile, FileThatCannotBeOpenedLeavesTheListUnchanged)
     std::vector<EncoderEntry> encoders(1);
     EXPECT_FALSE(readEncoderDefinitions(missing.c_str(), encoders));
     EXPECT_EQ(encoders.size(), 1u);
+}
+
+// A pipe or device named quendril.cfg is a file that cannot be opened, at
+// once: a pipe without a writer must not hold the page up.
+TEST_F(ToolDefinitionFile, PipeOrDeviceIsRefusedWithoutWaiting)
+{
+    const std::string fifo = dir.filePath("quendril.cfg").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {fifo, std::string("/dev/null")}) {
+        const int code = exitCodeInChild([&] {
+            std::vector<GrabberEntry> grabbers(1);
+            std::vector<EncoderEntry> encoders(2);
+            return !readGrabberDefinitions(path.c_str(), grabbers) && !readEncoderDefinitions(path.c_str(), encoders) &&
+                   grabbers.size() == 1 && encoders.size() == 2;
+        });
+        EXPECT_EQ(code, 0) << path << (code == kChildHung ? ": hung" : ": not refused");
+    }
 }
 
 TEST_F(ToolDefinitionFile, EmptyFileSucceedsWithAnEmptyList)

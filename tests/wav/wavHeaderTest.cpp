@@ -1,5 +1,7 @@
 #include "wav/wavHeader.h"
 
+#include "common/boundedChild.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,10 +42,12 @@ std::string chunkHeader(std::string_view id, std::uint32_t size)
     return std::string(id) + le32(size);
 }
 
-std::string fmtData(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits)
+// A compressed format states its own byte rate and block size.
+std::string fmtData(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                    std::uint32_t byteRate = 0, std::uint16_t blockAlign = 0)
 {
-    return le16(tag) + le16(channels) + le32(rate) + le32(rate * channels * bits / 8) + le16(channels * bits / 8) +
-           le16(bits);
+    return le16(tag) + le16(channels) + le32(rate) + le32(byteRate ? byteRate : rate * channels * bits / 8) +
+           le16(blockAlign ? blockAlign : channels * bits / 8) + le16(bits);
 }
 
 // The 40-byte format of WAVE_FORMAT_EXTENSIBLE whose sub-format GUID carries subTag.
@@ -78,7 +82,8 @@ struct WavCase {
     std::uint32_t channels = 2;
     std::uint32_t sampleRate = 44100;
     std::uint32_t bits = 16;
-    std::uint64_t dataPos = 0; // the first sample byte; data length is the rest
+    std::uint64_t dataPos = 0;  // the first sample byte; data length is the rest
+    std::uint32_t byteRate = 0; // as stated; 0: channels x bits x rate / 8
 };
 
 std::vector<WavCase> wavCases()
@@ -104,6 +109,17 @@ std::vector<WavCase> wavCases()
          22050, 4, 12 + 26 + 8},
         {"format17Padded", riff(chunk("fmt ", kPcm + "x") + chunk("data", samples(4))), 1, 1, 2, 44100, 16,
          12 + 26 + 8},
+        // ADPCM format chunks as sox writes them: IMA with 20 bytes (samples
+        // per block), Microsoft with 50 (and its coefficients); the byte rate
+        // is the compressed one.
+        {"imaAdpcmFormat20",
+         riff(chunk("fmt ", fmtData(0x11, 1, 22050, 4, 11178, 256) + le16(2) + le16(505)) + chunk("fact", le32(22725)) +
+              chunk("data", samples(256))),
+         1, 0x11, 1, 22050, 4, 12 + 28 + 12 + 8, 11178},
+        {"msAdpcmFormat50",
+         riff(chunk("fmt ", fmtData(2, 1, 44100, 4, 22180, 1024) + le16(32) + le16(2036) + le16(7) + samples(28)) +
+              chunk("fact", le32(44792)) + chunk("data", samples(1024))),
+         1, 2, 1, 44100, 4, 12 + 58 + 12 + 8, 22180},
         {"extensiblePcm", riff(chunk("fmt ", extensibleData(1, 2, 48000, 24)) + chunk("data", samples(6))), 1, 1, 2,
          48000, 24, 12 + 48 + 8},
         {"extensibleFloat", riff(chunk("fmt ", extensibleData(3, 6, 96000, 32)) + chunk("data", samples(24))), 1, 3, 6,
@@ -160,7 +176,7 @@ int openDescriptorCount()
 WavHeader sentinel()
 {
     WavHeader h;
-    h.sampleRate = h.channels = h.bitsPerSample = h.formatTag = h.dataLength = 0xDEAD;
+    h.sampleRate = h.channels = h.bitsPerSample = h.formatTag = h.byteRate = h.dataLength = 0xDEAD;
     h.dataLength64 = 0xDEAD;
     return h;
 }
@@ -168,7 +184,8 @@ WavHeader sentinel()
 bool sameHeader(const WavHeader &a, const WavHeader &b)
 {
     return a.sampleRate == b.sampleRate && a.channels == b.channels && a.bitsPerSample == b.bitsPerSample &&
-           a.formatTag == b.formatTag && a.dataLength == b.dataLength && a.dataLength64 == b.dataLength64;
+           a.formatTag == b.formatTag && a.byteRate == b.byteRate && a.dataLength == b.dataLength &&
+           a.dataLength64 == b.dataLength64;
 }
 
 TEST_P(WavHeaderTable, readsOrRefuses)
@@ -196,6 +213,7 @@ TEST_P(WavHeaderTable, readsOrRefuses)
     EXPECT_EQ(header.channels, c.channels);
     EXPECT_EQ(header.sampleRate, c.sampleRate);
     EXPECT_EQ(header.bitsPerSample, c.bits);
+    EXPECT_EQ(header.byteRate, c.byteRate ? c.byteRate : c.sampleRate * c.channels * c.bits / 8);
     EXPECT_EQ(header.dataLength64, c.bytes.size() - c.dataPos);
     EXPECT_EQ(header.dataLength, std::uint32_t(c.bytes.size() - c.dataPos));
     EXPECT_EQ(::lseek(handle, 0, SEEK_CUR), off_t(c.dataPos)) << "not at the first sample byte";
@@ -229,14 +247,11 @@ TEST(WavHeader, pathsThatCannotBeOpenedGiveMinusOne)
     QFile file(regular);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    const std::string fifo = dir.filePath(QStringLiteral("pipe.wav")).toStdString();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     const std::string paths[] = {
         dir.filePath(QStringLiteral("missing.wav")).toStdString(),
         (regular + QStringLiteral("/below.wav")).toStdString(), // a file is no directory
         dir.path().toStdString(),                               // a directory
-        fifo,                                                   // must not wait for a writer
         "",
     };
     const int before = openDescriptorCount();
@@ -246,6 +261,25 @@ TEST(WavHeader, pathsThatCannotBeOpenedGiveMinusOne)
         EXPECT_TRUE(sameHeader(header, sentinel())) << path;
     }
     EXPECT_EQ(openDescriptorCount(), before);
+}
+
+// A pipe, a device or a directory under a WAV name is refused at once: a pipe
+// without a writer must not hold the caller up, one with a writer is not read.
+TEST(WavHeader, nonRegularFilesAreRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath(QStringLiteral("pipe.wav")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path :
+         {fifo, std::string("/dev/null"), std::string("/dev/zero"), dir.path().toStdString()}) {
+        const int code = exitCodeInChild([&] {
+            const int before = openDescriptorCount();
+            WavHeader header = sentinel();
+            return openWavFile(path, header) == kWavOpenFailed && sameHeader(header, sentinel()) &&
+                   openDescriptorCount() == before;
+        });
+        EXPECT_EQ(code, 0) << path << (code == kChildHung ? ": hung" : ": not refused");
+    }
 }
 
 // Root reads every file whatever its mode, so as root the open is tried in a

@@ -1,10 +1,14 @@
 #include "wav/wavInfo.h"
 
+#include "common/boundedChild.h"
 #include "tools/mp3Bitrate.h"
 #include "wav/wavTestFiles.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,16 +21,21 @@ struct WavInfoCase {
     std::uint32_t dataBytes;
     const char *typeText;
     const char *timeText;
-    std::uint32_t mp3At128; // the list's MP3 size at 128 kb/s
+    std::uint32_t mp3At128;                               // the list's MP3 size at 128 kb/s
+    std::optional<std::uint32_t> byteRate = std::nullopt; // as the header states it, when not ch x bits x rate / 8
 };
 
 // One row per line of the type table, and the headers that give no byte rate.
 const WavInfoCase wavInfoCases[] = {
     {"pcmOneMinute", 1, 2, 44100, 16, 10584000, "PCM", "1:00", 960000},
     {"pcmTwoMinutesFive", 1, 1, 8000, 8, 8000 * 125, "PCM", "2:05", 125 * 16000},
-    {"adpcmTag2", 2, 1, 22050, 4, 11025, "ADPCM", "0:04", 4 * 16000},
-    {"adpcmTag16", 16, 1, 22050, 4, 11025, "ADPCM", "0:04", 4 * 16000},
-    {"adpcmTag259", 259, 1, 22050, 4, 11025, "ADPCM", "0:04", 4 * 16000},
+    // ADPCM is timed by the byte rate its header states, the compressed one.
+    {"adpcmTag2", 2, 1, 22050, 4, 11025, "ADPCM", "0:01", 16000},
+    {"adpcmTag16", 16, 1, 22050, 4, 11025, "ADPCM", "0:01", 16000},
+    {"adpcmTag17Ima", 17, 1, 22050, 4, 11025, "ADPCM", "0:01", 16000},
+    {"adpcmTag259", 259, 1, 22050, 4, 11025, "ADPCM", "0:01", 16000},
+    {"msAdpcmStatedRate", 2, 1, 44100, 4, 22528, "ADPCM", "0:01", 16251, 22180},
+    {"imaAdpcmStatedRate", 17, 2, 22050, 4, 22356 * 75 + 100, "ADPCM", "1:15", 1200072, 22356},
     {"alawTag6", 6, 1, 8000, 8, 8000 * 3, "ALAW", "0:03", 3 * 16000},
     {"alawTag258", 258, 1, 8000, 8, 8000 * 3, "ALAW", "0:03", 3 * 16000},
     {"mulawTag7", 7, 1, 8000, 8, 8000 * 61, "MULAW", "1:01", 61 * 16000},
@@ -34,11 +43,11 @@ const WavInfoCase wavInfoCases[] = {
     {"digiTag21", 21, 1, 8000, 8, 8000 * 5, "DIGI?!", "0:00", 0},
     {"digiTag22", 22, 1, 8000, 8, 8000 * 5, "DIGI?!", "0:00", 0},
     {"otherTag", 85, 2, 44100, 16, 176400, "Unknown", "0:00", 0},
-    // A header with no channels, bits or rate has no byte rate: nothing is
-    // divided by it.
+    // A header whose byte rate is 0 has no playing time: nothing is divided by it.
     {"pcmNoChannels", 1, 0, 44100, 16, 176400, "PCM", "N/A", 0},
     {"adpcmNoBits", 2, 1, 22050, 0, 11025, "ADPCM", "N/A", 0},
     {"mulawNoRate", 7, 1, 0, 8, 8000, "MULAW", "N/A", 0},
+    {"adpcmNoByteRate", 17, 1, 22050, 4, 11025, "ADPCM", "N/A", 0, 0},
 };
 
 class WavInfoTable : public ::testing::TestWithParam<WavInfoCase> {};
@@ -48,7 +57,7 @@ TEST_P(WavInfoTable, readsTypeTimeAndMp3Size)
     const WavInfoCase &c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.wav"));
-    ASSERT_TRUE(wavtest::writeWav(path, c.formatTag, c.channels, c.sampleRate, c.bits, c.dataBytes));
+    ASSERT_TRUE(wavtest::writeWav(path, c.formatTag, c.channels, c.sampleRate, c.bits, c.dataBytes, c.byteRate));
 
     const WavInfo info = readWavInfo(path.toStdString());
     EXPECT_TRUE(info.isWav);
@@ -92,12 +101,93 @@ TEST(WavInfo, missingFileHasSizeZero)
     EXPECT_EQ(info.size, 0u);
 }
 
-TEST(WavInfo, longAdpcmEstimateDoesNotWrapRound)
+TEST(WavInfo, longAdpcmEstimateTakesTheWholeData)
 {
-    // 0x50000000 data bytes times four is past 32 bits; the estimate's byte
-    // count stays at the largest 32-bit value instead of a small wrapped one.
-    const WavInfo info = describeWav(2, 1, 4, 22050, 0x50000000u);
-    EXPECT_EQ(wavMp3SourceBytes(info), 0xFFFFFFFFu);
+    // The estimate's byte count is the data as it is, however long: no
+    // factor that could run past 32 bits.
+    const WavInfo info = describeWav(2, 1, 4, 22050, 11155, 0xF0000000u);
+    EXPECT_EQ(wavMp3SourceBytes(info), 0xF0000000u);
+    EXPECT_EQ(wavBytesPerSecond(info), 11155u);
 }
+
+// A pipe, a directory or a device in the list shows as a file that cannot be
+// opened, at once: a pipe without a writer must not hold the list up.
+TEST(WavInfo, nonRegularFilesShowAsUnreadableWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath(QStringLiteral("pipe.wav")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {fifo, dir.path().toStdString(), std::string("/dev/null")}) {
+        const int code = exitCodeInChild([&] {
+            const WavInfo info = readWavInfo(path);
+            return !info.isWav && info.typeText.view() == "Unknown" && info.timeText.view() == "N/A" &&
+                   info.size == 0 && info.formatTag == 0;
+        });
+        EXPECT_EQ(code, 0) << path << (code == kChildHung ? ": hung" : ": not shown as unreadable");
+    }
+}
+
+// ADPCM files as sox writes them, timed against soxi's own reading of them.
+struct SoxCase {
+    const char *name;
+    const char *encoding;
+    const char *rate;
+    const char *channels;
+    const char *length; // sox's trim length: seconds, or samples with "s"
+    std::uint32_t formatTag;
+    const char *timeText;
+    std::uint32_t mp3At128; // 0: checked against soxi's duration alone
+};
+
+const SoxCase soxCases[] = {
+    // 22 blocks of 2036 samples: 1.0157 s, which the reader used to show as 0:04.
+    {"msAdpcmOneSecond", "ms-adpcm", "44100", "1", "44792s", 2, "0:01", 16251},
+    {"msAdpcmStereoTwoMinutes", "ms-adpcm", "8000", "2", "125.3", 2, "2:05", 0},
+    {"imaAdpcmMono", "ima-adpcm", "44100", "1", "3.7", 17, "0:03", 0},
+    {"imaAdpcmStereoOneMinute", "ima-adpcm", "22050", "2", "61.5", 17, "1:01", 0},
+};
+
+class SoxAdpcm : public ::testing::TestWithParam<SoxCase> {};
+
+// The program's standard output, or nothing when it could not run or failed.
+std::optional<QString> run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+TEST_P(SoxAdpcm, timeAndMp3SizeFollowTheDuration)
+{
+    const SoxCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sox.wav"));
+    ASSERT_TRUE(run(QStringLiteral("sox"),
+                    {"-r", c.rate, "-n", "-c", c.channels, "-e", c.encoding, path, "trim", "0", c.length}))
+        << "sox is needed (scripts/setup installs it)";
+    bool ok = false;
+    const double seconds = run(QStringLiteral("soxi"), {"-D", path}).value_or(QString()).toDouble(&ok);
+    ASSERT_TRUE(ok) << "soxi -D gave no duration";
+
+    const WavInfo info = readWavInfo(path.toStdString());
+    ASSERT_TRUE(info.isWav);
+    EXPECT_EQ(info.formatTag, c.formatTag);
+    EXPECT_EQ(info.typeText.view(), "ADPCM");
+    const auto whole = unsigned(seconds);
+    EXPECT_EQ(info.timeText.view(), QString::asprintf("%u:%.2u", whole / 60, whole % 60).toStdString());
+    EXPECT_EQ(info.timeText.view(), c.timeText);
+    const std::uint32_t mp3 = estimateMp3Size(wavMp3SourceBytes(info), wavBytesPerSecond(info), 128);
+    if (c.mp3At128 != 0) {
+        EXPECT_EQ(mp3, c.mp3At128);
+    }
+    // 128 kbit/s are 16000 bytes a second; the header's rounded byte rate and
+    // whole blocks keep the estimate within a thousandth of the duration's.
+    EXPECT_NEAR(double(mp3), seconds * 16000, seconds * 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SoxAdpcm, ::testing::ValuesIn(soxCases),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(WavPageTest, insertKeyAddsTheChosenFilesInOrderWithTheirHeaders)
 
     const WavInfo &adpcm = fieldsOf(1);
     EXPECT_EQ(adpcm.typeText.view(), "ADPCM");
-    EXPECT_EQ(adpcm.timeText.view(), "0:04");
+    EXPECT_EQ(adpcm.timeText.view(), "0:01");
 
     const WavInfo &text = fieldsOf(2);
     EXPECT_EQ(text.typeText.view(), "Unknown");
@@ -447,7 +447,7 @@ TEST_F(WavPageTest, mp3SizesFollowTheBitrateWhenThePageIsShown)
     page_->show();
     QApplication::processEvents();
     EXPECT_EQ(fieldsOf(0).mp3Size, 480000u);
-    EXPECT_EQ(fieldsOf(1).mp3Size, 32000u); // ADPCM: four times the data
+    EXPECT_EQ(fieldsOf(1).mp3Size, 8000u); // ADPCM: one second at its byte rate
     EXPECT_EQ(fieldsOf(2).mp3Size, 0u);
 }
 

@@ -6,17 +6,22 @@
 #include <QtEndian>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 // WAV files of the tests' own making: a 44-byte header of the given format
 // followed by dataBytes zero bytes (written sparse, so large files are cheap).
+// The header's byte rate is channels x bits x rate / 8 unless one is given,
+// as a compressed format states its own.
 namespace wavtest {
 
 inline QByteArray wavHeaderBytes(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
-                                 std::uint16_t bits, std::uint32_t dataBytes)
+                                 std::uint16_t bits, std::uint32_t dataBytes,
+                                 std::optional<std::uint32_t> statedByteRate = std::nullopt)
 {
     QByteArray header(44, '\0');
     char *p = header.data();
-    const std::uint32_t byteRate = std::uint32_t(std::uint64_t(channels) * bits * sampleRate / 8);
+    const std::uint32_t byteRate =
+        statedByteRate.value_or(std::uint32_t(std::uint64_t(channels) * bits * sampleRate / 8));
     std::memcpy(p, "RIFF", 4);
     qToLittleEndian<std::uint32_t>(36 + dataBytes, p + 4);
     std::memcpy(p + 8, "WAVEfmt ", 8);
@@ -33,12 +38,13 @@ inline QByteArray wavHeaderBytes(std::uint16_t formatTag, std::uint16_t channels
 }
 
 inline bool writeWav(const QString &path, std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
-                     std::uint16_t bits, std::uint32_t dataBytes)
+                     std::uint16_t bits, std::uint32_t dataBytes,
+                     std::optional<std::uint32_t> statedByteRate = std::nullopt)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray header = wavHeaderBytes(formatTag, channels, sampleRate, bits, dataBytes);
+    const QByteArray header = wavHeaderBytes(formatTag, channels, sampleRate, bits, dataBytes, statedByteRate);
     return file.write(header) == header.size() && file.resize(header.size() + qint64(dataBytes));
 }
 
