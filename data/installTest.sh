@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what lands there, then
 # runs the installed program's own command line without a display.
-#   installTest.sh BUILD_DIR VERSION APP_ID
+#   installTest.sh CMAKE BUILD_DIR VERSION APP_ID
 set -uo pipefail
-build=$1 version=$2 id=$3
+cmake=$1 build=$2 version=$3 id=$4
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -17,7 +17,7 @@ done
 prefix=$(mktemp -d)
 work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
 
 share=$prefix/share
 for f in bin/quendril share/quendril/quendril.cfg "share/applications/$id.desktop" \
