@@ -2,6 +2,7 @@
 
 #include "app/cddbJobs.h"
 #include "app/clientWindow.h"
+#include "app/commandLine.h"
 #include "core/profile.h"
 #include "core/shared.h"
 #include "app/frameWindow.h"
@@ -43,6 +44,8 @@ int runQuendril(int argc, char **argv)
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    if (const auto exitCode = checkCommandLine(QApplication::arguments()))
+        endProcess(*exitCode);
     QApplication::setApplicationName(QStringLiteral("QUENDRIL"));
     // Only closing the main window ends the program, not the last session
     // window or dialog that happens to close.

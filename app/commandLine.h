@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+#include <optional>
+
+// The program's command line: --help, --version, and nothing else of its own.
+// Qt's own options (-platform, -style, ...) are Qt's to take.
+
+// Answers --help and --version before any window system is needed: prints
+// the text to standard output and gives the exit code 0. Gives nothing when
+// the program should go on.
+std::optional<int> answerCommandLine(int argc, char **argv);
+
+// Checks what is left of the arguments once the application object has taken
+// Qt's options: an option the program does not know prints the error and the
+// usage to standard error and gives the exit code 1. Gives nothing when the
+// command line is fine.
+std::optional<int> checkCommandLine(const QStringList &arguments);
