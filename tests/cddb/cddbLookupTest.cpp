@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <map>
 #include <memory>
@@ -523,9 +525,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        const QString image =
-            testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
-        ASSERT_TRUE(readDisc(disc_.toc, image.toStdString()));
+        image_ = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+        ASSERT_TRUE(readDisc(disc_.toc, image_.toStdString()));
         disc_.id = computeDiscId(disc_.toc);
         disc_.idText = QString::asprintf("%08x", disc_.id);
         report::attachLines([this](const QString &text) { statuses_ << text; },
@@ -547,12 +548,111 @@ protected:
         return settings;
     }
 
+    // A refresh of the test's disc with a lookup on servers.
+    RefreshRequest refreshOn(const QStringList &servers) const
+    {
+        RefreshRequest request;
+        request.driveText = image_.toStdString();
+        request.useCddb = true;
+        request.cddb = settingsFor(servers);
+        return request;
+    }
+
+    // Asks worker for the refresh and waits for its result.
+    static RefreshResult refreshThrough(Worker &worker, const RefreshRequest &request)
+    {
+        std::optional<RefreshResult> result;
+        QObject receiver;
+        QObject::connect(&worker, &Worker::refreshFinished, &receiver,
+                         [&result](const RefreshResult &finished) { result = finished; });
+        worker.requestRefresh(request);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000)) << "no result";
+        return result.value_or(RefreshResult{});
+    }
+
     QTemporaryDir dir_;
+    QString image_;
     TestDisc disc_;
     QStringList statuses_;
     QStringList errors_;
     CancelToken token_;
 };
+
+// The worker's side of the choice: a request signal and a promise.
+TEST_F(LookupFunctionTest, TheWorkerWaitsForThePromisedChoice)
+{
+    CddbServer server;
+    ASSERT_TRUE(
+        server.start({stored("blues", kLiveSongs, "Lookup Artist / Lookup Album (Live)"), stored("rock", kSongs)}));
+    Worker worker;
+    ASSERT_TRUE(worker.start());
+    QObject page;
+    QStringList offered;
+    bool onMainThread = false;
+    QObject::connect(&worker, &Worker::matchChoiceRequested, &page,
+                     [&](const std::vector<CddbMatch> &matches, const MatchPromise &choice) {
+                         onMainThread = QThread::currentThread() == page.thread();
+                         for (const CddbMatch &match : matches)
+                             offered << QString::fromUtf8(match.title.c_str());
+                         fulfilChoice(*choice, matches.at(1));
+                     });
+    const RefreshResult result = refreshThrough(worker, refreshOn({server.entry()}));
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album (Live)", "Lookup Artist / Lookup Album"}));
+    ASSERT_NE(result.toc, nullptr);
+    ASSERT_TRUE(result.disc.has_value());
+    EXPECT_EQ(result.disc->tracks[0].title, "First Song");
+    EXPECT_EQ(result.match.category, "rock");
+}
+
+TEST_F(LookupFunctionTest, CancelEndsTheWaitForTheChoiceAndTheLookup)
+{
+    CddbServer inexact;
+    CddbServer exact;
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+    ASSERT_TRUE(exact.start({stored("rock")}));
+    Worker worker;
+    ASSERT_TRUE(worker.start());
+    QObject page;
+    MatchPromise kept;
+    QObject::connect(&worker, &Worker::matchChoiceRequested, &page,
+                     [&](const std::vector<CddbMatch> &, const MatchPromise &choice) {
+                         kept = choice; // the user has not chosen yet
+                         worker.cancel();
+                     });
+    const RefreshResult result = refreshThrough(worker, refreshOn({inexact.entry(), exact.entry()}));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(result.disc.has_value());
+    EXPECT_EQ(inexact.commands().size(), 3); // no read
+    EXPECT_TRUE(exact.commands().isEmpty());
+    // The dialog closing afterwards changes nothing.
+    CddbMatch late;
+    late.discId = 0x12345678;
+    fulfilChoice(*kept, late);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+}
+
+TEST_F(LookupFunctionTest, AChoiceNobodyTakesUpCountsAsNone)
+{
+    CddbServer inexact;
+    CddbServer exact;
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+    ASSERT_TRUE(exact.start({stored("rock")}));
+    for (const bool pageWasThere : {false, true}) {
+        SCOPED_TRACE(pageWasThere ? "the page is gone" : "nobody listens");
+        Worker worker;
+        ASSERT_TRUE(worker.start());
+        if (pageWasThere) {
+            auto page = std::make_unique<QObject>();
+            QObject::connect(&worker, &Worker::matchChoiceRequested, page.get(),
+                             [](const std::vector<CddbMatch> &, const MatchPromise &) { ADD_FAILURE(); });
+            page.reset();
+        }
+        const RefreshResult result = refreshThrough(worker, refreshOn({inexact.entry(), exact.entry()}));
+        ASSERT_TRUE(result.disc.has_value()); // the next server had it
+        EXPECT_EQ(result.match.category, "rock");
+    }
+}
 
 TEST_F(LookupFunctionTest, TheFirstServerWithTheRecordDeliversItAndTheSlotIsEmptyAfterwards)
 {
