@@ -1,12 +1,12 @@
 #include "app/application.h"
 
 #include "app/clientWindow.h"
-#include "core/profile.h"
-#include "core/shared.h"
 #include "app/frameWindow.h"
 #include "app/pages.h"
 #include "app/windowPosition.h"
 #include "app/worker.h"
+#include "core/profile.h"
+#include "core/shared.h"
 #include "resources/dialogUnits.h"
 #include "tools/ui/sessionWindow.h"
 

@@ -41,8 +41,8 @@ template <typename Job> void Worker::run(Job job)
 void Worker::requestRefresh(const RefreshRequest &request)
 {
     run([this, request] {
-        const RefreshResult result =
-            refreshDisc(request, token_, [this](const std::vector<CddbMatch> &matches) { return chooseMatch(matches); });
+        const RefreshResult result = refreshDisc(
+            request, token_, [this](const std::vector<CddbMatch> &matches) { return chooseMatch(matches); });
         emit refreshFinished(result);
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/cancelToken.h"
 #include "cddb/cddbJobs.h"
+#include "core/cancelToken.h"
 
 #include <QThread>
 #include <memory>

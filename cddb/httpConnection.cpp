@@ -1,9 +1,9 @@
 #include "cddb/httpConnection.h"
 
+#include "cddb/lineReader.h"
 #include "core/report.h"
 #include "core/strings.h"
 #include "core/version.h"
-#include "cddb/lineReader.h"
 
 #include <cerrno>
 #include <climits>

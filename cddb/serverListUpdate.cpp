@@ -1,8 +1,8 @@
 #include "cddb/serverListUpdate.h"
 
-#include "core/report.h"
 #include "cddb/cddbConnection.h"
 #include "cddb/serverLoop.h"
+#include "core/report.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "cddb/serverLoop.h"
 
+#include "cddb/cddbConnection.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
-#include "cddb/cddbConnection.h"
 
 #include <cstdio>
 #include <string>

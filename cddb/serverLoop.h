@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/strings.h"
 #include "cddb/cddbSettings.h"
+#include "core/strings.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "cddb/ui/cddbPage.h"
 
-#include "core/controlId.h"
-#include "core/profile.h"
 #include "cddb/cddbJobs.h"
 #include "cddb/serverList.h"
 #include "cddb/serverListUpdate.h"
+#include "core/controlId.h"
+#include "core/profile.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>

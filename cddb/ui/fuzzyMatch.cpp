@@ -14,7 +14,8 @@ constexpr int kEntryRole = Qt::UserRole;
 
 class FuzzyMatchProcedure final : public PageProcedure {
 public:
-    FuzzyMatchProcedure(std::vector<CddbMatch> matches, CddbMatch &choice) : matches_(std::move(matches)), choice_(choice)
+    FuzzyMatchProcedure(std::vector<CddbMatch> matches, CddbMatch &choice)
+        : matches_(std::move(matches)), choice_(choice)
     {
     }
 

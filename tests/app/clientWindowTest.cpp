@@ -1,11 +1,11 @@
 #include "appFixture.h"
 
+#include "app/notebook.h"
+#include "cddb/cddbJobs.h"
 #include "core/cancelToken.h"
 #include "core/controlId.h"
 #include "core/messages.h"
 #include "core/report.h"
-#include "app/notebook.h"
-#include "cddb/cddbJobs.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
 #include "ui/pages/pageDialog.h"

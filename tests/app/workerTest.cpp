@@ -1,9 +1,9 @@
 #include "appFixture.h"
 
-#include "core/controlId.h"
-#include "core/report.h"
 #include "app/worker.h"
 #include "cd/discImage.h"
+#include "core/controlId.h"
+#include "core/report.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -114,7 +114,8 @@ TEST_F(WorkerTest, CancelIsEnabledWhileAJobRunsAndEndsIt)
     MuteServer server;
     worker.requestSiteLists(mute(server));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isEnabled(); }, 10000));
-    const QString waiting = QStringLiteral("Looking at CDDB Server Banner at ") + QString::fromStdString(server.entry());
+    const QString waiting =
+        QStringLiteral("Looking at CDDB Server Banner at ") + QString::fromStdString(server.entry());
     ASSERT_TRUE(QTest::qWaitFor([&] { return findControl<QLabel>(client(), 43)->text() == waiting; }, 10000));
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 1u; }, 10000));

@@ -1,12 +1,12 @@
 #include "cd/ui/cdPage.h"
+#include "app/pages.h"
+#include "cd/cdDrive.h"
+#include "cd/trackRecord.h"
+#include "cddb/cddbJobs.h"
 #include "core/controlId.h"
 #include "core/messages.h"
 #include "core/profile.h"
 #include "core/report.h"
-#include "app/pages.h"
-#include "cd/cdDrive.h"
-#include "cddb/cddbJobs.h"
-#include "cd/trackRecord.h"
 #include "discImage.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
@@ -19,17 +19,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
-#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -254,7 +254,8 @@ TEST_F(CdPageTest, TheResultBuildsTheListAndTheMatchDialogFulfilsTheChoice)
     emit jobs.refreshFinished(result);
     ASSERT_EQ(tracks()->recordCount(), 3);
     EXPECT_EQ(tracks()->recordAt(0)->fields<TrackRecord>()->tag.artist, "Request Artist");
-    EXPECT_TRUE(tracks()->recordAt(1)->text.startsWith(QStringLiteral("02"))) << tracks()->recordAt(1)->text.toStdString();
+    EXPECT_TRUE(tracks()->recordAt(1)->text.startsWith(QStringLiteral("02")))
+        << tracks()->recordAt(1)->text.toStdString();
 
     // The close-match dialog over the page; OK with the second line.
     CddbMatch first;

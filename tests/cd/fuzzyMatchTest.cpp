@@ -1,8 +1,8 @@
 #include "cddb/ui/fuzzyMatch.h"
 
-#include "core/controlId.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbJobs.h"
+#include "core/controlId.h"
 #include "resources/dialogs.h"
 #include "ui/pages/pageDialog.h"
 

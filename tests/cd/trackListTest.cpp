@@ -1,6 +1,5 @@
 #include "cd/ui/trackList.h"
 
-#include "core/controlId.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/discToc.h"
@@ -9,6 +8,7 @@
 #include "cddb/cddbJobs.h"
 #include "cddb/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
+#include "core/controlId.h"
 #include "discImage.h"
 #include "resources/dialogs.h"
 #include "resources/menus.h"

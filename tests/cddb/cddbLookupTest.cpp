@@ -1,8 +1,5 @@
 #include "cddb/cddbLookup.h"
 
-#include "core/cancelToken.h"
-#include "core/controlId.h"
-#include "core/report.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/cdDrive.h"
@@ -16,6 +13,9 @@
 #include "cddb/serverLoop.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
+#include "core/cancelToken.h"
+#include "core/controlId.h"
+#include "core/report.h"
 #include "resources/dialogs.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/pageDialog.h"
@@ -42,10 +42,10 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
-#include <thread>
 #include <map>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -279,11 +279,11 @@ protected:
         dialogShown_ = 0;
         bool replied = false;
         // Connected after the page: the page has built its list when this runs.
-        const QMetaObject::Connection reply = QObject::connect(
-            worker_.get(), &Worker::refreshFinished, page_.get(), [this, &replied](const RefreshResult &result) {
-                last_ = result;
-                replied = true;
-            });
+        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &Worker::refreshFinished, page_.get(),
+                                                               [this, &replied](const RefreshResult &result) {
+                                                                   last_ = result;
+                                                                   replied = true;
+                                                               });
         QTimer dialogWatch;
         QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
             PageDialog *dialog = runningMatchDialog();

@@ -1,8 +1,8 @@
 #include "cd/discImage.h"
 
+#include "cddb/discRefresh.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
-#include "cddb/discRefresh.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "cddb/httpConnection.h"
 
-#include "core/report.h"
 #include "cddb/cddbConnection.h"
+#include "core/report.h"
 #include "loopbackServer.h"
 
 #include <QCoreApplication>

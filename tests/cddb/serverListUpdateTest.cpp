@@ -1,12 +1,12 @@
 #include "cddb/serverListUpdate.h"
 
-#include "core/cancelToken.h"
-#include "core/controlId.h"
-#include "core/report.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cddb/cddbSettings.h"
 #include "cddb/ui/cddbPage.h"
+#include "core/cancelToken.h"
+#include "core/controlId.h"
+#include "core/report.h"
 #include "loopbackServer.h"
 #include "resources/dialogs.h"
 #include "ui/pages/pageDialog.h"
@@ -198,8 +198,8 @@ TEST(ServerListUpdate, TheLastServerThatDeliversGivesTheListsAndTheSlotIsEmptyAf
     LoopbackServer second;
     LoopbackServer none;
     ASSERT_TRUE(first.start(cddbServer("cddbp", {"first.example cddbp 8880 - N0 W0 First"})));
-    ASSERT_TRUE(second.start(cddbServer(
-        "cddbp", {"second.example cddbp 8880 - N0 W0 Second", "h.example http 80 /cgi N0 W0 H"})));
+    ASSERT_TRUE(second.start(
+        cddbServer("cddbp", {"second.example cddbp 8880 - N0 W0 Second", "h.example http 80 /cgi N0 W0 H"})));
     QJsonObject scenario = cddbServer("cddbp", {});
     scenario.remove("sites");
     ASSERT_TRUE(none.start(scenario));
