@@ -25,7 +25,6 @@ public:
     // Starts the thread; false when it could not be started (Refresh and
     // Update then have no effect).
     bool start();
-    bool running() const { return thread_.isRunning(); }
 
     void requestRefresh(const RefreshRequest &request) override;
     void requestSiteLists(const CddbSettings &settings) override;
