@@ -8,6 +8,7 @@
 #include "app/notebook.h"
 #include "app/pages.h"
 #include "app/run/conversion.h"
+#include "cddb/cddbJobs.h"
 #include "resources/dialogUnits.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
@@ -144,6 +145,12 @@ QSize ClientWindow::minimumSizeHint() const
     return {std::max(pages.width(), linesX_), pages.height() + buttonBarHeight_};
 }
 
+void ClientWindow::attachJobs(CddbJobs &jobs)
+{
+    jobs_ = &jobs;
+    connect(&jobs, &CddbJobs::busyChanged, cancel_, &QWidget::setEnabled);
+}
+
 void ClientWindow::command(int id)
 {
     switch (id) {
@@ -156,7 +163,8 @@ void ClientWindow::command(int id)
         conversion::stopConversion();
         break;
     case client::kCancel:
-        activeConnection.cancel();
+        if (jobs_)
+            jobs_->cancel();
         break;
     case msg::runFinishedCommand:
         convert_->setEnabled(true);

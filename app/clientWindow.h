@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class CddbJobs;
 class Notebook;
 class MessageLine;
 class PageDialog;
@@ -38,6 +39,10 @@ public:
     // set up; the window is then unusable.
     bool create(const DialogFactory &factory = {});
 
+    // Cancel follows the jobs: enabled exactly while one runs, and pressing
+    // it cancels the running one.
+    void attachJobs(CddbJobs &jobs);
+
     // WM_COMMAND: 50 Convert, 51 Stop, 52 Cancel, 400 the run has finished.
     void command(int id);
     // WM_CLOSE: closes the pages in the order About, MP3, WAV, CDDB, CD (each
@@ -66,6 +71,7 @@ private:
     QToolButton *convert_ = nullptr;
     QToolButton *stop_ = nullptr;
     QToolButton *cancel_ = nullptr;
+    CddbJobs *jobs_ = nullptr;
     MessageLine *statusLine_ = nullptr;
     MessageLine *errorLine_ = nullptr;
     int buttonBarHeight_ = 0;

@@ -7,17 +7,22 @@
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
 
-PageDialog *loadPageDialog(int dialogId, QWidget *parent)
+#include <QPointer>
+#include <memory>
+
+namespace {
+
+PageDialog *loadPage(int dialogId, QWidget *parent, CddbJobs *jobs, std::function<CddbSettings()> cddbSettings)
 {
     PageDialog *page = createDialog(dialogId, parent);
     if (!page)
         return nullptr;
     switch (dialogId) {
     case 100:
-        page->setProcedure(makeCdPage());
+        page->setProcedure(makeCdPage(jobs, std::move(cddbSettings)));
         break;
     case 400:
-        page->setProcedure(makeCddbPage());
+        page->setProcedure(makeCddbPage(jobs));
         break;
     case 200:
         page->setProcedure(makeMp3Page());
@@ -29,4 +34,24 @@ PageDialog *loadPageDialog(int dialogId, QWidget *parent)
         break;
     }
     return page;
+}
+
+} // namespace
+
+PageDialog *loadPageDialog(int dialogId, QWidget *parent)
+{
+    return loadPage(dialogId, parent, nullptr, {});
+}
+
+std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs &jobs)
+{
+    // The CD page is built before the CDDB page, and asks it only later.
+    auto cddbPage = std::make_shared<QPointer<PageDialog>>();
+    auto settings = [cddbPage] { return *cddbPage ? cddbSettingsOf(**cddbPage) : CddbSettings{}; };
+    return [&jobs, cddbPage, settings](int dialogId, QWidget *parent) {
+        PageDialog *page = loadPage(dialogId, parent, &jobs, settings);
+        if (dialogId == 400)
+            *cddbPage = page;
+        return page;
+    };
 }

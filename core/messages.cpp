@@ -7,8 +7,7 @@ const ProgramEvent *ProgramEvent::from(const QEvent *event)
     if (!event)
         return nullptr;
     const int type = int(event->type());
-    const bool ours = type == msg::lookupDisc || type == msg::updateServerLists || type == msg::showMatchDialog ||
-                      (type >= QEvent::User && type < QEvent::User + 0x100);
+    const bool ours = type >= QEvent::User && type < QEvent::User + 0x100;
     return ours ? dynamic_cast<const ProgramEvent *>(event) : nullptr;
 }
 

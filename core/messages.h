@@ -11,9 +11,6 @@
 namespace msg {
 
 inline constexpr int WM_USER = 0x1000;
-inline constexpr int lookupDisc = 0x1000;        // CD page -> worker, and the reply
-inline constexpr int updateServerLists = 0x1001; // CDDB page -> worker, and the reply
-inline constexpr int showMatchDialog = 0x1002;   // worker -> CD page, sent
 
 inline constexpr int WM_COMMAND = 0x0020;
 inline constexpr int WM_APPTERMINATENOTIFY = 0x002E;

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <array>
-#include <mutex>
 
 class QObject;
 class QWidget;
@@ -28,29 +27,3 @@ extern std::array<NotebookPage, kPageCount> pageTable;
 
 extern QWidget *frameWindow;
 extern QWidget *clientWindow;
-extern QObject *workerWindowHandle;
-
-// A network connection a worker job can be made to abandon from the main
-// thread; the CDDB connection implements it.
-class CancellableConnection {
-public:
-    virtual ~CancellableConnection() = default;
-    virtual void cancel() = 0;
-};
-
-// The slot holding the connection of the running worker job. One lock covers
-// the main thread's cancel and the worker's publishing and emptying.
-class ActiveConnection final {
-public:
-    void publish(CancellableConnection *connection);
-    void clear();
-    // Cancels the published connection, if any; true when there was one.
-    bool cancel();
-    bool empty() const;
-
-private:
-    mutable std::mutex mutex_;
-    CancellableConnection *connection_ = nullptr;
-};
-
-extern ActiveConnection activeConnection;

@@ -1,16 +1,15 @@
 #include "cd/ui/cdPage.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/profile.h"
-#include "core/shared.h"
-#include "core/strings.h"
 #include "cd/cdDrive.h"
 #include "cd/cdDrives.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/trackList.h"
-#include "cddb/cddbTypes.h"
+#include "cddb/cddbJobs.h"
 #include "cddb/ui/fuzzyMatch.h"
+#include "core/controlId.h"
+#include "core/messages.h"
+#include "core/profile.h"
+#include "core/strings.h"
 #include "resources/controls.h"
 #include "tools/toolLists.h"
 #include "ui/pages/pageDialog.h"
@@ -44,9 +43,25 @@ QString boxText(const QComboBox *box)
 
 class CdPageProcedure final : public PageProcedure {
 public:
+    CdPageProcedure(CddbJobs *jobs, std::function<CddbSettings()> cddbSettings)
+        : jobs_(jobs), cddbSettings_(std::move(cddbSettings))
+    {
+    }
+
     void initDialog(PageDialog &page) override
     {
         tracks_.setUp(page);
+        tracks_.setFileNameFormat([this] { return cddbSettings().format; });
+        if (jobs_) {
+            QObject::connect(jobs_, &CddbJobs::refreshFinished, &page,
+                             [this, &page](const RefreshResult &result) { refreshed(page, result); });
+            // The lookup waits until the user has chosen (or the dialog is
+            // gone): the choice is fulfilled whatever happens here.
+            QObject::connect(jobs_, &CddbJobs::matchChoiceRequested, &page,
+                             [&page](const std::vector<CddbMatch> &matches, const MatchPromise &choice) {
+                                 fulfilChoice(*choice, showFuzzyMatchDialog(&page, matches));
+                             });
+        }
         grabberList = readGrabberDefinitions();
         if (auto *box = findControl<QComboBox>(&page, cdpage::kGrabberBox)) {
             for (const GrabberEntry &entry : grabberList)
@@ -89,9 +104,10 @@ public:
             return;
         case cdpage::kRefreshButton:
         case cdpage::kRefresh:
-            // The worker reads the disc and answers with the same message.
-            if (workerWindowHandle)
-                postProgramMessage(workerWindowHandle, msg::lookupDisc, reinterpret_cast<std::intptr_t>(&page), 0);
+            // The settings count as they are now: a change while the disc is
+            // read counts from the next Refresh.
+            if (jobs_)
+                jobs_->requestRefresh(refreshRequest(page));
             return;
         default:
             tracks_.viewCommand(id);
@@ -105,17 +121,9 @@ public:
             tracks_.control(page, code, data);
     }
 
-    bool programMessage(PageDialog &page, const ProgramEvent &message) override
+    bool programMessage(PageDialog &, const ProgramEvent &message) override
     {
         switch (message.message()) {
-        case msg::lookupDisc:
-            tracks_.buildTrackList(page);
-            return true;
-        case msg::showMatchDialog:
-            // Sent by the lookup, which waits until the user has chosen.
-            if (auto *choice = reinterpret_cast<CddbMatch *>(message.mp2()))
-                showFuzzyMatchDialog(&page, reinterpret_cast<const CddbMatch *>(message.mp1()), *choice);
-            return true;
         case msg::WM_MENUEND:
             tracks_.menuEnd(reinterpret_cast<const QMenu *>(message.mp2()));
             return true;
@@ -128,6 +136,34 @@ public:
     void shown(PageDialog &) override { tracks_.refreshMp3SizesIfChanged(); }
 
 private:
+    CddbSettings cddbSettings() const { return cddbSettings_ ? cddbSettings_() : CddbSettings{}; }
+
+    RefreshRequest refreshRequest(PageDialog &page) const
+    {
+        const auto text = [&page](int id) {
+            const auto *edit = findControl<QLineEdit>(&page, id);
+            return edit ? edit->text().toStdString() : std::string();
+        };
+        RefreshRequest request;
+        if (const auto *drive = findControl<QComboBox>(&page, cdpage::kDriveBox))
+            request.driveText = drive->currentText().toStdString();
+        request.texts = {text(cdpage::kArtist), text(cdpage::kTitle), text(cdpage::kComment), text(cdpage::kCategory)};
+        const auto *useCddb = findControl<QCheckBox>(&page, cdpage::kUseCddb);
+        request.useCddb = useCddb && useCddb->isChecked();
+        request.cddb = cddbSettings();
+        return request;
+    }
+
+    // A failed read of the disc leaves the list as it was.
+    void refreshed(PageDialog &page, const RefreshResult &result)
+    {
+        if (!result.toc)
+            return;
+        const CddbSettings &settings = result.request.cddb;
+        tracks_.buildTrackList(page, *result.toc, result.disc ? &*result.disc : nullptr, result.match,
+                               result.request.texts, settings.format, settings.fallbackFormat);
+    }
+
     // Plays the track of the popup's record; nothing without one.
     void play(PageDialog &page)
     {
@@ -235,12 +271,14 @@ private:
         }
     }
 
+    CddbJobs *jobs_;
+    std::function<CddbSettings()> cddbSettings_;
     TrackList tracks_;
 };
 
 } // namespace
 
-std::unique_ptr<PageProcedure> makeCdPage()
+std::unique_ptr<PageProcedure> makeCdPage(CddbJobs *jobs, std::function<CddbSettings()> cddbSettings)
 {
-    return std::make_unique<CdPageProcedure>();
+    return std::make_unique<CdPageProcedure>(jobs, std::move(cddbSettings));
 }

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "cddb/cddbSettings.h"
+
+#include <functional>
 #include <memory>
 
+class CddbJobs;
 class PageProcedure;
 
 // The behaviour of the CD page (dialog 100): the disc's track list, drive and
 // grabber choice, the disc texts and options, kept in the profile
-// application "CD". Refresh asks the worker to read the disc (0x1000) and the
-// reply builds the list. The main window installs it on the page dialog
-// before the dialog is initialised.
-std::unique_ptr<PageProcedure> makeCdPage();
+// application "CD". Refresh asks jobs to read the disc, with the CDDB page's
+// settings as cddbSettings gives them at that moment, and the result builds
+// the list; the close-match dialog shows here while the lookup waits.
+// Without jobs Refresh does nothing; without cddbSettings the defaults
+// apply. The main window installs it on the page dialog before the dialog
+// is initialised.
+std::unique_ptr<PageProcedure> makeCdPage(CddbJobs *jobs = nullptr, std::function<CddbSettings()> cddbSettings = {});
 
 namespace cdpage {
 

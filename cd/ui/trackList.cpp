@@ -1,15 +1,12 @@
 #include "cd/ui/trackList.h"
 
-#include "core/controlId.h"
-#include "core/shared.h"
-#include "core/strings.h"
 #include "cd/discToc.h"
 #include "cd/fileNames.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbTypes.h"
 #include "cddb/discRefresh.h"
-#include "cddb/ui/cddbPage.h"
+#include "core/controlId.h"
+#include "core/strings.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "tools/mp3Bitrate.h"
@@ -55,17 +52,9 @@ void setField(PageDialog &page, int id, const std::optional<std::string> &text)
         edit->setText(qtext(text.value_or(std::string())));
 }
 
-std::string cddbFormat(int id, const char *standard)
+std::string trackName(std::string_view format, const TrackRecord &track, const std::string &comment)
 {
-    QWidget *cddb = pageTable[CddbPage].window;
-    if (const auto *edit = cddb ? findControl<QLineEdit>(cddb, id) : nullptr)
-        return cutUtf8(edit->text().toStdString(), kFormatMax);
-    return standard;
-}
-
-std::string trackName(const PageDialog &page, std::string_view format, const TrackRecord &track)
-{
-    return makeTrackFileName(format, track, fieldText(page, cdpage::kComment));
+    return makeTrackFileName(cutUtf8(std::string(format), kFormatMax), track, cutUtf8(comment, kFieldMax));
 }
 
 // A record of the table of contents, tags and name still empty.
@@ -129,16 +118,6 @@ std::vector<ListColumn> trackColumns()
     return columns;
 }
 
-std::string fileNameFormat()
-{
-    return cddbFormat(cddbpage::kFormat, cddbpage::kDefaultFormat);
-}
-
-std::string fallbackFileNameFormat()
-{
-    return cddbFormat(cddbpage::kFallbackFormat, cddbpage::kDefaultFallbackFormat);
-}
-
 } // namespace tracklist
 
 TrackList::TrackList()
@@ -173,15 +152,8 @@ void TrackList::release()
     list_->setColumns({});
 }
 
-void TrackList::buildTrackList(PageDialog &page)
-{
-    // What was taken goes when this returns.
-    const LookupResults results = takeLookupResults();
-    if (results.toc)
-        buildTrackList(page, *results.toc, results.connection ? &results.connection->disc : nullptr, results.match);
-}
-
-void TrackList::buildTrackList(PageDialog &page, const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match)
+void TrackList::buildTrackList(PageDialog &page, const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match,
+                               const DiscTexts &texts, const std::string &format, const std::string &fallbackFormat)
 {
     const std::uint16_t kbps = currentBitrate();
     if (!list_)
@@ -195,7 +167,10 @@ void TrackList::buildTrackList(PageDialog &page, const DiscToc &toc, const DiscI
     popup_.record = nullptr;
     list_->removeAllRecords();
 
-    const std::string format = disc ? tracklist::fileNameFormat() : tracklist::fallbackFileNameFormat();
+    const std::string &name = disc ? format : fallbackFormat;
+    // %C is the CD comment: the record's, as the field now shows it, or the
+    // one of the request.
+    const std::string comment = disc ? fieldText(page, cdpage::kComment) : texts.comment;
     const std::size_t count = std::min<std::size_t>(std::size_t(toc.trackCount()), toc.trackTable.size());
     ListRecords records = ListWidget::allocateRecords<TrackRecord>(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -210,13 +185,13 @@ void TrackList::buildTrackList(PageDialog &page, const DiscToc &toc, const DiscI
             track.tag.comment = entry.extendedData.value_or(std::string());
             track.tag.genre = match.category.view();
         } else {
-            track.tag.artist = fieldText(page, cdpage::kArtist);
-            track.tag.album = fieldText(page, cdpage::kTitle);
-            track.tag.comment = fieldText(page, cdpage::kComment);
-            track.tag.genre = fieldText(page, cdpage::kCategory);
+            track.tag.artist = cutUtf8(texts.artist, kFieldMax);
+            track.tag.album = cutUtf8(texts.title, kFieldMax);
+            track.tag.comment = cutUtf8(texts.comment, kFieldMax);
+            track.tag.genre = cutUtf8(texts.category, kFieldMax);
         }
         record.icon = track.isData() ? dataIcon_ : audioIcon_;
-        record.text = qtext(trackName(page, format, track));
+        record.text = qtext(trackName(name, track, comment));
     }
     list_->insertRecords(std::move(records));
 }
@@ -319,7 +294,8 @@ void TrackList::endEdit(PageDialog &page, const ListEditInfo &edit) const
     } else {
         // A tag text renames the track by the primary format, also after a
         // refused edit: a name the user typed by hand goes.
-        name = trackName(page, tracklist::fileNameFormat(), *track);
+        const std::string format = fileNameFormat_ ? fileNameFormat_() : std::string(cddb::kDefaultFormat);
+        name = trackName(format, *track, fieldText(page, cdpage::kComment));
     }
     record->text = qtext(name);
     list_->invalidateRecord(record);

@@ -4,6 +4,7 @@
 #include "ui/lists/listWidget.h"
 
 #include <QIcon>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +13,12 @@ class PageDialog;
 class QMenu;
 struct CddbMatch;
 struct DiscInfo;
+struct DiscTexts;
 struct DiscToc;
 
 // The CD page's track list (container 101): one RecordWith<TrackRecord> per
 // track, its text the track's file name. Built anew from the disc refresh
-// job's hand-over, edited in place, with the popup menus 602 and 700.
+// refresh's result, edited in place, with the popup menus 602 and 700.
 
 namespace tracklist {
 
@@ -43,11 +45,6 @@ inline constexpr int kBackgroundMenu = 700;
 
 std::vector<ListColumn> trackColumns();
 
-// The two file name formats as the CDDB page holds them now (controls 417
-// and 421), at most 255 bytes; its defaults while no CDDB page is loaded.
-std::string fileNameFormat();
-std::string fallbackFileNameFormat();
-
 } // namespace tracklist
 
 // The list's state on the CD page: the icons, the mini-icons flag, the popup
@@ -67,13 +64,17 @@ public:
     bool miniIcons() const { return miniIcons_; }
     void setMiniIcons(bool on) { miniIcons_ = on; }
 
-    // The reply of the disc refresh job: takes its results (lookupToc and
-    // lookupConnection are none afterwards) and replaces the records from the
-    // table of contents, with the disc of the connection (if any) and the
-    // match. Nothing changes when no table of contents was left.
-    void buildTrackList(PageDialog &page);
-    // The same from given parts; disc is null without CDDB data.
-    void buildTrackList(PageDialog &page, const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match);
+    // Replaces the records from the table of contents of a refresh. With a
+    // disc record (disc not null) the tracks are tagged from it and its
+    // match, the page's disc texts are set from it and format names the
+    // files; without one the tags come from texts and fallbackFormat names
+    // them. A format is used up to 255 bytes.
+    void buildTrackList(PageDialog &page, const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match,
+                        const DiscTexts &texts, const std::string &format, const std::string &fallbackFormat);
+
+    // The primary file name format as the CDDB page holds it at the moment,
+    // for the renaming after a tag edit; its default when none is given.
+    void setFileNameFormat(std::function<std::string()> format) { fileNameFormat_ = std::move(format); }
 
     // The MP3 size of every record by the current bitrate.
     void refreshMp3Sizes();
@@ -99,4 +100,5 @@ private:
     bool miniIcons_ = false;
     PopupState popup_;
     unsigned bitrateGeneration_ = 0; // as the counter starts
+    std::function<std::string()> fileNameFormat_;
 };

@@ -1,11 +1,10 @@
 #include "cddb/ui/cddbPage.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/profile.h"
-#include "core/shared.h"
+#include "cddb/cddbJobs.h"
 #include "cddb/serverList.h"
 #include "cddb/serverListUpdate.h"
+#include "core/controlId.h"
+#include "core/profile.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
@@ -108,10 +107,45 @@ void saveFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
         writeProfileFlag(profile, kApplication, key, box->isChecked());
 }
 
+std::vector<cddb::ServerListEntry> serverEntries(const PageDialog &page, int listId)
+{
+    std::vector<cddb::ServerListEntry> entries;
+    if (const auto *list = findControl<QListWidget>(&page, listId))
+        for (int row = 0; row < list->count(); ++row)
+            entries.push_back({list->item(row)->text().toStdString(), list->item(row)->isSelected()});
+    return entries;
+}
+
+QStringList itemTexts(const QListWidget &list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.count(); ++row)
+        texts.push_back(list.item(row)->text());
+    return texts;
+}
+
+// The sites a server delivered join the lists, not selected.
+void applySiteLists(PageDialog &page, const SiteListResult &result)
+{
+    auto *servers = findControl<QListWidget>(&page, kServers);
+    auto *httpServers = findControl<QListWidget>(&page, kHttpServers);
+    if (!result.lists || !servers || !httpServers)
+        return;
+    const MergedServerLists merged = mergeSiteLists(itemTexts(*servers), itemTexts(*httpServers), *result.lists);
+    for (auto [list, texts] : {std::pair{servers, &merged.servers}, std::pair{httpServers, &merged.httpServers}})
+        for (qsizetype row = list->count(); row < texts->size(); ++row)
+            list->addItem(texts->at(row));
+}
+
 class CddbPageProcedure final : public PageProcedure {
 public:
+    explicit CddbPageProcedure(CddbJobs *jobs) : jobs_(jobs) {}
+
     void initDialog(PageDialog &page) override
     {
+        if (jobs_)
+            QObject::connect(jobs_, &CddbJobs::siteListsFinished, &page,
+                             [&page](const SiteListResult &result) { applySiteLists(page, result); });
         if (auto *format = findControl<QLineEdit>(&page, kFormat))
             format->setText(QString::fromLatin1(kDefaultFormat));
         if (auto *fallback = findControl<QLineEdit>(&page, kFallbackFormat))
@@ -145,15 +179,6 @@ public:
         saveFlag(profile.get(), page, "Try All", kTryAll);
     }
 
-    // The worker's reply to Update: the sites it found join the lists.
-    bool programMessage(PageDialog &page, const ProgramEvent &event) override
-    {
-        if (event.message() != msg::updateServerLists)
-            return false;
-        mergeSiteLists(&page);
-        return true;
-    }
-
     void command(PageDialog &page, int id) override
     {
         switch (id) {
@@ -170,17 +195,43 @@ public:
             deleteSelected(page, kHttpServers);
             break;
         case kUpdate:
-            postProgramMessage(workerWindowHandle, msg::updateServerLists, reinterpret_cast<std::intptr_t>(&page), 0);
+            if (jobs_)
+                jobs_->requestSiteLists(cddbSettingsOf(page));
             break;
         default:
             break;
         }
     }
+
+private:
+    CddbJobs *jobs_;
 };
 
 } // namespace
 
-std::unique_ptr<PageProcedure> makeCddbPage()
+std::unique_ptr<PageProcedure> makeCddbPage(CddbJobs *jobs)
 {
-    return std::make_unique<CddbPageProcedure>();
+    return std::make_unique<CddbPageProcedure>(jobs);
+}
+
+CddbSettings cddbSettingsOf(const PageDialog &page)
+{
+    const auto checked = [&page](int id) {
+        const auto *box = findControl<QCheckBox>(&page, id);
+        return box && box->isChecked();
+    };
+    const auto text = [&page](int id, const char *standard = "") {
+        const auto *edit = findControl<QLineEdit>(&page, id);
+        return edit ? edit->text().toStdString() : std::string(standard);
+    };
+    CddbSettings settings;
+    settings.servers = serverEntries(page, kServers);
+    settings.httpServers = serverEntries(page, kHttpServers);
+    settings.useHttp = checked(kUseHttp);
+    settings.tryAll = checked(kTryAll);
+    settings.proxy = text(kProxy);
+    settings.email = text(kEmail);
+    settings.format = text(kFormat, kDefaultFormat);
+    settings.fallbackFormat = text(kFallbackFormat, kDefaultFallbackFormat);
+    return settings;
 }

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "cddb/cddbSettings.h"
+
 #include <memory>
 
+class CddbJobs;
+class PageDialog;
 class PageProcedure;
 
 // The behaviour of the CDDB page (dialog 400): the two server lists, the
 // proxy, the e-mail address and the two file name formats, kept in the
-// profile application "CDDB". The controls are the live settings the
-// lookups and the track naming read.
-std::unique_ptr<PageProcedure> makeCddbPage();
+// profile application "CDDB". Update asks jobs for the servers' site lists
+// and merges what comes back into the two lists; without jobs Update does
+// nothing.
+std::unique_ptr<PageProcedure> makeCddbPage(CddbJobs *jobs = nullptr);
+
+// The settings the page's controls hold now, for a job or the track naming.
+CddbSettings cddbSettingsOf(const PageDialog &page);
 
 namespace cddbpage {
 
@@ -27,7 +35,7 @@ inline constexpr int kFormat = 417;
 inline constexpr int kEmail = 419;
 inline constexpr int kFallbackFormat = 421;
 
-inline constexpr const char *kDefaultFormat = "%k-%t";
-inline constexpr const char *kDefaultFallbackFormat = "%l_%k";
+inline constexpr const char *kDefaultFormat = cddb::kDefaultFormat;
+inline constexpr const char *kDefaultFallbackFormat = cddb::kDefaultFallbackFormat;
 
 } // namespace cddbpage

@@ -1,7 +1,6 @@
 #include "cddb/ui/fuzzyMatch.h"
 
 #include "core/controlId.h"
-#include "cddb/cddbTypes.h"
 #include "resources/dialogs.h"
 #include "ui/pages/pageDialog.h"
 
@@ -15,57 +14,60 @@ constexpr int kEntryRole = Qt::UserRole;
 
 class FuzzyMatchProcedure final : public PageProcedure {
 public:
-    FuzzyMatchProcedure(const CddbMatch *matches, CddbMatch *choice) : matches_(matches), choice_(choice) {}
+    FuzzyMatchProcedure(std::vector<CddbMatch> matches, CddbMatch &choice)
+        : matches_(std::move(matches)), choice_(choice)
+    {
+    }
 
     void initDialog(PageDialog &dialog) override
     {
         auto *list = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
         if (list) {
             list->setFocus();
-            for (int i = 0; matches_ && matches_[i].discId != 0; ++i) {
+            // An empty record ends the list, as a server's list ends.
+            for (std::size_t i = 0; i < matches_.size() && matches_[i].discId != 0; ++i) {
                 auto *item = new QListWidgetItem(QString::fromUtf8(matches_[i].title.c_str()), list);
-                item->setData(kEntryRole, i);
+                item->setData(kEntryRole, qulonglong(i));
             }
             // Nothing is chosen until the user picks a line.
             list->clearSelection();
         }
-        if (choice_)
-            *choice_ = CddbMatch{};
+        choice_ = CddbMatch{};
     }
 
     void command(PageDialog &dialog, int id) override
     {
-        if (id != PageDialog::DID_OK || !choice_)
+        if (id != PageDialog::DID_OK)
             return;
         auto *list = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
         const QList<QListWidgetItem *> selected = list ? list->selectedItems() : QList<QListWidgetItem *>();
         if (!selected.isEmpty())
-            *choice_ = matches_[selected.front()->data(kEntryRole).toInt()];
+            choice_ = matches_.at(std::size_t(selected.front()->data(kEntryRole).toULongLong()));
     }
 
 private:
-    const CddbMatch *matches_;
-    CddbMatch *choice_;
+    std::vector<CddbMatch> matches_;
+    CddbMatch &choice_;
 };
 
 } // namespace
 
-std::unique_ptr<PageProcedure> makeFuzzyMatchProcedure(const CddbMatch *matches, CddbMatch *choice)
+std::unique_ptr<PageProcedure> makeFuzzyMatchProcedure(std::vector<CddbMatch> matches, CddbMatch &choice)
 {
-    return std::make_unique<FuzzyMatchProcedure>(matches, choice);
+    return std::make_unique<FuzzyMatchProcedure>(std::move(matches), choice);
 }
 
-int showFuzzyMatchDialog(QWidget *owner, const CddbMatch *matches, CddbMatch &choice)
+CddbMatch showFuzzyMatchDialog(QWidget *owner, const std::vector<CddbMatch> &matches)
 {
-    // The owner may go while the dialog runs, and takes the dialog with it.
+    // The choice lives here, not in the dialog: the owner may go while the
+    // dialog runs, and takes the dialog with it.
+    CddbMatch choice;
     const QPointer<PageDialog> dialog(createDialog(fuzzymatch::kDialogId, owner));
-    if (!dialog) {
-        choice = CddbMatch{};
-        return PageDialog::DID_CANCEL;
-    }
-    dialog->setProcedure(makeFuzzyMatchProcedure(matches, &choice));
+    if (!dialog)
+        return choice;
+    dialog->setProcedure(makeFuzzyMatchProcedure(matches, choice));
     dialog->initDialog();
     const int result = dialog->exec();
     delete dialog.data();
-    return result == PageDialog::DID_OK ? result : PageDialog::DID_CANCEL;
+    return result == PageDialog::DID_OK ? choice : CddbMatch{};
 }

@@ -1,9 +1,11 @@
 #include "appFixture.h"
 
+#include "app/notebook.h"
+#include "cddb/cddbJobs.h"
+#include "core/cancelToken.h"
 #include "core/controlId.h"
 #include "core/messages.h"
 #include "core/report.h"
-#include "app/notebook.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
 #include "ui/pages/pageDialog.h"
@@ -301,18 +303,47 @@ TEST_F(MainWindowTest, ConvertAndRunFinishedSwitchTheButtons)
     EXPECT_TRUE(convert->isEnabled());
 }
 
-TEST_F(MainWindowTest, CancelReachesThePublishedConnectionOnly)
+TEST(CancelToken, CancelReachesThePublishedConnectionOnly)
 {
     struct Connection final : CancellableConnection {
         int cancels = 0;
         void cancel() override { ++cancels; }
     } connection;
-    client()->command(52); // nothing published: nothing happens
-    activeConnection.publish(&connection);
-    client()->command(52);
-    activeConnection.clear();
-    client()->command(52);
+    CancelToken token;
+    EXPECT_FALSE(token.cancel()); // nothing published: nothing happens
+    token.publish(&connection);
+    EXPECT_FALSE(token.empty());
+    EXPECT_TRUE(token.cancel());
+    token.clear();
+    EXPECT_TRUE(token.empty());
+    EXPECT_FALSE(token.cancel());
     EXPECT_EQ(connection.cancels, 1);
+}
+
+// The jobs as the client window sees them: Cancel follows their busy state
+// and reaches their cancel.
+class CountingJobs final : public CddbJobs {
+public:
+    void requestRefresh(const RefreshRequest &) override {}
+    void requestSiteLists(const CddbSettings &) override {}
+    void cancel() override { ++cancels; }
+    int cancels = 0;
+};
+
+TEST_F(MainWindowTest, CancelFollowsTheJobs)
+{
+    auto *cancel = findControl<QToolButton>(client(), 52);
+    ASSERT_NE(cancel, nullptr);
+    client()->command(52); // no jobs attached: nothing happens
+    CountingJobs jobs;
+    client()->attachJobs(jobs);
+    EXPECT_FALSE(cancel->isEnabled());
+    emit jobs.busyChanged(true);
+    EXPECT_TRUE(cancel->isEnabled());
+    client()->command(52);
+    EXPECT_EQ(jobs.cancels, 1);
+    emit jobs.busyChanged(false);
+    EXPECT_FALSE(cancel->isEnabled());
 }
 
 TEST_F(MainWindowTest, NoShortcutTakesShiftF9OrShiftF10)

@@ -1,11 +1,12 @@
 #include "cd/ui/cdPage.h"
+#include "app/pages.h"
+#include "cd/cdDrive.h"
+#include "cd/trackRecord.h"
+#include "cddb/cddbJobs.h"
 #include "core/controlId.h"
 #include "core/messages.h"
 #include "core/profile.h"
 #include "core/report.h"
-#include "core/shared.h"
-#include "app/pages.h"
-#include "cd/trackRecord.h"
 #include "discImage.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
@@ -18,14 +19,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -88,24 +92,13 @@ protected:
     QStringList errors;
 };
 
-// Stands in for the worker window and keeps what was posted to it.
-class PostedMessages final : public QObject {
+// Stands in for the worker and keeps the requests it was given.
+class RecordingJobs final : public CddbJobs {
 public:
-    struct Message {
-        int number;
-        std::intptr_t mp1;
-        std::intptr_t mp2;
-    };
-    std::vector<Message> messages;
-
-    bool event(QEvent *event) override
-    {
-        if (const ProgramEvent *message = ProgramEvent::from(event)) {
-            messages.push_back({message->message(), message->mp1(), message->mp2()});
-            return true;
-        }
-        return QObject::event(event);
-    }
+    void requestRefresh(const RefreshRequest &request) override { refreshes.push_back(request); }
+    void requestSiteLists(const CddbSettings &) override {}
+    void cancel() override {}
+    std::vector<RefreshRequest> refreshes;
 };
 
 TEST_F(CdPageTest, FreshProfileShowsDefaults)
@@ -207,23 +200,84 @@ TEST_F(CdPageTest, ContainerInfoIsSavedAfterTheTexts)
     EXPECT_EQ(ini.value(QStringLiteral("ContainerInfo")).toByteArray().size(), 92);
 }
 
-TEST_F(CdPageTest, RefreshAsksTheWorkerWithThePage)
+TEST_F(CdPageTest, RefreshAsksTheJobsWithTheTextsAndSettingsOfThatMoment)
 {
-    PostedMessages worker;
-    QObject *previousWorker = workerWindowHandle;
-    workerWindowHandle = &worker;
-    open();
+    RecordingJobs jobs;
+    CddbSettings settings;
+    settings.email = "first@example.org";
+    page.reset(createDialog(100));
+    page->setProcedure(makeCdPage(&jobs, [&settings] { return settings; }));
+    page->initDialog();
+    control<QComboBox>(cdpage::kDriveBox)->setEditText(QStringLiteral("/dev/sr1"));
+    control<QLineEdit>(cdpage::kArtist)->setText(QStringLiteral("An Artist"));
+    control<QLineEdit>(cdpage::kComment)->setText(QStringLiteral("A Comment"));
+    control<QLineEdit>(cdpage::kCategory)->setText(QStringLiteral("rock"));
+    control<QCheckBox>(cdpage::kUseCddb)->setChecked(true);
     control<QPushButton>(cdpage::kRefreshButton)->click();
+    settings.email = "second@example.org";
+    control<QCheckBox>(cdpage::kUseCddb)->setChecked(false);
     page->command(cdpage::kRefresh); // "Refresh" of the background menu
-    QCoreApplication::sendPostedEvents(&worker);
-    workerWindowHandle = previousWorker;
 
-    ASSERT_EQ(worker.messages.size(), 2u);
-    for (const auto &message : worker.messages) {
-        EXPECT_EQ(message.number, msg::lookupDisc);
-        EXPECT_EQ(message.mp1, reinterpret_cast<std::intptr_t>(page.get()));
-        EXPECT_EQ(message.mp2, 0);
-    }
+    ASSERT_EQ(jobs.refreshes.size(), 2u);
+    const RefreshRequest &first = jobs.refreshes[0];
+    EXPECT_EQ(first.driveText, "/dev/sr1");
+    EXPECT_EQ(first.texts.artist, "An Artist");
+    EXPECT_EQ(first.texts.title, "Title");
+    EXPECT_EQ(first.texts.comment, "A Comment");
+    EXPECT_EQ(first.texts.category, "rock");
+    EXPECT_TRUE(first.useCddb);
+    EXPECT_EQ(first.cddb.email, "first@example.org");
+    EXPECT_FALSE(jobs.refreshes[1].useCddb);
+    EXPECT_EQ(jobs.refreshes[1].cddb.email, "second@example.org");
+}
+
+TEST_F(CdPageTest, TheResultBuildsTheListAndTheMatchDialogFulfilsTheChoice)
+{
+    RecordingJobs jobs;
+    page.reset(createDialog(100));
+    page->setProcedure(makeCdPage(&jobs, {}));
+    page->initDialog();
+    page->show();
+    const QString image =
+        testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+    auto toc = std::make_shared<DiscToc>();
+    ASSERT_TRUE(readDisc(*toc, image.toStdString()));
+
+    // A failed read leaves the list as it was; a table of contents without a
+    // record names the tracks by the request's fallback format.
+    RefreshResult result;
+    result.request.texts.artist = "Request Artist";
+    result.request.cddb.fallbackFormat = "%k-%a";
+    emit jobs.refreshFinished(result);
+    EXPECT_EQ(tracks()->recordCount(), 0);
+    result.toc = toc;
+    emit jobs.refreshFinished(result);
+    ASSERT_EQ(tracks()->recordCount(), 3);
+    EXPECT_EQ(tracks()->recordAt(0)->fields<TrackRecord>()->tag.artist, "Request Artist");
+    EXPECT_TRUE(tracks()->recordAt(1)->text.startsWith(QStringLiteral("02")))
+        << tracks()->recordAt(1)->text.toStdString();
+
+    // The close-match dialog over the page; OK with the second line.
+    CddbMatch first;
+    first.category = "rock";
+    first.discId = 1;
+    first.title = "One";
+    CddbMatch second = first;
+    second.discId = 2;
+    second.title = "Two";
+    auto choice = std::make_shared<std::promise<CddbMatch>>();
+    std::future<CddbMatch> chosen = choice->get_future();
+    QTimer::singleShot(0, page.get(), [] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *list = findControl<QListWidget>(dialog, 501);
+        list->item(1)->setSelected(true);
+        QTest::mouseClick(findControl<QPushButton>(dialog, PageDialog::DID_OK), Qt::LeftButton);
+    });
+    emit jobs.matchChoiceRequested({first, second}, choice);
+    ASSERT_EQ(chosen.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(chosen.get().discId, 2u);
 }
 
 TEST_F(CdPageTest, PlayAndStopGoToTheDrive)

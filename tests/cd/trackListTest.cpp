@@ -1,17 +1,14 @@
 #include "cd/ui/trackList.h"
 
-#include "app/cddbJobs.h"
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/shared.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/discToc.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbTypes.h"
+#include "cddb/cddbJobs.h"
 #include "cddb/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
+#include "core/controlId.h"
 #include "discImage.h"
 #include "resources/dialogs.h"
 #include "resources/menus.h"
@@ -54,14 +51,22 @@ TocEntry tocEntry(std::uint16_t track, std::uint32_t frames, bool data = false, 
 constexpr std::uint32_t kOneMinute = 4500;        // frames: 44100 * 4 * 60 bytes
 constexpr std::uint32_t kThreeOhSeven = 187 * 75; // 3:07
 
-std::unique_ptr<DiscToc> discOf(std::vector<TocEntry> entries)
+std::shared_ptr<DiscToc> discOf(std::vector<TocEntry> entries)
 {
-    auto toc = std::make_unique<DiscToc>();
+    auto toc = std::make_shared<DiscToc>();
     toc->firstTrack = std::uint8_t(entries.empty() ? 1 : entries.front().trackNumber);
     toc->lastTrack = std::uint8_t(entries.empty() ? 0 : entries.back().trackNumber);
     toc->trackTable = std::move(entries);
     return toc;
 }
+
+// Stands in for the worker: the test emits its results.
+class ResultJobs final : public CddbJobs {
+public:
+    void requestRefresh(const RefreshRequest &) override {}
+    void requestSiteLists(const CddbSettings &) override {}
+    void cancel() override {}
+};
 
 // A CD page and the CDDB page whose formats it names tracks by, as the
 // notebook holds them.
@@ -73,11 +78,10 @@ protected:
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
         publishBitrateText(QStringLiteral("128"));
-        previousCddb_ = pageTable[CddbPage].window;
         cddb_.reset(loadPageDialog(400, nullptr));
         cddb_->initDialog();
-        pageTable[CddbPage].window = cddb_.get();
-        page_.reset(loadPageDialog(100, nullptr));
+        page_.reset(createDialog(100));
+        page_->setProcedure(makeCdPage(&jobs_, [this] { return cddbSettingsOf(*cddb_); }));
         page_->initDialog();
         page_->resize(900, 500);
         page_->show();
@@ -92,24 +96,23 @@ protected:
             menu->close();
         QApplication::processEvents();
         page_.reset();
-        pageTable[CddbPage].window = previousCddb_;
         cddb_.reset();
-        takeLookupResults();
         QDir::setCurrent(previousDir_);
     }
 
-    // What the disc refresh job leaves, and its reply to the page.
-    void deliver(std::unique_ptr<DiscToc> toc, std::unique_ptr<CddbConnection> connection = nullptr,
-                 const CddbMatch &match = {})
+    // The result of a refresh asked now: the page's texts and the CDDB
+    // page's settings as they stand, the disc and the record found.
+    void deliver(std::shared_ptr<const DiscToc> toc, std::optional<DiscInfo> disc = {}, const CddbMatch &match = {})
     {
-        {
-            std::lock_guard lock(lookupHandOverMutex);
-            lookupToc = std::move(toc);
-            lookupConnection = std::move(connection);
-            lookupMatch = match;
-        }
-        ProgramEvent reply(msg::lookupDisc, reinterpret_cast<std::intptr_t>(page_.get()), 0);
-        QCoreApplication::sendEvent(page_.get(), &reply);
+        const auto text = [this](int id) { return field(id)->text().toStdString(); };
+        RefreshResult result;
+        result.request.texts = {text(cdpage::kArtist), text(cdpage::kTitle), text(cdpage::kComment),
+                                text(cdpage::kCategory)};
+        result.request.cddb = cddbSettingsOf(*cddb_);
+        result.toc = std::move(toc);
+        result.disc = std::move(disc);
+        result.match = match;
+        emit jobs_.refreshFinished(result);
     }
 
     QLineEdit *field(int id) const { return findControl<QLineEdit>(page_.get(), id); }
@@ -143,7 +146,7 @@ protected:
 
     QTemporaryDir dir_;
     QString previousDir_;
-    QWidget *previousCddb_ = nullptr;
+    ResultJobs jobs_;
     std::unique_ptr<PageDialog> cddb_;
     std::unique_ptr<PageDialog> page_;
     ListWidget *list_ = nullptr;
@@ -228,8 +231,7 @@ TEST_F(TrackListTest, DefaultBitrateZeroesEverySize)
 TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
 {
     field(cdpage::kComment)->setText(QStringLiteral("typed before"));
-    auto connection = std::make_unique<CddbConnection>();
-    DiscInfo &disc = connection->disc;
+    DiscInfo disc;
     disc.artist = "The Band";
     disc.title = "The Record";
     disc.tracks[0].title = "Song: One?";
@@ -239,8 +241,7 @@ TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
     match.category = "rock";
     match.title = "The Band / The Record";
     match.discId = 0x1234;
-    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}), std::move(connection),
-            match);
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}), disc, match);
 
     ASSERT_EQ(list_->recordCount(), 3);
     EXPECT_EQ(field(cdpage::kArtist)->text(), "The Band");
@@ -262,11 +263,6 @@ TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
     EXPECT_EQ(name(0), "01-Song; One!");
     EXPECT_EQ(name(1), "02-");
     EXPECT_EQ(name(2), QStringLiteral("03-") + QString(79, QLatin1Char('x')));
-
-    // What was handed over is gone; the match stays.
-    std::lock_guard lock(lookupHandOverMutex);
-    EXPECT_EQ(lookupToc, nullptr);
-    EXPECT_EQ(lookupConnection, nullptr);
 }
 
 TEST_F(TrackListTest, WithoutCddbTheFallbackFormatNamesFromThePageFields)
@@ -302,14 +298,12 @@ TEST_F(TrackListTest, NoTableOfContentsLeavesTheListAsItWas)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
     ListRecord *first = list_->recordAt(0);
-    auto connection = std::make_unique<CddbConnection>();
-    connection->disc.artist = "Nobody";
-    deliver(nullptr, std::move(connection));
+    DiscInfo disc;
+    disc.artist = "Nobody";
+    deliver(nullptr, disc);
     EXPECT_EQ(list_->recordCount(), 2);
     EXPECT_EQ(list_->recordAt(0), first);
     EXPECT_NE(field(cdpage::kArtist)->text(), "Nobody");
-    std::lock_guard lock(lookupHandOverMutex);
-    EXPECT_EQ(lookupConnection, nullptr);
 }
 
 struct EditCase {
@@ -476,12 +470,14 @@ TEST_F(TrackListTest, ClosingThePageEmptiesTheList)
 // of those names with their tags.
 class TrackRun : public runtest::RunFixture {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        registerWorkerJob(msg::lookupDisc, {});
-        stopWorker();
-        RunFixture::TearDown();
+        RunFixture::SetUp();
+        ASSERT_TRUE(worker_.start());
+        dialogFactory_ = pageFactory(worker_);
     }
+
+    Worker worker_;
 };
 
 TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
@@ -490,8 +486,6 @@ TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
     tools.grabberExe = QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/run/scripts/fakeGrab.sh");
     tools.encoderExe = QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/run/scripts/fakeEncode.sh");
     startProgram(tools);
-    ASSERT_TRUE(startWorker());
-    registerCddbJobs();
     client_->resize(900, 700);
     client_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(client_.get()));

@@ -162,7 +162,7 @@ protected:
     void openWindow()
     {
         client_ = std::make_unique<ClientWindow>();
-        ASSERT_TRUE(client_->create()); // the pages with their own behaviour
+        ASSERT_TRUE(client_->create(dialogFactory_)); // the pages with their own behaviour
         client_->installEventFilter(&finished_);
         report::attachLines([](const QString &) {},
                             [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
@@ -380,6 +380,7 @@ protected:
     QString logPath_;
     QString oldDir_;
     std::unique_ptr<ClientWindow> client_;
+    ClientWindow::DialogFactory dialogFactory_; // the program's own unless a test sets one
     FinishCounter finished_;
     std::vector<QString> errors_;
 };
