@@ -55,7 +55,6 @@ int runQuendril(int argc, char **argv)
     auto *frame = new FrameWindow;
     if (!frame->client()->create())
         endProcess(1);
-    frameWindow = frame;
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     const QString profile = QString::fromLatin1(kProfileName);

@@ -154,7 +154,7 @@ bool Notebook::setTabText(int pageId, const QString &text)
     return true;
 }
 
-bool Notebook::setPageData(int pageId, void *pageData)
+bool Notebook::setPageData(int pageId, const void *pageData)
 {
     Page *page = find(pageId);
     if (!page)
@@ -210,7 +210,7 @@ QString Notebook::tabText(int pageId) const
     return page && page->style == Major ? tabs_->tabText(page->tab) : QString();
 }
 
-void *Notebook::pageData(int pageId) const
+const void *Notebook::pageData(int pageId) const
 {
     const Page *page = find(pageId);
     return page ? page->data : nullptr;

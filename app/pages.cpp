@@ -12,18 +12,19 @@ PageDialog *loadPageDialog(int dialogId, QWidget *parent)
     PageDialog *page = createDialog(dialogId, parent);
     if (!page)
         return nullptr;
+    // Each page behaviour is a child of its dialog.
     switch (dialogId) {
     case 100:
-        page->setProcedure(makeCdPage());
+        new cd::CdPage(*page);
         break;
     case 400:
-        page->setProcedure(makeCddbPage());
+        new cddb::CddbPage(*page);
         break;
     case 200:
-        page->setProcedure(makeMp3Page());
+        new tools::Mp3Page(*page);
         break;
     case 300:
-        page->setProcedure(makeWavPage());
+        new wav::WavPage(*page);
         break;
     default:
         break;

@@ -1,6 +1,6 @@
 #include "app/worker.h"
 
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/messages.h"
 
 #include <QAbstractButton>

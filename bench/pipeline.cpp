@@ -6,7 +6,7 @@
 //   bench_pipeline [runs per mode, default 3]
 
 #include "app/clientWindow.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/messages.h"
 #include "core/report.h"
 #include "core/shared.h"

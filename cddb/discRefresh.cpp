@@ -1,6 +1,6 @@
 #include "cddb/discRefresh.h"
 
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/shared.h"
 #include "cd/cdDrive.h"
 #include "cddb/cddbLookup.h"

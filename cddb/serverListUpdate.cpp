@@ -1,6 +1,6 @@
 #include "cddb/serverListUpdate.h"
 
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/report.h"
 #include "core/shared.h"
 #include "cddb/cddbConnection.h"

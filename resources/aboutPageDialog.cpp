@@ -1,5 +1,5 @@
 // Dialog 600, the About page. It has no behaviour of its own.
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"

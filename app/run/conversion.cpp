@@ -1,6 +1,6 @@
 #include "app/run/conversion.h"
 
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/messages.h"
 #include "core/report.h"
 #include "core/shared.h"

@@ -1,6 +1,6 @@
 #include "app/run/recordTexts.h"
 
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "ui/lists/listWidget.h"
 
 std::string collectRecordTexts(const ListWidget &list)

@@ -1,12 +1,11 @@
 #include "cddb/ui/cddbPage.h"
 
-#include "core/controlId.h"
 #include "core/messages.h"
 #include "core/profile.h"
 #include "core/shared.h"
 #include "cddb/serverList.h"
 #include "cddb/serverListUpdate.h"
-#include "ui/pages/pageDialog.h"
+#include "ui/pages/controlId.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -19,17 +18,14 @@ using namespace cddbpage;
 constexpr const char *kApplication = "CDDB";
 constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 characters
 
-void addServer(PageDialog &page, int listId)
+void addServer(QListWidget *list, const QLineEdit *entry)
 {
-    auto *list = findControl<QListWidget>(&page, listId);
-    auto *entry = findControl<QLineEdit>(&page, kNewServer);
     if (list && entry && !entry->text().isEmpty())
         list->addItem(entry->text());
 }
 
-void deleteSelected(PageDialog &page, int listId)
+void deleteSelected(QListWidget *list)
 {
-    auto *list = findControl<QListWidget>(&page, listId);
     if (!list)
         return;
     for (int row = list->count() - 1; row >= 0; --row)
@@ -108,79 +104,102 @@ void saveFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
         writeProfileFlag(profile, kApplication, key, box->isChecked());
 }
 
-class CddbPageProcedure final : public PageProcedure {
-public:
-    void initDialog(PageDialog &page) override
-    {
-        if (auto *format = findControl<QLineEdit>(&page, kFormat))
-            format->setText(QString::fromLatin1(kDefaultFormat));
-        if (auto *fallback = findControl<QLineEdit>(&page, kFallbackFormat))
-            fallback->setText(QString::fromLatin1(kDefaultFallbackFormat));
+// The page's settings.
+void loadProfile(PageDialog &page)
+{
+    ProfileSession profile;
+    if (!profile)
+        return;
+    loadList(profile.get(), page, kServers, "Servers", "Selected servers");
+    loadList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
+    loadText(profile.get(), page, "Format", kFormat);
+    loadText(profile.get(), page, "Fallback format", kFallbackFormat);
+    loadText(profile.get(), page, "Proxy", kProxy);
+    loadText(profile.get(), page, "E-Mail", kEmail);
+    loadFlag(profile.get(), page, "Use HTTP", kUseHttp);
+    loadFlag(profile.get(), page, "Try All", kTryAll);
+}
 
-        ProfileSession profile;
-        if (!profile)
-            return;
-        loadList(profile.get(), page, kServers, "Servers", "Selected servers");
-        loadList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
-        loadText(profile.get(), page, "Format", kFormat);
-        loadText(profile.get(), page, "Fallback format", kFallbackFormat);
-        loadText(profile.get(), page, "Proxy", kProxy);
-        loadText(profile.get(), page, "E-Mail", kEmail);
-        loadFlag(profile.get(), page, "Use HTTP", kUseHttp);
-        loadFlag(profile.get(), page, "Try All", kTryAll);
-    }
-
-    void closePage(PageDialog &page) override
-    {
-        ProfileSession profile;
-        if (!profile)
-            return;
-        saveList(profile.get(), page, kServers, "Servers", "Selected servers");
-        saveList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
-        saveText(profile.get(), page, "Proxy", kProxy);
-        saveText(profile.get(), page, "Format", kFormat);
-        saveText(profile.get(), page, "Fallback format", kFallbackFormat);
-        saveText(profile.get(), page, "E-Mail", kEmail);
-        saveFlag(profile.get(), page, "Use HTTP", kUseHttp);
-        saveFlag(profile.get(), page, "Try All", kTryAll);
-    }
-
-    // The worker's reply to Update: the sites it found join the lists.
-    bool programMessage(PageDialog &page, const ProgramEvent &event) override
-    {
-        if (event.message() != msg::updateServerLists)
-            return false;
-        mergeSiteLists(&page);
-        return true;
-    }
-
-    void command(PageDialog &page, int id) override
-    {
-        switch (id) {
-        case kAddServer:
-            addServer(page, kServers);
-            break;
-        case kAddHttpServer:
-            addServer(page, kHttpServers);
-            break;
-        case kDeleteServer:
-            deleteSelected(page, kServers);
-            break;
-        case kDeleteHttpServer:
-            deleteSelected(page, kHttpServers);
-            break;
-        case kUpdate:
-            postProgramMessage(workerWindowHandle, msg::updateServerLists, reinterpret_cast<std::intptr_t>(&page), 0);
-            break;
-        default:
-            break;
-        }
-    }
-};
+void saveProfile(PageDialog &page)
+{
+    ProfileSession profile;
+    if (!profile)
+        return;
+    saveList(profile.get(), page, kServers, "Servers", "Selected servers");
+    saveList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
+    saveText(profile.get(), page, "Proxy", kProxy);
+    saveText(profile.get(), page, "Format", kFormat);
+    saveText(profile.get(), page, "Fallback format", kFallbackFormat);
+    saveText(profile.get(), page, "E-Mail", kEmail);
+    saveFlag(profile.get(), page, "Use HTTP", kUseHttp);
+    saveFlag(profile.get(), page, "Try All", kTryAll);
+}
 
 } // namespace
 
-std::unique_ptr<PageProcedure> makeCddbPage()
+namespace cddb {
+
+CddbPage::CddbPage(PageDialog &dialog)
+    : Page(dialog), servers_(findControl<QListWidget>(&dialog, kServers)),
+      httpServers_(findControl<QListWidget>(&dialog, kHttpServers)),
+      newServer_(findControl<QLineEdit>(&dialog, kNewServer))
 {
-    return std::make_unique<CddbPageProcedure>();
+    connectButton(kAddServer, &CddbPage::addServer);
+    connectButton(kAddHttpServer, &CddbPage::addHttpServer);
+    connectButton(kDeleteServer, &CddbPage::deleteServers);
+    connectButton(kDeleteHttpServer, &CddbPage::deleteHttpServers);
+    connectButton(kUpdate, &CddbPage::update);
 }
+
+CddbPage::~CddbPage() = default;
+
+void CddbPage::load()
+{
+    PageDialog &page = dialog();
+    if (auto *format = findControl<QLineEdit>(&page, kFormat))
+        format->setText(QString::fromLatin1(kDefaultFormat));
+    if (auto *fallback = findControl<QLineEdit>(&page, kFallbackFormat))
+        fallback->setText(QString::fromLatin1(kDefaultFallbackFormat));
+    loadProfile(page);
+}
+
+void CddbPage::save()
+{
+    saveProfile(dialog());
+}
+
+// The worker's reply to Update: the sites it found join the lists.
+bool CddbPage::programMessage(const ProgramEvent &event)
+{
+    if (event.message() != msg::updateServerLists)
+        return false;
+    mergeSiteLists(&dialog());
+    return true;
+}
+
+void CddbPage::addServer()
+{
+    ::addServer(servers_, newServer_);
+}
+
+void CddbPage::addHttpServer()
+{
+    ::addServer(httpServers_, newServer_);
+}
+
+void CddbPage::deleteServers()
+{
+    deleteSelected(servers_);
+}
+
+void CddbPage::deleteHttpServers()
+{
+    deleteSelected(httpServers_);
+}
+
+void CddbPage::update()
+{
+    postProgramMessage(workerWindowHandle, msg::updateServerLists, reinterpret_cast<std::intptr_t>(&dialog()), 0);
+}
+
+} // namespace cddb

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <memory>
+#include "ui/pages/pageDialog.h"
 
-class PageProcedure;
-
-// The behaviour of the CDDB page (dialog 400): the two server lists, the
-// proxy, the e-mail address and the two file name formats, kept in the
-// profile application "CDDB". The controls are the live settings the
-// lookups and the track naming read.
-std::unique_ptr<PageProcedure> makeCddbPage();
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 
 namespace cddbpage {
 
@@ -31,3 +28,36 @@ inline constexpr const char *kDefaultFormat = "%k-%t";
 inline constexpr const char *kDefaultFallbackFormat = "%l_%k";
 
 } // namespace cddbpage
+
+namespace cddb {
+
+// The CDDB page (dialog 400): the two server lists, the proxy, the e-mail
+// address and the two file name formats, kept in the profile application
+// "CDDB". The controls are the live settings the lookups and the track
+// naming read.
+class CddbPage final : public Page {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CddbPage)
+
+public:
+    explicit CddbPage(PageDialog &dialog);
+    ~CddbPage() override;
+
+    void load() override;
+    void save() override;
+    bool programMessage(const ProgramEvent &event) override;
+
+private slots:
+    void addServer();
+    void addHttpServer();
+    void deleteServers();
+    void deleteHttpServers();
+    void update();
+
+private:
+    QListWidget *servers_;
+    QListWidget *httpServers_;
+    QLineEdit *newServer_;
+};
+
+} // namespace cddb

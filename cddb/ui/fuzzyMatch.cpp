@@ -1,9 +1,8 @@
 #include "cddb/ui/fuzzyMatch.h"
 
-#include "core/controlId.h"
 #include "cddb/cddbTypes.h"
 #include "resources/dialogs.h"
-#include "ui/pages/pageDialog.h"
+#include "ui/pages/controlId.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -13,47 +12,51 @@ namespace {
 // Each item carries its entry's index in the lookup's list.
 constexpr int kEntryRole = Qt::UserRole;
 
-class FuzzyMatchProcedure final : public PageProcedure {
-public:
-    FuzzyMatchProcedure(const CddbMatch *matches, CddbMatch *choice) : matches_(matches), choice_(choice) {}
-
-    void initDialog(PageDialog &dialog) override
-    {
-        auto *list = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
-        if (list) {
-            list->setFocus();
-            for (int i = 0; matches_ && matches_[i].discId != 0; ++i) {
-                auto *item = new QListWidgetItem(QString::fromUtf8(matches_[i].title.c_str()), list);
-                item->setData(kEntryRole, i);
-            }
-            // Nothing is chosen until the user picks a line.
-            list->clearSelection();
-        }
-        if (choice_)
-            *choice_ = CddbMatch{};
-    }
-
-    void command(PageDialog &dialog, int id) override
-    {
-        if (id != PageDialog::DID_OK || !choice_)
-            return;
-        auto *list = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
-        const QList<QListWidgetItem *> selected = list ? list->selectedItems() : QList<QListWidgetItem *>();
-        if (!selected.isEmpty())
-            *choice_ = matches_[selected.front()->data(kEntryRole).toInt()];
-    }
-
-private:
-    const CddbMatch *matches_;
-    CddbMatch *choice_;
-};
-
 } // namespace
 
-std::unique_ptr<PageProcedure> makeFuzzyMatchProcedure(const CddbMatch *matches, CddbMatch *choice)
+namespace cddb {
+
+FuzzyMatch::FuzzyMatch(PageDialog &dialog, const CddbMatch *matches, CddbMatch *choice)
+    : Page(dialog), matches_(matches), choice_(choice),
+      list_(findControl<QListWidget>(&dialog, fuzzymatch::kMatchList))
 {
-    return std::make_unique<FuzzyMatchProcedure>(matches, choice);
+    connectButton(PageDialog::DID_OK, &FuzzyMatch::accept);
+    connectButton(PageDialog::DID_CANCEL, &FuzzyMatch::reject);
 }
+
+FuzzyMatch::~FuzzyMatch() = default;
+
+void FuzzyMatch::load()
+{
+    if (list_) {
+        list_->setFocus();
+        for (int i = 0; matches_ && matches_[i].discId != 0; ++i) {
+            auto *item = new QListWidgetItem(QString::fromUtf8(matches_[i].title.c_str()), list_);
+            item->setData(kEntryRole, i);
+        }
+        // Nothing is chosen until the user picks a line.
+        list_->clearSelection();
+    }
+    if (choice_)
+        *choice_ = CddbMatch{};
+}
+
+void FuzzyMatch::accept()
+{
+    const QList<QListWidgetItem *> selected = list_ ? list_->selectedItems() : QList<QListWidgetItem *>();
+    if (choice_ && !selected.isEmpty())
+        *choice_ = matches_[selected.front()->data(kEntryRole).toInt()];
+    if (dialog().isRunningModal())
+        dialog().dismiss(PageDialog::DID_OK);
+}
+
+void FuzzyMatch::reject()
+{
+    if (dialog().isRunningModal())
+        dialog().dismiss(PageDialog::DID_CANCEL);
+}
+
+} // namespace cddb
 
 int showFuzzyMatchDialog(QWidget *owner, const CddbMatch *matches, CddbMatch &choice)
 {
@@ -63,8 +66,7 @@ int showFuzzyMatchDialog(QWidget *owner, const CddbMatch *matches, CddbMatch &ch
         choice = CddbMatch{};
         return PageDialog::DID_CANCEL;
     }
-    dialog->setProcedure(makeFuzzyMatchProcedure(matches, &choice));
-    dialog->initDialog();
+    (new cddb::FuzzyMatch(*dialog, matches, &choice))->load();
     const int result = dialog->exec();
     delete dialog.data();
     return result == PageDialog::DID_OK ? result : PageDialog::DID_CANCEL;

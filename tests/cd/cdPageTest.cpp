@@ -1,5 +1,5 @@
 #include "cd/ui/cdPage.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/messages.h"
 #include "core/profile.h"
 #include "core/report.h"

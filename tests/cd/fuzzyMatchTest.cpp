@@ -1,6 +1,6 @@
 #include "cddb/ui/fuzzyMatch.h"
 
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/messages.h"
 #include "app/pages.h"
 #include "cd/ui/cdPage.h"

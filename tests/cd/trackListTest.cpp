@@ -1,7 +1,7 @@
 #include "cd/ui/trackList.h"
 
 #include "app/cddbJobs.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/messages.h"
 #include "core/shared.h"
 #include "app/pages.h"

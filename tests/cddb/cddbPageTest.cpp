@@ -1,5 +1,5 @@
 #include "cddb/ui/cddbPage.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/profile.h"
 #include "app/pages.h"
 #include "cddb/serverList.h"

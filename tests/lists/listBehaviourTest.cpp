@@ -1,6 +1,6 @@
 #include "ui/lists/listBehaviour.h"
 
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "ui/lists/listWidget.h"

@@ -1,5 +1,5 @@
 #include "ui/lists/listWidget.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 // Every control of the page dialogs: id, kind, text, text limit, label
 // buddy, tab order, and the wiring of buttons and check boxes to the page.
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "ui/lists/listWidget.h"

@@ -1,7 +1,7 @@
 // The list menus: their items in order with the design's texts, the view
 // submenu, commands to the owner, the Mini icons check mark.
 #include "resources/menus.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QMenu>

@@ -6,7 +6,7 @@
 // WAV inputs, and tool scripts that log to a file outside that directory.
 
 #include "app/clientWindow.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/messages.h"
 #include "core/report.h"
 #include "core/shared.h"

@@ -1,5 +1,5 @@
 #include "tools/ui/mp3Page.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "core/profile.h"
 #include "app/pages.h"
 #include "resources/controls.h"

@@ -1,6 +1,6 @@
 #include "wav/ui/wavPage.h"
 
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "resources/menus.h"

@@ -1,4 +1,4 @@
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 
 #include <QVariant>
 #include <deque>
