@@ -150,7 +150,7 @@ int main(int argc, char **argv)
             watch.loop = &loop;
             QElapsedTimer timer;
             timer.start();
-            client.command(client::kConvert);
+            client.convert();
             loop.exec();
             times.push_back(double(timer.nsecsElapsed()) / 1e9);
             watch.loop = nullptr;

@@ -231,7 +231,7 @@ TEST_F(FuzzyMatchTest, TheCdPageShowsItForTheWaitingWorker)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path()); // no tool file, no profile
     std::unique_ptr<PageDialog> page(loadPageDialog(100, nullptr));
-    page->initDialog();
+    page->page()->load();
     page->show();
 
     const std::vector<CddbMatch> matches = threeMatches();

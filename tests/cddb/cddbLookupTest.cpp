@@ -219,10 +219,10 @@ protected:
         takeLookupResults();
         previousCddb_ = pageTable[CddbPage].window;
         cddb_.reset(loadPageDialog(400, nullptr));
-        cddb_->initDialog();
+        cddb_->page()->load();
         pageTable[CddbPage].window = cddb_.get();
         page_.reset(loadPageDialog(100, nullptr));
-        page_->initDialog();
+        page_->page()->load();
         page_->show();
         findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_.image);
         findControl<QCheckBox>(page_.get(), cdpage::kUseCddb)->setChecked(true);

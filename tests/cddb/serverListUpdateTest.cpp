@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -53,8 +54,7 @@ protected:
         takeSiteLists();
         page.reset(createDialog(400));
         ASSERT_NE(page, nullptr);
-        page->setProcedure(makeCddbPage());
-        page->initDialog();
+        (new cddb::CddbPage(*page))->load();
         page->installEventFilter(&counter);
         pageTable[CddbPage].window = page.get();
         ASSERT_TRUE(startWorker());
@@ -91,7 +91,7 @@ protected:
     void update()
     {
         const int before = counter.replies;
-        page->command(kUpdate);
+        findControl<QPushButton>(page.get(), kUpdate)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return counter.replies == before + 1; }, 20000));
         QCoreApplication::processEvents(); // the page's own handling of the reply
     }
@@ -200,7 +200,7 @@ TEST_F(ServerListUpdateTest, CancelEndsTheJobSilently)
     addServer(kHttpServers, "http://never.invalid:80/cgi");
 
     const int before = counter.replies;
-    page->command(kUpdate);
+    findControl<QPushButton>(page.get(), kUpdate)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return slow.requests().size() == 1; }, 10000));
     EXPECT_TRUE(activeConnection.cancel());
     ASSERT_TRUE(QTest::qWaitFor([&] { return counter.replies == before + 1; }, 10000));
