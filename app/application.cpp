@@ -2,11 +2,11 @@
 
 #include "app/cddbJobs.h"
 #include "app/clientWindow.h"
-#include "core/profile.h"
-#include "core/shared.h"
 #include "app/frameWindow.h"
 #include "app/windowPosition.h"
 #include "app/worker.h"
+#include "core/profile.h"
+#include "core/shared.h"
 #include "resources/dialogUnits.h"
 #include "tools/ui/sessionWindow.h"
 

@@ -1,7 +1,7 @@
 #include "app/worker.h"
 
-#include "ui/pages/controlId.h"
 #include "core/messages.h"
+#include "ui/pages/controlId.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

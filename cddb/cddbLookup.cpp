@@ -1,10 +1,10 @@
 #include "cddb/cddbLookup.h"
 
-#include "ui/pages/controlId.h"
+#include "cddb/cddbConnection.h"
 #include "core/messages.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "cddb/cddbConnection.h"
+#include "ui/pages/controlId.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

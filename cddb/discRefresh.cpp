@@ -1,9 +1,9 @@
 #include "cddb/discRefresh.h"
 
-#include "ui/pages/controlId.h"
-#include "core/shared.h"
 #include "cd/cdDrive.h"
 #include "cddb/cddbLookup.h"
+#include "core/shared.h"
+#include "ui/pages/controlId.h"
 
 #include <QObject>
 #include <QThread>

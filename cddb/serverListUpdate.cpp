@@ -1,10 +1,10 @@
 #include "cddb/serverListUpdate.h"
 
-#include "ui/pages/controlId.h"
-#include "core/report.h"
-#include "core/shared.h"
 #include "cddb/cddbConnection.h"
 #include "cddb/cddbLookup.h"
+#include "core/report.h"
+#include "core/shared.h"
+#include "ui/pages/controlId.h"
 
 #include <QAbstractItemModel>
 #include <QString>

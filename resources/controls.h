@@ -34,9 +34,9 @@ private:
 void setTextLimit(QLineEdit *edit, int maxBytes);
 int textLimit(const QLineEdit *edit);
 
-// A drop-down list combination box: the list cannot be typed into, but like
-// the design's box it can still show a text that is none of its items (a
-// saved choice no longer offered), shown greyed as the box's placeholder.
+// A drop-down list combination box: the list cannot be typed into, yet it
+// can still show a text that is none of its items (a saved choice no longer
+// offered), shown greyed as the box's placeholder.
 class DropDownList final : public QComboBox {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DropDownList)

@@ -1,10 +1,10 @@
 #include "resources/dialogBuilder.h"
 
-#include "ui/pages/controlId.h"
 #include "resources/controls.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>

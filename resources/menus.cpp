@@ -1,7 +1,7 @@
 #include "resources/menus.h"
 
-#include "ui/pages/controlId.h"
 #include "resources/dialogBuilder.h"
+#include "ui/pages/controlId.h"
 
 #include <QMenu>
 #include <array>
@@ -87,25 +87,4 @@ QMenu *loadMenu(int menuId, QWidget *parent)
     setControlId(menu, menuId);
     fillMenu(menu, *resource);
     return menu;
-}
-
-QAction *findMenuItem(const QMenu *menu, int itemId)
-{
-    if (!menu)
-        return nullptr;
-    for (QAction *action : menu->actions()) {
-        if (!action->isSeparator() && controlId(action) == itemId)
-            return action;
-        if (QAction *found = findMenuItem(action->menu(), itemId))
-            return found;
-    }
-    return nullptr;
-}
-
-void setMenuItemChecked(const QMenu *menu, int itemId, bool checked)
-{
-    if (QAction *action = findMenuItem(menu, itemId)) {
-        action->setCheckable(true);
-        action->setChecked(checked);
-    }
 }

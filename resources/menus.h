@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ui/pages/controlId.h" // findMenuItem, setMenuItemChecked
+
 #include <span>
 
 class QAction;
 class QMenu;
 class QWidget;
 
-// The popup menus of the two lists, as one table. A text is the design's:
-// "~" marks the mnemonic and a tab separates the key hint, which is only
+// The popup menus of the two lists, as one table. In a text "~" marks the
+// mnemonic and a tab separates the key hint, which is only
 // shown (the program binds no key of its own to these items).
 struct MenuItemResource {
     int id = 0; // 0 with no text: a separator
@@ -31,10 +33,3 @@ const MenuResource *findMenuResource(int menuId);
 // its submenus too, and whoever shows the menu connects to it. nullptr for an
 // unknown menu.
 QMenu *loadMenu(int menuId, QWidget *parent);
-
-// The action of an item, also inside submenus, or nullptr.
-QAction *findMenuItem(const QMenu *menu, int itemId);
-
-// Sets the check mark of an item (706 Mini icons); an item that is not in
-// the menu changes nothing.
-void setMenuItemChecked(const QMenu *menu, int itemId, bool checked);

@@ -1,18 +1,18 @@
 #include "cd/ui/cdPage.h"
 
-#include "core/messages.h"
-#include "core/profile.h"
-#include "core/shared.h"
-#include "core/strings.h"
 #include "cd/cdDrive.h"
 #include "cd/cdDrives.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/trackList.h"
 #include "cddb/cddbTypes.h"
 #include "cddb/ui/fuzzyMatch.h"
+#include "core/messages.h"
+#include "core/profile.h"
+#include "core/shared.h"
+#include "core/strings.h"
 #include "resources/controls.h"
-#include "tools/toolLists.h"
 #include "resources/menus.h"
+#include "tools/toolLists.h"
 #include "ui/pages/controlId.h"
 
 #include <QAction>
@@ -255,8 +255,7 @@ void CdPage::saveProfile(PageDialog &page) const
         return;
     writeProfileString(profile.get(), kApplication, "Grabber",
                        boxText(findControl<QComboBox>(&page, cdpage::kGrabberBox)));
-    writeProfileString(profile.get(), kApplication, "Drive",
-                       boxText(findControl<QComboBox>(&page, cdpage::kDriveBox)));
+    writeProfileString(profile.get(), kApplication, "Drive", boxText(findControl<QComboBox>(&page, cdpage::kDriveBox)));
     saveEdit(profile.get(), page, "TempDir", cdpage::kTempDir);
     saveEdit(profile.get(), page, "Custom", cdpage::kCustom);
     saveFlag(profile.get(), page, "SuperGrab", cdpage::kSuperGrab);
@@ -267,8 +266,7 @@ void CdPage::saveProfile(PageDialog &page) const
     saveEdit(profile.get(), page, "Category", cdpage::kCategory);
     if (const ListWidget *list = tracks_.list()) {
         const QByteArray info = list->containerInfo().toBytes();
-        writeProfileItem(profile.get(), kApplication, kContainerInfoKey, info.constData(),
-                         std::size_t(info.size()));
+        writeProfileItem(profile.get(), kApplication, kContainerInfoKey, info.constData(), std::size_t(info.size()));
     }
 }
 

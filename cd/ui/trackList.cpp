@@ -1,8 +1,5 @@
 #include "cd/ui/trackList.h"
 
-#include "ui/pages/controlId.h"
-#include "core/shared.h"
-#include "core/strings.h"
 #include "cd/discToc.h"
 #include "cd/fileNames.h"
 #include "cd/trackRecord.h"
@@ -10,9 +7,12 @@
 #include "cddb/cddbTypes.h"
 #include "cddb/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
+#include "core/shared.h"
+#include "core/strings.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "tools/mp3Bitrate.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QKeyEvent>

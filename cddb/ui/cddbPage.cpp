@@ -1,10 +1,10 @@
 #include "cddb/ui/cddbPage.h"
 
+#include "cddb/serverList.h"
+#include "cddb/serverListUpdate.h"
 #include "core/messages.h"
 #include "core/profile.h"
 #include "core/shared.h"
-#include "cddb/serverList.h"
-#include "cddb/serverListUpdate.h"
 #include "ui/pages/controlId.h"
 
 #include <QCheckBox>

@@ -17,8 +17,7 @@ constexpr int kEntryRole = Qt::UserRole;
 namespace cddb {
 
 FuzzyMatch::FuzzyMatch(PageDialog &dialog, const CddbMatch *matches, CddbMatch *choice)
-    : Page(dialog), matches_(matches), choice_(choice),
-      list_(findControl<QListWidget>(&dialog, fuzzymatch::kMatchList))
+    : Page(dialog), matches_(matches), choice_(choice), list_(findControl<QListWidget>(&dialog, fuzzymatch::kMatchList))
 {
     connectButton(PageDialog::DID_OK, &FuzzyMatch::accept);
     connectButton(PageDialog::DID_CANCEL, &FuzzyMatch::reject);

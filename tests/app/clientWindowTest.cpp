@@ -1,19 +1,19 @@
 #include "appFixture.h"
 
-#include "ui/pages/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
 #include "app/notebook.h"
 #include "app/pages.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
-#include "tools/ui/mp3Page.h"
-#include "ui/lists/listWidget.h"
-#include "wav/ui/wavPage.h"
+#include "core/messages.h"
+#include "core/report.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
+#include "tools/ui/mp3Page.h"
+#include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
+#include "wav/ui/wavPage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "appFixture.h"
 
-#include "ui/pages/controlId.h"
+#include "app/worker.h"
 #include "core/messages.h"
 #include "core/report.h"
-#include "app/worker.h"
+#include "ui/pages/controlId.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,11 +1,10 @@
 #include "cd/ui/cdPage.h"
-#include "ui/pages/controlId.h"
+#include "app/pages.h"
+#include "cd/trackRecord.h"
 #include "core/messages.h"
 #include "core/profile.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "app/pages.h"
-#include "cd/trackRecord.h"
 #include "discImage.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
@@ -13,6 +12,7 @@
 #include "tools/mp3Bitrate.h"
 #include "tools/toolLists.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "cddb/ui/fuzzyMatch.h"
 
-#include "ui/pages/controlId.h"
-#include "core/messages.h"
 #include "app/pages.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbTypes.h"
+#include "core/messages.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QApplication>

@@ -1,9 +1,6 @@
 #include "cd/ui/trackList.h"
 
 #include "app/cddbJobs.h"
-#include "ui/pages/controlId.h"
-#include "core/messages.h"
-#include "core/shared.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/discToc.h"
@@ -12,11 +9,14 @@
 #include "cddb/cddbTypes.h"
 #include "cddb/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
+#include "core/messages.h"
+#include "core/shared.h"
 #include "discImage.h"
 #include "resources/dialogs.h"
 #include "resources/menus.h"
 #include "tests/run/runFixture.h"
 #include "tools/mp3Bitrate.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAction>
@@ -226,7 +226,7 @@ TEST_F(TrackListTest, DefaultBitrateZeroesEverySize)
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute, true)}));
     ASSERT_EQ(track(0).mp3Size, 960000u);
     track(1).mp3Size = 7; // a value the refresh must overwrite
-    setBitrate(0); // "Default"
+    setBitrate(0);        // "Default"
     EXPECT_EQ(track(0).mp3Size, 0u);
     EXPECT_EQ(track(1).mp3Size, 0u);
 }

@@ -1,10 +1,6 @@
 #include "cddb/cddbLookup.h"
 
 #include "app/cddbJobs.h"
-#include "ui/pages/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
-#include "core/shared.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/cdDrive.h"
@@ -17,8 +13,12 @@
 #include "cddb/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "core/shared.h"
 #include "resources/dialogs.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "cddb/ui/cddbPage.h"
-#include "ui/pages/controlId.h"
-#include "core/profile.h"
 #include "app/pages.h"
 #include "cddb/serverList.h"
+#include "core/profile.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>

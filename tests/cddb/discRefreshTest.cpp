@@ -1,13 +1,13 @@
 #include "cd/discImage.h"
 
 #include "app/cddbJobs.h"
-#include "ui/pages/controlId.h"
+#include "app/worker.h"
+#include "cddb/discRefresh.h"
 #include "core/messages.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "app/worker.h"
-#include "cddb/discRefresh.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>

@@ -1,14 +1,14 @@
 #include "cddb/serverListUpdate.h"
 
 #include "app/cddbJobs.h"
-#include "ui/pages/controlId.h"
+#include "app/worker.h"
+#include "cddb/ui/cddbPage.h"
 #include "core/messages.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "app/worker.h"
-#include "cddb/ui/cddbPage.h"
 #include "loopbackServer.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>

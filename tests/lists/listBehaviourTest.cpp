@@ -1,9 +1,9 @@
 #include "ui/lists/listBehaviour.h"
 
-#include "ui/pages/controlId.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAbstractItemView>
@@ -94,8 +94,7 @@ protected:
         info.splitBar = 120;
         list_->setContainerInfo(info, CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR);
         list_->setKeyHandler([this](QKeyEvent &event) {
-            return listKeyDown(list_, event, kRecordMenu, kBackgroundMenu, behaviour_->popup,
-                               behaviour_->miniIcons);
+            return listKeyDown(list_, event, kRecordMenu, kBackgroundMenu, behaviour_->popup, behaviour_->miniIcons);
         });
         ListRecords records = ListWidget::allocateRecords<Item>(5);
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -396,8 +395,7 @@ TEST_F(ListBehaviour, f9AndF10WithoutShiftAreNotTaken)
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         EXPECT_FALSE(listKeyDown(list_, press, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
         QKeyEvent withControl(QEvent::KeyPress, key, Qt::ControlModifier);
-        EXPECT_FALSE(
-            listKeyDown(list_, withControl, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
+        EXPECT_FALSE(listKeyDown(list_, withControl, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
     }
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_FALSE(listKeyDown(list_, release, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));

@@ -1,10 +1,10 @@
 // Every control of the page dialogs: id, kind, text, text limit, label
 // buddy, tab order, and the wiring of buttons and check boxes to the page.
-#include "ui/pages/controlId.h"
 #include "cddb/ui/fuzzyMatch.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>

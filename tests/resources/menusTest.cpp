@@ -1,4 +1,4 @@
-// The list menus: their items in order with the design's texts, the view
+// The list menus: their items in order with their texts, the view
 // submenu, the items told by the menu's triggered, the Mini icons check mark.
 #include "resources/menus.h"
 #include "ui/pages/controlId.h"
@@ -38,7 +38,8 @@ const struct {
 // The ids of the items a menu tells of, as a page's slot sees them.
 void record(QMenu *menu, QObject *receiver, std::vector<int> &seen)
 {
-    QObject::connect(menu, &QMenu::triggered, receiver, [&seen](QAction *action) { seen.push_back(controlId(action)); });
+    QObject::connect(menu, &QMenu::triggered, receiver,
+                     [&seen](QAction *action) { seen.push_back(controlId(action)); });
 }
 
 void expectItems(const QMenu *menu, const std::vector<Item> &items)

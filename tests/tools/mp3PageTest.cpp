@@ -1,10 +1,10 @@
 #include "tools/ui/mp3Page.h"
-#include "ui/pages/controlId.h"
-#include "core/profile.h"
 #include "app/pages.h"
+#include "core/profile.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "tools/mp3Bitrate.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "wav/ui/wavPage.h"
 
-#include "ui/pages/controlId.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/lists/listBehaviour.h"
+#include "ui/pages/controlId.h"
 #include "wav/ui/wavFileDialog.h"
 #include "wav/wavTestFiles.h"
 

@@ -47,8 +47,7 @@ Mp3Page::Mp3Page(PageDialog &dialog)
       bitrateBox_(findControl<QComboBox>(&dialog, kBitrateBox)),
       lowPriority_(findControl<QCheckBox>(&dialog, kLowPriority)),
       highQuality_(findControl<QCheckBox>(&dialog, kHighQuality)),
-      mp3Directory_(findControl<QLineEdit>(&dialog, kMp3Directory)),
-      custom_(findControl<QLineEdit>(&dialog, kCustom)),
+      mp3Directory_(findControl<QLineEdit>(&dialog, kMp3Directory)), custom_(findControl<QLineEdit>(&dialog, kCustom)),
       removeDeselect_(findControl<QCheckBox>(&dialog, kRemoveDeselect))
 {
     if (!encoderBox_ || !bitrateBox_ || !lowPriority_ || !highQuality_ || !mp3Directory_ || !custom_ ||

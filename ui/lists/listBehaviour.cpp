@@ -18,19 +18,6 @@ bool inDetailsView(const ListWidget *list)
     return (list->viewAttributes() & CV_DETAIL) != 0;
 }
 
-QAction *findItem(const QMenu *menu, int itemId)
-{
-    if (!menu)
-        return nullptr;
-    for (QAction *action : menu->actions()) {
-        if (!action->isSeparator() && controlId(action) == itemId)
-            return action;
-        if (QAction *found = findItem(action->menu(), itemId))
-            return found;
-    }
-    return nullptr;
-}
-
 QMenu *showPopup(QMenu *menu, PopupState &state, const QPoint &globalPosition)
 {
     state.menu = menu;
@@ -125,10 +112,7 @@ bool endListPopup(const QMenu *menu, PopupState &state)
 
 void setMiniIconsCheck(const PopupState &state, bool miniIcons)
 {
-    if (QAction *action = findItem(state.menu, listcmd::miniIcons)) {
-        action->setCheckable(true);
-        action->setChecked(miniIcons);
-    }
+    setMenuItemChecked(state.menu, listcmd::miniIcons, miniIcons);
 }
 
 bool listViewCommand(ListWidget *list, int commandId, bool &miniIcons)
@@ -175,8 +159,7 @@ bool listKeyDown(ListWidget *list, const QKeyEvent &event, int recordMenuId, int
         return false;
     switch (event.key()) {
     case Qt::Key_F10:
-        openListPopup(list, list->nextRecordWithEmphasis(nullptr, CRA_SELECTED), recordMenuId, backgroundMenuId,
-                      state);
+        openListPopup(list, list->nextRecordWithEmphasis(nullptr, CRA_SELECTED), recordMenuId, backgroundMenuId, state);
         setMiniIconsCheck(state, miniIcons);
         return true;
     case Qt::Key_F9:

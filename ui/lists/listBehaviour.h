@@ -50,8 +50,8 @@ struct PopupState {
 // none: where the mouse pointer is now). When the menu closes, chosen or
 // not, endListPopup takes the emphasis away (before the chosen item's
 // triggered) and the menu is released afterwards. Returns the menu shown.
-QMenu *openListPopup(ListWidget *list, ListRecord *record, int recordMenuId, int backgroundMenuId,
-                     PopupState &state, std::optional<QPoint> pointer = std::nullopt);
+QMenu *openListPopup(ListWidget *list, ListRecord *record, int recordMenuId, int backgroundMenuId, PopupState &state,
+                     std::optional<QPoint> pointer = std::nullopt);
 
 // A popup closed: true when menu is this state's popup; its source emphasis
 // is then taken away.

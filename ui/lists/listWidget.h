@@ -117,7 +117,7 @@ struct ListColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Qt::Alignment titleAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
     bool readOnly = true;
-    bool separator = true;     // vertical line at the column's right edge
+    bool separator = true; // vertical line at the column's right edge
     bool titleSeparator = true;
 
     static ListColumn iconColumn(const QString &title);
@@ -279,7 +279,8 @@ public:
     // Asked before an edit is stored: true stores text in record's column
     // (-1: the record's text outside details view). bytes is the text's
     // UTF-8 length with a terminating NUL.
-    using EditFilter = std::function<bool(const ListRecord &record, int column, const QString &text, std::size_t bytes)>;
+    using EditFilter =
+        std::function<bool(const ListRecord &record, int column, const QString &text, std::size_t bytes)>;
     void setEditFilter(EditFilter filter);
 
     // The shown item view (the focus target) and, in details view, the panes.
