@@ -47,9 +47,6 @@ public:
     QToolButton *previousPageButton() const { return previous_; }
     QToolButton *nextPageButton() const { return next_; }
 
-    // "~X" → "&X" (a literal "&" doubled).
-    static QString mnemonicText(const QString &designText);
-
 signals:
     void pageTurned(int pageId);
 

@@ -16,9 +16,9 @@
 
 namespace dialogBuilder {
 
-QString mnemonicText(const char *designText)
+QString mnemonicText(const QString &source)
 {
-    QString text = QString::fromUtf8(designText);
+    QString text = source;
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     text.replace(QLatin1Char('~'), QLatin1Char('&'));
     return text;

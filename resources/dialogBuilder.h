@@ -19,8 +19,12 @@ class QWidget;
 // page behaviour connects to the controls' own signals.
 namespace dialogBuilder {
 
-// A design text with "~X" mnemonics as Qt's "&X" (a literal '&' doubled).
-QString mnemonicText(const char *designText);
+// A text with "~X" mnemonics as Qt's "&X" (a literal '&' doubled).
+QString mnemonicText(const QString &text);
+inline QString mnemonicText(const char *text)
+{
+    return mnemonicText(QString::fromUtf8(text));
+}
 
 QLabel *label(PageDialog *page, int id, const char *text, QWidget *buddy = nullptr);
 QLineEdit *entryField(PageDialog *page, int id, int textLimit);

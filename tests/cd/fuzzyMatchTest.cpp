@@ -222,8 +222,8 @@ TEST_F(FuzzyMatchTest, AnEmptyListShowsNoLineAndChoosesNothing)
     }
 }
 
-// The lookup's side: the worker sends 0x1002 to the CD page and waits while
-// the page runs the dialog on its own thread.
+// The lookup's side: the worker sends the match dialog request to the CD
+// page and waits while the page runs the dialog on its own thread.
 TEST_F(FuzzyMatchTest, TheCdPageShowsItForTheWaitingWorker)
 {
     QTemporaryDir dir;

@@ -30,7 +30,7 @@ enum Told { ContextMenu, EditAsked, EditEnded, DragOver, Dropped };
 
 struct Notification {
     Told what;
-    ListRecord *record;
+    const ListRecord *record;
     int column;
     QString text;
     bool stored;
@@ -56,11 +56,11 @@ public:
                              seen.push_back({Dropped, record, -1, {}, false, mime, at});
                          });
         list->setEditFilter([this](const ListRecord &record, int column, const QString &text, std::size_t) {
-            seen.push_back({EditAsked, const_cast<ListRecord *>(&record), column, text, false, nullptr, {}});
+            seen.push_back({EditAsked, &record, column, text, false, nullptr, {}});
             return allowEdit;
         });
         list->setDropFilter([this](const QMimeData *mime, const ListRecord *record) {
-            seen.push_back({DragOver, const_cast<ListRecord *>(record), -1, {}, false, mime, {}});
+            seen.push_back({DragOver, record, -1, {}, false, mime, {}});
             return acceptDrag && !record;
         });
     }
