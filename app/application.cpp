@@ -62,8 +62,6 @@ int runQuendril(int argc, char **argv)
     auto *frame = new FrameWindow;
     if (!frame->client()->create(pageFactory(*worker)))
         endProcess(1);
-    frame->client()->attachJobs(*worker);
-    frameWindow = frame;
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     const QString profile = QString::fromLatin1(kProfileName);

@@ -17,18 +17,19 @@ PageDialog *loadPage(int dialogId, QWidget *parent, CddbJobs *jobs, std::functio
     PageDialog *page = createDialog(dialogId, parent);
     if (!page)
         return nullptr;
+    // Each page behaviour is a child of its dialog.
     switch (dialogId) {
     case 100:
-        page->setProcedure(makeCdPage(jobs, std::move(cddbSettings)));
+        new cd::CdPage(*page, jobs, std::move(cddbSettings));
         break;
     case 400:
-        page->setProcedure(makeCddbPage(jobs));
+        new cddb::CddbPage(*page, jobs);
         break;
     case 200:
-        page->setProcedure(makeMp3Page());
+        new tools::Mp3Page(*page);
         break;
     case 300:
-        page->setProcedure(makeWavPage());
+        new wav::WavPage(*page);
         break;
     default:
         break;

@@ -6,14 +6,14 @@
 //   bench_pipeline [runs per mode, default 3]
 
 #include "app/clientWindow.h"
-#include "core/controlId.h"
+#include "app/run/conversion.h"
+#include "cd/trackRecord.h"
 #include "core/messages.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "app/run/conversion.h"
-#include "cd/trackRecord.h"
 #include "resources/controls.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
             watch.loop = &loop;
             QElapsedTimer timer;
             timer.start();
-            client.command(client::kConvert);
+            client.convert();
             loop.exec();
             times.push_back(double(timer.nsecsElapsed()) / 1e9);
             watch.loop = nullptr;

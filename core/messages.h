@@ -4,17 +4,17 @@
 #include <QObject>
 #include <cstdint>
 
-// The program's own window messages, carried as posted Qt events. The request
-// and reply messages keep their numbers as event types; the two system
-// messages the program posts to itself (a command, a program's end) sit in
-// Qt's user range at User + their number, clear of Qt's own event types.
+// The messages still carried as posted Qt events: the worker's requests and
+// replies, the match dialog request, a started program's end and the run's
+// end, all on their way to typed signals. The request and reply messages keep
+// their numbers as event types; the other two sit in Qt's user range at
+// User + their number, clear of Qt's own event types.
 namespace msg {
 
 inline constexpr int WM_USER = 0x1000;
 
 inline constexpr int WM_COMMAND = 0x0020;
 inline constexpr int WM_APPTERMINATENOTIFY = 0x002E;
-inline constexpr int WM_CONTROL = 0x0030;
 
 inline constexpr int runFinishedCommand = 400;
 
@@ -50,5 +50,6 @@ private:
 // Posts a message to a receiver's event queue; posting order is kept.
 void postProgramMessage(QObject *receiver, int message, std::intptr_t mp1 = 0, std::intptr_t mp2 = 0);
 
-// Posts WM_COMMAND with a command id (in mp1) to a receiver.
+// Posts the command message with a command id (in mp1) to a receiver; the run
+// tells the client window so that it has finished.
 void postCommand(QObject *receiver, int commandId);

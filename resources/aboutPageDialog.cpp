@@ -1,9 +1,9 @@
 // Dialog 600, the About page. It has no behaviour of its own.
-#include "core/controlId.h"
 #include "core/version.h"
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QGridLayout>

@@ -1,15 +1,15 @@
 #include "app/run/conversion.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
-#include "core/shared.h"
 #include "app/run/conversionJob.h"
 #include "app/run/recordTexts.h"
 #include "cd/trackRecord.h"
+#include "core/messages.h"
+#include "core/report.h"
+#include "core/shared.h"
 #include "resources/controls.h"
 #include "tools/toolLists.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 
 #include <QCheckBox>
 #include <QComboBox>

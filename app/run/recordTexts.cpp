@@ -1,7 +1,7 @@
 #include "app/run/recordTexts.h"
 
-#include "core/controlId.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 
 std::string collectRecordTexts(const ListWidget &list)
 {

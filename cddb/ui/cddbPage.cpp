@@ -3,9 +3,8 @@
 #include "cddb/cddbJobs.h"
 #include "cddb/serverList.h"
 #include "cddb/serverListUpdate.h"
-#include "core/controlId.h"
 #include "core/profile.h"
-#include "ui/pages/pageDialog.h"
+#include "ui/pages/controlId.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,17 +17,14 @@ using namespace cddbpage;
 constexpr const char *kApplication = "CDDB";
 constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 characters
 
-void addServer(PageDialog &page, int listId)
+void addServer(QListWidget *list, const QLineEdit *entry)
 {
-    auto *list = findControl<QListWidget>(&page, listId);
-    auto *entry = findControl<QLineEdit>(&page, kNewServer);
     if (list && entry && !entry->text().isEmpty())
         list->addItem(entry->text());
 }
 
-void deleteSelected(PageDialog &page, int listId)
+void deleteSelected(QListWidget *list)
 {
-    auto *list = findControl<QListWidget>(&page, listId);
     if (!list)
         return;
     for (int row = list->count() - 1; row >= 0; --row)
@@ -137,82 +133,38 @@ void applySiteLists(PageDialog &page, const SiteListResult &result)
             list->addItem(texts->at(row));
 }
 
-class CddbPageProcedure final : public PageProcedure {
-public:
-    explicit CddbPageProcedure(CddbJobs *jobs) : jobs_(jobs) {}
+// The page's settings.
+void loadProfile(PageDialog &page)
+{
+    ProfileSession profile;
+    if (!profile)
+        return;
+    loadList(profile.get(), page, kServers, "Servers", "Selected servers");
+    loadList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
+    loadText(profile.get(), page, "Format", kFormat);
+    loadText(profile.get(), page, "Fallback format", kFallbackFormat);
+    loadText(profile.get(), page, "Proxy", kProxy);
+    loadText(profile.get(), page, "E-Mail", kEmail);
+    loadFlag(profile.get(), page, "Use HTTP", kUseHttp);
+    loadFlag(profile.get(), page, "Try All", kTryAll);
+}
 
-    void initDialog(PageDialog &page) override
-    {
-        if (jobs_)
-            QObject::connect(jobs_, &CddbJobs::siteListsFinished, &page,
-                             [&page](const SiteListResult &result) { applySiteLists(page, result); });
-        if (auto *format = findControl<QLineEdit>(&page, kFormat))
-            format->setText(QString::fromLatin1(kDefaultFormat));
-        if (auto *fallback = findControl<QLineEdit>(&page, kFallbackFormat))
-            fallback->setText(QString::fromLatin1(kDefaultFallbackFormat));
-
-        ProfileSession profile;
-        if (!profile)
-            return;
-        loadList(profile.get(), page, kServers, "Servers", "Selected servers");
-        loadList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
-        loadText(profile.get(), page, "Format", kFormat);
-        loadText(profile.get(), page, "Fallback format", kFallbackFormat);
-        loadText(profile.get(), page, "Proxy", kProxy);
-        loadText(profile.get(), page, "E-Mail", kEmail);
-        loadFlag(profile.get(), page, "Use HTTP", kUseHttp);
-        loadFlag(profile.get(), page, "Try All", kTryAll);
-    }
-
-    void closePage(PageDialog &page) override
-    {
-        ProfileSession profile;
-        if (!profile)
-            return;
-        saveList(profile.get(), page, kServers, "Servers", "Selected servers");
-        saveList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
-        saveText(profile.get(), page, "Proxy", kProxy);
-        saveText(profile.get(), page, "Format", kFormat);
-        saveText(profile.get(), page, "Fallback format", kFallbackFormat);
-        saveText(profile.get(), page, "E-Mail", kEmail);
-        saveFlag(profile.get(), page, "Use HTTP", kUseHttp);
-        saveFlag(profile.get(), page, "Try All", kTryAll);
-    }
-
-    void command(PageDialog &page, int id) override
-    {
-        switch (id) {
-        case kAddServer:
-            addServer(page, kServers);
-            break;
-        case kAddHttpServer:
-            addServer(page, kHttpServers);
-            break;
-        case kDeleteServer:
-            deleteSelected(page, kServers);
-            break;
-        case kDeleteHttpServer:
-            deleteSelected(page, kHttpServers);
-            break;
-        case kUpdate:
-            if (jobs_)
-                jobs_->requestSiteLists(cddbSettingsOf(page));
-            break;
-        default:
-            break;
-        }
-    }
-
-private:
-    CddbJobs *jobs_;
-};
+void saveProfile(PageDialog &page)
+{
+    ProfileSession profile;
+    if (!profile)
+        return;
+    saveList(profile.get(), page, kServers, "Servers", "Selected servers");
+    saveList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
+    saveText(profile.get(), page, "Proxy", kProxy);
+    saveText(profile.get(), page, "Format", kFormat);
+    saveText(profile.get(), page, "Fallback format", kFallbackFormat);
+    saveText(profile.get(), page, "E-Mail", kEmail);
+    saveFlag(profile.get(), page, "Use HTTP", kUseHttp);
+    saveFlag(profile.get(), page, "Try All", kTryAll);
+}
 
 } // namespace
-
-std::unique_ptr<PageProcedure> makeCddbPage(CddbJobs *jobs)
-{
-    return std::make_unique<CddbPageProcedure>(jobs);
-}
 
 CddbSettings cddbSettingsOf(const PageDialog &page)
 {
@@ -235,3 +187,65 @@ CddbSettings cddbSettingsOf(const PageDialog &page)
     settings.fallbackFormat = text(kFallbackFormat, kDefaultFallbackFormat);
     return settings;
 }
+
+namespace cddb {
+
+CddbPage::CddbPage(PageDialog &dialog, CddbJobs *jobs)
+    : Page(dialog), jobs_(jobs), servers_(findControl<QListWidget>(&dialog, kServers)),
+      httpServers_(findControl<QListWidget>(&dialog, kHttpServers)),
+      newServer_(findControl<QLineEdit>(&dialog, kNewServer))
+{
+    connectButton(kAddServer, &CddbPage::addServer);
+    connectButton(kAddHttpServer, &CddbPage::addHttpServer);
+    connectButton(kDeleteServer, &CddbPage::deleteServers);
+    connectButton(kDeleteHttpServer, &CddbPage::deleteHttpServers);
+    connectButton(kUpdate, &CddbPage::update);
+    if (jobs_)
+        connect(jobs_, &CddbJobs::siteListsFinished, this,
+                [this](const SiteListResult &result) { applySiteLists(this->dialog(), result); });
+}
+
+CddbPage::~CddbPage() = default;
+
+void CddbPage::load()
+{
+    PageDialog &page = dialog();
+    if (auto *format = findControl<QLineEdit>(&page, kFormat))
+        format->setText(QString::fromLatin1(kDefaultFormat));
+    if (auto *fallback = findControl<QLineEdit>(&page, kFallbackFormat))
+        fallback->setText(QString::fromLatin1(kDefaultFallbackFormat));
+    loadProfile(page);
+}
+
+void CddbPage::save()
+{
+    saveProfile(dialog());
+}
+
+void CddbPage::addServer()
+{
+    ::addServer(servers_, newServer_);
+}
+
+void CddbPage::addHttpServer()
+{
+    ::addServer(httpServers_, newServer_);
+}
+
+void CddbPage::deleteServers()
+{
+    deleteSelected(servers_);
+}
+
+void CddbPage::deleteHttpServers()
+{
+    deleteSelected(httpServers_);
+}
+
+void CddbPage::update()
+{
+    if (jobs_)
+        jobs_->requestSiteLists(cddbSettingsOf(dialog()));
+}
+
+} // namespace cddb

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cddb/discInfo.h"
+#include "ui/pages/pageDialog.h"
 
-#include <memory>
 #include <vector>
 
-class PageProcedure;
+class QListWidget;
 class QWidget;
 
 // The fuzzy-match dialog (500): the close matches of a CDDB query, of which
@@ -18,10 +18,33 @@ inline constexpr int kMatchList = 501;
 
 } // namespace fuzzymatch
 
-// The dialog's behaviour. choice is emptied when the dialog starts and
+namespace cddb {
+
+// The dialog's behaviour. choice is emptied when the dialog is loaded and
 // receives a whole copy of the match selected when OK is pressed; it must
-// outlive the dialog.
-std::unique_ptr<PageProcedure> makeFuzzyMatchProcedure(std::vector<CddbMatch> matches, CddbMatch &choice);
+// outlive the dialog. OK and Cancel dismiss the dialog with their ids.
+class FuzzyMatch final : public Page {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FuzzyMatch)
+
+public:
+    FuzzyMatch(PageDialog &dialog, std::vector<CddbMatch> matches, CddbMatch &choice);
+    ~FuzzyMatch() override;
+
+    // Lists the matches, none selected.
+    void load() override;
+
+private slots:
+    void accept();
+    void reject();
+
+private:
+    std::vector<CddbMatch> matches_;
+    CddbMatch &choice_;
+    QListWidget *list_;
+};
+
+} // namespace cddb
 
 // Shows dialog 500 owned by owner and waits until it is closed (OK, Cancel,
 // Escape or the window's close button). The match the user picked, or an

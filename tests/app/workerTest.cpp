@@ -2,8 +2,8 @@
 
 #include "app/worker.h"
 #include "cd/discImage.h"
-#include "core/controlId.h"
 #include "core/report.h"
+#include "ui/pages/controlId.h"
 
 #include <QAbstractButton>
 #include <QLabel>

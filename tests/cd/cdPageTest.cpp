@@ -1,10 +1,9 @@
 #include "cd/ui/cdPage.h"
+
 #include "app/pages.h"
 #include "cd/cdDrive.h"
 #include "cd/trackRecord.h"
 #include "cddb/cddbJobs.h"
-#include "core/controlId.h"
-#include "core/messages.h"
 #include "core/profile.h"
 #include "core/report.h"
 #include "discImage.h"
@@ -14,6 +13,7 @@
 #include "tools/mp3Bitrate.h"
 #include "tools/toolLists.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAction>
@@ -81,10 +81,21 @@ protected:
     void open()
     {
         page.reset(loadPageDialog(100, nullptr));
-        page->initDialog();
+        page->page()->load();
     }
 
     template <typename T> T *control(int id) { return findControl<T>(page.get(), id); }
+    cd::CdPage *cdPage() const { return qobject_cast<cd::CdPage *>(page->page()); }
+
+    // An item of the page's menus chosen.
+    void choose(int itemId)
+    {
+        QAction item;
+        setControlId(&item, itemId);
+        cdPage()->menuItem(&item);
+    }
+
+    void click(int button) { control<QPushButton>(button)->click(); }
 
     QTemporaryDir dir;
     QString previous;
@@ -113,7 +124,7 @@ TEST_F(CdPageTest, FreshProfileShowsDefaults)
     ASSERT_EQ(grabberList.size(), 2u);
     EXPECT_EQ(grabberList[1].grabberid, "cdparanoia");
 
-    page->closePage();
+    page->page()->save();
     EXPECT_TRUE(grabberList.empty());
 }
 
@@ -125,7 +136,7 @@ TEST_F(CdPageTest, SettingsComeBackAfterRestart)
     control<QLineEdit>(cdpage::kTempDir)->setText("/tmp/wav");
     control<QLineEdit>(cdpage::kArtist)->setText("Ärtist");
     control<QCheckBox>(cdpage::kSuperGrab)->setChecked(true);
-    page->closePage();
+    page->page()->save();
 
     open();
     EXPECT_EQ(control<DropDownList>(cdpage::kGrabberBox)->entryText(), "cdparanoia");
@@ -150,10 +161,10 @@ TEST_F(CdPageTest, ClearedFieldRemovesItsKey)
 {
     open();
     control<QLineEdit>(cdpage::kTempDir)->setText("/tmp/wav");
-    page->closePage();
+    page->page()->save();
     open();
     control<QLineEdit>(cdpage::kTempDir)->clear();
-    page->closePage();
+    page->page()->save();
 
     QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
     EXPECT_FALSE(ini.contains(QStringLiteral("CD/TempDir")));
@@ -163,25 +174,25 @@ TEST_F(CdPageTest, ClearedFieldRemovesItsKey)
 TEST_F(CdPageTest, TrackListViewComesBackAfterRestart)
 {
     open();
-    page->command(703); // icon view
-    page->command(706); // mini icons
+    choose(703); // icon view
+    choose(706); // mini icons
     const ContainerInfo chosen = tracks()->containerInfo();
     ASSERT_TRUE(chosen.attributes & CV_MINI);
-    page->closePage();
+    page->page()->save();
 
     open();
     EXPECT_EQ(tracks()->containerInfo().attributes, chosen.attributes);
     EXPECT_EQ(tracks()->containerInfo().splitBar, chosen.splitBar);
     // The mini-icons flag follows the stored view: the next choice turns them off.
-    page->command(706);
+    choose(706);
     EXPECT_FALSE(tracks()->viewAttributes() & CV_MINI);
 }
 
 TEST_F(CdPageTest, ContainerInfoOfAnotherSizeIsIgnored)
 {
     open();
-    page->command(703);
-    page->closePage();
+    choose(703);
+    page->page()->save();
     {
         ProfileSession profile;
         const QByteArray shorter(91, '\0');
@@ -194,7 +205,7 @@ TEST_F(CdPageTest, ContainerInfoOfAnotherSizeIsIgnored)
 TEST_F(CdPageTest, ContainerInfoIsSavedAfterTheTexts)
 {
     open();
-    page->closePage();
+    page->page()->save();
     QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("CD"));
     EXPECT_EQ(ini.value(QStringLiteral("ContainerInfo")).toByteArray().size(), 92);
@@ -206,8 +217,7 @@ TEST_F(CdPageTest, RefreshAsksTheJobsWithTheTextsAndSettingsOfThatMoment)
     CddbSettings settings;
     settings.email = "first@example.org";
     page.reset(createDialog(100));
-    page->setProcedure(makeCdPage(&jobs, [&settings] { return settings; }));
-    page->initDialog();
+    (new cd::CdPage(*page, &jobs, [&settings] { return settings; }))->load();
     control<QComboBox>(cdpage::kDriveBox)->setEditText(QStringLiteral("/dev/sr1"));
     control<QLineEdit>(cdpage::kArtist)->setText(QStringLiteral("An Artist"));
     control<QLineEdit>(cdpage::kComment)->setText(QStringLiteral("A Comment"));
@@ -216,7 +226,7 @@ TEST_F(CdPageTest, RefreshAsksTheJobsWithTheTextsAndSettingsOfThatMoment)
     control<QPushButton>(cdpage::kRefreshButton)->click();
     settings.email = "second@example.org";
     control<QCheckBox>(cdpage::kUseCddb)->setChecked(false);
-    page->command(cdpage::kRefresh); // "Refresh" of the background menu
+    choose(cdpage::kRefresh); // "Refresh" of the background menu
 
     ASSERT_EQ(jobs.refreshes.size(), 2u);
     const RefreshRequest &first = jobs.refreshes[0];
@@ -235,8 +245,7 @@ TEST_F(CdPageTest, TheResultBuildsTheListAndTheMatchDialogFulfilsTheChoice)
 {
     RecordingJobs jobs;
     page.reset(createDialog(100));
-    page->setProcedure(makeCdPage(&jobs, {}));
-    page->initDialog();
+    (new cd::CdPage(*page, &jobs))->load();
     page->show();
     const QString image =
         testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
@@ -288,7 +297,7 @@ TEST_F(CdPageTest, PlayAndStopGoToTheDrive)
     control<QComboBox>(cdpage::kDriveBox)->setCurrentText(missing);
 
     // No record with the cursor: nothing is played, no drive opened.
-    page->command(cdpage::kPlayButton);
+    click(cdpage::kPlayButton);
     EXPECT_TRUE(errors.isEmpty());
 
     addTrack(1);
@@ -301,13 +310,13 @@ TEST_F(CdPageTest, PlayAndStopGoToTheDrive)
     errors.clear();
     const QString cue = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
     control<QComboBox>(cdpage::kDriveBox)->setCurrentText(QStringLiteral("  ") + cue + QStringLiteral(" "));
-    page->command(cdpage::kPlayButton);
+    click(cdpage::kPlayButton);
     EXPECT_EQ(errors, (QStringList{QStringLiteral("CD-ROM control failed with return code 0x2"),
                                    QStringLiteral("CD-ROM control failed with return code 0x2")}));
 
     errors.clear();
     control<QPushButton>(cdpage::kStopButton)->click();
-    page->command(cdpage::kStop);
+    choose(cdpage::kStop);
     EXPECT_EQ(errors, (QStringList{QStringLiteral("CD-ROM control failed with return code 0x2"),
                                    QStringLiteral("CD-ROM control failed with return code 0x2")}));
 }
@@ -317,7 +326,7 @@ TEST_F(CdPageTest, PlayOfTheRecordMenuPlaysThePopupsRecord)
     open();
     collectErrors();
     control<QComboBox>(cdpage::kDriveBox)->setCurrentText(dir.filePath(QStringLiteral("gone.cue")));
-    page->command(cdpage::kPlay); // no popup yet: nothing
+    choose(cdpage::kPlay); // no popup yet: nothing
     EXPECT_TRUE(errors.isEmpty());
 
     ListRecord *record = addTrack(1);
@@ -352,25 +361,18 @@ TEST_F(CdPageTest, EscapeOnThePageDoesNothing)
     EXPECT_EQ(control<QLineEdit>(cdpage::kArtist)->text(), "kept");
 }
 
-TEST_F(CdPageTest, ShowingAfterABitrateChangeRecomputesOnce)
+TEST_F(CdPageTest, ABitrateChangeRecomputesTheMp3Sizes)
 {
-    publishBitrateText(QStringLiteral("128"));
-    raiseBitrateGeneration();
     open();
     ListRecord *record = addTrack(1);
-    page->show(); // the generation moved since the page last looked
-    EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, 960000u);
-
-    record->fields<TrackRecord>()->mp3Size = 1; // a stale value stays while the bitrate does
-    page->hide();
-    page->show();
-    EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, 1u);
-
-    publishBitrateText(QStringLiteral("Default"));
-    raiseBitrateGeneration();
-    page->hide();
-    page->show();
-    EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, 0u);
+    const struct {
+        std::uint16_t kbps;
+        std::uint32_t mp3Size;
+    } steps[] = {{128, 960000}, {0, 0}, {64, 480000}}; // 0: "Default"
+    for (const auto &step : steps) {
+        cdPage()->trackList().setBitrate(step.kbps);
+        EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, step.mp3Size) << step.kbps;
+    }
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbJobs.h"
-#include "core/controlId.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QApplication>
@@ -237,8 +237,7 @@ TEST_F(FuzzyMatchTest, TheCdPageShowsItForTheWaitingWorker)
     QDir::setCurrent(dir.path()); // no tool file, no profile
     ChoosingJobs jobs;
     std::unique_ptr<PageDialog> page(createDialog(100));
-    page->setProcedure(makeCdPage(&jobs));
-    page->initDialog();
+    (new cd::CdPage(*page, &jobs))->load();
     page->show();
 
     const std::vector<CddbMatch> matches = threeMatches();

@@ -8,14 +8,15 @@
 #include "cddb/cddbJobs.h"
 #include "cddb/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
-#include "core/controlId.h"
 #include "discImage.h"
 #include "resources/dialogs.h"
 #include "resources/menus.h"
 #include "tests/run/runFixture.h"
 #include "tools/mp3Bitrate.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -77,12 +78,11 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
-        publishBitrateText(QStringLiteral("128"));
         cddb_.reset(loadPageDialog(400, nullptr));
-        cddb_->initDialog();
+        cddb_->page()->load();
         page_.reset(createDialog(100));
-        page_->setProcedure(makeCdPage(&jobs_, [this] { return cddbSettingsOf(*cddb_); }));
-        page_->initDialog();
+        (new cd::CdPage(*page_, &jobs_, [this] { return cddbSettingsOf(*cddb_); }))->load();
+        setBitrate(128); // as the MP3 page tells it when it loads
         page_->resize(900, 500);
         page_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
@@ -113,6 +113,17 @@ protected:
         result.disc = std::move(disc);
         result.match = match;
         emit jobs_.refreshFinished(result);
+    }
+
+    cd::CdPage *cdPage() const { return qobject_cast<cd::CdPage *>(page_->page()); }
+    void setBitrate(std::uint16_t kbps) const { cdPage()->trackList().setBitrate(kbps); }
+
+    // An item of the page's menus chosen.
+    void choose(int itemId) const
+    {
+        QAction item;
+        setControlId(&item, itemId);
+        cdPage()->menuItem(&item);
     }
 
     QLineEdit *field(int id) const { return findControl<QLineEdit>(page_.get(), id); }
@@ -182,7 +193,7 @@ class TrackListSizes : public TrackListTest, public ::testing::WithParamInterfac
 TEST_P(TrackListSizes, MinuteOfAudioAndADataTrack)
 {
     const SizeCase c = GetParam();
-    publishBitrateText(QString::fromLatin1(c.bitrate));
+    setBitrate(bitrateFromText(c.bitrate));
     deliver(discOf({tocEntry(1, kOneMinute, false, c.channels), tocEntry(2, kThreeOhSeven, true)}));
     ASSERT_EQ(list_->recordCount(), 2);
 
@@ -203,10 +214,7 @@ TEST_P(TrackListSizes, MinuteOfAudioAndADataTrack)
     EXPECT_FALSE(list_->recordAt(1)->icon.isNull());
 
     // Another bitrate: the audio track follows, the data track stays at 0.
-    publishBitrateText(QStringLiteral("320"));
-    raiseBitrateGeneration();
-    page_->hide();
-    page_->show();
+    setBitrate(320);
     EXPECT_EQ(track(0).mp3Size, 2400000u * 2 / c.channels);
     EXPECT_EQ(track(1).mp3Size, 0u);
 }
@@ -220,10 +228,7 @@ TEST_F(TrackListTest, DefaultBitrateZeroesEverySize)
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute, true)}));
     ASSERT_EQ(track(0).mp3Size, 960000u);
     track(1).mp3Size = 7; // a value the refresh must overwrite
-    publishBitrateText(QStringLiteral("Default"));
-    raiseBitrateGeneration();
-    page_->hide();
-    page_->show();
+    setBitrate(0);        // "Default"
     EXPECT_EQ(track(0).mp3Size, 0u);
     EXPECT_EQ(track(1).mp3Size, 0u);
 }
@@ -443,22 +448,22 @@ TEST_F(TrackListTest, PopupsOfRecordAndBackground)
 TEST_F(TrackListTest, ViewCommandsReachTheList)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}));
-    page_->command(710);
+    choose(710);
     EXPECT_EQ(list_->recordCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(list_->emphasis(list_->recordAt(i)) & CRA_SELECTED) << i;
-    page_->command(711);
+    choose(711);
     EXPECT_EQ(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
-    page_->command(704);
+    choose(704);
     EXPECT_EQ(list_->viewAttributes() & (CV_NAME | CV_DETAIL | CV_ICON), CV_NAME);
-    page_->command(705);
+    choose(705);
     EXPECT_EQ(list_->viewAttributes() & (CV_NAME | CV_DETAIL | CA_DETAILSVIEWTITLES), CV_DETAIL | CA_DETAILSVIEWTITLES);
 }
 
 TEST_F(TrackListTest, ClosingThePageEmptiesTheList)
 {
     deliver(discOf({tocEntry(1, kOneMinute)}));
-    page_->closePage();
+    page_->page()->save();
     EXPECT_EQ(list_->recordCount(), 0);
     EXPECT_TRUE(list_->columns().empty());
 }

@@ -14,10 +14,10 @@
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
 #include "core/cancelToken.h"
-#include "core/controlId.h"
 #include "core/report.h"
 #include "resources/dialogs.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QApplication>
@@ -223,9 +223,9 @@ protected:
         ASSERT_TRUE(worker_->start());
         const auto load = pageFactory(*worker_);
         page_.reset(load(100, nullptr));
-        page_->initDialog();
+        page_->page()->load();
         cddb_.reset(load(400, nullptr));
-        cddb_->initDialog();
+        cddb_->page()->load();
         page_->show();
         findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_.image);
         findControl<QCheckBox>(page_.get(), cdpage::kUseCddb)->setChecked(true);

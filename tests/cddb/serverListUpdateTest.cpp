@@ -5,16 +5,17 @@
 #include "cddb/cddbSettings.h"
 #include "cddb/ui/cddbPage.h"
 #include "core/cancelToken.h"
-#include "core/controlId.h"
 #include "core/report.h"
 #include "loopbackServer.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(worker->start());
         page.reset(pageFactory(*worker)(400, nullptr));
         ASSERT_NE(page, nullptr);
-        page->initDialog();
+        page->page()->load();
         // Connected after the page: the page has merged the lists when the
         // count goes up.
         QObject::connect(worker.get(), &Worker::siteListsFinished, page.get(), [this] { ++replies; });
@@ -76,7 +77,7 @@ protected:
     void update()
     {
         const int before = replies;
-        page->command(kUpdate);
+        findControl<QPushButton>(page.get(), kUpdate)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return replies == before + 1; }, 20000));
     }
 
@@ -183,7 +184,7 @@ TEST_F(ServerListUpdateTest, CancelEndsTheJobSilently)
     addServer(kHttpServers, "http://never.invalid:80/cgi");
 
     const int before = replies;
-    page->command(kUpdate);
+    findControl<QPushButton>(page.get(), kUpdate)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return slow.requests().size() == 1; }, 10000));
     worker->cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return replies == before + 1; }, 10000));

@@ -546,7 +546,7 @@ TEST_F(ConversionRun, AShortNamedFileGetsItsNameBackWhenTheNextRunHasBegun)
     ASSERT_TRUE(QTest::qWaitFor([&swallow] { return !swallow.held.empty(); }, 10000));
 
     // As if another program's end had finished the run first.
-    client_->command(msg::runFinishedCommand);
+    client_->runFinished();
     wavList()->removeAllRecords();
     pressConvert(); // nothing to do: ends at once
     ASSERT_TRUE(QTest::qWaitFor([this] { return button(client::kConvert)->isEnabled(); }, 10000));

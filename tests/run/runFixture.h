@@ -6,14 +6,14 @@
 // WAV inputs, and tool scripts that log to a file outside that directory.
 
 #include "app/clientWindow.h"
-#include "core/controlId.h"
+#include "app/run/conversion.h"
+#include "cd/trackRecord.h"
 #include "core/messages.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "app/run/conversion.h"
-#include "cd/trackRecord.h"
 #include "resources/controls.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/wavInfo.h"
 
