@@ -49,10 +49,9 @@ int runQuendril(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Dialogs opened later use the main window's font as well.
     QApplication::setFont(dialogFont());
-    // Every grabber and encoder gets its console window.
-    tools::ui::installSessionWindows();
-
     auto *frame = new FrameWindow;
+    // Every grabber and encoder gets its console window.
+    tools::ui::installSessionWindows(frame->client()->launcher());
     if (!frame->client()->create())
         endProcess(1);
     frameWindow = frame;

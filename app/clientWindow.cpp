@@ -7,7 +7,7 @@
 #include "app/messageLine.h"
 #include "app/notebook.h"
 #include "app/pages.h"
-#include "app/run/conversion.h"
+#include "app/conversionControl.h"
 #include "resources/dialogUnits.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
@@ -32,8 +32,13 @@ report::LineSetter lineSetter(MessageLine *line)
 
 } // namespace
 
-ClientWindow::ClientWindow(QWidget *parent) : QWidget(parent)
+ClientWindow::ClientWindow(QWidget *parent)
+    : QWidget(parent), conversion_(std::make_unique<ConversionControl>(launcher_, tools_))
 {
+    conversion::ConversionJob *job = &conversion_->job();
+    connect(&launcher_, &Launcher::finished, job, &conversion::ConversionJob::advance);
+    // Queued: the buttons switch back once Convert's own handling is over.
+    connect(job, &conversion::ConversionJob::finished, this, &ClientWindow::runFinished, Qt::QueuedConnection);
 }
 
 ClientWindow::~ClientWindow()
@@ -50,7 +55,11 @@ ClientWindow::~ClientWindow()
 
 bool ClientWindow::create(const DialogFactory &factory)
 {
-    const DialogFactory load = factory ? factory : DialogFactory(&loadPageDialog);
+    tools_ = readToolLists();
+    const DialogFactory load =
+        factory ? factory : DialogFactory([this](int dialogId, QWidget *parent) {
+            return loadPageDialog(dialogId, parent, tools_);
+        });
     // The pages are built in the font they are shown in, so their dialog
     // units come out right.
     const QFont font = dialogFont();
@@ -150,21 +159,23 @@ void ClientWindow::command(int id)
     case client::kConvert:
         convert_->setEnabled(false);
         stop_->setEnabled(true);
-        conversion::beginConversion(this);
+        conversion_->begin();
         break;
     case client::kStop:
-        conversion::stopConversion();
+        conversion_->stop();
         break;
     case client::kCancel:
         activeConnection.cancel();
         break;
-    case msg::runFinishedCommand:
-        convert_->setEnabled(true);
-        stop_->setEnabled(false);
-        break;
     default:
         break;
     }
+}
+
+void ClientWindow::runFinished()
+{
+    convert_->setEnabled(true);
+    stop_->setEnabled(false);
 }
 
 void ClientWindow::closeWindow()
@@ -185,9 +196,6 @@ bool ClientWindow::event(QEvent *event)
         switch (message->message()) {
         case msg::WM_COMMAND:
             command(int(message->mp1() & 0xFFFF));
-            return true;
-        case msg::WM_APPTERMINATENOTIFY:
-            conversion::advanceConversion(message->mp1(), int(message->mp2()), this);
             return true;
         case msg::WM_CONTROL:
             return true;

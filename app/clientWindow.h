@@ -1,9 +1,14 @@
 #pragma once
 
+#include "tools/launcher.h"
+#include "tools/toolLists.h"
+
 #include <QFont>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+class ConversionControl;
 class Notebook;
 class MessageLine;
 class PageDialog;
@@ -31,20 +36,24 @@ public:
     explicit ClientWindow(QWidget *parent = nullptr);
     ~ClientWindow() override;
 
-    // Builds the notebook and its pages (by default with loadPageDialog: the
-    // dialogs with their behaviour), running each page's initialisation in
-    // table order, the buttons and the message lines, and publishes the
-    // window in clientWindow. False when the notebook or a page cannot be
-    // set up; the window is then unusable.
+    // Reads the tool lists, builds the notebook and its pages (by default
+    // with loadPageDialog: the dialogs with their behaviour), running each
+    // page's initialisation in table order, the buttons and the message
+    // lines, and publishes the window in clientWindow. False when the
+    // notebook or a page cannot be set up; the window is then unusable.
     bool create(const DialogFactory &factory = {});
 
-    // WM_COMMAND: 50 Convert, 51 Stop, 52 Cancel, 400 the run has finished.
+    // The buttons: 50 Convert, 51 Stop, 52 Cancel.
     void command(int id);
     // WM_CLOSE: closes the pages in the order About, MP3, WAV, CDDB, CD (each
     // saves its settings), then ends the main loop. Runs once.
     void closeWindow();
 
     Notebook *notebook() const { return notebook_; }
+    // The session's launcher, tool lists and conversion run.
+    Launcher &launcher() { return launcher_; }
+    const ToolLists &toolLists() const { return tools_; }
+    ConversionControl &conversion() { return *conversion_; }
     int buttonBarHeight() const { return buttonBarHeight_; }
     // The default window size, 350 x 229 dialog units.
     QSize sizeHint() const override;
@@ -61,6 +70,12 @@ protected:
 
 private:
     void layoutChildren();
+    // The run has ended: Convert can be pressed again.
+    void runFinished();
+
+    ToolLists tools_;
+    Launcher launcher_;
+    std::unique_ptr<ConversionControl> conversion_;
 
     Notebook *notebook_ = nullptr;
     QToolButton *convert_ = nullptr;

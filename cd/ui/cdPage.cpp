@@ -12,7 +12,6 @@
 #include "cddb/cddbTypes.h"
 #include "cddb/ui/fuzzyMatch.h"
 #include "resources/controls.h"
-#include "tools/toolLists.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
@@ -44,12 +43,13 @@ QString boxText(const QComboBox *box)
 
 class CdPageProcedure final : public PageProcedure {
 public:
+    explicit CdPageProcedure(const std::vector<GrabberEntry> &grabbers) : grabbers_(grabbers) {}
+
     void initDialog(PageDialog &page) override
     {
         tracks_.setUp(page);
-        grabberList = readGrabberDefinitions();
         if (auto *box = findControl<QComboBox>(&page, cdpage::kGrabberBox)) {
-            for (const GrabberEntry &entry : grabberList)
+            for (const GrabberEntry &entry : grabbers_)
                 box->addItem(QString::fromUtf8(entry.grabberid.c_str()));
             box->setCurrentIndex(box->count() > 0 ? 0 : -1);
         }
@@ -66,7 +66,6 @@ public:
 
     void closePage(PageDialog &page) override
     {
-        grabberList.clear();
         save(page);
         tracks_.release();
     }
@@ -235,12 +234,13 @@ private:
         }
     }
 
+    const std::vector<GrabberEntry> &grabbers_;
     TrackList tracks_;
 };
 
 } // namespace
 
-std::unique_ptr<PageProcedure> makeCdPage()
+std::unique_ptr<PageProcedure> makeCdPage(const std::vector<GrabberEntry> &grabbers)
 {
-    return std::make_unique<CdPageProcedure>();
+    return std::make_unique<CdPageProcedure>(grabbers);
 }

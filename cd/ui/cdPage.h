@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tools/toolDefinitions.h"
+
 #include <memory>
+#include <vector>
 
 class PageProcedure;
 
@@ -8,8 +11,9 @@ class PageProcedure;
 // grabber choice, the disc texts and options, kept in the profile
 // application "CD". Refresh asks the worker to read the disc (0x1000) and the
 // reply builds the list. The main window installs it on the page dialog
-// before the dialog is initialised.
-std::unique_ptr<PageProcedure> makeCdPage();
+// before the dialog is initialised; the grabber box is filled from grabbers
+// then, which must live until that.
+std::unique_ptr<PageProcedure> makeCdPage(const std::vector<GrabberEntry> &grabbers);
 
 namespace cdpage {
 

@@ -6,7 +6,6 @@
 #include "resources/controls.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolDefinitions.h"
-#include "tools/toolLists.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
@@ -47,6 +46,8 @@ QString cutText(const QString &text)
 
 class Mp3Page final : public PageProcedure {
 public:
+    explicit Mp3Page(const std::vector<EncoderEntry> &encoders) : encoders_(encoders) {}
+
     void initDialog(PageDialog &page) override
     {
         encoderBox_ = findControl<QComboBox>(&page, kEncoderBox);
@@ -64,8 +65,7 @@ public:
             bitrateBox_->addItem(QString::fromLatin1(text));
         bitrateBox_->setCurrentIndex(kDefaultBitrateIndex);
 
-        encoderList = readEncoderDefinitions();
-        for (const EncoderEntry &entry : encoderList)
+        for (const EncoderEntry &entry : encoders_)
             encoderBox_->addItem(QString::fromUtf8(entry.encoderid.c_str()));
         if (encoderBox_->count() > 0)
             encoderBox_->setCurrentIndex(0);
@@ -77,7 +77,6 @@ public:
 
     void closePage(PageDialog &) override
     {
-        encoderList.clear();
         if (encoderBox_)
             save();
     }
@@ -138,11 +137,12 @@ private:
     QLineEdit *mp3Directory_ = nullptr;
     QLineEdit *custom_ = nullptr;
     QCheckBox *removeDeselect_ = nullptr;
+    const std::vector<EncoderEntry> &encoders_;
 };
 
 } // namespace
 
-std::unique_ptr<PageProcedure> makeMp3Page()
+std::unique_ptr<PageProcedure> makeMp3Page(const std::vector<EncoderEntry> &encoders)
 {
-    return std::make_unique<Mp3Page>();
+    return std::make_unique<Mp3Page>(encoders);
 }

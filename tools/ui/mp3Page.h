@@ -1,13 +1,17 @@
 #pragma once
 
+#include "tools/toolDefinitions.h"
+
 #include <memory>
+#include <vector>
 
 class PageProcedure;
 
 // The behaviour of the MP3 page (dialog 200): encoder, bitrate and options,
 // kept in the profile application "MP3". The main window installs it on the
-// page dialog before the dialog is initialised.
-std::unique_ptr<PageProcedure> makeMp3Page();
+// page dialog before the dialog is initialised; the encoder box is filled
+// from encoders then, which must live until that.
+std::unique_ptr<PageProcedure> makeMp3Page(const std::vector<EncoderEntry> &encoders);
 
 namespace mp3page {
 

@@ -1,12 +1,9 @@
-#include "app/run/conversion.h"
+#include "app/conversionControl.h"
 
+#include "cd/trackRecord.h"
 #include "core/controlId.h"
-#include "core/messages.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "app/run/conversionJob.h"
-#include "app/run/recordTexts.h"
-#include "cd/trackRecord.h"
 #include "resources/controls.h"
 #include "tools/toolLists.h"
 #include "ui/lists/listWidget.h"
@@ -14,15 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <climits>
-
-namespace conversion {
 
 namespace {
 
-// Controls the run reads. MP3 page (dialog 200):
+// Controls Convert reads. MP3 page (dialog 200):
 constexpr int kEncoderBox = 202;
 constexpr int kBitrateBox = 204;
 constexpr int kLowPriority = 205;
@@ -107,11 +102,24 @@ std::string trimmed(const std::string &text)
     return QString::fromStdString(text).trimmed().toStdString();
 }
 
-// The run's view of the pages, looked up at every step.
-class PageEnvironment final : public RunEnvironment {
-public:
-    void setClient(QWidget *client) { client_ = client; }
+ListRecord *trackRecord(std::uint32_t trackNumber)
+{
+    ListWidget *tracks = list(CdPage, kTrackList);
+    if (!tracks)
+        return nullptr;
+    for (ListRecord *record = tracks->firstRecord(); record; record = tracks->nextRecord(record)) {
+        const TrackRecord *fields = record->fields<TrackRecord>();
+        if (fields && fields->trackNumber == trackNumber)
+            return record;
+    }
+    return nullptr;
+}
 
+} // namespace
+
+// The run's view of the lists, looked up at every step.
+class ConversionControl::PageEnvironment final : public conversion::RunEnvironment {
+public:
     bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) override
     {
         const ListRecord *found = trackRecord(trackNumber);
@@ -141,58 +149,26 @@ public:
             }
         }
     }
-
-    void postRunFinished() override
-    {
-        if (client_)
-            postCommand(client_, msg::runFinishedCommand);
-    }
-
-    QObject *notificationWindow() override { return client_; }
-
-private:
-    static ListRecord *trackRecord(std::uint32_t trackNumber)
-    {
-        ListWidget *tracks = list(CdPage, kTrackList);
-        if (!tracks)
-            return nullptr;
-        for (ListRecord *record = tracks->firstRecord(); record; record = tracks->nextRecord(record)) {
-            const TrackRecord *fields = record->fields<TrackRecord>();
-            if (fields && fields->trackNumber == trackNumber)
-                return record;
-        }
-        return nullptr;
-    }
-
-    QPointer<QWidget> client_;
 };
 
-ConversionJob job;
-PageEnvironment environment;
-
-template <typename Entry, typename Id>
-bool findEntry(const std::vector<Entry> &entries, const std::string &text, Id id, Entry &snapshot)
+std::vector<std::string> recordTexts(const ListWidget &list)
 {
-    snapshot = Entry{};
-    for (const Entry &entry : entries) {
-        if (id(entry) == text) {
-            snapshot = entry;
-            return true;
-        }
-    }
-    return false;
+    std::vector<std::string> texts;
+    for (const ListRecord *record = list.firstRecord(); record; record = list.nextRecord(record))
+        texts.push_back(record->text.toStdString());
+    return texts;
 }
 
-ConversionSettings takeSnapshot()
+conversion::ConversionSettings settingsFromPages(const ToolLists &tools)
 {
-    ConversionSettings settings;
+    conversion::ConversionSettings settings;
     settings.highQuality = checked(Mp3Page, kHighQuality);
     settings.lowPriority = checked(Mp3Page, kLowPriority);
     settings.mp3Directory = directory(Mp3Page, kMp3Directory);
     settings.encoderOptions = field(Mp3Page, kEncoderOptions);
-    if (!findEntry(
-            encoderList, controlText(Mp3Page, kEncoderBox), [](const EncoderEntry &e) { return e.encoderid.view(); },
-            settings.encoder))
+    if (const EncoderEntry *encoder = tools.findEncoder(controlText(Mp3Page, kEncoderBox)))
+        settings.encoder = *encoder;
+    else
         showError("No valid Encoder chosen.");
 
     settings.bitrate = bitrateOf(controlText(Mp3Page, kBitrateBox));
@@ -200,9 +176,9 @@ ConversionSettings takeSnapshot()
     settings.tempDirectory = directory(CdPage, kTempDirectory);
     settings.grabberOptions = field(CdPage, kGrabberOptions);
     settings.drive = trimmed(controlText(CdPage, kDriveBox));
-    if (!findEntry(
-            grabberList, controlText(CdPage, kGrabberBox), [](const GrabberEntry &e) { return e.grabberid.view(); },
-            settings.grabber))
+    if (const GrabberEntry *grabber = tools.findGrabber(controlText(CdPage, kGrabberBox)))
+        settings.grabber = *grabber;
+    else
         showError("No valid Grabber chosen.");
 
     if (const ListWidget *tracks = list(CdPage, kTrackList)) {
@@ -213,34 +189,17 @@ ConversionSettings takeSnapshot()
         }
     }
     settings.superGrab = checked(CdPage, kSuperGrab);
-    settings.wavQueue = splitRecordTexts(collectRecordTexts(page(WavPage), kWavList));
+    if (const ListWidget *wavList = list(WavPage, kWavList))
+        settings.wavQueue = recordTexts(*wavList);
     return settings;
 }
 
-} // namespace
-
-void beginConversion(QWidget *client)
+ConversionControl::ConversionControl(Launcher &launcher, const ToolLists &tools)
+    : tools_(tools), environment_(std::make_unique<PageEnvironment>()), job_(launcher)
 {
-    environment.setClient(client);
-    job.begin(takeSnapshot(), environment);
 }
 
-void advanceConversion(std::intptr_t app, int exitCode, QWidget *client)
+void ConversionControl::begin()
 {
-    if (client)
-        environment.setClient(client);
-    job.advance(app, exitCode);
+    job_.begin(settingsFromPages(tools_), *environment_);
 }
-
-void stopConversion()
-{
-    job.stop();
-}
-
-bool programsRunning()
-{
-    return (job.grabberApp() != 0 && isAppRunning(job.grabberApp())) ||
-           (job.encoderApp() != 0 && isAppRunning(job.encoderApp()));
-}
-
-} // namespace conversion
