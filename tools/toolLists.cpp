@@ -16,6 +16,12 @@ const EncoderEntry *ToolLists::findEncoder(std::string_view id) const
     return found == encoders.end() ? nullptr : &*found;
 }
 
+const ToolLists &noToolLists()
+{
+    static const ToolLists none;
+    return none;
+}
+
 ToolLists readToolLists()
 {
     return {readGrabberDefinitions(), readEncoderDefinitions()};

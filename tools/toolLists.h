@@ -17,6 +17,9 @@ struct ToolLists {
     const EncoderEntry *findEncoder(std::string_view id) const;
 };
 
+// Empty lists, for pages built without tools.
+const ToolLists &noToolLists();
+
 // The lists of "quendril.cfg" in the current directory; empty lists when it
 // cannot be opened.
 ToolLists readToolLists();

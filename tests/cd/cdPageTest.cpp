@@ -76,7 +76,8 @@ protected:
 
     void open()
     {
-        page.reset(loadPageDialog(100, nullptr));
+        tools = readToolLists();
+        page.reset(loadPageDialog(100, nullptr, tools));
         page->initDialog();
     }
 
@@ -84,6 +85,7 @@ protected:
 
     QTemporaryDir dir;
     QString previous;
+    ToolLists tools;
     std::unique_ptr<PageDialog> page;
     QStringList errors;
 };
@@ -117,11 +119,7 @@ TEST_F(CdPageTest, FreshProfileShowsDefaults)
     EXPECT_EQ(grabber->entryText(), "cd-paranoia");
     EXPECT_FALSE(control<QCheckBox>(cdpage::kUseCddb)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(cdpage::kSuperGrab)->isChecked());
-    ASSERT_EQ(grabberList.size(), 2u);
-    EXPECT_EQ(grabberList[1].grabberid, "cdparanoia");
-
-    page->closePage();
-    EXPECT_TRUE(grabberList.empty());
+    EXPECT_EQ(grabber->itemText(1), "cdparanoia");
 }
 
 TEST_F(CdPageTest, SettingsComeBackAfterRestart)

@@ -15,7 +15,7 @@
 #include "discImage.h"
 #include "resources/dialogs.h"
 #include "resources/menus.h"
-#include "tests/run/runFixture.h"
+#include "tests/run/windowRunFixture.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/pageDialog.h"
 
@@ -474,13 +474,13 @@ TEST_F(TrackListTest, ClosingThePageEmptiesTheList)
 // the primary format, and Convert grabs and encodes the two selected tracks
 // (tool scripts standing in for the grabber and the encoder) into MP3 files
 // of those names with their tags.
-class TrackRun : public runtest::RunFixture {
+class TrackRun : public runtest::WindowRunFixture {
 protected:
     void TearDown() override
     {
         registerWorkerJob(msg::lookupDisc, {});
         stopWorker();
-        RunFixture::TearDown();
+        WindowRunFixture::TearDown();
     }
 };
 

@@ -137,7 +137,8 @@ struct ToolSetup {
     const char *encoderType = "vio";
 };
 
-class RunFixture : public ::testing::Test {
+// The directories, the tool scripts' log and the tool file of a run test.
+class RunFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -157,16 +158,15 @@ protected:
 
     void TearDown() override
     {
-        // Nothing of this test may still run into the next one.
-        closeProgram();
+        report::detachLines();
         for (const char *name : kFakeVariables)
             qunsetenv(name);
         qunsetenv("QUENDRIL_RUN_LOG");
         QDir::setCurrent(oldDir_);
     }
 
-    // The tool file, then the session as the program sets it up.
-    void startProgram(const ToolSetup &tools = {})
+    // The tool file of the fake tools.
+    void writeToolFile(const ToolSetup &tools)
     {
         QFile cfg(root_.filePath(QStringLiteral("quendril.cfg")));
         ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
@@ -191,107 +191,16 @@ protected:
                       .replace(QLatin1String("@TYPE@"), QString::fromLatin1(tools.encoderType))
                       .toUtf8());
         cfg.close();
-        openSession();
-    }
-
-    // The tool lists of the tool file in the directory, a launcher and the
-    // run, with the settings of a fresh profile but for the directories,
-    // the drive and low priority; the run's reports are collected.
-    void openSession()
-    {
-        closeProgram();
-        tools_ = readToolLists();
-        launcher_ = std::make_unique<Launcher>();
-        job_ = std::make_unique<conversion::ConversionJob>(*launcher_);
-        QObject::connect(launcher_.get(), &Launcher::finished, job_.get(), [this](AppHandle app, int exitCode) {
-            if (holdEnds_)
-                heldEnds_.emplace_back(app, exitCode);
-            else
-                job_->advance(app, exitCode);
-        });
-        QObject::connect(job_.get(), &conversion::ConversionJob::finished, job_.get(), [this] {
-            ++finishedCount_;
-            running_ = false;
-        });
-        report::attachLines([](const QString &) {},
-                            [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
-        settings_ = {};
-        // The fake tools where the tool file has them.
-        if (const EncoderEntry *encoder = tools_.findEncoder("Fake encoder"))
-            settings_.encoder = *encoder;
-        if (const GrabberEntry *grabber = tools_.findGrabber("Fake grabber"))
-            settings_.grabber = *grabber;
-        setTempDirectory(tempDir());
-        setMp3Directory(mp3Dir());
-        settings_.drive = "/dev/fakecd";
-        settings_.bitrate = 128;
-        settings_.lowPriority = false;
-    }
-
-    // Stops what runs, waits for its end and ends the session.
-    void closeProgram()
-    {
-        if (job_) {
-            holdEnds_ = false;
-            if (job_->programsRunning()) {
-                job_->stop();
-                EXPECT_TRUE(QTest::qWaitFor([this] { return !job_->programsRunning(); }, 10000));
-            }
-            QTest::qWait(20);
-        }
-        report::detachLines();
-        job_.reset();
-        launcher_.reset();
-        running_ = false;
     }
 
     QString tempDir() const { return root_.filePath(QStringLiteral("temp")); }
     QString mp3Dir() const { return root_.filePath(QStringLiteral("mp3")); }
 
-    void setEncoder(const QString &id)
+    // The error line's texts, without their numbers.
+    void collectErrors()
     {
-        const EncoderEntry *entry = tools_.findEncoder(id.toStdString());
-        ASSERT_NE(entry, nullptr) << id.toStdString();
-        settings_.encoder = *entry;
-    }
-    void setGrabber(const QString &id)
-    {
-        const GrabberEntry *entry = tools_.findGrabber(id.toStdString());
-        ASSERT_NE(entry, nullptr) << id.toStdString();
-        settings_.grabber = *entry;
-    }
-    // Convert hands the directories over "/"-ended.
-    static std::string asDirectory(const QString &path)
-    {
-        return path.endsWith(QLatin1Char('/')) ? path.toStdString() : path.toStdString() + '/';
-    }
-    void setTempDirectory(const QString &path) { settings_.tempDirectory = asDirectory(path); }
-    void setMp3Directory(const QString &path) { settings_.mp3Directory = asDirectory(path); }
-    void setSuperGrab(bool on) { settings_.superGrab = on; }
-    void setRemoveAfterEncoding(bool on) { settings_.removeAfterEncoding = on; }
-
-    void addTrack(std::uint32_t number, const QString &fileName, bool selected, const char *title = "")
-    {
-        RunLists::Track track;
-        track.record = makeAudioTrackRecord(number, 0, 2, 352800, 2);
-        track.record.tag.title = title;
-        track.record.tag.artist = "Test Artist";
-        track.record.tag.album = "Test Album";
-        track.record.tag.year = "2026";
-        track.record.tag.genre = "rock";
-        track.record.tag.comment = "made by the run test";
-        track.fileName = fileName.toStdString();
-        track.selected = selected;
-        lists_.tracks.push_back(track);
-    }
-
-    // A real WAV file in the input directory, added to the WAV list.
-    QString addWavFile(const QString &name, int seconds = 1)
-    {
-        const QString path = root_.filePath(QStringLiteral("in/") + name);
-        writeWav(path, seconds);
-        lists_.wavFiles.push_back(path.toStdString());
-        return path;
+        report::attachLines([](const QString &) {},
+                            [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
     }
 
     // 16-bit stereo 44.1 kHz: a quiet tone.
@@ -327,49 +236,6 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-    }
-
-    // Convert and wait until the run has finished and every program it
-    // started has ended.
-    void convert(int timeoutMs = 30000)
-    {
-        pressConvert();
-        waitForEnd(timeoutMs);
-    }
-
-    // Convert: the settings of this moment, the selected tracks and the WAV
-    // list as they are now.
-    void pressConvert()
-    {
-        ASSERT_FALSE(running_) << "a run is still going";
-        conversion::ConversionSettings settings = settings_;
-        settings.trackNumbers = lists_.selectedNumbers();
-        settings.wavQueue = lists_.wavFiles;
-        running_ = true;
-        job_->begin(std::move(settings), lists_);
-    }
-
-    void stop() { job_->stop(); }
-
-    // As the window does when the run has finished: Convert can be pressed.
-    bool convertEnabled() const { return !running_; }
-
-    void waitForEnd(int timeoutMs = 30000)
-    {
-        const bool ended =
-            QTest::qWaitFor([this] { return convertEnabled() && !job_->programsRunning(); }, timeoutMs);
-        ASSERT_TRUE(ended) << "the run did not finish";
-        QTest::qWait(30); // a second finished may still come
-    }
-
-    // Program ends the launcher tells are kept from the run until released,
-    // as if the run had not had their news yet.
-    void holdEnds() { holdEnds_ = true; }
-    void releaseEnds()
-    {
-        holdEnds_ = false;
-        for (const auto &[app, exitCode] : std::exchange(heldEnds_, {}))
-            job_->advance(app, exitCode);
     }
 
     std::vector<LogEntry> log() const
@@ -469,6 +335,165 @@ protected:
     QTemporaryDir logDir_;
     QString logPath_;
     QString oldDir_;
+    std::vector<QString> errors_;
+};
+
+// The run without a window.
+class RunFixture : public RunFiles {
+protected:
+    void TearDown() override
+    {
+        // Nothing of this test may still run into the next one.
+        closeProgram();
+        RunFiles::TearDown();
+    }
+
+    // The tool file, then the session as the program sets it up.
+    void startProgram(const ToolSetup &tools = {})
+    {
+        writeToolFile(tools);
+        openSession();
+    }
+
+    // The tool lists of the tool file in the directory, a launcher and the
+    // run, with the settings of a fresh profile but for the directories,
+    // the drive and low priority; the run's reports are collected.
+    void openSession()
+    {
+        closeProgram();
+        tools_ = readToolLists();
+        launcher_ = std::make_unique<Launcher>();
+        job_ = std::make_unique<conversion::ConversionJob>(*launcher_);
+        QObject::connect(launcher_.get(), &Launcher::finished, job_.get(), [this](AppHandle app, int exitCode) {
+            if (holdEnds_)
+                heldEnds_.emplace_back(app, exitCode);
+            else
+                job_->advance(app, exitCode);
+        });
+        QObject::connect(job_.get(), &conversion::ConversionJob::finished, job_.get(), [this] {
+            ++finishedCount_;
+            running_ = false;
+        });
+        collectErrors();
+        settings_ = {};
+        // The fake tools where the tool file has them.
+        if (const EncoderEntry *encoder = tools_.findEncoder("Fake encoder"))
+            settings_.encoder = *encoder;
+        if (const GrabberEntry *grabber = tools_.findGrabber("Fake grabber"))
+            settings_.grabber = *grabber;
+        setTempDirectory(tempDir());
+        setMp3Directory(mp3Dir());
+        settings_.drive = "/dev/fakecd";
+        settings_.bitrate = 128;
+        settings_.lowPriority = false;
+    }
+
+    // Stops what runs, waits for its end and ends the session.
+    void closeProgram()
+    {
+        if (job_) {
+            holdEnds_ = false;
+            if (job_->programsRunning()) {
+                job_->stop();
+                EXPECT_TRUE(QTest::qWaitFor([this] { return !job_->programsRunning(); }, 10000));
+            }
+            QTest::qWait(20);
+        }
+        report::detachLines();
+        job_.reset();
+        launcher_.reset();
+        running_ = false;
+    }
+
+    void setEncoder(const QString &id)
+    {
+        const EncoderEntry *entry = tools_.findEncoder(id.toStdString());
+        ASSERT_NE(entry, nullptr) << id.toStdString();
+        settings_.encoder = *entry;
+    }
+    void setGrabber(const QString &id)
+    {
+        const GrabberEntry *entry = tools_.findGrabber(id.toStdString());
+        ASSERT_NE(entry, nullptr) << id.toStdString();
+        settings_.grabber = *entry;
+    }
+    // Convert hands the directories over "/"-ended.
+    static std::string asDirectory(const QString &path)
+    {
+        return path.endsWith(QLatin1Char('/')) ? path.toStdString() : path.toStdString() + '/';
+    }
+    void setTempDirectory(const QString &path) { settings_.tempDirectory = asDirectory(path); }
+    void setMp3Directory(const QString &path) { settings_.mp3Directory = asDirectory(path); }
+    void setSuperGrab(bool on) { settings_.superGrab = on; }
+    void setRemoveAfterEncoding(bool on) { settings_.removeAfterEncoding = on; }
+
+    void addTrack(std::uint32_t number, const QString &fileName, bool selected, const char *title = "")
+    {
+        RunLists::Track track;
+        track.record = makeAudioTrackRecord(number, 0, 2, 352800, 2);
+        track.record.tag.title = title;
+        track.record.tag.artist = "Test Artist";
+        track.record.tag.album = "Test Album";
+        track.record.tag.year = "2026";
+        track.record.tag.genre = "rock";
+        track.record.tag.comment = "made by the run test";
+        track.fileName = fileName.toStdString();
+        track.selected = selected;
+        lists_.tracks.push_back(track);
+    }
+
+    // A real WAV file in the input directory, added to the WAV list.
+    QString addWavFile(const QString &name, int seconds = 1)
+    {
+        const QString path = root_.filePath(QStringLiteral("in/") + name);
+        writeWav(path, seconds);
+        lists_.wavFiles.push_back(path.toStdString());
+        return path;
+    }
+
+    // Convert and wait until the run has finished and every program it
+    // started has ended.
+    void convert(int timeoutMs = 30000)
+    {
+        pressConvert();
+        waitForEnd(timeoutMs);
+    }
+
+    // Convert: the settings of this moment, the selected tracks and the WAV
+    // list as they are now.
+    void pressConvert()
+    {
+        ASSERT_FALSE(running_) << "a run is still going";
+        conversion::ConversionSettings settings = settings_;
+        settings.trackNumbers = lists_.selectedNumbers();
+        settings.wavQueue = lists_.wavFiles;
+        running_ = true;
+        job_->begin(std::move(settings), lists_);
+    }
+
+    void stop() { job_->stop(); }
+
+    // As the window does when the run has finished: Convert can be pressed.
+    bool convertEnabled() const { return !running_; }
+
+    void waitForEnd(int timeoutMs = 30000)
+    {
+        const bool ended =
+            QTest::qWaitFor([this] { return convertEnabled() && !job_->programsRunning(); }, timeoutMs);
+        ASSERT_TRUE(ended) << "the run did not finish";
+        QTest::qWait(30); // a second finished may still come
+    }
+
+    // Program ends the launcher tells are kept from the run until released,
+    // as if the run had not had their news yet.
+    void holdEnds() { holdEnds_ = true; }
+    void releaseEnds()
+    {
+        holdEnds_ = false;
+        for (const auto &[app, exitCode] : std::exchange(heldEnds_, {}))
+            job_->advance(app, exitCode);
+    }
+
     ToolLists tools_;
     std::unique_ptr<Launcher> launcher_;
     std::unique_ptr<conversion::ConversionJob> job_;
@@ -478,7 +503,6 @@ protected:
     int finishedCount_ = 0;
     bool holdEnds_ = false;
     std::vector<std::pair<AppHandle, int>> heldEnds_;
-    std::vector<QString> errors_;
 };
 
 } // namespace runtest

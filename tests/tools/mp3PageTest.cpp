@@ -87,7 +87,8 @@ protected:
 
     PageDialog &openPage()
     {
-        page_.reset(loadPageDialog(200, nullptr));
+        tools_ = readToolLists();
+        page_.reset(loadPageDialog(200, nullptr, tools_));
         page_->initDialog();
         return *page_;
     }
@@ -106,6 +107,7 @@ protected:
 
     QTemporaryDir dir_;
     QString oldDir_;
+    ToolLists tools_;
     std::unique_ptr<PageDialog> page_;
 };
 
