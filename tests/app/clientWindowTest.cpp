@@ -288,11 +288,11 @@ TEST_F(MainWindowTest, ConvertAndRunFinishedSwitchTheButtons)
 {
     auto *convert = findControl<QToolButton>(client(), 50);
     auto *stop = findControl<QToolButton>(client(), 51);
-    // As the run does when it ends.
+    // With nothing to convert the run finishes at once; the buttons switch
+    // back once Convert's own handling is over.
     client()->command(50);
     EXPECT_FALSE(convert->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
-    postCommand(client(), msg::runFinishedCommand);
     EXPECT_TRUE(QTest::qWaitFor([&] { return convert->isEnabled(); }, 5000));
     EXPECT_FALSE(stop->isEnabled());
 

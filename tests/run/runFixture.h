@@ -40,7 +40,7 @@ namespace runtest {
 
 inline QString scriptPath(const char *name)
 {
-    return QStringLiteral(QUENDRIL_TEST_DIR "/scripts/") + QString::fromLatin1(name);
+    return QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/run/scripts/") + QString::fromLatin1(name);
 }
 
 // One line of the tool scripts' log.
