@@ -56,10 +56,9 @@ ClientWindow::~ClientWindow()
 bool ClientWindow::create(const DialogFactory &factory)
 {
     tools_ = readToolLists();
-    const DialogFactory load =
-        factory ? factory : DialogFactory([this](int dialogId, QWidget *parent) {
-            return loadPageDialog(dialogId, parent, tools_);
-        });
+    const DialogFactory load = factory ? factory : DialogFactory([this](int dialogId, QWidget *parent) {
+        return loadPageDialog(dialogId, parent, tools_);
+    });
     // The pages are built in the font they are shown in, so their dialog
     // units come out right.
     const QFont font = dialogFont();

@@ -171,13 +171,12 @@ int main(int argc, char **argv)
                                 sink += std::size_t(model.item(row, 2)->data(Qt::DisplayRole).toUInt());
                     })});
 
-    rows.push_back(
-        {"recordTexts", millisecondsOf([&] { sink += recordTexts(list).size(); }), millisecondsOf([&] {
-             std::vector<std::string> texts;
-             for (int row = 0; row < model.rowCount(); ++row)
-                 texts.push_back(model.item(row, 1)->text().toStdString());
-             sink += texts.size();
-         })});
+    rows.push_back({"recordTexts", millisecondsOf([&] { sink += recordTexts(list).size(); }), millisecondsOf([&] {
+                        std::vector<std::string> texts;
+                        for (int row = 0; row < model.rowCount(); ++row)
+                            texts.push_back(model.item(row, 1)->text().toStdString());
+                        sink += texts.size();
+                    })});
 
     rows.push_back({"deselect all, select all", millisecondsOf([&] {
                         list.setEmphasis(nullptr, CRA_SELECTED, false);

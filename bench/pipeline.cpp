@@ -7,10 +7,10 @@
 
 #include "app/clientWindow.h"
 #include "app/conversionControl.h"
+#include "cd/trackRecord.h"
 #include "core/controlId.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "cd/trackRecord.h"
 #include "resources/controls.h"
 #include "ui/lists/listWidget.h"
 

@@ -13,7 +13,7 @@
 // finishEncode gives both their long names again.
 
 struct EncoderRequest {
-    EncoderEntry encoder;                  // the run's copy of the chosen entry
+    EncoderEntry encoder; // the run's copy of the chosen entry
     FixedText<512> inputWavPath;
     // Up to 255 bytes and its "/" ("/" is added when missing; empty: the
     // current directory). Wider, so a longer one is refused, never cut.

@@ -13,9 +13,9 @@
 // finishGrab moves that file to the WAV path the run asked for.
 
 struct GrabberRequest {
-    GrabberEntry grabber;                  // the run's copy of the chosen entry
-    FixedText<512> outputWavPath;          // the temporary directory, the track's file name, ".wav"
-    FixedText<256> grabberOptions;         // the CD page's "Custom:" text
+    GrabberEntry grabber;          // the run's copy of the chosen entry
+    FixedText<512> outputWavPath;  // the temporary directory, the track's file name, ".wav"
+    FixedText<256> grabberOptions; // the CD page's "Custom:" text
     std::uint32_t trackNumber = 0;
     bool lowPriority = false;
     FixedText<256> drive; // the drive box text: a device such as /dev/sr0, or a disc image

@@ -1,8 +1,8 @@
 #include "tools/id3.h"
 
+#include "cd/trackRecord.h"
 #include "core/report.h"
 #include "core/strings.h"
-#include "cd/trackRecord.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -33,7 +33,7 @@ enum class LaunchKind { native, win32os2 };
 
 struct LaunchRequest {
     FixedText<128> executable;
-    FixedText<1024> parameters;                  // split into arguments, see splitArguments
+    FixedText<1024> parameters; // split into arguments, see splitArguments
     LaunchKind kind = LaunchKind::native;
     std::uint32_t priorityClass = PRTYC_REGULAR; // PRTYC_IDLETIME for low priority
     std::int32_t priorityDelta = 0;              // 0 for a grabber, 1 for an encoder

@@ -1,7 +1,7 @@
 #include "app/run/conversionJob.h"
 
-#include "core/report.h"
 #include "cd/trackRecord.h"
+#include "core/report.h"
 #include "tools/id3.h"
 
 #include <sys/stat.h>

@@ -82,9 +82,9 @@ TEST(Strings, EqualsIgnoringAsciiCaseFoldsOnlyAToZ)
         {"Win32OS2", "win32os2", true},
         {"TRUE", "true", true},
         {"", "", true},
-        {"vio", "vi", false},      // lengths differ
-        {"[", "{", false},         // 0x5B and 0x7B are no letters
-        {"@", "`", false},         // nor are 0x40 and 0x60
+        {"vio", "vi", false},            // lengths differ
+        {"[", "{", false},               // 0x5B and 0x7B are no letters
+        {"@", "`", false},               // nor are 0x40 and 0x60
         {"\xC3\x89", "\xC3\xA9", false}, // \u00C9 and \u00E9: only ASCII folds
     };
     for (const auto &c : cases) {

@@ -228,8 +228,7 @@ TEST_P(Snapshot, ReachesTheCommandLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Snapshot,
-                         ::testing::Values(SnapshotCase{192, true, "--foo bar", "-x", " -b 192 -hq --foo bar",
-                                                        " -x"},
+                         ::testing::Values(SnapshotCase{192, true, "--foo bar", "-x", " -b 192 -hq --foo bar", " -x"},
                                            SnapshotCase{0, false, "", "", " -lq", ""},
                                            SnapshotCase{320, false, "", "", " -b 320 -lq", ""}));
 

@@ -76,7 +76,7 @@ public:
         std::string fileName;
         bool selected = false;
     };
-    std::vector<Track> tracks;        // in list order
+    std::vector<Track> tracks;         // in list order
     std::vector<std::string> wavFiles; // in list order
 
     bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) override
@@ -478,8 +478,7 @@ protected:
 
     void waitForEnd(int timeoutMs = 30000)
     {
-        const bool ended =
-            QTest::qWaitFor([this] { return convertEnabled() && !job_->programsRunning(); }, timeoutMs);
+        const bool ended = QTest::qWaitFor([this] { return convertEnabled() && !job_->programsRunning(); }, timeoutMs);
         ASSERT_TRUE(ended) << "the run did not finish";
         QTest::qWait(30); // a second finished may still come
     }

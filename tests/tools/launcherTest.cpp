@@ -36,8 +36,9 @@ public:
 
     explicit EndLog(Launcher &launcher)
     {
-        QObject::connect(&launcher, &Launcher::finished, &launcher,
-                         [this](AppHandle app, int exitCode) { ends.push_back({app, exitCode}); });
+        QObject::connect(&launcher, &Launcher::finished, &launcher, [this](AppHandle app, int exitCode) {
+            ends.push_back({app, exitCode});
+        });
     }
 
     bool waitForEnds(std::size_t count, int timeout = 10000)
@@ -59,10 +60,7 @@ protected:
         report::attachLines([](const QString &) {}, [this](const QString &text) { errors.append(text); });
     }
 
-    void TearDown() override
-    {
-        report::detachLines();
-    }
+    void TearDown() override { report::detachLines(); }
 
     LaunchRequest request(const std::string &executable, const std::string &parameters,
                           std::uint32_t priorityClass = PRTYC_REGULAR, std::int32_t delta = 0)
