@@ -26,13 +26,14 @@ class Chain final {
 public:
     Chain(Launcher &launcher, int count) : launcher_(launcher), remaining_(count)
     {
-        QObject::connect(&launcher_, &Launcher::finished, &launcher_, [this] {
+        connection_ = QObject::connect(&launcher_, &Launcher::finished, &launcher_, [this] {
             if (--remaining_ > 0)
                 start();
             else
                 QCoreApplication::quit();
         });
     }
+    ~Chain() { QObject::disconnect(connection_); }
     Chain(const Chain &) = delete;
     Chain &operator=(const Chain &) = delete;
 
@@ -48,13 +49,12 @@ public:
 
 private:
     Launcher &launcher_;
+    QMetaObject::Connection connection_;
     int remaining_;
 };
 
-double launcherChain(int count)
+double launcherChain(Launcher &launcher, int count)
 {
-    Launcher launcher;
-    tools::ui::installSessionWindows(launcher);
     Chain chain(launcher, count);
     QElapsedTimer timer;
     timer.start();
@@ -90,7 +90,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     // Warm up both: the first window and the first fork pay for loading.
-    launcherChain(10);
+    Launcher launcher;
+    tools::ui::installSessionWindows(launcher);
+    launcherChain(launcher, 10);
     spawnLoop(10);
 
     // The machine may be busy: the best of a few alternating rounds of each.
@@ -98,7 +100,7 @@ int main(int argc, char **argv)
     double launched = 1e300;
     for (int round = 0; round < kRounds; ++round) {
         plain = std::min(plain, spawnLoop(kPrograms));
-        launched = std::min(launched, launcherChain(kPrograms));
+        launched = std::min(launched, launcherChain(launcher, kPrograms));
     }
     std::printf("%d programs, best of %d rounds: launcher chain %.1f ms (%.3f ms each), posix_spawn loop %.1f ms (%.3f "
                 "ms each)\n",

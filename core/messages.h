@@ -6,7 +6,7 @@
 
 // The program's own window messages, carried as posted Qt events. The request
 // and reply messages keep their numbers as event types; the two system
-// messages the program posts to itself (a command, a program's end) sit in
+// messages the program posts to itself (a command, a control notice) sit in
 // Qt's user range at User + their number, clear of Qt's own event types.
 namespace msg {
 
@@ -16,10 +16,7 @@ inline constexpr int updateServerLists = 0x1001; // CDDB page -> worker, and the
 inline constexpr int showMatchDialog = 0x1002;   // worker -> CD page, sent
 
 inline constexpr int WM_COMMAND = 0x0020;
-inline constexpr int WM_APPTERMINATENOTIFY = 0x002E;
 inline constexpr int WM_CONTROL = 0x0030;
-
-inline constexpr int runFinishedCommand = 400;
 
 // Event type for a message number.
 constexpr QEvent::Type eventType(int message)

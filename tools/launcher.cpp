@@ -4,7 +4,6 @@
 #include "tools/toolOutput.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -79,7 +78,7 @@ int checkExecutable(const QString &executable, QString &path)
 
 } // namespace
 
-// One started program, from its start until its end notification is posted.
+// One started program, from its start until the launcher has been told of its end.
 class LaunchedProgram final : public QObject {
 public:
     LaunchedProgram(Launcher &launcher, AppHandle handle, const LaunchRequest &request)
