@@ -96,8 +96,8 @@ public:
     // follows as for any other end.
     bool terminate(AppHandle app);
 
-    // True while the program of the handle runs (its finished has not been
-    // emitted yet).
+    // True while the program of the handle runs: until its end is noticed,
+    // just before finished is queued.
     bool isRunning(AppHandle app) const;
 
     // The factory of session views (nullptr: none, no windows). Sessions
@@ -112,6 +112,6 @@ private:
     void programEnded(AppHandle handle, int exitCode);
 
     AppHandle lastHandle_ = 0;
-    std::map<AppHandle, LaunchedProgram *> programs_; // from the start until finished
+    std::map<AppHandle, LaunchedProgram *> programs_; // from the start until the end is noticed
     std::unique_ptr<SessionViewFactory> viewFactory_;
 };
