@@ -177,19 +177,24 @@ TEST_F(LauncherTest, TerminateEndsTheProgramAndItsChildren)
     EXPECT_FALSE(launcher.terminate(app + 1000));
 }
 
+// The program and what it started go with the launcher, and no end is told
+// to anyone.
 TEST_F(LauncherTest, DestroyingTheLauncherKillsWhatStillRuns)
 {
     QFile::remove(outFile());
     auto own = std::make_unique<Launcher>();
     bool told = false;
     QObject::connect(own.get(), &Launcher::finished, own.get(), [&told] { told = true; });
-    const AppHandle app = own->start(request(script("stubborn.sh"), quoteArgument(outFile().toStdString())));
-    ASSERT_GT(app, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(outFile()).size() > 0; }, 5000));
+    ASSERT_GT(own->start(request(script("sleep.sh"), quoteArgument(outFile().toStdString()))), 0);
+    QFile pidFile(outFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.size() > 0; }, 5000));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(child, 0);
+
     own.reset();
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(child); }, 2000));
     EXPECT_FALSE(told);
-    // stubborn.sh ignores SIGTERM; only SIGKILL ends it, and no one reports that.
     EXPECT_TRUE(ended.ends.empty());
 }
 
