@@ -52,15 +52,14 @@ int runQuendril(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Dialogs opened later use the main window's font as well.
     QApplication::setFont(dialogFont());
-    // Every grabber and encoder gets its console window.
-    tools::ui::installSessionWindows();
-
     // The worker serves the CD and CDDB pages; without its thread Refresh
     // and Update just have no effect.
     auto *worker = new Worker;
     worker->start();
     auto *frame = new FrameWindow;
-    if (!frame->client()->create(pageFactory(*worker)))
+    // Every grabber and encoder gets its console window.
+    tools::ui::installSessionWindows(frame->client()->launcher());
+    if (!frame->client()->create(pageFactory(*worker, frame->client()->toolLists())))
         endProcess(1);
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 

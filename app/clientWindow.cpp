@@ -1,13 +1,12 @@
 #include "app/clientWindow.h"
 
+#include "app/conversionControl.h"
 #include "app/messageLine.h"
 #include "app/notebook.h"
 #include "app/pages.h"
-#include "app/run/conversion.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbJobs.h"
 #include "cddb/ui/cddbPage.h"
-#include "core/messages.h"
 #include "core/report.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
@@ -35,8 +34,15 @@ report::LineSetter lineSetter(MessageLine *line)
 
 } // namespace
 
-ClientWindow::ClientWindow(QWidget *parent) : QWidget(parent)
+ClientWindow::ClientWindow(QWidget *parent)
+    : QWidget(parent), conversion_(std::make_unique<ConversionControl>(launcher_, tools_, [this] {
+          return ConversionPages{cdPage(), wavPage(), mp3Page()};
+      }))
 {
+    conversion::ConversionJob *job = &conversion_->job();
+    connect(&launcher_, &Launcher::finished, job, &conversion::ConversionJob::advance);
+    // Queued: the buttons switch back once Convert's own handling is over.
+    connect(job, &conversion::ConversionJob::finished, this, &ClientWindow::runFinished, Qt::QueuedConnection);
 }
 
 ClientWindow::~ClientWindow()
@@ -56,7 +62,10 @@ void ClientWindow::forgetPages()
 
 bool ClientWindow::create(const DialogFactory &factory)
 {
-    const DialogFactory load = factory ? factory : DialogFactory(&loadPageDialog);
+    tools_ = readToolLists();
+    const DialogFactory load = factory ? factory : DialogFactory([this](int dialogId, QWidget *parent) {
+        return loadPageDialog(dialogId, parent, tools_);
+    });
     // The pages are built in the font they are shown in, so their dialog
     // units come out right.
     const QFont font = dialogFont();
@@ -196,12 +205,12 @@ void ClientWindow::convert()
 {
     convert_->setEnabled(false);
     stop_->setEnabled(true);
-    conversion::beginConversion(this);
+    conversion_->begin();
 }
 
 void ClientWindow::stop()
 {
-    conversion::stopConversion();
+    conversion_->stop();
 }
 
 void ClientWindow::cancel()
@@ -226,24 +235,6 @@ void ClientWindow::closeWindow()
             page->save();
     }
     emit closed();
-}
-
-bool ClientWindow::event(QEvent *event)
-{
-    if (const ProgramEvent *message = ProgramEvent::from(event)) {
-        switch (message->message()) {
-        case msg::WM_COMMAND:
-            if (message->mp1() == msg::runFinishedCommand)
-                runFinished();
-            return true;
-        case msg::WM_APPTERMINATENOTIFY:
-            conversion::advanceConversion(message->mp1(), int(message->mp2()), this);
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::event(event);
 }
 
 // Tab, Back-tab, Left and Right move among the buttons as Qt does for any

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/shared.h"
+#include "tools/launcher.h"
+#include "tools/toolLists.h"
 
 #include <QFont>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 class CddbJobs;
+class ConversionControl;
 class Notebook;
 class MessageLine;
 class PageDialog;
@@ -49,8 +53,8 @@ public:
     explicit ClientWindow(QWidget *parent = nullptr);
     ~ClientWindow() override;
 
-    // Builds the notebook and its pages (by default with loadPageDialog: the
-    // dialogs with their behaviour), loading each page in table order right
+    // Reads the tool lists, builds the notebook and its pages (by default
+    // with loadPageDialog: the dialogs with their behaviour), loading each page in table order right
     // after it is built, the buttons and the message lines. The MP3 page's
     // bitrate reaches the WAV page and the CD page's track list. False when
     // the notebook or a page cannot be set up; the window is then unusable.
@@ -72,6 +76,10 @@ public:
     cddb::CddbPage *cddbPage() const;
     wav::WavPage *wavPage() const;
     tools::Mp3Page *mp3Page() const;
+    // The session's launcher, tool lists and conversion run.
+    Launcher &launcher() { return launcher_; }
+    const ToolLists &toolLists() const { return tools_; }
+    ConversionControl &conversion() { return *conversion_; }
 
     int buttonBarHeight() const { return buttonBarHeight_; }
     // The default window size, 350 x 229 dialog units.
@@ -93,7 +101,6 @@ signals:
 
 protected:
     // The run's program ends and its finish still come as posted events.
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -101,6 +108,10 @@ private:
     void layoutChildren();
     void connectBitrate(tools::Mp3Page &mp3);
     void forgetPages();
+
+    ToolLists tools_;
+    Launcher launcher_;
+    std::unique_ptr<ConversionControl> conversion_;
 
     Notebook *notebook_ = nullptr;
     std::array<PageDialog *, kPageCount> dialogs_{};

@@ -3,6 +3,7 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "resources/dialogs.h"
+#include "tools/toolLists.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-PageDialog *loadPage(int dialogId, QWidget *parent, CddbJobs *jobs, std::function<CddbSettings()> cddbSettings)
+PageDialog *loadPage(int dialogId, QWidget *parent, const ToolLists &tools, CddbJobs *jobs,
+                     std::function<CddbSettings()> cddbSettings)
 {
     PageDialog *page = createDialog(dialogId, parent);
     if (!page)
@@ -20,13 +22,13 @@ PageDialog *loadPage(int dialogId, QWidget *parent, CddbJobs *jobs, std::functio
     // Each page behaviour is a child of its dialog.
     switch (dialogId) {
     case 100:
-        new cd::CdPage(*page, jobs, std::move(cddbSettings));
+        new cd::CdPage(*page, tools.grabbers, jobs, std::move(cddbSettings));
         break;
     case 400:
         new cddb::CddbPage(*page, jobs);
         break;
     case 200:
-        new tools::Mp3Page(*page);
+        new tools::Mp3Page(*page, tools.encoders);
         break;
     case 300:
         new wav::WavPage(*page);
@@ -39,18 +41,18 @@ PageDialog *loadPage(int dialogId, QWidget *parent, CddbJobs *jobs, std::functio
 
 } // namespace
 
-PageDialog *loadPageDialog(int dialogId, QWidget *parent)
+PageDialog *loadPageDialog(int dialogId, QWidget *parent, const ToolLists &tools)
 {
-    return loadPage(dialogId, parent, nullptr, {});
+    return loadPage(dialogId, parent, tools, nullptr, {});
 }
 
-std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs &jobs)
+std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs &jobs, const ToolLists &tools)
 {
     // The CD page is built before the CDDB page, and asks it only later.
     auto cddbPage = std::make_shared<QPointer<PageDialog>>();
     auto settings = [cddbPage] { return *cddbPage ? cddbSettingsOf(**cddbPage) : CddbSettings{}; };
-    return [&jobs, cddbPage, settings](int dialogId, QWidget *parent) {
-        PageDialog *page = loadPage(dialogId, parent, &jobs, settings);
+    return [&jobs, &tools, cddbPage, settings](int dialogId, QWidget *parent) {
+        PageDialog *page = loadPage(dialogId, parent, tools, &jobs, settings);
         if (dialogId == 400)
             *cddbPage = page;
         return page;

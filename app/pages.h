@@ -2,6 +2,7 @@
 
 #include "app/notebook.h"
 #include "core/shared.h"
+#include "tools/toolLists.h"
 
 #include <array>
 #include <functional>
@@ -30,10 +31,12 @@ inline constexpr std::array<NotebookPageRow, kPageCount> kNotebookPages = {{
 // Builds a notebook page's dialog and gives it its page behaviour, a child
 // of the dialog (the About page has none). Refresh and Update of pages built
 // here do nothing: pageFactory builds pages linked to the jobs. nullptr for
-// an unknown dialog id.
-PageDialog *loadPageDialog(int dialogId, QWidget *parent);
+// an unknown dialog id. The CD and MP3 pages offer the grabbers and encoders
+// of tools; without tools their boxes stay empty.
+PageDialog *loadPageDialog(int dialogId, QWidget *parent, const ToolLists &tools = noToolLists());
 
 // The page factory of a main window whose pages work with jobs: the CD page
 // takes the CDDB page's settings from the CDDB page built by the same
 // factory.
-std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs &jobs);
+std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs &jobs,
+                                                                       const ToolLists &tools = noToolLists());

@@ -10,8 +10,8 @@
 #include "core/strings.h"
 #include "resources/controls.h"
 #include "resources/menus.h"
-#include "tools/toolLists.h"
 #include "ui/pages/controlId.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,8 +29,9 @@ constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 ch
 
 namespace cd {
 
-CdPage::CdPage(PageDialog &dialog, CddbJobs *jobs, std::function<CddbSettings()> cddbSettings)
-    : Page(dialog), jobs_(jobs), cddbSettings_(std::move(cddbSettings)),
+CdPage::CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers, CddbJobs *jobs,
+               std::function<CddbSettings()> cddbSettings)
+    : Page(dialog), grabbers_(std::move(grabbers)), jobs_(jobs), cddbSettings_(std::move(cddbSettings)),
       driveBox_(findControl<QComboBox>(&dialog, cdpage::kDriveBox)),
       grabberBox_(findControl<QComboBox>(&dialog, cdpage::kGrabberBox)),
       title_(findControl<QLineEdit>(&dialog, cdpage::kTitle)),
@@ -67,9 +68,8 @@ void CdPage::load()
 {
     PageDialog &page = dialog();
     tracks_.setUp();
-    grabberList = readGrabberDefinitions();
     if (grabberBox_) {
-        for (const GrabberEntry &entry : grabberList)
+        for (const GrabberEntry &entry : grabbers_)
             grabberBox_->addItem(QString::fromUtf8(entry.grabberid.c_str()));
         grabberBox_->setCurrentIndex(grabberBox_->count() > 0 ? 0 : -1);
     }
@@ -86,7 +86,6 @@ void CdPage::load()
 
 void CdPage::save()
 {
-    grabberList.clear();
     saveProfile(dialog());
     tracks_.release();
 }

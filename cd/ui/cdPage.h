@@ -4,12 +4,14 @@
 #include "cddb/cddbSettings.h"
 #include "cddb/discRefresh.h"
 #include "core/profile.h"
+#include "tools/toolDefinitions.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CddbJobs;
 class QAction;
@@ -54,7 +56,9 @@ class CdPage final : public Page {
     Q_DISABLE_COPY_MOVE(CdPage)
 
 public:
-    explicit CdPage(PageDialog &dialog, CddbJobs *jobs = nullptr, std::function<CddbSettings()> cddbSettings = {});
+    // The grabber box offers grabbers.
+    explicit CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers = {}, CddbJobs *jobs = nullptr,
+                    std::function<CddbSettings()> cddbSettings = {});
     ~CdPage() override;
 
     // Fills the boxes (the tool file's grabbers, the drives) and reads the
@@ -96,6 +100,7 @@ private:
     void loadContainerInfo(ProfileHandle profile);
     void saveProfile(PageDialog &page) const;
 
+    std::vector<GrabberEntry> grabbers_;
     CddbJobs *jobs_;
     std::function<CddbSettings()> cddbSettings_;
     QComboBox *driveBox_;

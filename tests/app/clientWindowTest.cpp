@@ -7,7 +7,6 @@
 #include "cddb/cddbJobs.h"
 #include "cddb/ui/cddbPage.h"
 #include "core/cancelToken.h"
-#include "core/messages.h"
 #include "core/report.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
@@ -345,18 +344,12 @@ TEST_F(MainWindowTest, ConvertAndRunFinishedSwitchTheButtons)
 {
     auto *convert = findControl<QToolButton>(client(), 50);
     auto *stop = findControl<QToolButton>(client(), 51);
-    // As the run does when it ends.
+    // With nothing to convert the run finishes at once; the buttons switch
+    // back once Convert's own handling is over.
     client()->convert();
     EXPECT_FALSE(convert->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
-    postCommand(client(), msg::runFinishedCommand);
     EXPECT_TRUE(QTest::qWaitFor([&] { return convert->isEnabled(); }, 5000));
-    EXPECT_FALSE(stop->isEnabled());
-
-    // Other commands posted to the client change nothing.
-    postCommand(client(), 4711);
-    QCoreApplication::sendPostedEvents(client());
-    EXPECT_TRUE(convert->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
 }
 

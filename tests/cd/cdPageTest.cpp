@@ -80,7 +80,8 @@ protected:
 
     void open()
     {
-        page.reset(loadPageDialog(100, nullptr));
+        tools = readToolLists();
+        page.reset(loadPageDialog(100, nullptr, tools));
         page->page()->load();
     }
 
@@ -99,6 +100,7 @@ protected:
 
     QTemporaryDir dir;
     QString previous;
+    ToolLists tools;
     std::unique_ptr<PageDialog> page;
     QStringList errors;
 };
@@ -121,11 +123,7 @@ TEST_F(CdPageTest, FreshProfileShowsDefaults)
     EXPECT_EQ(grabber->entryText(), "cd-paranoia");
     EXPECT_FALSE(control<QCheckBox>(cdpage::kUseCddb)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(cdpage::kSuperGrab)->isChecked());
-    ASSERT_EQ(grabberList.size(), 2u);
-    EXPECT_EQ(grabberList[1].grabberid, "cdparanoia");
-
-    page->page()->save();
-    EXPECT_TRUE(grabberList.empty());
+    EXPECT_EQ(grabber->itemText(1), "cdparanoia");
 }
 
 TEST_F(CdPageTest, SettingsComeBackAfterRestart)
@@ -217,7 +215,7 @@ TEST_F(CdPageTest, RefreshAsksTheJobsWithTheTextsAndSettingsOfThatMoment)
     CddbSettings settings;
     settings.email = "first@example.org";
     page.reset(createDialog(100));
-    (new cd::CdPage(*page, &jobs, [&settings] { return settings; }))->load();
+    (new cd::CdPage(*page, {}, &jobs, [&settings] { return settings; }))->load();
     control<QComboBox>(cdpage::kDriveBox)->setEditText(QStringLiteral("/dev/sr1"));
     control<QLineEdit>(cdpage::kArtist)->setText(QStringLiteral("An Artist"));
     control<QLineEdit>(cdpage::kComment)->setText(QStringLiteral("A Comment"));
@@ -245,7 +243,7 @@ TEST_F(CdPageTest, TheResultBuildsTheListAndTheMatchDialogFulfilsTheChoice)
 {
     RecordingJobs jobs;
     page.reset(createDialog(100));
-    (new cd::CdPage(*page, &jobs))->load();
+    (new cd::CdPage(*page, {}, &jobs))->load();
     page->show();
     const QString image =
         testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());

@@ -237,7 +237,7 @@ TEST_F(FuzzyMatchTest, TheCdPageShowsItForTheWaitingWorker)
     QDir::setCurrent(dir.path()); // no tool file, no profile
     ChoosingJobs jobs;
     std::unique_ptr<PageDialog> page(createDialog(100));
-    (new cd::CdPage(*page, &jobs))->load();
+    (new cd::CdPage(*page, {}, &jobs))->load();
     page->show();
 
     const std::vector<CddbMatch> matches = threeMatches();

@@ -11,7 +11,7 @@
 #include "discImage.h"
 #include "resources/dialogs.h"
 #include "resources/menus.h"
-#include "tests/run/runFixture.h"
+#include "tests/run/windowRunFixture.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -81,7 +81,7 @@ protected:
         cddb_.reset(loadPageDialog(400, nullptr));
         cddb_->page()->load();
         page_.reset(createDialog(100));
-        (new cd::CdPage(*page_, &jobs_, [this] { return cddbSettingsOf(*cddb_); }))->load();
+        (new cd::CdPage(*page_, {}, &jobs_, [this] { return cddbSettingsOf(*cddb_); }))->load();
         setBitrate(128); // as the MP3 page tells it when it loads
         page_->resize(900, 500);
         page_->show();
@@ -473,13 +473,13 @@ TEST_F(TrackListTest, ClosingThePageEmptiesTheList)
 // the primary format, and Convert grabs and encodes the two selected tracks
 // (tool scripts standing in for the grabber and the encoder) into MP3 files
 // of those names with their tags.
-class TrackRun : public runtest::RunFixture {
+class TrackRun : public runtest::WindowRunFixture {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
+        WindowRunFixture::SetUp();
         ASSERT_TRUE(worker_.start());
-        dialogFactory_ = pageFactory(worker_);
+        makeFactory_ = [this](ClientWindow &client) { return pageFactory(worker_, client.toolLists()); };
     }
 
     Worker worker_;
@@ -509,7 +509,7 @@ TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
     setText(CddbPage, cddbpage::kFormat, QStringLiteral("%k %a - %t"));
 
     findControl<QPushButton>(page(CdPage), cdpage::kRefreshButton)->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return trackList()->recordCount() == 3; }, 10000)) << "no list from the disc";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trackList()->recordCount() == 3; }, 10000)) << "no list from the disc";
     const TrackRecord &first = *trackList()->recordAt(0)->fields<TrackRecord>();
     EXPECT_EQ(first.timeText, "0:02");
     EXPECT_EQ(first.size, 150u * 2352);

@@ -88,7 +88,8 @@ protected:
 
     PageDialog &openPage()
     {
-        page_.reset(loadPageDialog(200, nullptr));
+        tools_ = readToolLists();
+        page_.reset(loadPageDialog(200, nullptr, tools_));
         told_.clear();
         QObject::connect(mp3(), &tools::Mp3Page::bitrateChanged, mp3(),
                          [this](std::uint16_t kbps) { told_.push_back(kbps); });
@@ -111,6 +112,7 @@ protected:
 
     QTemporaryDir dir_;
     QString oldDir_;
+    ToolLists tools_;
     std::unique_ptr<PageDialog> page_;
     std::vector<std::uint16_t> told_; // every bitrateChanged
 };

@@ -5,7 +5,6 @@
 #include "resources/controls.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolDefinitions.h"
-#include "tools/toolLists.h"
 #include "ui/pages/controlId.h"
 
 #include <QCheckBox>
@@ -42,8 +41,8 @@ QString cutText(const QString &text)
 
 namespace tools {
 
-Mp3Page::Mp3Page(PageDialog &dialog)
-    : Page(dialog), encoderBox_(findControl<QComboBox>(&dialog, kEncoderBox)),
+Mp3Page::Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders)
+    : Page(dialog), encoders_(std::move(encoders)), encoderBox_(findControl<QComboBox>(&dialog, kEncoderBox)),
       bitrateBox_(findControl<QComboBox>(&dialog, kBitrateBox)),
       lowPriority_(findControl<QCheckBox>(&dialog, kLowPriority)),
       highQuality_(findControl<QCheckBox>(&dialog, kHighQuality)),
@@ -71,8 +70,7 @@ void Mp3Page::load()
             bitrateBox_->addItem(QString::fromLatin1(text));
         bitrateBox_->setCurrentIndex(kDefaultBitrateIndex);
 
-        encoderList = readEncoderDefinitions();
-        for (const EncoderEntry &entry : encoderList)
+        for (const EncoderEntry &entry : encoders_)
             encoderBox_->addItem(QString::fromUtf8(entry.encoderid.c_str()));
         if (encoderBox_->count() > 0)
             encoderBox_->setCurrentIndex(0);
@@ -85,7 +83,6 @@ void Mp3Page::load()
 
 void Mp3Page::save()
 {
-    encoderList.clear();
     if (encoderBox_)
         saveProfile();
 }

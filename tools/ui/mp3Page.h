@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/profile.h"
+#include "tools/toolDefinitions.h"
 #include "ui/pages/pageDialog.h"
+
+#include <vector>
 
 #include <QString>
 #include <cstdint>
@@ -39,7 +42,8 @@ class Mp3Page final : public Page {
     Q_DISABLE_COPY_MOVE(Mp3Page)
 
 public:
-    explicit Mp3Page(PageDialog &dialog);
+    // The encoder box offers encoders.
+    explicit Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders = {});
     ~Mp3Page() override;
 
     // Fills the boxes (bitrates, the tool file's encoders), reads the
@@ -64,6 +68,8 @@ private slots:
     void bitrateEdited(const QString &text);
 
 private:
+    std::vector<EncoderEntry> encoders_;
+
     void loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &apply);
     static void loadFlag(ProfileHandle profile, const char *key, QCheckBox *box);
     void loadProfile();

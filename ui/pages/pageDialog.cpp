@@ -1,6 +1,5 @@
 #include "ui/pages/pageDialog.h"
 
-#include "core/messages.h"
 #include "ui/pages/controlId.h"
 
 #include <QCloseEvent>
@@ -65,13 +64,6 @@ void PageDialog::dismiss(int result)
         loop_->exit(result);
     else
         hide();
-}
-
-bool PageDialog::event(QEvent *event)
-{
-    if (const ProgramEvent *message = ProgramEvent::from(event); message && page_ && page_->programMessage(*message))
-        return true;
-    return QWidget::event(event);
 }
 
 void PageDialog::keyPressEvent(QKeyEvent *event)

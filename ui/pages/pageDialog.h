@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class QEventLoop;
-class ProgramEvent;
 
 class PageDialog;
 
@@ -28,10 +27,6 @@ public:
     virtual void load() {}
     // ... and written back (the window closes).
     virtual void save() {}
-
-    // The worker's replies and the match dialog request still come as posted
-    // or sent events; true when the page took it.
-    virtual bool programMessage(const ProgramEvent &) { return false; }
 
 protected:
     // Connects the clicked of this page's button with the id to a slot.
@@ -73,7 +68,6 @@ public:
     static constexpr int DID_CANCEL = 2;
 
 protected:
-    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
