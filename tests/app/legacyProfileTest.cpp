@@ -167,10 +167,9 @@ protected:
         EXPECT_EQ(wavList->containerInfo().splitBar, 180);
 
         const auto *servers = cddb<QListWidget>(cddbpage::kServers);
-        EXPECT_EQ(itemTexts(servers),
-                  (QStringList{"freedb.example:8880", "one.example:888", "two.example:888", "three.example:888",
-                               "four.example:888", "five.example:888", "six.example:888", "seven.example:888",
-                               "eight.example:8880"}));
+        EXPECT_EQ(itemTexts(servers), (QStringList{"freedb.example:8880", "one.example:888", "two.example:888",
+                                                   "three.example:888", "four.example:888", "five.example:888",
+                                                   "six.example:888", "seven.example:888", "eight.example:8880"}));
         EXPECT_EQ(selectedRows(servers), (std::vector<int>{1, 8}));
         const auto *http = cddb<QListWidget>(cddbpage::kHttpServers);
         EXPECT_EQ(itemTexts(http), (QStringList{"http://gnudb.example:80/~cddb/cddb.cgi",
@@ -245,8 +244,7 @@ TEST_F(LegacyProfileTest, EverySettingSurvivesAndIsSavedTyped)
                          "four.example:888, five.example:888, six.example:888, seven.example:888, "
                          "eight.example:8880"},
         {"CDDB/Selected%20servers", "1, 8"},
-        {"CDDB/HTTP%20servers",
-         "http://gnudb.example:80/~cddb/cddb.cgi, http://other.example:8080/cgi-bin/cddb.cgi"},
+        {"CDDB/HTTP%20servers", "http://gnudb.example:80/~cddb/cddb.cgi, http://other.example:8080/cgi-bin/cddb.cgi"},
         {"CDDB/Selected%20HTTP%20servers", "0"},
         {"CDDB/Format", "%a - %t"},
         {"CDDB/Fallback%20format", "%l-%k"},

@@ -72,9 +72,12 @@ TEST_F(ProfileTest, ValuesAreWrittenTypedAndReadBack)
 TEST_F(ProfileTest, AwkwardTextsSurviveAsTextsAndInLists)
 {
     const QStringList texts = {
-        QStringLiteral("/music/two, three.wav"), QStringLiteral(" leading and trailing "),
-        QStringLiteral("quote \" and backslash \\"), QStringLiteral("@ByteArray(not one)"),
-        QStringLiteral("key=value; # not a comment"), QString::fromUtf8("/m\xc3\xbcsik/\xe2\x99\xab.wav"),
+        QStringLiteral("/music/two, three.wav"),
+        QStringLiteral(" leading and trailing "),
+        QStringLiteral("quote \" and backslash \\"),
+        QStringLiteral("@ByteArray(not one)"),
+        QStringLiteral("key=value; # not a comment"),
+        QString::fromUtf8("/m\xc3\xbcsik/\xe2\x99\xab.wav"),
         QStringLiteral("[Section]"),
     };
     {
@@ -137,8 +140,8 @@ TEST_F(ProfileTest, EachReadChecksWhatItFinds)
     const struct {
         const char *key;
         int expected; // with fallback 2: 0 false, 1 true, 2 the fallback
-    } flags[] = {{"true", 1},    {"True", 1},   {"false", 0}, {"yes", 2},     {"one", 2},     {"empty", 2},
-                 {"list", 2},    {"flagOn", 1}, {"flagOff", 0}, {"flagTwo", 2}, {"n30", 2},   {"missing", 2}};
+    } flags[] = {{"true", 1}, {"True", 1},   {"false", 0},   {"yes", 2},     {"one", 2}, {"empty", 2},
+                 {"list", 2}, {"flagOn", 1}, {"flagOff", 0}, {"flagTwo", 2}, {"n30", 2}, {"missing", 2}};
     for (const auto &row : flags) {
         if (row.expected == 2) {
             EXPECT_TRUE(profile.readBool("T", row.key, true)) << row.key;
@@ -153,13 +156,22 @@ TEST_F(ProfileTest, EachReadChecksWhatItFinds)
         int min, max;
         std::optional<int> expected;
     } numbers[] = {
-        {"n30", 0, 100, 30},        {"n30", 0, 29, std::nullopt}, {"n30", 31, 100, std::nullopt},
-        {"nNeg", -10, 0, -7},       {"nNeg", 0, 10, std::nullopt}, {"nPlus", 0, 10, 5},
-        {"nBig", INT_MIN, INT_MAX, std::nullopt}, {"nHex", INT_MIN, INT_MAX, std::nullopt},
-        {"nText", INT_MIN, INT_MAX, std::nullopt}, {"nFloat", INT_MIN, INT_MAX, std::nullopt},
-        {"true", INT_MIN, INT_MAX, std::nullopt},  {"empty", INT_MIN, INT_MAX, std::nullopt},
-        {"nWord", INT_MIN, INT_MAX, -30},          {"nThree", INT_MIN, INT_MAX, std::nullopt},
-        {"rect", INT_MIN, INT_MAX, std::nullopt},  {"missing", INT_MIN, INT_MAX, std::nullopt},
+        {"n30", 0, 100, 30},
+        {"n30", 0, 29, std::nullopt},
+        {"n30", 31, 100, std::nullopt},
+        {"nNeg", -10, 0, -7},
+        {"nNeg", 0, 10, std::nullopt},
+        {"nPlus", 0, 10, 5},
+        {"nBig", INT_MIN, INT_MAX, std::nullopt},
+        {"nHex", INT_MIN, INT_MAX, std::nullopt},
+        {"nText", INT_MIN, INT_MAX, std::nullopt},
+        {"nFloat", INT_MIN, INT_MAX, std::nullopt},
+        {"true", INT_MIN, INT_MAX, std::nullopt},
+        {"empty", INT_MIN, INT_MAX, std::nullopt},
+        {"nWord", INT_MIN, INT_MAX, -30},
+        {"nThree", INT_MIN, INT_MAX, std::nullopt},
+        {"rect", INT_MIN, INT_MAX, std::nullopt},
+        {"missing", INT_MIN, INT_MAX, std::nullopt},
     };
     for (const auto &row : numbers) {
         EXPECT_EQ(profile.readInt("T", row.key, row.min, row.max), row.expected) << row.key;

@@ -11,9 +11,9 @@
 #include <QWidget>
 #include <QtEndian>
 #include <array>
-#include <map>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 namespace {

@@ -1,11 +1,11 @@
 #include "cd/ui/cdPage.h"
+#include "app/pages.h"
+#include "cd/trackRecord.h"
 #include "core/controlId.h"
 #include "core/messages.h"
 #include "core/profile.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "app/pages.h"
-#include "cd/trackRecord.h"
 #include "discImage.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
@@ -217,9 +217,9 @@ TEST_F(CdPageTest, ContainerInfoIsSavedAsNamedKeys)
     QFile file(QStringLiteral("QUENDRIL.INI"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    for (const char *line : {"ContainerInfo\\View=details\n", "ContainerInfo\\MiniIcons=false\n",
-                             "ContainerInfo\\DetailsTitles=true\n", "SuperGrab=false\n", "Use%20CDDB=false\n",
-                             "Title=Title\n"})
+    for (const char *line :
+         {"ContainerInfo\\View=details\n", "ContainerInfo\\MiniIcons=false\n", "ContainerInfo\\DetailsTitles=true\n",
+          "SuperGrab=false\n", "Use%20CDDB=false\n", "Title=Title\n"})
         EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
     EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
 }

@@ -1,16 +1,16 @@
 #include "cddb/ui/cddbPage.h"
-#include "core/controlId.h"
-#include "core/profile.h"
 #include "app/pages.h"
 #include "cddb/serverList.h"
+#include "core/controlId.h"
+#include "core/profile.h"
 #include "resources/dialogs.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -123,9 +123,9 @@ TEST_F(CddbPageTest, ListsAndSelectionComeBack)
     QFile file(QStringLiteral("QUENDRIL.INI"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    for (const char *line : {"Servers=one.example:8880, two.example:8880, two.example:8880\n",
-                             "Selected%20servers=1\n", "HTTP%20servers=http://three.example:80/~cddb/cddb.cgi\n",
-                             "Try%20All=true\n", "Use%20HTTP=false\n", "E-Mail=me@example.org\n"})
+    for (const char *line : {"Servers=one.example:8880, two.example:8880, two.example:8880\n", "Selected%20servers=1\n",
+                             "HTTP%20servers=http://three.example:80/~cddb/cddb.cgi\n", "Try%20All=true\n",
+                             "Use%20HTTP=false\n", "E-Mail=me@example.org\n"})
         EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
     EXPECT_FALSE(text.contains("Selected%20HTTP%20servers")) << "nothing selected, nothing stored";
     EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();

@@ -1,7 +1,7 @@
 #include "tools/ui/mp3Page.h"
+#include "app/pages.h"
 #include "core/controlId.h"
 #include "core/profile.h"
-#include "app/pages.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "tools/mp3Bitrate.h"

@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -379,8 +379,9 @@ TEST_F(WavPageTest, profileKeepsTheListAndTheViewAndReadsHeadersAgain)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     const QByteArray list = "WavList=" + (pcm_ + QStringLiteral(", ") + adpcm_ + QStringLiteral(", ") + text_).toUtf8();
-    for (const QByteArray &line : {list, QByteArray("ContainerInfo\\View=icon"), QByteArray("ContainerInfo\\MiniIcons=true"),
-                                   QByteArray("ContainerInfo\\SplitBar=100"), QByteArray("ContainerInfo\\LastLeftField=1")})
+    for (const QByteArray &line :
+         {list, QByteArray("ContainerInfo\\View=icon"), QByteArray("ContainerInfo\\MiniIcons=true"),
+          QByteArray("ContainerInfo\\SplitBar=100"), QByteArray("ContainerInfo\\LastLeftField=1")})
         EXPECT_TRUE(text.contains(line + '\n')) << line.constData() << " in\n" << text.constData();
     EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
 }

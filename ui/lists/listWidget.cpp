@@ -112,7 +112,8 @@ bool readContainerInfo(const Profile &profile, const char *group, ContainerInfo 
     for (const char *key : {kViewKey, kMiniIconsKey, kFlowedKey, kTitlesKey, kSplitBarKey, kLastLeftFieldKey})
         stored = stored || profile.contains(group, key);
     if (!stored) {
-        const std::optional<ContainerInfo> legacy = ContainerInfo::fromBytes(profile.readLegacyBytes(group, kLegacyKey));
+        const std::optional<ContainerInfo> legacy =
+            ContainerInfo::fromBytes(profile.readLegacyBytes(group, kLegacyKey));
         if (legacy)
             info = *legacy;
         return legacy.has_value();
