@@ -1,11 +1,11 @@
 #include "cddb/ui/cddbPage.h"
 
-#include "cddb/serverList.h"
-#include "cddb/serverListUpdate.h"
 #include "core/controlId.h"
 #include "core/messages.h"
 #include "core/profile.h"
 #include "core/shared.h"
+#include "cddb/serverList.h"
+#include "cddb/serverListUpdate.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
