@@ -81,6 +81,24 @@ TEST_F(StartupTest, StoredMaximisedWindowComesBackMaximised)
     EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0x0800, 50, 60, 500, 400}));
 }
 
+// The program itself, started on a profile an earlier version wrote, leaves
+// it typed: no byte array in any key, the window's place kept.
+TEST_F(StartupTest, ProfileOfAnEarlierVersionIsLeftTyped)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_TEST_DIR "/fixtures/legacy-QUENDRIL.INI"), profile()));
+    QFile::setPermissions(profile(), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(run(), 0);
+    QFile file(profile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
+    EXPECT_TRUE(text.contains("SuperGrab=true\n")) << text.constData();
+    EXPECT_TRUE(text.contains("Selected%20servers=1, 8\n")) << text.constData();
+    const auto saved = position();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0, 40, 50, 640, 480}));
+}
+
 TEST_F(StartupTest, NoWindowingSystemGivesExitCodeOne)
 {
     EXPECT_EQ(run("no-such-platform"), 1);
