@@ -188,7 +188,9 @@ QStringList Profile::readList(const char *group, const char *key) const
     const QVariant value = settings_->value(keyPath(group, key));
     if (isLegacyBytes(value))
         return legacyTexts(value.toByteArray());
-    return asList(value).value_or(QStringList());
+    QStringList texts = asList(value).value_or(QStringList());
+    texts.removeAll(QString());
+    return texts;
 }
 
 std::vector<int> Profile::readRows(const char *group, const char *key) const

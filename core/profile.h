@@ -47,8 +47,9 @@ public:
     // A text, cut to at most maxBytes bytes of UTF-8 on a whole character;
     // empty when missing or not a text.
     QString readText(const char *group, const char *key, std::size_t maxBytes) const;
-    // A list of texts, in order; earlier versions: each text followed by a NUL,
-    // up to the first empty one. Empty when missing.
+    // A list of texts, in order, without empty ones (no list of the program
+    // holds one); earlier versions: each text followed by a NUL, up to the
+    // first empty one. Empty when missing.
     QStringList readList(const char *group, const char *key) const;
     // Row numbers (from 0, ascending, each once) of the selected items of a
     // list; earlier versions: a bitmap, row i in bit i % 8 of byte i / 8.

@@ -134,6 +134,7 @@ TEST_F(ProfileTest, EachReadChecksWhatItFinds)
               "nWord=@ByteArray(\\xe2\\xff\\xff\\xff)\nnThree=@ByteArray(\\x1\\0\\0)\n"
               "bytes=@ByteArray(abc)\nrect=@Rect(1 2 3 4)\n"
               "rows=3, 1, 3\nrowsBad=1, x\nrowsNeg=-1\nrowsBitmap=@ByteArray(\\x2\\x81)\n"
+              "gaps=a, , b\n"
               "block=@ByteArray(a\\0b c\\0\\0ignored\\0)\n");
     const Profile profile(path());
 
@@ -186,6 +187,8 @@ TEST_F(ProfileTest, EachReadChecksWhatItFinds)
     EXPECT_EQ(profile.readList("T", "block"), (QStringList{QStringLiteral("a"), QStringLiteral("b c")}))
         << "an old list ends at its first empty text";
     EXPECT_EQ(profile.readList("T", "rect"), QStringList());
+    EXPECT_EQ(profile.readList("T", "empty"), QStringList());
+    EXPECT_EQ(profile.readList("T", "gaps"), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(profile.readList("T", "missing"), QStringList());
 
     EXPECT_EQ(profile.readRows("T", "rows"), (std::vector<int>{1, 3}));
