@@ -9,11 +9,19 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <climits>
+#include <optional>
 
 namespace {
 
-constexpr std::array<const char *, 5> kKeys = {"state", "x", "y", "cx", "cy"};
+// In the order they are written and read; a width or height below 1 counts
+// as missing.
+struct PositionKey {
+    const char *name;
+    int min;
+};
+constexpr std::array<PositionKey, 5> kKeys = {
+    {{"state", INT_MIN}, {"x", INT_MIN}, {"y", INT_MIN}, {"cx", 1}, {"cy", 1}}};
 
 // Bottom of the desktop the frame is measured against: one past its last row.
 int desktopBottom()
@@ -53,12 +61,12 @@ bool saveWindowPosition(QWidget *frame, const QString &fileName)
 {
     if (!frame)
         return false;
-    ProfileSession profile(fileName);
+    Profile profile(fileName);
     if (!profile)
         return false;
 
     const Qt::WindowStates states = frame->windowState();
-    std::int32_t state = 0;
+    int state = 0;
     if (states & Qt::WindowMinimized)
         state = position::kMinimized;
     else if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -68,33 +76,30 @@ bool saveWindowPosition(QWidget *frame, const QString &fileName)
     if (!rect.isValid())
         rect = frame->geometry();
 
-    const std::array<std::int32_t, 5> values = {state, rect.x(), desktopBottom() - (rect.y() + rect.height()),
-                                                rect.width(), rect.height()};
-    bool written = true;
+    const std::array<int, 5> values = {state, rect.x(), desktopBottom() - (rect.y() + rect.height()), rect.width(),
+                                       rect.height()};
     for (std::size_t i = 0; i < kKeys.size(); ++i)
-        written =
-            writeProfileItem(profile.get(), position::kApplication, kKeys[i], &values[i], sizeof values[i]) && written;
-    return written;
+        profile.writeInt(position::kApplication, kKeys[i].name, values[i]);
+    return profile.ok();
 }
 
 bool restoreWindowPosition(QWidget *frame, const QString &fileName)
 {
     if (!frame)
         return false;
-    std::array<std::int32_t, 5> values{};
+    std::array<int, 5> values{};
     {
-        ProfileSession profile(fileName);
+        const Profile profile(fileName);
         if (!profile)
             return false;
         for (std::size_t i = 0; i < kKeys.size(); ++i) {
-            if (readProfileItem(profile.get(), position::kApplication, kKeys[i], &values[i], sizeof values[i], false) !=
-                sizeof values[i])
+            const std::optional<int> value = profile.readInt(position::kApplication, kKeys[i].name, kKeys[i].min);
+            if (!value)
                 return false;
+            values[i] = *value;
         }
     }
     const auto [state, x, y, cx, cy] = values;
-    if (cx <= 0 || cy <= 0)
-        return false;
 
     frame->setGeometry(
         onAScreen(QRect(x, desktopBottom() - y - cy, cx, cy), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight)));

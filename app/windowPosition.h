@@ -8,8 +8,8 @@ class QWidget;
 // The main window's place in the profile's application "Position": "state"
 // (0, 0x0400 minimised, 0x0800 maximised), "x" from the screen's left edge,
 // "y" from the screen's bottom edge to the window's bottom edge, "cx", "cy";
-// each a 4-byte binary item. A minimised or maximised window stores the
-// rectangle it returns to when restored.
+// each a number. A minimised or maximised window stores the rectangle it
+// returns to when restored.
 namespace position {
 inline constexpr const char *kApplication = "Position";
 inline constexpr int kMinimized = 0x0400; // SWP_MINIMIZE
@@ -19,7 +19,8 @@ inline constexpr int kMaximized = 0x0800; // SWP_MAXIMIZE
 // true when all five keys were written.
 bool saveWindowPosition(QWidget *frame, const QString &fileName);
 // true when the frame was placed and shown from the profile; false (nothing
-// changed) when the profile or one of the five keys is missing or malformed.
+// changed) when the profile or one of the five keys is missing, not a number
+// or, for "cx" and "cy", below 1.
 bool restoreWindowPosition(QWidget *frame, const QString &fileName);
 
 // The default place: 350 x 229 dialog units, 30 pixels from the screen's

@@ -1,149 +1,280 @@
 #include "core/profile.h"
 
+#include "core/regularFile.h"
 #include "core/strings.h"
 
-#include <QByteArray>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStringList>
+#include <QVariant>
+#include <QtEndian>
 #include <algorithm>
-#include <cstring>
-
-struct Profile {
-    std::unique_ptr<QSettings> settings;
-};
+#include <cstdint>
 
 namespace {
 
-QString keyPath(const char *application, const char *key)
+QString keyPath(const char *group, const char *key)
 {
-    return QString::fromUtf8(application) + QLatin1Char('/') + QString::fromUtf8(key);
+    return QString::fromUtf8(group) + QLatin1Char('/') + QString::fromUtf8(key);
 }
 
-// The stored bytes of an item and whether it is a binary item.
-bool storedItem(ProfileHandle profile, const char *application, const char *key, QByteArray &bytes, bool &binary)
+bool isLegacyBytes(const QVariant &value)
 {
-    if (!profile)
-        return false;
-    const QVariant value = profile->settings->value(keyPath(application, key));
-    if (!value.isValid())
-        return false;
-    binary = value.typeId() == QMetaType::QByteArray;
-    if (binary)
-        bytes = value.toByteArray();
-    else if (value.typeId() == QMetaType::QStringList) // a hand-edited text with unquoted commas
-        bytes = value.toStringList().join(QLatin1String(", ")).toUtf8();
-    else
-        bytes = value.toString().toUtf8();
-    return true;
+    return value.typeId() == QMetaType::QByteArray;
+}
+
+// The texts of a value written as a string list. A list of one text is
+// stored as a plain text, so a text reads as a list of one.
+std::optional<QStringList> asList(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QStringList:
+        return value.toStringList();
+    case QMetaType::QString:
+        return QStringList{value.toString()};
+    default:
+        return std::nullopt;
+    }
+}
+
+// A number of the profile: decimal, within the range of int.
+std::optional<long long> asNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::QString: {
+        bool ok = false;
+        const long long number = value.toString().toLongLong(&ok, 10);
+        if (ok && number >= INT_MIN && number <= INT_MAX)
+            return number;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// --- the byte-array forms earlier versions wrote --------------------------
+
+// A check box: one byte, 0 off, anything else on.
+std::optional<bool> legacyFlag(const QByteArray &bytes)
+{
+    if (bytes.size() != 1)
+        return std::nullopt;
+    return bytes[0] != '\0';
+}
+
+// A number: exactly 4 bytes, a little-endian 32-bit integer.
+std::optional<long long> legacyNumber(const QByteArray &bytes)
+{
+    if (bytes.size() != 4)
+        return std::nullopt;
+    return qFromLittleEndian<std::int32_t>(bytes.constData());
+}
+
+// A list: each text followed by a NUL, the list ended by an empty text.
+QStringList legacyTexts(const QByteArray &bytes)
+{
+    QStringList texts;
+    for (const QByteArray &text : bytes.split('\0')) {
+        if (text.isEmpty())
+            break;
+        texts << QString::fromUtf8(text);
+    }
+    return texts;
+}
+
+// A selection: item i is selected when bit i % 8 (least significant first)
+// of byte i / 8 is set.
+std::vector<int> legacySelection(const QByteArray &bytes)
+{
+    std::vector<int> rows;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit)
+            if (static_cast<unsigned char>(bytes[i]) & (1U << bit))
+                rows.push_back(int(i * 8 + bit));
+    return rows;
 }
 
 } // namespace
 
-ProfileHandle openProfile(const QString &fileName)
+Profile::Profile(const QString &fileName)
 {
+    // A pipe or a device in the profile's place is never opened: reading
+    // one could wait for ever.
+    if (!isRegularFileOrAbsent(fileName))
+        return;
     const QFileInfo info(fileName);
-    if (info.exists() && (!info.isFile() || !info.isReadable()))
-        return nullptr;
+    if (info.exists() && !info.isReadable())
+        return;
     if (!info.exists()) {
         const QFileInfo dir(info.absolutePath());
         if (!dir.isDir() || !dir.isWritable())
-            return nullptr;
+            return;
     }
-    auto profile = new Profile{std::make_unique<QSettings>(fileName, QSettings::IniFormat)};
+    auto settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     // A file QSettings cannot parse is left alone: nothing read, nothing
     // written. The file is read on first access, so ask for something first.
-    (void)profile->settings->childGroups();
-    if (profile->settings->status() != QSettings::NoError) {
-        delete profile;
-        return nullptr;
-    }
-    return profile;
-}
-
-void closeProfile(ProfileHandle profile)
-{
-    if (!profile)
+    (void)settings->childGroups();
+    if (settings->status() != QSettings::NoError)
         return;
-    profile->settings->sync();
-    delete profile;
+    settings_ = std::move(settings);
 }
 
-bool writeProfileItem(ProfileHandle profile, const char *application, const char *key, const void *data,
-                      std::size_t length)
+Profile::~Profile()
 {
-    if (!profile || !profile->settings->isWritable())
-        return false;
-    const QString path = keyPath(application, key);
-    if (length != 0 && !data)
-        return false;
-    if (length != 0)
-        profile->settings->setValue(path, QByteArray(static_cast<const char *>(data), qsizetype(length)));
-    else if (data && *static_cast<const char *>(data) != '\0')
-        profile->settings->setValue(path, QString::fromUtf8(static_cast<const char *>(data)));
-    else
-        profile->settings->remove(path);
-    return profile->settings->status() == QSettings::NoError;
+    if (settings_)
+        settings_->sync();
 }
 
-std::size_t queryProfileSize(ProfileHandle profile, const char *application, const char *key)
+bool Profile::contains(const char *group, const char *key) const
 {
-    QByteArray bytes;
-    bool binary = false;
-    if (!storedItem(profile, application, key, bytes, binary))
-        return 0;
-    return std::size_t(bytes.size()) + (binary ? 0 : 1);
+    return settings_ && settings_->contains(keyPath(group, key));
 }
 
-std::size_t readProfileItem(ProfileHandle profile, const char *application, const char *key, void *buffer,
-                            std::size_t capacity, bool asString)
+bool Profile::readBool(const char *group, const char *key, bool fallback) const
 {
-    QByteArray bytes;
-    bool binary = false;
-    const bool found = storedItem(profile, application, key, bytes, binary);
-    if (asString) {
-        if (capacity == 0)
-            return 0;
-        auto *out = static_cast<char *>(buffer);
-        if (!found) {
-            out[0] = '\0';
-            return 0;
-        }
-        // A cut never splits a UTF-8 character.
-        const std::string text = cutUtf8(bytes.constData(), capacity - 1);
-        std::memcpy(out, text.data(), text.size());
-        out[text.size()] = '\0';
-        return text.size();
-    }
-    if (!found || std::size_t(bytes.size()) + (binary ? 0 : 1) != capacity)
-        return 0;
-    std::memcpy(buffer, bytes.constData(), capacity); // a string item's NUL is included
-    return capacity;
-}
-
-QString readProfileString(ProfileHandle profile, const char *application, const char *key, std::size_t capacity)
-{
-    std::string buffer(capacity, '\0');
-    buffer.resize(readProfileItem(profile, application, key, buffer.data(), capacity, true));
-    return QString::fromStdString(buffer);
-}
-
-bool writeProfileString(ProfileHandle profile, const char *application, const char *key, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return writeProfileItem(profile, application, key, bytes.constData(), 0);
-}
-
-bool readProfileFlag(ProfileHandle profile, const char *application, const char *key, bool fallback)
-{
-    unsigned char byte = 0;
-    if (readProfileItem(profile, application, key, &byte, 1, false) != 1)
+    if (!settings_)
         return fallback;
-    return byte != 0;
+    const QVariant value = settings_->value(keyPath(group, key));
+    if (isLegacyBytes(value))
+        return legacyFlag(value.toByteArray()).value_or(fallback);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return fallback;
 }
 
-bool writeProfileFlag(ProfileHandle profile, const char *application, const char *key, bool on)
+std::optional<int> Profile::readInt(const char *group, const char *key, int min, int max) const
 {
-    const unsigned char byte = on ? 1 : 0;
-    return writeProfileItem(profile, application, key, &byte, 1);
+    if (!settings_)
+        return std::nullopt;
+    const QVariant value = settings_->value(keyPath(group, key));
+    const std::optional<long long> number = isLegacyBytes(value) ? legacyNumber(value.toByteArray()) : asNumber(value);
+    if (!number || *number < min || *number > max)
+        return std::nullopt;
+    return int(*number);
+}
+
+int Profile::readInt(const char *group, const char *key, int min, int max, int fallback) const
+{
+    return readInt(group, key, min, max).value_or(fallback);
+}
+
+QString Profile::readText(const char *group, const char *key, std::size_t maxBytes) const
+{
+    if (!settings_)
+        return {};
+    const QVariant value = settings_->value(keyPath(group, key));
+    QString text;
+    if (value.typeId() == QMetaType::QString)
+        text = value.toString();
+    else if (value.typeId() == QMetaType::QStringList) // a hand-edited text with unquoted commas
+        text = value.toStringList().join(QLatin1String(", "));
+    else
+        return {};
+    const QByteArray bytes = text.toUtf8();
+    if (std::size_t(bytes.size()) <= maxBytes)
+        return text;
+    return QString::fromStdString(cutUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())), maxBytes));
+}
+
+QStringList Profile::readList(const char *group, const char *key) const
+{
+    if (!settings_)
+        return {};
+    const QVariant value = settings_->value(keyPath(group, key));
+    if (isLegacyBytes(value))
+        return legacyTexts(value.toByteArray());
+    QStringList texts = asList(value).value_or(QStringList());
+    texts.removeAll(QString());
+    return texts;
+}
+
+std::vector<int> Profile::readRows(const char *group, const char *key) const
+{
+    if (!settings_)
+        return {};
+    const QVariant value = settings_->value(keyPath(group, key));
+    if (isLegacyBytes(value))
+        return legacySelection(value.toByteArray());
+    const std::optional<QStringList> texts = asList(value);
+    if (!texts)
+        return {};
+    std::vector<int> rows;
+    for (const QString &text : *texts) {
+        const std::optional<long long> row = asNumber(text);
+        if (!row || *row < 0)
+            return {};
+        rows.push_back(int(*row));
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QByteArray Profile::readLegacyBytes(const char *group, const char *key) const
+{
+    if (!settings_)
+        return {};
+    const QVariant value = settings_->value(keyPath(group, key));
+    return isLegacyBytes(value) ? value.toByteArray() : QByteArray();
+}
+
+void Profile::writeBool(const char *group, const char *key, bool value)
+{
+    if (settings_)
+        settings_->setValue(keyPath(group, key), value);
+}
+
+void Profile::writeInt(const char *group, const char *key, int value)
+{
+    if (settings_)
+        settings_->setValue(keyPath(group, key), value);
+}
+
+void Profile::writeText(const char *group, const char *key, const QString &text)
+{
+    if (!settings_)
+        return;
+    if (text.isEmpty())
+        settings_->remove(keyPath(group, key));
+    else
+        settings_->setValue(keyPath(group, key), text);
+}
+
+void Profile::writeList(const char *group, const char *key, const QStringList &texts)
+{
+    if (!settings_)
+        return;
+    if (texts.isEmpty())
+        settings_->remove(keyPath(group, key));
+    else
+        settings_->setValue(keyPath(group, key), texts);
+}
+
+void Profile::writeRows(const char *group, const char *key, const std::vector<int> &rows)
+{
+    QStringList texts;
+    for (int row : rows)
+        texts << QString::number(row);
+    writeList(group, key, texts);
+}
+
+void Profile::remove(const char *group, const char *key)
+{
+    if (settings_)
+        settings_->remove(keyPath(group, key));
+}
+
+bool Profile::ok() const
+{
+    return settings_ && settings_->isWritable() && settings_->status() == QSettings::NoError;
 }

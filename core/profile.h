@@ -1,61 +1,78 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <climits>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QSettings;
 
-// The settings profile "QUENDRIL.INI": applications (INI groups) holding keys,
-// each a string item or a binary item of an exact size. Nobody keeps the
-// profile open: every load or save opens it, reads or writes, and closes it,
-// which writes the file at once.
+// The settings profile "QUENDRIL.INI": an INI file whose groups are the
+// program's applications ("CD", "MP3", "WAV", "CDDB", "Position") holding
+// keys with typed values a person can read and edit: booleans true/false,
+// numbers, texts and string lists.
 inline constexpr const char *kProfileName = "QUENDRIL.INI";
 
-struct Profile;
-using ProfileHandle = Profile *;
-
-// nullptr when the file cannot be read or created, or holds no valid profile.
-ProfileHandle openProfile(const QString &fileName);
-void closeProfile(ProfileHandle profile);
-
-// length != 0: binary item of that length; length 0: the NUL-terminated
-// string in data, or, when it is empty or data is null, the key is deleted.
-bool writeProfileItem(ProfileHandle profile, const char *application, const char *key, const void *data,
-                      std::size_t length);
-
-// Size in bytes of the stored item (a string counts its terminating NUL);
-// 0 when there is none.
-std::size_t queryProfileSize(ProfileHandle profile, const char *application, const char *key);
-
-// As string: copies at most capacity bytes including the NUL, returns the
-// length without it; a missing key gives "" and 0. As binary: succeeds only
-// when the stored size equals capacity; returns the size, or 0 and leaves the
-// buffer untouched.
-std::size_t readProfileItem(ProfileHandle profile, const char *application, const char *key, void *buffer,
-                            std::size_t capacity, bool asString);
-
-// Convenience wrappers for the pages' load and save.
-QString readProfileString(ProfileHandle profile, const char *application, const char *key, std::size_t capacity);
-bool writeProfileString(ProfileHandle profile, const char *application, const char *key, const QString &text);
-// A one-byte check box item; fallback when missing or of another size.
-bool readProfileFlag(ProfileHandle profile, const char *application, const char *key, bool fallback);
-bool writeProfileFlag(ProfileHandle profile, const char *application, const char *key, bool on);
-
-// RAII form for a load or a save.
-class ProfileSession final {
+// One load or one save. Nobody keeps the profile open: each load or save makes
+// its own Profile and drops it, which writes the file at once (atomically,
+// through a temporary file).
+//
+// Every read checks what it finds: a value of another type, a number out of
+// its range or a malformed list reads as the fallback. The readers also take
+// the byte-array form earlier versions of the program stored (a one-byte flag,
+// a 4-byte little-endian number, a NUL-separated list, a selection bitmap), so
+// an old profile loads whole and is written typed by the next save.
+class Profile final {
 public:
-    explicit ProfileSession(const QString &fileName = QString::fromLatin1(kProfileName))
-        : handle_(openProfile(fileName))
-    {
-    }
-    ~ProfileSession() { closeProfile(handle_); }
-    ProfileSession(const ProfileSession &) = delete;
-    ProfileSession &operator=(const ProfileSession &) = delete;
+    explicit Profile(const QString &fileName = QString::fromLatin1(kProfileName));
+    ~Profile();
+    Profile(const Profile &) = delete;
+    Profile &operator=(const Profile &) = delete;
 
-    explicit operator bool() const { return handle_ != nullptr; }
-    ProfileHandle get() const { return handle_; }
+    // false when the file cannot be read or created or is no valid INI file:
+    // then nothing is read (every read gives its fallback) and nothing is written.
+    explicit operator bool() const { return settings_ != nullptr; }
+
+    bool contains(const char *group, const char *key) const;
+
+    // true or false; earlier versions: one byte, 0 or not.
+    bool readBool(const char *group, const char *key, bool fallback) const;
+    // A decimal number within [min, max]; earlier versions: 4 bytes, little-endian.
+    std::optional<int> readInt(const char *group, const char *key, int min = INT_MIN, int max = INT_MAX) const;
+    int readInt(const char *group, const char *key, int min, int max, int fallback) const;
+    // A text, cut to at most maxBytes bytes of UTF-8 on a whole character;
+    // empty when missing or not a text.
+    QString readText(const char *group, const char *key, std::size_t maxBytes) const;
+    // A list of texts, in order, without empty ones (no list of the program
+    // holds one); earlier versions: each text followed by a NUL, up to the
+    // first empty one. Empty when missing.
+    QStringList readList(const char *group, const char *key) const;
+    // Row numbers (from 0, ascending, each once) of the selected items of a
+    // list; earlier versions: a bitmap, row i in bit i % 8 of byte i / 8.
+    // Empty when missing or when one entry is not a number >= 0.
+    std::vector<int> readRows(const char *group, const char *key) const;
+    // The bytes an earlier version stored under the key as a byte array;
+    // empty when it holds anything else. For records only their reader knows.
+    QByteArray readLegacyBytes(const char *group, const char *key) const;
+
+    void writeBool(const char *group, const char *key, bool value);
+    void writeInt(const char *group, const char *key, int value);
+    // An empty text deletes the key.
+    void writeText(const char *group, const char *key, const QString &text);
+    // An empty list deletes the key.
+    void writeList(const char *group, const char *key, const QStringList &texts);
+    // An empty selection deletes the key.
+    void writeRows(const char *group, const char *key, const std::vector<int> &rows);
+    // Deletes the key and every key below it ("key\...").
+    void remove(const char *group, const char *key);
+
+    // false once a write failed.
+    bool ok() const;
 
 private:
-    ProfileHandle handle_;
+    std::unique_ptr<QSettings> settings_;
 };

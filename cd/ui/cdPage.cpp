@@ -22,7 +22,6 @@
 namespace {
 
 constexpr const char *kApplication = "CD";
-constexpr const char *kContainerInfoKey = "ContainerInfo";
 constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 characters
 
 } // namespace
@@ -204,93 +203,87 @@ std::string CdPage::driveText() const
 }
 
 // A text key that is missing or empty leaves the control as it is.
-void CdPage::loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &set)
+void CdPage::loadText(const Profile &profile, const char *key, const std::function<void(const QString &)> &set)
 {
-    const QString text = readProfileString(profile, kApplication, key, kTextCapacity);
+    const QString text = profile.readText(kApplication, key, kTextCapacity - 1);
     if (!text.isEmpty())
         set(text);
 }
 
-void CdPage::loadFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
+void CdPage::loadFlag(const Profile &profile, PageDialog &page, const char *key, int id)
 {
     if (auto *box = findControl<QCheckBox>(&page, id))
-        box->setChecked(readProfileFlag(profile, kApplication, key, box->isChecked()));
+        box->setChecked(profile.readBool(kApplication, key, box->isChecked()));
 }
 
-void CdPage::loadEdit(ProfileHandle profile, PageDialog &page, const char *key, int id)
+void CdPage::loadEdit(const Profile &profile, PageDialog &page, const char *key, int id)
 {
     if (auto *edit = findControl<QLineEdit>(&page, id))
         loadText(profile, key, [edit](const QString &text) { edit->setText(text); });
 }
 
-void CdPage::saveEdit(ProfileHandle profile, PageDialog &page, const char *key, int id)
+void CdPage::saveEdit(Profile &profile, PageDialog &page, const char *key, int id)
 {
     if (auto *edit = findControl<QLineEdit>(&page, id))
-        writeProfileString(profile, kApplication, key, edit->text());
+        profile.writeText(kApplication, key, edit->text());
 }
 
-void CdPage::saveFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
+void CdPage::saveFlag(Profile &profile, PageDialog &page, const char *key, int id)
 {
     if (auto *box = findControl<QCheckBox>(&page, id))
-        writeProfileFlag(profile, kApplication, key, box->isChecked());
+        profile.writeBool(kApplication, key, box->isChecked());
 }
 
 void CdPage::loadProfile(PageDialog &page)
 {
-    ProfileSession profile;
+    const Profile profile;
     if (!profile)
         return;
     auto *grabber = findControl<QComboBox>(&page, cdpage::kGrabberBox);
     auto *drive = findControl<QComboBox>(&page, cdpage::kDriveBox);
-    loadText(profile.get(), "Grabber", [grabber](const QString &text) { setBoxText(grabber, text); });
-    loadText(profile.get(), "Drive", [drive](const QString &text) { setBoxText(drive, text); });
-    loadEdit(profile.get(), page, "TempDir", cdpage::kTempDir);
-    loadEdit(profile.get(), page, "Custom", cdpage::kCustom);
-    loadFlag(profile.get(), page, "SuperGrab", cdpage::kSuperGrab);
-    loadFlag(profile.get(), page, "Use CDDB", cdpage::kUseCddb);
-    loadEdit(profile.get(), page, "Title", cdpage::kTitle);
-    loadEdit(profile.get(), page, "Artist", cdpage::kArtist);
-    loadEdit(profile.get(), page, "Comments", cdpage::kComment);
-    loadEdit(profile.get(), page, "Category", cdpage::kCategory);
-    loadContainerInfo(profile.get());
+    loadText(profile, "Grabber", [grabber](const QString &text) { setBoxText(grabber, text); });
+    loadText(profile, "Drive", [drive](const QString &text) { setBoxText(drive, text); });
+    loadEdit(profile, page, "TempDir", cdpage::kTempDir);
+    loadEdit(profile, page, "Custom", cdpage::kCustom);
+    loadFlag(profile, page, "SuperGrab", cdpage::kSuperGrab);
+    loadFlag(profile, page, "Use CDDB", cdpage::kUseCddb);
+    loadEdit(profile, page, "Title", cdpage::kTitle);
+    loadEdit(profile, page, "Artist", cdpage::kArtist);
+    loadEdit(profile, page, "Comments", cdpage::kComment);
+    loadEdit(profile, page, "Category", cdpage::kCategory);
+    loadContainerInfo(profile);
 }
 
 // The track list's view; the mini-icons flag follows its bit.
-void CdPage::loadContainerInfo(ProfileHandle profile)
+void CdPage::loadContainerInfo(const Profile &profile)
 {
     ListWidget *list = tracks_.list();
     if (!list)
         return;
-    QByteArray bytes(qsizetype(ContainerInfo::kSize), '\0');
-    if (readProfileItem(profile, kApplication, kContainerInfoKey, bytes.data(), ContainerInfo::kSize, false) !=
-        ContainerInfo::kSize)
-        return;
-    if (const std::optional<ContainerInfo> saved = ContainerInfo::fromBytes(bytes)) {
-        list->setContainerInfo(*saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
-        tracks_.setMiniIcons((saved->attributes & CV_MINI) != 0);
+    ContainerInfo saved = list->containerInfo();
+    if (readContainerInfo(profile, kApplication, saved)) {
+        list->setContainerInfo(saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
+        tracks_.setMiniIcons((saved.attributes & CV_MINI) != 0);
     }
 }
 
 void CdPage::saveProfile(PageDialog &page) const
 {
-    ProfileSession profile;
+    Profile profile;
     if (!profile)
         return;
-    writeProfileString(profile.get(), kApplication, "Grabber",
-                       boxText(findControl<QComboBox>(&page, cdpage::kGrabberBox)));
-    writeProfileString(profile.get(), kApplication, "Drive", boxText(findControl<QComboBox>(&page, cdpage::kDriveBox)));
-    saveEdit(profile.get(), page, "TempDir", cdpage::kTempDir);
-    saveEdit(profile.get(), page, "Custom", cdpage::kCustom);
-    saveFlag(profile.get(), page, "SuperGrab", cdpage::kSuperGrab);
-    saveFlag(profile.get(), page, "Use CDDB", cdpage::kUseCddb);
-    saveEdit(profile.get(), page, "Title", cdpage::kTitle);
-    saveEdit(profile.get(), page, "Artist", cdpage::kArtist);
-    saveEdit(profile.get(), page, "Comments", cdpage::kComment);
-    saveEdit(profile.get(), page, "Category", cdpage::kCategory);
-    if (const ListWidget *list = tracks_.list()) {
-        const QByteArray info = list->containerInfo().toBytes();
-        writeProfileItem(profile.get(), kApplication, kContainerInfoKey, info.constData(), std::size_t(info.size()));
-    }
+    profile.writeText(kApplication, "Grabber", boxText(findControl<QComboBox>(&page, cdpage::kGrabberBox)));
+    profile.writeText(kApplication, "Drive", boxText(findControl<QComboBox>(&page, cdpage::kDriveBox)));
+    saveEdit(profile, page, "TempDir", cdpage::kTempDir);
+    saveEdit(profile, page, "Custom", cdpage::kCustom);
+    saveFlag(profile, page, "SuperGrab", cdpage::kSuperGrab);
+    saveFlag(profile, page, "Use CDDB", cdpage::kUseCddb);
+    saveEdit(profile, page, "Title", cdpage::kTitle);
+    saveEdit(profile, page, "Artist", cdpage::kArtist);
+    saveEdit(profile, page, "Comments", cdpage::kComment);
+    saveEdit(profile, page, "Category", cdpage::kCategory);
+    if (const ListWidget *list = tracks_.list())
+        writeContainerInfo(profile, kApplication, list->containerInfo());
 }
 
 } // namespace cd

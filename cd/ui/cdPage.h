@@ -91,13 +91,13 @@ private:
     void play();
     std::string driveText() const;
 
-    static void loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &set);
-    static void loadFlag(ProfileHandle profile, PageDialog &page, const char *key, int id);
-    static void loadEdit(ProfileHandle profile, PageDialog &page, const char *key, int id);
-    static void saveEdit(ProfileHandle profile, PageDialog &page, const char *key, int id);
-    static void saveFlag(ProfileHandle profile, PageDialog &page, const char *key, int id);
+    static void loadText(const Profile &profile, const char *key, const std::function<void(const QString &)> &set);
+    static void loadFlag(const Profile &profile, PageDialog &page, const char *key, int id);
+    static void loadEdit(const Profile &profile, PageDialog &page, const char *key, int id);
+    static void saveEdit(Profile &profile, PageDialog &page, const char *key, int id);
+    static void saveFlag(Profile &profile, PageDialog &page, const char *key, int id);
     void loadProfile(PageDialog &page);
-    void loadContainerInfo(ProfileHandle profile);
+    void loadContainerInfo(const Profile &profile);
     void saveProfile(PageDialog &page) const;
 
     std::vector<GrabberEntry> grabbers_;

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -32,75 +34,60 @@ void deleteSelected(QListWidget *list)
             delete list->takeItem(row);
 }
 
-void loadList(ProfileHandle profile, PageDialog &page, int listId, const char *textsKey, const char *selectionKey)
+void loadList(const Profile &profile, PageDialog &page, int listId, const char *textsKey, const char *selectionKey)
 {
     auto *list = findControl<QListWidget>(&page, listId);
-    const std::size_t size = queryProfileSize(profile, kApplication, textsKey);
-    if (!list || size == 0)
+    if (!list)
         return;
-    QByteArray texts(qsizetype(size), '\0');
-    if (readProfileItem(profile, kApplication, textsKey, texts.data(), size, false) != size)
-        return;
-    QByteArray bitmap;
-    if (const std::size_t bits = queryProfileSize(profile, kApplication, selectionKey); bits > 0) {
-        bitmap.resize(qsizetype(bits));
-        if (readProfileItem(profile, kApplication, selectionKey, bitmap.data(), bits, false) != bits)
-            bitmap.clear();
-    }
-    const QStringList items = serverlist::unpackTexts(texts);
+    const QStringList items = profile.readList(kApplication, textsKey);
+    const std::vector<int> selected = profile.readRows(kApplication, selectionKey);
     for (int i = 0; i < items.size(); ++i) {
         list->addItem(items[i]);
-        list->item(list->count() - 1)->setSelected(serverlist::isSelected(bitmap, i));
+        list->item(list->count() - 1)->setSelected(std::binary_search(selected.begin(), selected.end(), i));
     }
 }
 
 // An emptied list deletes its two keys, so servers the user removed do not
 // come back at the next start.
-void saveList(ProfileHandle profile, PageDialog &page, int listId, const char *textsKey, const char *selectionKey)
+void saveList(Profile &profile, PageDialog &page, int listId, const char *textsKey, const char *selectionKey)
 {
     auto *list = findControl<QListWidget>(&page, listId);
     if (!list)
         return;
-    if (list->count() == 0) {
-        writeProfileItem(profile, kApplication, textsKey, nullptr, 0);
-        writeProfileItem(profile, kApplication, selectionKey, nullptr, 0);
-        return;
-    }
     QStringList texts;
-    std::vector<bool> selected;
+    std::vector<int> selected;
     for (int row = 0; row < list->count(); ++row) {
         texts.push_back(list->item(row)->text());
-        selected.push_back(list->item(row)->isSelected());
+        if (list->item(row)->isSelected())
+            selected.push_back(row);
     }
-    const QByteArray data = serverlist::packTexts(texts);
-    const QByteArray bitmap = serverlist::packSelection(selected);
-    writeProfileItem(profile, kApplication, textsKey, data.constData(), std::size_t(data.size()));
-    writeProfileItem(profile, kApplication, selectionKey, bitmap.constData(), std::size_t(bitmap.size()));
+    profile.writeList(kApplication, textsKey, texts);
+    profile.writeRows(kApplication, selectionKey, selected); // no selection deletes the key
 }
 
-void loadText(ProfileHandle profile, PageDialog &page, const char *key, int id)
+void loadText(const Profile &profile, PageDialog &page, const char *key, int id)
 {
-    const QString text = readProfileString(profile, kApplication, key, kTextCapacity);
+    const QString text = profile.readText(kApplication, key, kTextCapacity - 1);
     if (auto *edit = findControl<QLineEdit>(&page, id); edit && !text.isEmpty())
         edit->setText(text);
 }
 
-void saveText(ProfileHandle profile, PageDialog &page, const char *key, int id)
+void saveText(Profile &profile, PageDialog &page, const char *key, int id)
 {
     if (auto *edit = findControl<QLineEdit>(&page, id))
-        writeProfileString(profile, kApplication, key, edit->text());
+        profile.writeText(kApplication, key, edit->text());
 }
 
-void loadFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
+void loadFlag(const Profile &profile, PageDialog &page, const char *key, int id)
 {
     if (auto *box = findControl<QCheckBox>(&page, id))
-        box->setChecked(readProfileFlag(profile, kApplication, key, box->isChecked()));
+        box->setChecked(profile.readBool(kApplication, key, box->isChecked()));
 }
 
-void saveFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
+void saveFlag(Profile &profile, PageDialog &page, const char *key, int id)
 {
     if (auto *box = findControl<QCheckBox>(&page, id))
-        writeProfileFlag(profile, kApplication, key, box->isChecked());
+        profile.writeBool(kApplication, key, box->isChecked());
 }
 
 std::vector<cddb::ServerListEntry> serverEntries(const PageDialog &page, int listId)
@@ -136,32 +123,32 @@ void applySiteLists(PageDialog &page, const SiteListResult &result)
 // The page's settings.
 void loadProfile(PageDialog &page)
 {
-    ProfileSession profile;
+    const Profile profile;
     if (!profile)
         return;
-    loadList(profile.get(), page, kServers, "Servers", "Selected servers");
-    loadList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
-    loadText(profile.get(), page, "Format", kFormat);
-    loadText(profile.get(), page, "Fallback format", kFallbackFormat);
-    loadText(profile.get(), page, "Proxy", kProxy);
-    loadText(profile.get(), page, "E-Mail", kEmail);
-    loadFlag(profile.get(), page, "Use HTTP", kUseHttp);
-    loadFlag(profile.get(), page, "Try All", kTryAll);
+    loadList(profile, page, kServers, "Servers", "Selected servers");
+    loadList(profile, page, kHttpServers, "HTTP servers", "Selected HTTP servers");
+    loadText(profile, page, "Format", kFormat);
+    loadText(profile, page, "Fallback format", kFallbackFormat);
+    loadText(profile, page, "Proxy", kProxy);
+    loadText(profile, page, "E-Mail", kEmail);
+    loadFlag(profile, page, "Use HTTP", kUseHttp);
+    loadFlag(profile, page, "Try All", kTryAll);
 }
 
 void saveProfile(PageDialog &page)
 {
-    ProfileSession profile;
+    Profile profile;
     if (!profile)
         return;
-    saveList(profile.get(), page, kServers, "Servers", "Selected servers");
-    saveList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
-    saveText(profile.get(), page, "Proxy", kProxy);
-    saveText(profile.get(), page, "Format", kFormat);
-    saveText(profile.get(), page, "Fallback format", kFallbackFormat);
-    saveText(profile.get(), page, "E-Mail", kEmail);
-    saveFlag(profile.get(), page, "Use HTTP", kUseHttp);
-    saveFlag(profile.get(), page, "Try All", kTryAll);
+    saveList(profile, page, kServers, "Servers", "Selected servers");
+    saveList(profile, page, kHttpServers, "HTTP servers", "Selected HTTP servers");
+    saveText(profile, page, "Proxy", kProxy);
+    saveText(profile, page, "Format", kFormat);
+    saveText(profile, page, "Fallback format", kFallbackFormat);
+    saveText(profile, page, "E-Mail", kEmail);
+    saveFlag(profile, page, "Use HTTP", kUseHttp);
+    saveFlag(profile, page, "Try All", kTryAll);
 }
 
 } // namespace

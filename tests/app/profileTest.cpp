@@ -1,16 +1,19 @@
 #include "core/profile.h"
 
+#include "common/boundedChild.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,123 +27,205 @@ protected:
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
+    void writeFile(const QByteArray &bytes) const
+    {
+        QFile out(path());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+
     QTemporaryDir dir;
 };
 
-TEST_F(ProfileTest, StringItemsKeepTextAndCountTheirNul)
+TEST_F(ProfileTest, ValuesAreWrittenTypedAndReadBack)
 {
     {
-        ProfileSession profile(path());
+        Profile profile(path());
         ASSERT_TRUE(profile);
-        EXPECT_TRUE(writeProfileItem(profile.get(), "CD", "TempDir", "/tmp/grab/", 0));
-        EXPECT_TRUE(writeProfileItem(profile.get(), "CDDB", "Selected servers", "a, b; c", 0));
+        profile.writeBool("CD", "SuperGrab", true);
+        profile.writeBool("CD", "Use CDDB", false);
+        profile.writeInt("Position", "x", 30);
+        profile.writeInt("Position", "y", -12);
+        profile.writeText("CD", "TempDir", QStringLiteral("/tmp/grab/"));
+        profile.writeList("WAV", "WavList", {QStringLiteral("/a.wav"), QStringLiteral("/b.wav")});
+        profile.writeRows("CDDB", "Selected servers", {1, 8});
+        EXPECT_TRUE(profile.ok());
     }
-    ProfileSession profile(path());
-    ASSERT_TRUE(profile);
-    EXPECT_EQ(queryProfileSize(profile.get(), "CD", "TempDir"), 11u);
+    // What a person sees in the file, keys with their blanks as INI files write them.
+    const QByteArray text = fileBytes(path());
+    for (const char *line : {"SuperGrab=true\n", "Use%20CDDB=false\n", "x=30\n", "y=-12\n", "TempDir=/tmp/grab/\n",
+                             "WavList=/a.wav, /b.wav\n", "Selected%20servers=1, 8\n"})
+        EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
+    EXPECT_FALSE(text.contains("@")) << text.constData();
 
-    char buffer[64];
-    EXPECT_EQ(readProfileItem(profile.get(), "CD", "TempDir", buffer, sizeof buffer, true), 10u);
-    EXPECT_STREQ(buffer, "/tmp/grab/");
-    EXPECT_EQ(readProfileItem(profile.get(), "CDDB", "Selected servers", buffer, sizeof buffer, true), 7u);
-    EXPECT_STREQ(buffer, "a, b; c");
-
-    // A read is cut to the buffer, NUL included.
-    char small[5];
-    EXPECT_EQ(readProfileItem(profile.get(), "CD", "TempDir", small, sizeof small, true), 4u);
-    EXPECT_STREQ(small, "/tmp");
-
-    // A missing key reads as an empty string.
-    std::memset(buffer, 'x', sizeof buffer);
-    EXPECT_EQ(readProfileItem(profile.get(), "CD", "Missing", buffer, sizeof buffer, true), 0u);
-    EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(queryProfileSize(profile.get(), "CD", "Missing"), 0u);
+    const Profile profile(path());
+    EXPECT_TRUE(profile.readBool("CD", "SuperGrab", false));
+    EXPECT_FALSE(profile.readBool("CD", "Use CDDB", true));
+    EXPECT_EQ(profile.readInt("Position", "x"), 30);
+    EXPECT_EQ(profile.readInt("Position", "y"), -12);
+    EXPECT_EQ(profile.readText("CD", "TempDir", 511), QStringLiteral("/tmp/grab/"));
+    EXPECT_EQ(profile.readList("WAV", "WavList"), (QStringList{QStringLiteral("/a.wav"), QStringLiteral("/b.wav")}));
+    EXPECT_EQ(profile.readRows("CDDB", "Selected servers"), (std::vector<int>{1, 8}));
+    EXPECT_TRUE(profile.contains("CD", "SuperGrab"));
+    EXPECT_FALSE(profile.contains("CD", "Missing"));
 }
 
-TEST_F(ProfileTest, StringCutNeverSplitsUtf8Character)
+// Texts and lists a person or a file system may hand us come back exactly.
+TEST_F(ProfileTest, AwkwardTextsSurviveAsTextsAndInLists)
 {
+    const QStringList texts = {
+        QStringLiteral("/music/two, three.wav"),
+        QStringLiteral(" leading and trailing "),
+        QStringLiteral("quote \" and backslash \\"),
+        QStringLiteral("@ByteArray(not one)"),
+        QStringLiteral("key=value; # not a comment"),
+        QString::fromUtf8("/m\xc3\xbcsik/\xe2\x99\xab.wav"),
+        QStringLiteral("[Section]"),
+    };
     {
-        ProfileSession profile(path());
-        writeProfileString(profile.get(), "CD", "Artist", QString::fromUtf8("Bj\xc3\xb6rk"));
+        Profile profile(path());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            profile.writeText("CD", QByteArray::number(i).constData(), texts[i]);
+        profile.writeList("WAV", "WavList", texts);
+        profile.writeList("WAV", "One", {texts[0]});
     }
-    ProfileSession profile(path());
-    char buffer[4]; // room for "Bj" and half of the o-umlaut
-    EXPECT_EQ(readProfileItem(profile.get(), "CD", "Artist", buffer, sizeof buffer, true), 2u);
-    EXPECT_STREQ(buffer, "Bj");
-    EXPECT_EQ(readProfileString(profile.get(), "CD", "Artist", 64), QString::fromUtf8("Bj\xc3\xb6rk"));
+    const Profile profile(path());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(profile.readText("CD", QByteArray::number(i).constData(), 511), texts[i]) << i;
+    EXPECT_EQ(profile.readList("WAV", "WavList"), texts);
+    EXPECT_EQ(profile.readList("WAV", "One"), QStringList{texts[0]}) << "a list of one is stored as a text";
 }
 
-TEST_F(ProfileTest, EmptyStringDeletesKey)
+TEST_F(ProfileTest, TextsAreCutToTheirWidthOnAWholeCharacter)
 {
-    ProfileSession profile(path());
-    ASSERT_TRUE(writeProfileItem(profile.get(), "MP3", "Custom", "--preset", 0));
-    ASSERT_EQ(queryProfileSize(profile.get(), "MP3", "Custom"), 9u);
-    EXPECT_TRUE(writeProfileItem(profile.get(), "MP3", "Custom", "", 0));
-    char buffer[16] = "junk";
-    EXPECT_EQ(readProfileItem(profile.get(), "MP3", "Custom", buffer, sizeof buffer, true), 0u);
-    EXPECT_EQ(queryProfileSize(profile.get(), "MP3", "Custom"), 0u);
-
-    ASSERT_TRUE(writeProfileItem(profile.get(), "MP3", "Custom", "x", 0));
-    EXPECT_TRUE(writeProfileItem(profile.get(), "MP3", "Custom", nullptr, 0));
-    EXPECT_EQ(queryProfileSize(profile.get(), "MP3", "Custom"), 0u);
+    writeFile("[CD]\nArtist=Bj\xc3\xb6rk\nTitle=one, two\n");
+    const Profile profile(path());
+    const struct {
+        std::size_t width;
+        const char *expected;
+    } rows[] = {{64, "Bj\xc3\xb6rk"}, {6, "Bj\xc3\xb6rk"}, {5, "Bj\xc3\xb6r"}, {4, "Bj\xc3\xb6"}, {3, "Bj"}, {0, ""}};
+    for (const auto &row : rows)
+        EXPECT_EQ(profile.readText("CD", "Artist", row.width), QString::fromUtf8(row.expected)) << row.width;
+    EXPECT_EQ(profile.readText("CD", "Title", 511), QStringLiteral("one, two")) << "unquoted commas are text too";
+    EXPECT_EQ(profile.readText("CD", "Missing", 511), QString());
 }
 
-TEST_F(ProfileTest, BinaryItemsNeedTheirExactSize)
+TEST_F(ProfileTest, EmptyTextListAndSelectionDeleteTheirKeys)
 {
-    const std::array<unsigned char, 8> eight = {1, 0, 0, 0, 0xFF, 0, 0x0A, 0};
-    const std::int32_t four = 0x0800;
-    {
-        ProfileSession profile(path());
-        ASSERT_TRUE(writeProfileItem(profile.get(), "Position", "wide", eight.data(), eight.size()));
-        ASSERT_TRUE(writeProfileItem(profile.get(), "Position", "state", &four, sizeof four));
+    Profile profile(path());
+    profile.writeText("MP3", "Custom", QStringLiteral("--preset"));
+    profile.writeList("WAV", "WavList", {QStringLiteral("/a.wav")});
+    profile.writeRows("CDDB", "Selected servers", {0});
+    ASSERT_TRUE(profile.contains("MP3", "Custom"));
+    profile.writeText("MP3", "Custom", QString());
+    profile.writeList("WAV", "WavList", {});
+    profile.writeRows("CDDB", "Selected servers", {});
+    EXPECT_FALSE(profile.contains("MP3", "Custom"));
+    EXPECT_FALSE(profile.contains("WAV", "WavList"));
+    EXPECT_FALSE(profile.contains("CDDB", "Selected servers"));
+}
+
+// Every value of another type, out of range or malformed reads as the
+// fallback; the byte-array forms earlier versions wrote read as they meant.
+TEST_F(ProfileTest, EachReadChecksWhatItFinds)
+{
+    writeFile("[T]\n"
+              "true=true\nTrue=TRUE\nfalse=false\nyes=yes\none=1\nempty=\nlist=true, false\n"
+              "flagOn=@ByteArray(\\x1)\nflagOff=@ByteArray(\\0)\nflagTwo=@ByteArray(\\x1\\x1)\n"
+              "n30=30\nnNeg=-7\nnPlus=+5\nnBig=99999999999\nnHex=0x10\nnText=12abc\nnFloat=1.5\n"
+              "nWord=@ByteArray(\\xe2\\xff\\xff\\xff)\nnThree=@ByteArray(\\x1\\0\\0)\n"
+              "bytes=@ByteArray(abc)\nrect=@Rect(1 2 3 4)\n"
+              "rows=3, 1, 3\nrowsBad=1, x\nrowsNeg=-1\nrowsBitmap=@ByteArray(\\x2\\x81)\n"
+              "gaps=a, , b\n"
+              "block=@ByteArray(a\\0b c\\0\\0ignored\\0)\n");
+    const Profile profile(path());
+
+    const struct {
+        const char *key;
+        int expected; // with fallback 2: 0 false, 1 true, 2 the fallback
+    } flags[] = {{"true", 1}, {"True", 1},   {"false", 0},   {"yes", 2},     {"one", 2}, {"empty", 2},
+                 {"list", 2}, {"flagOn", 1}, {"flagOff", 0}, {"flagTwo", 2}, {"n30", 2}, {"missing", 2}};
+    for (const auto &row : flags) {
+        if (row.expected == 2) {
+            EXPECT_TRUE(profile.readBool("T", row.key, true)) << row.key;
+            EXPECT_FALSE(profile.readBool("T", row.key, false)) << row.key;
+        } else {
+            EXPECT_EQ(profile.readBool("T", row.key, row.expected == 0), row.expected == 1) << row.key;
+        }
     }
-    ProfileSession profile(path());
-    EXPECT_EQ(queryProfileSize(profile.get(), "Position", "wide"), 8u);
-    EXPECT_EQ(queryProfileSize(profile.get(), "Position", "state"), 4u);
 
-    std::int32_t value = 77;
-    EXPECT_EQ(readProfileItem(profile.get(), "Position", "wide", &value, sizeof value, false), 0u);
-    EXPECT_EQ(value, 77) << "a failed binary read leaves the buffer alone";
-
-    EXPECT_EQ(readProfileItem(profile.get(), "Position", "state", &value, sizeof value, false), 4u);
-    EXPECT_EQ(value, 0x0800);
-
-    std::array<unsigned char, 8> back{};
-    EXPECT_EQ(readProfileItem(profile.get(), "Position", "wide", back.data(), back.size(), false), 8u);
-    EXPECT_EQ(back, eight);
-
-    EXPECT_EQ(readProfileItem(profile.get(), "Position", "none", &value, sizeof value, false), 0u);
-}
-
-TEST_F(ProfileTest, FlagsAreOneByte)
-{
-    {
-        ProfileSession profile(path());
-        writeProfileFlag(profile.get(), "CD", "SuperGrab", true);
-        writeProfileItem(profile.get(), "CD", "Use CDDB", "yes", 0); // not a one-byte item
+    const struct {
+        const char *key;
+        int min, max;
+        std::optional<int> expected;
+    } numbers[] = {
+        {"n30", 0, 100, 30},
+        {"n30", 0, 29, std::nullopt},
+        {"n30", 31, 100, std::nullopt},
+        {"nNeg", -10, 0, -7},
+        {"nNeg", 0, 10, std::nullopt},
+        {"nPlus", 0, 10, 5},
+        {"nBig", INT_MIN, INT_MAX, std::nullopt},
+        {"nHex", INT_MIN, INT_MAX, std::nullopt},
+        {"nText", INT_MIN, INT_MAX, std::nullopt},
+        {"nFloat", INT_MIN, INT_MAX, std::nullopt},
+        {"true", INT_MIN, INT_MAX, std::nullopt},
+        {"empty", INT_MIN, INT_MAX, std::nullopt},
+        {"nWord", INT_MIN, INT_MAX, -30},
+        {"nThree", INT_MIN, INT_MAX, std::nullopt},
+        {"rect", INT_MIN, INT_MAX, std::nullopt},
+        {"missing", INT_MIN, INT_MAX, std::nullopt},
+    };
+    for (const auto &row : numbers) {
+        EXPECT_EQ(profile.readInt("T", row.key, row.min, row.max), row.expected) << row.key;
+        EXPECT_EQ(profile.readInt("T", row.key, row.min, row.max, 42), row.expected.value_or(42)) << row.key;
     }
-    ProfileSession profile(path());
-    EXPECT_EQ(queryProfileSize(profile.get(), "CD", "SuperGrab"), 1u);
-    EXPECT_TRUE(readProfileFlag(profile.get(), "CD", "SuperGrab", false));
-    EXPECT_FALSE(readProfileFlag(profile.get(), "CD", "Use CDDB", false));
-    EXPECT_TRUE(readProfileFlag(profile.get(), "CD", "Missing", true));
+
+    EXPECT_EQ(profile.readText("T", "bytes", 511), QString()) << "a byte array is no text";
+    EXPECT_EQ(profile.readText("T", "rect", 511), QString());
+    EXPECT_EQ(profile.readLegacyBytes("T", "bytes"), QByteArray("abc"));
+    EXPECT_EQ(profile.readLegacyBytes("T", "n30"), QByteArray());
+
+    EXPECT_EQ(profile.readList("T", "block"), (QStringList{QStringLiteral("a"), QStringLiteral("b c")}))
+        << "an old list ends at its first empty text";
+    EXPECT_EQ(profile.readList("T", "rect"), QStringList());
+    EXPECT_EQ(profile.readList("T", "empty"), QStringList());
+    EXPECT_EQ(profile.readList("T", "gaps"), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(profile.readList("T", "missing"), QStringList());
+
+    EXPECT_EQ(profile.readRows("T", "rows"), (std::vector<int>{1, 3}));
+    EXPECT_EQ(profile.readRows("T", "rowsBad"), std::vector<int>());
+    EXPECT_EQ(profile.readRows("T", "rowsNeg"), std::vector<int>());
+    EXPECT_EQ(profile.readRows("T", "rowsBitmap"), (std::vector<int>{1, 8, 15}))
+        << "bit i % 8 of byte i / 8, least significant first";
 }
 
-// Profiles that cannot be used: no crash, defaults stay, an existing file is
-// left as it was.
+// Profiles that cannot be used: no crash, fallbacks, nothing written.
 TEST_F(ProfileTest, UnusableProfilesAreLeftAlone)
 {
-    EXPECT_EQ(openProfile(dir.filePath(QStringLiteral("no/such/dir/QUENDRIL.INI"))), nullptr);
-    EXPECT_EQ(openProfile(dir.path()), nullptr) << "a directory is no profile";
+    for (const QString &file : {dir.filePath(QStringLiteral("no/such/dir/QUENDRIL.INI")), dir.path()}) {
+        Profile profile(file);
+        EXPECT_FALSE(profile) << file.toStdString();
+        EXPECT_TRUE(profile.readBool("CD", "SuperGrab", true));
+        EXPECT_EQ(profile.readInt("Position", "x"), std::nullopt);
+        EXPECT_EQ(profile.readText("CD", "Drive", 511), QString());
+        profile.writeText("CD", "Drive", QStringLiteral("x"));
+        EXPECT_FALSE(profile.ok());
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no"))));
+}
 
-    ProfileHandle none = nullptr;
-    char buffer[8] = "keep";
-    EXPECT_FALSE(writeProfileItem(none, "CD", "Drive", "x", 0));
-    EXPECT_EQ(readProfileItem(none, "CD", "Drive", buffer, sizeof buffer, false), 0u);
-    EXPECT_STREQ(buffer, "keep");
-    EXPECT_EQ(readProfileItem(none, "CD", "Drive", buffer, sizeof buffer, true), 0u);
-    EXPECT_EQ(queryProfileSize(none, "CD", "Drive"), 0u);
-    closeProfile(none);
+// A named pipe in the profile's place is refused at once: reading it would
+// wait for a writer that never comes, and no window would ever appear.
+TEST_F(ProfileTest, APipeIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    const QString fifo = path();
+    EXPECT_EQ(exitCodeInChild([&fifo] {
+                  Profile profile(fifo);
+                  return !profile && profile.readBool("CD", "SuperGrab", true);
+              }),
+              0);
 }
 
 TEST_F(ProfileTest, GarbageFileIsNeverRewritten)
@@ -152,22 +237,13 @@ TEST_F(ProfileTest, GarbageFileIsNeverRewritten)
         QByteArray(4096, '\xff'),
     };
     for (const QByteArray &bytes : garbage) {
-        QFile out(path());
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-        out.close();
+        writeFile(bytes);
         {
-            ProfileSession profile(path());
-            std::int32_t value = 5;
-            readProfileItem(profile.get(), "Position", "x", &value, sizeof value, false);
-            char text[32];
-            readProfileItem(profile.get(), "Position", "state", text, sizeof text, true);
-            queryProfileSize(profile.get(), "Position", "state");
+            Profile profile(path());
+            (void)profile.readInt("Position", "x");
+            (void)profile.readText("Position", "state", 31);
             // Writes to a file that did not parse must not replace it.
-            if (profile) {
-                const std::int32_t four = 4;
-                writeProfileItem(profile.get(), "Position", "x", &four, sizeof four);
-            }
+            profile.writeInt("Position", "x", 4);
         }
         EXPECT_EQ(fileBytes(path()), bytes);
     }
@@ -205,27 +281,29 @@ TEST_F(ProfileTest, ReadOnlyFileIsReadButNotChanged)
 {
     const std::string failure = asUnprivileged(dir.path(), [this]() -> std::string {
         {
-            ProfileSession profile(path());
-            if (!writeProfileItem(profile.get(), "CD", "Drive", "/dev/sr0", 0))
+            Profile profile(path());
+            profile.writeText("CD", "Drive", QStringLiteral("/dev/sr0"));
+            if (!profile.ok())
                 return "could not write a fresh profile";
         }
         if (chmod(path().toLocal8Bit().constData(), 0444) != 0)
             return "chmod failed";
         const QByteArray before = fileBytes(path());
         {
-            ProfileSession profile(path());
+            Profile profile(path());
             if (!profile)
                 return "a read-only profile did not open";
-            if (readProfileString(profile.get(), "CD", "Drive", 64) != QStringLiteral("/dev/sr0"))
+            if (profile.readText("CD", "Drive", 63) != QStringLiteral("/dev/sr0"))
                 return "a read-only profile could not be read";
-            if (writeProfileItem(profile.get(), "CD", "Drive", "/dev/sr1", 0))
+            profile.writeText("CD", "Drive", QStringLiteral("/dev/sr1"));
+            if (profile.ok())
                 return "a write to a read-only profile reported success";
         }
         if (fileBytes(path()) != before)
             return "a read-only profile was changed";
         if (chmod(path().toLocal8Bit().constData(), 0000) != 0)
             return "chmod failed";
-        if (openProfile(path()) != nullptr)
+        if (Profile(path()))
             return "an unreadable profile opened";
         chmod(path().toLocal8Bit().constData(), 0644);
         return {};
@@ -239,8 +317,9 @@ TEST_F(ProfileTest, UnwritableDirectoryKeepsFile)
         QDir(dir.path()).mkdir(QStringLiteral("locked"));
         const QString file = dir.filePath(QStringLiteral("locked/QUENDRIL.INI"));
         {
-            ProfileSession profile(file);
-            if (!writeProfileItem(profile.get(), "WAV", "WavList", "a.wav", 0))
+            Profile profile(file);
+            profile.writeList("WAV", "WavList", {QStringLiteral("a.wav")});
+            if (!profile.ok())
                 return "could not write a fresh profile";
         }
         const QByteArray lockedDir = dir.filePath(QStringLiteral("locked")).toLocal8Bit();
@@ -248,14 +327,13 @@ TEST_F(ProfileTest, UnwritableDirectoryKeepsFile)
             return "chmod failed";
         const QByteArray before = fileBytes(file);
         {
-            ProfileSession profile(file);
-            if (profile)
-                writeProfileItem(profile.get(), "WAV", "WavList", "b.wav", 0);
+            Profile profile(file);
+            profile.writeList("WAV", "WavList", {QStringLiteral("b.wav")});
         }
         std::string result;
         if (fileBytes(file) != before)
             result = "a profile in a locked directory was changed";
-        else if (openProfile(dir.filePath(QStringLiteral("locked/OTHER.INI"))) != nullptr)
+        else if (Profile(dir.filePath(QStringLiteral("locked/OTHER.INI"))))
             result = "a profile that cannot be created opened";
         chmod(lockedDir.constData(), 0755);
         return result;

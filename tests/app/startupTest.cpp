@@ -41,12 +41,14 @@ protected:
 
     std::optional<std::array<std::int32_t, 5>> position() const
     {
-        ProfileSession session(profile());
+        const Profile session(profile());
         std::array<std::int32_t, 5> values{};
         const char *keys[] = {"state", "x", "y", "cx", "cy"};
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (readProfileItem(session.get(), "Position", keys[i], &values[i], 4, false) != 4)
+            const std::optional<int> value = session.readInt("Position", keys[i]);
+            if (!value)
                 return std::nullopt;
+            values[i] = *value;
         }
         return values;
     }
@@ -67,16 +69,34 @@ TEST_F(StartupTest, FirstStartUsesTheDefaultPlaceAndSavesIt)
 TEST_F(StartupTest, StoredMaximisedWindowComesBackMaximised)
 {
     {
-        ProfileSession session(profile());
+        Profile session(profile());
         const std::array<std::pair<const char *, std::int32_t>, 5> items = {
             {{"state", 0x0800}, {"x", 50}, {"y", 60}, {"cx", 500}, {"cy", 400}}};
         for (const auto &[key, value] : items)
-            writeProfileItem(session.get(), "Position", key, &value, sizeof value);
+            session.writeInt("Position", key, value);
     }
     ASSERT_EQ(run(), 0);
     const auto saved = position();
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0x0800, 50, 60, 500, 400}));
+}
+
+// The program itself, started on a profile an earlier version wrote, leaves
+// it typed: no byte array in any key, the window's place kept.
+TEST_F(StartupTest, ProfileOfAnEarlierVersionIsLeftTyped)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_TEST_DIR "/fixtures/legacy-QUENDRIL.INI"), profile()));
+    QFile::setPermissions(profile(), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(run(), 0);
+    QFile file(profile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
+    EXPECT_TRUE(text.contains("SuperGrab=true\n")) << text.constData();
+    EXPECT_TRUE(text.contains("Selected%20servers=1, 8\n")) << text.constData();
+    const auto saved = position();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0, 40, 50, 640, 480}));
 }
 
 TEST_F(StartupTest, NoWindowingSystemGivesExitCodeOne)

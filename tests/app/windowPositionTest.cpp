@@ -2,14 +2,18 @@
 #include "core/profile.h"
 #include "resources/dialogUnits.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QtEndian>
 #include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 namespace {
@@ -28,23 +32,47 @@ class WindowPositionTest : public ::testing::Test {
 protected:
     QString profile() const { return dir.filePath(QStringLiteral("QUENDRIL.INI")); }
 
+    // The five numbers, read from the file's text: each must be a plain
+    // decimal number in the "Position" section.
     std::optional<StoredPosition> stored() const
     {
-        ProfileSession session(profile());
+        QFile file(profile());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        std::map<QString, std::int32_t> numbers;
+        bool inPosition = false;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith('['))
+                inPosition = line == "[Position]";
+            const qsizetype equals = line.indexOf('=');
+            bool ok = false;
+            const int value = line.mid(equals + 1).toInt(&ok);
+            if (inPosition && equals > 0 && ok)
+                numbers[QString::fromLatin1(line.left(equals))] = value;
+        }
         std::array<std::int32_t, 5> v{};
         const char *keys[] = {"state", "x", "y", "cx", "cy"};
         for (std::size_t i = 0; i < 5; ++i) {
-            if (readProfileItem(session.get(), "Position", keys[i], &v[i], 4, false) != 4)
+            const auto found = numbers.find(QLatin1String(keys[i]));
+            if (found == numbers.end())
                 return std::nullopt;
+            v[i] = found->second;
         }
         return StoredPosition{v[0], v[1], v[2], v[3], v[4]};
     }
 
     void store(std::initializer_list<std::pair<const char *, std::int32_t>> items)
     {
-        ProfileSession session(profile());
+        Profile session(profile());
         for (const auto &[key, value] : items)
-            writeProfileItem(session.get(), "Position", key, &value, sizeof value);
+            session.writeInt("Position", key, value);
+    }
+
+    // Values as a person or an earlier version may have left them.
+    void storeRaw(const char *key, const QVariant &value)
+    {
+        QSettings ini(profile(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Position/") + QLatin1String(key), value);
     }
 
     QTemporaryDir dir;
@@ -126,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(States, RestoreWindowPosition,
                                            RestoredState{"minimised", 0x0400, false, true}),
                          [](const auto &row) { return std::string(row.param.name); });
 
-// Anything short of five 4-byte items leaves the window to the default place.
+// Anything short of five numbers, with a width and height of at least 1,
+// leaves the window to the default place.
 TEST_F(WindowPositionTest, IncompletePositionIsNotRestored)
 {
     const QRect before(10, 10, 200, 100);
@@ -138,14 +167,21 @@ TEST_F(WindowPositionTest, IncompletePositionIsNotRestored)
     EXPECT_EQ(frame.geometry(), before);
     EXPECT_FALSE(frame.isVisible());
 
-    {
-        ProfileSession session(profile());
-        const std::int64_t wide = 250;
-        writeProfileItem(session.get(), "Position", "cy", &wide, sizeof wide);
+    const struct {
+        QVariant cy;
+        const char *what;
+    } wrong[] = {
+        {QByteArray("\xfa\0\0\0\0\0\0\0", 8), "cy of 8 bytes"},
+        {QStringLiteral("250px"), "cy not a number"},
+        {QStringLiteral("true"), "cy a flag"},
+        {QStringLiteral("99999999999"), "cy beyond a number's range"},
+        {0, "no height"},
+        {-250, "negative height"},
+    };
+    for (const auto &row : wrong) {
+        storeRaw("cy", row.cy);
+        EXPECT_FALSE(restoreWindowPosition(&frame, profile())) << row.what;
     }
-    EXPECT_FALSE(restoreWindowPosition(&frame, profile())) << "cy of 8 bytes";
-    store({{"cy", 0}});
-    EXPECT_FALSE(restoreWindowPosition(&frame, profile())) << "no height";
     EXPECT_FALSE(restoreWindowPosition(&frame, dir.filePath(QStringLiteral("missing/QUENDRIL.INI"))));
     EXPECT_EQ(frame.geometry(), before);
 
@@ -209,6 +245,36 @@ TEST_F(WindowPositionTest, PartlyShownWindowKeepsItsPlace)
            {"cy", half.height()}});
     ASSERT_TRUE(restoreWindowPosition(&frame, profile()));
     EXPECT_EQ(frame.normalGeometry(), half);
+}
+
+// The 4-byte little-endian numbers earlier versions stored still place the
+// window; the next save stores plain numbers.
+TEST_F(WindowPositionTest, FourByteNumbersOfEarlierVersionsAreRead)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect place(screen.left() + 40, screen.top() + 60, 320, 250);
+    const auto word = [](std::int32_t value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    storeRaw("state", word(0x0800));
+    storeRaw("x", word(place.x()));
+    storeRaw("y", word(desktopBottom() - (place.y() + place.height())));
+    storeRaw("cx", word(place.width()));
+    storeRaw("cy", word(place.height()));
+    ASSERT_TRUE(restoreWindowPosition(&frame, profile()));
+    EXPECT_TRUE(frame.isMaximized());
+    EXPECT_EQ(frame.normalGeometry(), place);
+
+    ASSERT_TRUE(saveWindowPosition(&frame, profile()));
+    const auto saved = stored();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->state, 0x0800);
+    EXPECT_EQ(saved->cx, place.width());
+    QFile file(profile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("@ByteArray"));
 }
 
 TEST_F(WindowPositionTest, SaveFailsWithoutProfile)

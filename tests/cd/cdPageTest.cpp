@@ -148,8 +148,8 @@ TEST_F(CdPageTest, SettingsComeBackAfterRestart)
 TEST_F(CdPageTest, GrabberNotInToolFileStillShows)
 {
     {
-        ProfileSession profile;
-        writeProfileString(profile.get(), "CD", "Grabber", "retired-grabber");
+        Profile profile;
+        profile.writeText("CD", "Grabber", QStringLiteral("retired-grabber"));
     }
     open();
     EXPECT_EQ(control<DropDownList>(cdpage::kGrabberBox)->entryText(), "retired-grabber");
@@ -186,27 +186,44 @@ TEST_F(CdPageTest, TrackListViewComesBackAfterRestart)
     EXPECT_FALSE(tracks()->viewAttributes() & CV_MINI);
 }
 
-TEST_F(CdPageTest, ContainerInfoOfAnotherSizeIsIgnored)
+// Stored view settings of another form or out of range leave the track
+// list as the page sets it up.
+TEST_F(CdPageTest, ContainerInfoValuesOfAnotherFormAreIgnored)
 {
     open();
-    choose(703);
+    const ContainerInfo fresh = tracks()->containerInfo();
     page->page()->save();
     {
-        ProfileSession profile;
-        const QByteArray shorter(91, '\0');
-        writeProfileItem(profile.get(), "CD", "ContainerInfo", shorter.constData(), std::size_t(shorter.size()));
+        QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("CD/ContainerInfo/View"), QStringLiteral("sideways"));
+        ini.setValue(QStringLiteral("CD/ContainerInfo/MiniIcons"), QStringLiteral("1"));
+        ini.setValue(QStringLiteral("CD/ContainerInfo/SplitBar"), QStringLiteral("-5"));
     }
     open();
-    EXPECT_EQ(tracks()->viewAttributes() & (CV_DETAIL | CV_ICON), CV_DETAIL);
+    EXPECT_EQ(tracks()->containerInfo(), fresh);
+
+    page->page()->save();
+    {
+        QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+        ini.remove(QStringLiteral("CD/ContainerInfo"));
+        ini.setValue(QStringLiteral("CD/ContainerInfo"), QByteArray(91, '\0')); // an old record of another size
+    }
+    open();
+    EXPECT_EQ(tracks()->containerInfo(), fresh);
 }
 
-TEST_F(CdPageTest, ContainerInfoIsSavedAfterTheTexts)
+TEST_F(CdPageTest, ContainerInfoIsSavedAsNamedKeys)
 {
     open();
     page->page()->save();
-    QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("CD"));
-    EXPECT_EQ(ini.value(QStringLiteral("ContainerInfo")).toByteArray().size(), 92);
+    QFile file(QStringLiteral("QUENDRIL.INI"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    for (const char *line :
+         {"ContainerInfo\\View=details\n", "ContainerInfo\\MiniIcons=false\n", "ContainerInfo\\DetailsTitles=true\n",
+          "SuperGrab=false\n", "Use%20CDDB=false\n", "Title=Title\n"})
+        EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
+    EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
 }
 
 TEST_F(CdPageTest, RefreshAsksTheJobsWithTheTextsAndSettingsOfThatMoment)

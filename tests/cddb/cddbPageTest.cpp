@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -121,8 +122,16 @@ TEST_F(CddbPageTest, ListsAndSelectionComeBack)
     EXPECT_TRUE(control<QCheckBox>(kTryAll)->isChecked());
     EXPECT_EQ(control<QLineEdit>(kEmail)->text(), "me@example.org");
 
-    QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
-    EXPECT_EQ(ini.value("CDDB/Selected servers").toByteArray(), QByteArray(1, '\2'));
+    // The lists as texts, the selection as row numbers, the flags as words.
+    QFile file(QStringLiteral("QUENDRIL.INI"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    for (const char *line : {"Servers=one.example:8880, two.example:8880, two.example:8880\n", "Selected%20servers=1\n",
+                             "HTTP%20servers=http://three.example:80/~cddb/cddb.cgi\n", "Try%20All=true\n",
+                             "Use%20HTTP=false\n", "E-Mail=me@example.org\n"})
+        EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
+    EXPECT_FALSE(text.contains("Selected%20HTTP%20servers")) << "nothing selected, nothing stored";
+    EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
 }
 
 TEST_F(CddbPageTest, DeleteRemovesSelectedAndEmptiedListStaysEmpty)

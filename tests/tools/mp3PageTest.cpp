@@ -109,6 +109,11 @@ protected:
     QComboBox *bitrate() { return control<QComboBox>(mp3page::kBitrateBox); }
 
     QSettings profile() { return QSettings(dir_.filePath(QStringLiteral("QUENDRIL.INI")), QSettings::IniFormat); }
+    QByteArray fileText()
+    {
+        QFile file(dir_.filePath(QStringLiteral("QUENDRIL.INI")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     QTemporaryDir dir_;
     QString oldDir_;
@@ -147,11 +152,12 @@ TEST_F(Mp3PageTest, SettingsSurviveARestart)
     control<QLineEdit>(mp3page::kCustom)->setText(QStringLiteral("--noreplaygain"));
     closePage();
 
-    QSettings stored = profile();
-    EXPECT_EQ(stored.value(QStringLiteral("MP3/Encoder")).toString(), QStringLiteral("Lame best"));
-    EXPECT_EQ(stored.value(QStringLiteral("MP3/Bitrate")).toString(), QStringLiteral("Default"));
-    EXPECT_EQ(stored.value(QStringLiteral("MP3/HighQuality")).toByteArray(), QByteArray(1, 1));
-    EXPECT_EQ(stored.value(QStringLiteral("MP3/LowPriority")).toByteArray(), QByteArray(1, 0));
+    // Typed in the file, as a person reads it.
+    const QByteArray text = fileText();
+    for (const char *line : {"Encoder=Lame best\n", "Bitrate=Default\n", "HighQuality=true\n", "LowPriority=false\n",
+                             "RemoveDeSelect=true\n", "MP3Dir=/music/mp3\n", "Custom=--noreplaygain\n"})
+        EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
+    EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
 
     openPage();
     EXPECT_EQ(encoderText(), QStringLiteral("Lame best"));
@@ -168,9 +174,9 @@ TEST_F(Mp3PageTest, SettingsSurviveARestart)
 TEST_F(Mp3PageTest, ASavedEncoderNoLongerInTheToolFileStillShows)
 {
     {
-        const ProfileSession session;
+        Profile session;
         ASSERT_TRUE(session);
-        writeProfileString(session.get(), "MP3", "Encoder", QStringLiteral("Gone encoder"));
+        session.writeText("MP3", "Encoder", QStringLiteral("Gone encoder"));
     }
     openPage();
     EXPECT_EQ(encoderText(), QStringLiteral("Gone encoder"));
@@ -179,24 +185,24 @@ TEST_F(Mp3PageTest, ASavedEncoderNoLongerInTheToolFileStillShows)
     EXPECT_EQ(profile().value(QStringLiteral("MP3/Encoder")).toString(), QStringLiteral("Gone encoder"));
 }
 
-TEST_F(Mp3PageTest, EmptyTextsAreNotStoredAndOddSizedFlagsAreIgnored)
+TEST_F(Mp3PageTest, EmptyTextsAreNotStoredAndFlagsOfAnotherFormAreIgnored)
 {
     {
-        const ProfileSession session;
-        ASSERT_TRUE(session);
-        const unsigned char two[2] = {1, 1};
-        writeProfileItem(session.get(), "MP3", "HighQuality", two, 2);
-        writeProfileString(session.get(), "MP3", "MP3Dir", QStringLiteral("/old"));
+        QSettings ini = profile();
+        ini.setValue(QStringLiteral("MP3/HighQuality"), QByteArray(2, '\1')); // neither a flag nor an old one-byte one
+        ini.setValue(QStringLiteral("MP3/LowPriority"), QStringLiteral("no"));
+        ini.setValue(QStringLiteral("MP3/MP3Dir"), QStringLiteral("/old"));
     }
     openPage();
     EXPECT_FALSE(control<QCheckBox>(mp3page::kHighQuality)->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(mp3page::kLowPriority)->isChecked()) << "the page's default stays";
     EXPECT_EQ(control<QLineEdit>(mp3page::kMp3Directory)->text(), QStringLiteral("/old"));
     control<QLineEdit>(mp3page::kMp3Directory)->clear();
     closePage();
     QSettings stored = profile();
     EXPECT_FALSE(stored.contains(QStringLiteral("MP3/MP3Dir")));
     EXPECT_FALSE(stored.contains(QStringLiteral("MP3/Custom")));
-    EXPECT_EQ(stored.value(QStringLiteral("MP3/HighQuality")).toByteArray(), QByteArray(1, 0));
+    EXPECT_TRUE(fileText().contains("HighQuality=false\n"));
 }
 
 TEST_F(Mp3PageTest, TypingABitrateTellsEveryChange)

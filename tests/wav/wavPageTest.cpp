@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -374,10 +375,16 @@ TEST_F(WavPageTest, profileKeepsTheListAndTheViewAndReadsHeadersAgain)
     EXPECT_TRUE(findMenuItem(shownMenu(), 706)->isChecked());
     closeMenus();
 
-    QSettings profile(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
-    EXPECT_EQ(profile.value(QStringLiteral("WAV/ContainerInfo")).toByteArray().size(), 92);
-    const QByteArray stored = profile.value(QStringLiteral("WAV/WavList")).toByteArray();
-    EXPECT_EQ(stored, (pcm_ + QChar(0) + adpcm_ + QChar(0) + text_ + QChar(0) + QChar(0)).toUtf8());
+    // The list as a list of texts, the view as named keys.
+    QFile file(QStringLiteral("QUENDRIL.INI"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const QByteArray list = "WavList=" + (pcm_ + QStringLiteral(", ") + adpcm_ + QStringLiteral(", ") + text_).toUtf8();
+    for (const QByteArray &line :
+         {list, QByteArray("ContainerInfo\\View=icon"), QByteArray("ContainerInfo\\MiniIcons=true"),
+          QByteArray("ContainerInfo\\SplitBar=100"), QByteArray("ContainerInfo\\LastLeftField=1")})
+        EXPECT_TRUE(text.contains(line + '\n')) << line.constData() << " in\n" << text.constData();
+    EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
 }
 
 TEST_F(WavPageTest, missingFileAtStartIsListedWithSizeZero)
@@ -415,17 +422,25 @@ TEST_F(WavPageTest, emptyListDeletesTheKeyAndStartsEmpty)
     EXPECT_TRUE(paths().isEmpty());
     QSettings profile(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
     EXPECT_FALSE(profile.contains(QStringLiteral("WAV/WavList")));
-    EXPECT_TRUE(profile.contains(QStringLiteral("WAV/ContainerInfo")));
+    EXPECT_TRUE(profile.contains(QStringLiteral("WAV/ContainerInfo/View")));
 }
 
 TEST_F(WavPageTest, badContainerInfoIsIgnored)
 {
     {
         QSettings profile(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
-        profile.setValue(QStringLiteral("WAV/ContainerInfo"), QByteArray(40, '\x04'));
+        profile.setValue(QStringLiteral("WAV/ContainerInfo"), QByteArray(40, '\x04')); // an old record of another size
     }
     restartPage();
     EXPECT_EQ(list_->viewAttributes() & (CV_DETAIL | CV_ICON), CV_DETAIL);
+    {
+        QSettings profile(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("WAV/ContainerInfo/View"), QStringLiteral("icons"));
+        profile.setValue(QStringLiteral("WAV/ContainerInfo/SplitBar"), 99999);
+    }
+    restartPage();
+    EXPECT_EQ(list_->viewAttributes() & (CV_DETAIL | CV_ICON), CV_DETAIL);
+    EXPECT_EQ(list_->containerInfo().splitBar, 100);
 }
 
 TEST_F(WavPageTest, mp3SizesFollowTheBitrate)

@@ -132,44 +132,44 @@ void Mp3Page::bitrateEdited(const QString &text)
     emit bitrateChanged(bitrateFromText(text.toStdString()));
 }
 
-void Mp3Page::loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &apply)
+void Mp3Page::loadText(const Profile &profile, const char *key, const std::function<void(const QString &)> &apply)
 {
-    const QString text = readProfileString(profile, kApplication, key, kReadCapacity);
+    const QString text = profile.readText(kApplication, key, kReadCapacity - 1);
     if (!text.isEmpty())
         apply(text);
 }
 
-void Mp3Page::loadFlag(ProfileHandle profile, const char *key, QCheckBox *box)
+void Mp3Page::loadFlag(const Profile &profile, const char *key, QCheckBox *box)
 {
-    box->setChecked(readProfileFlag(profile, kApplication, key, box->isChecked()));
+    box->setChecked(profile.readBool(kApplication, key, box->isChecked()));
 }
 
 void Mp3Page::loadProfile()
 {
-    const ProfileSession profile;
+    const Profile profile;
     if (!profile)
         return;
-    loadText(profile.get(), "Encoder", [this](const QString &t) { setEntryText(encoderBox_, t); });
-    loadText(profile.get(), "Bitrate", [this](const QString &t) { setEntryText(bitrateBox_, t); });
-    loadFlag(profile.get(), "HighQuality", highQuality_);
-    loadFlag(profile.get(), "LowPriority", lowPriority_);
-    loadText(profile.get(), "MP3Dir", [this](const QString &t) { mp3Directory_->setText(t); });
-    loadText(profile.get(), "Custom", [this](const QString &t) { custom_->setText(t); });
-    loadFlag(profile.get(), "RemoveDeSelect", removeDeselect_);
+    loadText(profile, "Encoder", [this](const QString &t) { setEntryText(encoderBox_, t); });
+    loadText(profile, "Bitrate", [this](const QString &t) { setEntryText(bitrateBox_, t); });
+    loadFlag(profile, "HighQuality", highQuality_);
+    loadFlag(profile, "LowPriority", lowPriority_);
+    loadText(profile, "MP3Dir", [this](const QString &t) { mp3Directory_->setText(t); });
+    loadText(profile, "Custom", [this](const QString &t) { custom_->setText(t); });
+    loadFlag(profile, "RemoveDeSelect", removeDeselect_);
 }
 
 void Mp3Page::saveProfile()
 {
-    const ProfileSession profile;
+    Profile profile;
     if (!profile)
         return;
-    writeProfileString(profile.get(), kApplication, "Encoder", cutText(entryText(encoderBox_)));
-    writeProfileString(profile.get(), kApplication, "Bitrate", cutText(entryText(bitrateBox_)));
-    writeProfileFlag(profile.get(), kApplication, "HighQuality", highQuality_->isChecked());
-    writeProfileFlag(profile.get(), kApplication, "LowPriority", lowPriority_->isChecked());
-    writeProfileString(profile.get(), kApplication, "MP3Dir", cutText(mp3Directory_->text()));
-    writeProfileString(profile.get(), kApplication, "Custom", cutText(custom_->text()));
-    writeProfileFlag(profile.get(), kApplication, "RemoveDeSelect", removeDeselect_->isChecked());
+    profile.writeText(kApplication, "Encoder", cutText(entryText(encoderBox_)));
+    profile.writeText(kApplication, "Bitrate", cutText(entryText(bitrateBox_)));
+    profile.writeBool(kApplication, "HighQuality", highQuality_->isChecked());
+    profile.writeBool(kApplication, "LowPriority", lowPriority_->isChecked());
+    profile.writeText(kApplication, "MP3Dir", cutText(mp3Directory_->text()));
+    profile.writeText(kApplication, "Custom", cutText(custom_->text()));
+    profile.writeBool(kApplication, "RemoveDeSelect", removeDeselect_->isChecked());
 }
 
 } // namespace tools

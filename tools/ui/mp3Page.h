@@ -70,8 +70,8 @@ private slots:
 private:
     std::vector<EncoderEntry> encoders_;
 
-    void loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &apply);
-    static void loadFlag(ProfileHandle profile, const char *key, QCheckBox *box);
+    static void loadText(const Profile &profile, const char *key, const std::function<void(const QString &)> &apply);
+    static void loadFlag(const Profile &profile, const char *key, QCheckBox *box);
     void loadProfile();
     void saveProfile();
 

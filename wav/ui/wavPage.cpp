@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char *kApplication = "WAV";
 constexpr const char *kWavListKey = "WavList";
-constexpr const char *kContainerInfoKey = "ContainerInfo";
 
 constexpr int kRecordMenu = 271;
 constexpr int kBackgroundMenu = 274;
@@ -246,53 +245,30 @@ void WavPage::refreshMp3Sizes()
 
 void WavPage::loadProfile()
 {
-    const ProfileSession profile;
+    const Profile profile;
     if (!profile)
         return;
 
     // The whole list is read back, however long it grew.
-    const std::size_t size = queryProfileSize(profile.get(), kApplication, kWavListKey);
-    if (size > 0) {
-        QByteArray bytes(qsizetype(size), '\0');
-        if (readProfileItem(profile.get(), kApplication, kWavListKey, bytes.data(), size, false) == size) {
-            QStringList paths;
-            for (const QByteArray &name : bytes.split('\0')) {
-                if (name.isEmpty())
-                    break;
-                paths << QString::fromUtf8(name);
-            }
-            insertFiles(paths);
-        }
-    }
+    insertFiles(profile.readList(kApplication, kWavListKey));
 
-    QByteArray infoBytes(qsizetype(ContainerInfo::kSize), '\0');
-    if (readProfileItem(profile.get(), kApplication, kContainerInfoKey, infoBytes.data(), ContainerInfo::kSize,
-                        false) == ContainerInfo::kSize) {
-        if (const std::optional<ContainerInfo> saved = ContainerInfo::fromBytes(infoBytes)) {
-            list_->setContainerInfo(*saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
-            miniIcons_ = (saved->attributes & CV_MINI) != 0;
-        }
+    ContainerInfo saved = list_->containerInfo();
+    if (readContainerInfo(profile, kApplication, saved)) {
+        list_->setContainerInfo(saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
+        miniIcons_ = (saved.attributes & CV_MINI) != 0;
     }
 }
 
 void WavPage::saveProfile() const
 {
-    const ProfileSession profile;
+    Profile profile;
     if (!profile)
         return;
-    QByteArray list;
-    for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
-        list += r->text.toUtf8();
-        list += '\0';
-    }
-    if (list.isEmpty()) {
-        writeProfileItem(profile.get(), kApplication, kWavListKey, nullptr, 0);
-    } else {
-        list += '\0';
-        writeProfileItem(profile.get(), kApplication, kWavListKey, list.constData(), std::size_t(list.size()));
-    }
-    const QByteArray info = list_->containerInfo().toBytes();
-    writeProfileItem(profile.get(), kApplication, kContainerInfoKey, info.constData(), std::size_t(info.size()));
+    QStringList paths;
+    for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
+        paths << r->text;
+    profile.writeList(kApplication, kWavListKey, paths); // an empty list deletes the key
+    writeContainerInfo(profile, kApplication, list_->containerInfo());
 }
 
 } // namespace wav
