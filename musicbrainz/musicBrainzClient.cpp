@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace musicbrainz {
@@ -49,6 +50,8 @@ WaitEnd runUntil(Clock::time_point deadline, const std::function<bool()> &cancel
         return WaitEnd::Cancelled;
     if (reply && reply->isFinished())
         return WaitEnd::Finished;
+    if (!reply && Clock::now() >= deadline)
+        return WaitEnd::Deadline;
     QEventLoop loop;
     WaitEnd end = WaitEnd::Deadline;
     auto check = [&] {
@@ -72,7 +75,8 @@ WaitEnd runUntil(Clock::time_point deadline, const std::function<bool()> &cancel
     last.setSingleShot(true);
     QObject::connect(&last, &QTimer::timeout, &loop, check);
     const auto remaining = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-    last.start(std::max(remaining, milliseconds(0)) + milliseconds(1));
+    // The poll sees a deadline too; this timer only makes it exact.
+    last.start(std::clamp(remaining, milliseconds(0), milliseconds(std::chrono::hours(1))) + milliseconds(1));
     loop.exec();
     return end;
 }

@@ -123,6 +123,10 @@ TEST(LookupRequest, RequestGateSpacesRequests)
     EXPECT_EQ(gate.reserve(t0 + 300ms), t0 + 2s); // and one booked behind it after that
     EXPECT_EQ(gate.reserve(t0 + 10s), t0 + 10s);  // after a pause at once again
     EXPECT_EQ(gate.reserve(t0 + 11s), t0 + 11s);  // exactly one second later: at once
+
+    RequestGate byDefault; // the web service's rule: one a second
+    EXPECT_EQ(byDefault.reserve(t0), t0);
+    EXPECT_EQ(byDefault.reserve(t0 + 1ms), t0 + 1s);
 }
 
 } // namespace
