@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 #include <cmath>
 #include <cstdint>
@@ -96,6 +97,54 @@ inline QString writeTocImage(const QDir &dir, const QString &name, const std::ve
     }
     const QString path = dir.filePath(name + ".toc");
     return writeText(path, toc) ? path : QString();
+}
+
+// CD-Text of a cue sheet: TITLE and PERFORMER of the disc and of each track;
+// an empty text writes no line.
+struct CdTextEntry {
+    QString title;
+    QString performer;
+};
+
+struct CdTextSheet {
+    CdTextEntry disc;
+    std::vector<CdTextEntry> tracks; // of track 1, 2, ...; may be shorter than the disc
+};
+
+// name.bin and name.cue as writeCueImage, with the sheet's CD-Text lines, the
+// file in ISO-8859-1 as CDRWIN writes cue sheets (libcdio reads them so).
+inline QString writeCueImageWithCdText(const QDir &dir, const QString &name, const std::vector<Track> &tracks,
+                                       const CdTextSheet &sheet)
+{
+    const QString path = writeCueImage(dir, name, tracks);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    file.close();
+    auto textLines = [](const CdTextEntry &entry, const QString &indent) {
+        QString text;
+        if (!entry.title.isEmpty())
+            text += indent + QStringLiteral("TITLE \"%1\"\n").arg(entry.title);
+        if (!entry.performer.isEmpty())
+            text += indent + QStringLiteral("PERFORMER \"%1\"\n").arg(entry.performer);
+        return text;
+    };
+    QString cue = textLines(sheet.disc, QString());
+    std::size_t track = 0;
+    for (const QString &line : lines) {
+        if (line.isEmpty())
+            continue;
+        cue += line + QLatin1Char('\n');
+        if (line.trimmed().startsWith(QLatin1String("TRACK ")) && track < sheet.tracks.size())
+            cue += textLines(sheet.tracks[track++], QStringLiteral("    "));
+        else if (line.trimmed().startsWith(QLatin1String("TRACK ")))
+            ++track;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    const QByteArray bytes = cue.toLatin1();
+    return file.write(bytes) == bytes.size() ? path : QString();
 }
 
 // The disc most tests use: 2 s 10 frames, exactly 1 s, and 1 min 2 s 5 frames.
