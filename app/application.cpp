@@ -7,7 +7,6 @@
 #include "app/windowPosition.h"
 #include "app/worker.h"
 #include "core/profile.h"
-#include "core/shared.h"
 #include "resources/dialogUnits.h"
 #include "tools/ui/sessionWindow.h"
 

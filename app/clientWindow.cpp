@@ -47,17 +47,8 @@ ClientWindow::ClientWindow(QWidget *parent)
 
 ClientWindow::~ClientWindow()
 {
-    if (clientWindow == this) {
+    if (linesAttached_)
         report::detachLines();
-        clientWindow = nullptr;
-        forgetPages();
-    }
-}
-
-void ClientWindow::forgetPages()
-{
-    for (PageWindow &row : pageTable)
-        row.window = nullptr;
 }
 
 bool ClientWindow::create(const DialogFactory &factory)
@@ -85,11 +76,9 @@ bool ClientWindow::create(const DialogFactory &factory)
         PageDialog *dialog = load(kNotebookPages[row].dialogId, notebook_);
         if (!dialog) {
             dialogs_.fill(nullptr);
-            forgetPages();
             return false;
         }
         dialogs_[row] = dialog;
-        pageTable[row].window = dialog;
         notebook_->setPageWindow(pageIds_[row], dialog);
         if (auto *mp3 = qobject_cast<tools::Mp3Page *>(dialog->page()))
             connectBitrate(*mp3);
@@ -146,8 +135,8 @@ bool ClientWindow::create(const DialogFactory &factory)
 
     layoutChildren();
     notebook_->setFocus();
-    clientWindow = this;
     report::attachLines(lineSetter(statusLine_), lineSetter(errorLine_));
+    linesAttached_ = true;
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shared.h"
+#include "app/pages.h"
 #include "tools/launcher.h"
 #include "tools/toolLists.h"
 
@@ -107,7 +107,6 @@ protected:
 private:
     void layoutChildren();
     void connectBitrate(tools::Mp3Page &mp3);
-    void forgetPages();
 
     ToolLists tools_;
     Launcher launcher_;
@@ -125,4 +124,5 @@ private:
     int buttonBarHeight_ = 0;
     int linesX_ = 0;
     bool closed_ = false;
+    bool linesAttached_ = false; // the report goes to this window's lines
 };

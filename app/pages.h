@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/notebook.h"
-#include "core/shared.h"
 #include "tools/toolLists.h"
 
 #include <array>
@@ -10,6 +9,10 @@
 class CddbJobs;
 class PageDialog;
 class QWidget;
+
+inline constexpr std::size_t kPageCount = 5;
+// The notebook's pages, in their order.
+enum PageRow : std::size_t { CdPage = 0, CddbPage = 1, WavPage = 2, Mp3Page = 3, AboutPage = 4 };
 
 // One row of the notebook's page table.
 struct NotebookPageRow {

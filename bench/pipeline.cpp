@@ -9,10 +9,10 @@
 #include "app/conversionControl.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
-#include "core/shared.h"
 #include "resources/controls.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
+#include "ui/pages/pageDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,8 +113,8 @@ int main(int argc, char **argv)
             QTimer::singleShot(0, runLoop, &QEventLoop::quit);
     });
 
-    QWidget *cd = pageTable[CdPage].window;
-    QWidget *mp3 = pageTable[Mp3Page].window;
+    QWidget *cd = client.pageDialog(CdPage);
+    QWidget *mp3 = client.pageDialog(Mp3Page);
     findControl<DropDownList>(cd, 117)->setEntryText(QStringLiteral("sleep"));
     findControl<DropDownList>(mp3, 202)->setEntryText(QStringLiteral("sleep"));
     findControl<QLineEdit>(cd, 120)->setText(root.filePath(QStringLiteral("temp")));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/clientWindow.h"
-#include "core/shared.h"
 #include "app/frameWindow.h"
 
 #include <QApplication>

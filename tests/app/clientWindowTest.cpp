@@ -57,7 +57,6 @@ TEST_F(MainWindowTest, FivePagesInTableOrder)
         EXPECT_EQ(client()->pageId(row), id);
         ASSERT_NE(client()->pageDialog(row), nullptr);
         EXPECT_EQ(notebook->pageWindow(id), client()->pageDialog(row));
-        EXPECT_EQ(pageTable[row].window, client()->pageDialog(row)) << "kept for the code that reads controls";
         EXPECT_EQ(controlId(client()->pageDialog(row)), expected[i].dialogId);
         EXPECT_EQ(notebook->pageData(id), &kNotebookPages[row]);
         EXPECT_EQ(notebook->statusLineText(id), QString::fromUtf8(expected[i].status));
@@ -454,9 +453,6 @@ TEST(ClientWindowCreation, FailsWhenAPageCannotBeBuilt)
     });
     EXPECT_FALSE(created);
     EXPECT_EQ(built, (std::vector<int>{100, 400, 300})) << "pages are loaded in table order";
-    EXPECT_EQ(clientWindow, nullptr);
-    for (const PageWindow &row : pageTable)
-        EXPECT_EQ(row.window, nullptr);
     EXPECT_EQ(client.pageDialog(CdPage), nullptr);
 }
 
@@ -472,7 +468,6 @@ TEST(ClientWindowCreation, LoadsPagesInTableOrder)
         return page;
     }));
     EXPECT_EQ(log, (std::vector<int>{0, 100, 0, 400, 0, 300, 0, 200, 0, 600}));
-    EXPECT_EQ(clientWindow, &client);
     EXPECT_EQ(client.cdPage(), nullptr) << "a page of another kind is no CD page";
 }
 

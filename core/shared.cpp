@@ -1,4 +1,0 @@
-#include "core/shared.h"
-
-std::array<PageWindow, kPageCount> pageTable;
-QWidget *clientWindow = nullptr;
