@@ -3,7 +3,8 @@
 // every encoder entry through startEncoder/finishEncode, all started by the
 // real launcher.
 
-#include "toolCommandSupport.h"
+#include "support/discImage.h"
+#include "tools/toolCommandSupport.h"
 
 #include "cd/trackRecord.h"
 #include "tools/encoderCommand.h"
@@ -25,7 +26,6 @@ using namespace toolcommandtest;
 namespace {
 
 constexpr std::size_t kSectorBytes = 2352; // 1/75 s of 44.1 kHz 16-bit stereo
-constexpr std::uint32_t kTrackSectors[] = {150, 225};
 
 const std::string kConfig = std::string(QUENDRIL_SOURCE_DIR) + "/quendril.cfg";
 
@@ -57,36 +57,22 @@ bool installed(const char *program)
 }
 
 // Raw CD audio of one track: little-endian 16-bit stereo noise of the track's
-// own seed, so a grab of the wrong track or from the wrong offset shows.
+// The two-track disc of the grab tests, noise in both tracks.
+const std::vector<testimage::Track> kDisc = {{150, false, false, true}, {225, false, false, true}};
+
 std::string trackAudio(int track)
 {
-    std::string audio(kTrackSectors[track - 1] * kSectorBytes, '\0');
-    std::uint32_t state = 0x9E3779B9u * std::uint32_t(track);
-    for (std::size_t i = 0; i < audio.size(); i += 2) {
-        state = state * 1664525u + 1013904223u;
-        const std::uint16_t sample = std::uint16_t((state >> 16) % 8000);
-        audio[i] = char(sample & 0xFF);
-        audio[i + 1] = char(sample >> 8);
-    }
-    return audio;
+    return testimage::trackBytes(kDisc, std::size_t(track - 1)).toStdString();
 }
 
-// A two-track audio disc as a BIN file and its cue sheet; returns the cue path.
+// The disc as a BIN file and its cue sheet; returns the cue path.
 std::string makeDiscImage(const std::string &directory)
 {
     QDir().mkpath(QString::fromStdString(directory));
-    EXPECT_TRUE(writeBytes(directory + "/disc.bin", trackAudio(1) + trackAudio(2)));
-    const std::uint32_t second = kTrackSectors[0]; // start of track 2 in frames
-    char index[16];
-    std::snprintf(index, sizeof index, "%02u:%02u:%02u", second / 75 / 60, second / 75 % 60, second % 75);
-    const std::string cue = std::string("FILE \"disc.bin\" BINARY\n"
-                                        "  TRACK 01 AUDIO\n"
-                                        "    INDEX 01 00:00:00\n"
-                                        "  TRACK 02 AUDIO\n"
-                                        "    INDEX 01 ") +
-                            index + "\n";
-    EXPECT_TRUE(writeBytes(directory + "/disc.cue", cue));
-    return directory + "/disc.cue";
+    const QString cue =
+        testimage::writeCueImage(QDir(QString::fromStdString(directory)), QStringLiteral("disc"), kDisc);
+    EXPECT_FALSE(cue.isEmpty());
+    return cue.toStdString();
 }
 
 // The sample bytes of a WAV file as the header reader finds them.
@@ -270,7 +256,7 @@ TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
     const std::string before = readBytes(mp3);
     EXPECT_EQ(firstFrameBitrate(before), 128);
 
-    TrackRecord record = makeAudioTrackRecord(2, 0, 3, kTrackSectors[1] * kSectorBytes, 2);
+    TrackRecord record = makeAudioTrackRecord(2, 0, 3, 225 * kSectorBytes, 2);
     record.tag.title = "Second Song";
     record.tag.artist = "The Testers";
     record.tag.album = "Disc Image";
@@ -303,31 +289,13 @@ TEST_F(RealTools, CdParanoiaGivesEveryTrackNumberItsOwnWav)
 
     constexpr int kTracks = 99;
     constexpr std::size_t kSectors = 20;
-    // Quiet noise of the track's own seed, like trackAudio: loud noise makes
-    // the grabber guess the drive's byte order wrong.
-    auto audioOf = [](int track) {
-        std::string audio(kSectors * kSectorBytes, '\0');
-        std::uint32_t state = 0x2545F491u * std::uint32_t(track);
-        for (std::size_t i = 0; i < audio.size(); i += 2) {
-            state = state * 1664525u + 1013904223u;
-            const std::uint16_t sample = std::uint16_t((state >> 16) % 8000);
-            audio[i] = char(sample & 0xFF);
-            audio[i + 1] = char(sample >> 8);
-        }
-        return audio;
+    const std::vector<testimage::Track> tracks(kTracks, testimage::Track{int(kSectors), false, false, true});
+    const auto audioOf = [&tracks](int track) {
+        return testimage::trackBytes(tracks, std::size_t(track - 1)).toStdString();
     };
     const std::string image = dir.mkdir("many");
-    std::string bin, cue = "FILE \"disc.bin\" BINARY\n";
-    for (int track = 1; track <= kTracks; ++track) {
-        const std::size_t frame = std::size_t(track - 1) * kSectors;
-        char lines[64];
-        std::snprintf(lines, sizeof lines, "  TRACK %02d AUDIO\n    INDEX 01 %02zu:%02zu:%02zu\n", track,
-                      frame / 75 / 60, frame / 75 % 60, frame % 75);
-        cue += lines;
-        bin += audioOf(track);
-    }
-    ASSERT_TRUE(writeBytes(image + "/disc.bin", bin));
-    ASSERT_TRUE(writeBytes(image + "/disc.cue", cue));
+    ASSERT_FALSE(
+        testimage::writeCueImage(QDir(QString::fromStdString(image)), QStringLiteral("disc"), tracks).isEmpty());
 
     const std::string temp = dir.mkdir("temp");
     for (int track = 1; track <= kTracks; ++track) {

@@ -1,7 +1,7 @@
 #include "tools/toolDefinitions.h"
 #include "tools/toolLists.h"
 
-#include "common/boundedChild.h"
+#include "support/boundedChild.h"
 
 #include <QDir>
 #include <QFile>
