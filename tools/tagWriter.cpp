@@ -128,7 +128,9 @@ void setRecordingId(TagLib::ID3v2::Tag &tag, const std::string &id)
 TagWriteResult writeMp3(const std::string &path, const TrackTags &tags)
 {
     TagLib::MPEG::File file(path.c_str(), false);
-    if (!file.isOpen() || !file.isValid())
+    // TagLib would put a tag before anything; a file without one audio frame
+    // is no MP3 file.
+    if (!file.isOpen() || !file.isValid() || file.firstFrameOffset() < 0)
         return failure(path, "not an MP3 file");
     if (file.readOnly())
         return failure(path, "the file cannot be written");
