@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/id3.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,8 +29,8 @@ struct TrackTags {
     std::string album;
     std::string albumArtist;
     std::string year;
-    std::string genre;           // written as it is
-    std::uint8_t id3Genre = 255; // the ID3v1 genre number, its name written when genre is empty
+    std::string genre;                   // written as it is
+    std::uint8_t id3Genre = kId3NoGenre; // the ID3v1 genre number, its name written when genre is empty
     std::uint32_t trackNumber = 0;
     std::uint32_t trackTotal = 0; // 0: not known
     std::uint32_t discNumber = 0;
