@@ -1,13 +1,13 @@
 #include "app/application.h"
 
-#include "app/cddbJobs.h"
 #include "app/clientWindow.h"
 #include "app/commandLine.h"
-#include "core/profile.h"
-#include "core/shared.h"
 #include "app/frameWindow.h"
+#include "app/pages.h"
 #include "app/windowPosition.h"
 #include "app/worker.h"
+#include "core/profile.h"
+#include "core/shared.h"
 #include "resources/dialogUnits.h"
 #include "tools/ui/sessionWindow.h"
 
@@ -52,20 +52,20 @@ int runQuendril(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Dialogs opened later use the main window's font as well.
     QApplication::setFont(dialogFont());
-    // Every grabber and encoder gets its console window.
-    tools::ui::installSessionWindows();
-
+    // The worker serves the CD and CDDB pages; without its thread Refresh
+    // and Update just have no effect.
+    auto *worker = new Worker;
+    worker->start();
     auto *frame = new FrameWindow;
-    if (!frame->client()->create())
+    // Every grabber and encoder gets its console window.
+    tools::ui::installSessionWindows(frame->client()->launcher());
+    if (!frame->client()->create(pageFactory(*worker, frame->client()->toolLists())))
         endProcess(1);
-    frameWindow = frame;
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     const QString profile = QString::fromLatin1(kProfileName);
     if (!restoreWindowPosition(frame, profile))
         placeWindowByDefault(frame);
-    startWorker(); // without it Refresh and Update just have no effect
-    registerCddbJobs();
 
     // For start-up measurements (bench/startup.cpp): tell when the window is
     // up, on the monotonic clock, and close it.

@@ -1,17 +1,19 @@
 #include "app/clientWindow.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
-#include "core/shared.h"
+#include "app/conversionControl.h"
 #include "app/messageLine.h"
 #include "app/notebook.h"
 #include "app/pages.h"
-#include "app/run/conversion.h"
+#include "cd/ui/cdPage.h"
+#include "cddb/cddbJobs.h"
+#include "cddb/ui/cddbPage.h"
+#include "core/report.h"
 #include "resources/dialogUnits.h"
-#include "resources/dialogs.h"
 #include "resources/icons.h"
+#include "tools/ui/mp3Page.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
+#include "wav/ui/wavPage.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -32,8 +34,15 @@ report::LineSetter lineSetter(MessageLine *line)
 
 } // namespace
 
-ClientWindow::ClientWindow(QWidget *parent) : QWidget(parent)
+ClientWindow::ClientWindow(QWidget *parent)
+    : QWidget(parent), conversion_(std::make_unique<ConversionControl>(launcher_, tools_, [this] {
+          return ConversionPages{cdPage(), wavPage(), mp3Page()};
+      }))
 {
+    conversion::ConversionJob *job = &conversion_->job();
+    connect(&launcher_, &Launcher::finished, job, &conversion::ConversionJob::advance);
+    // Queued: the buttons switch back once Convert's own handling is over.
+    connect(job, &conversion::ConversionJob::finished, this, &ClientWindow::runFinished, Qt::QueuedConnection);
 }
 
 ClientWindow::~ClientWindow()
@@ -41,16 +50,22 @@ ClientWindow::~ClientWindow()
     if (clientWindow == this) {
         report::detachLines();
         clientWindow = nullptr;
-        for (NotebookPage &row : pageTable) {
-            row.window = nullptr;
-            row.pageId = 0;
-        }
+        forgetPages();
     }
+}
+
+void ClientWindow::forgetPages()
+{
+    for (PageWindow &row : pageTable)
+        row.window = nullptr;
 }
 
 bool ClientWindow::create(const DialogFactory &factory)
 {
-    const DialogFactory load = factory ? factory : DialogFactory(&loadPageDialog);
+    tools_ = readToolLists();
+    const DialogFactory load = factory ? factory : DialogFactory([this](int dialogId, QWidget *parent) {
+        return loadPageDialog(dialogId, parent, tools_);
+    });
     // The pages are built in the font they are shown in, so their dialog
     // units come out right.
     const QFont font = dialogFont();
@@ -58,27 +73,32 @@ bool ClientWindow::create(const DialogFactory &factory)
 
     notebook_ = new Notebook(this);
     setControlId(notebook_, client::kNotebook);
-    for (NotebookPage &row : pageTable) {
-        row.pageId = notebook_->insertPage(row.style);
-        if (!row.pageId || !notebook_->setStatusLineText(row.pageId, QString::fromUtf8(row.statusText)) ||
-            !notebook_->setTabText(row.pageId, QString::fromUtf8(row.tabText)) ||
-            !notebook_->setPageData(row.pageId, &row))
+    for (std::size_t row = 0; row < kPageCount; ++row) {
+        const NotebookPageRow &page = kNotebookPages[row];
+        pageIds_[row] = notebook_->insertPage(page.style);
+        if (!pageIds_[row] || !notebook_->setStatusLineText(pageIds_[row], QString::fromUtf8(page.statusText)) ||
+            !notebook_->setTabText(pageIds_[row], QString::fromUtf8(page.tabText)) ||
+            !notebook_->setPageData(pageIds_[row], &page))
             return false;
     }
-    for (NotebookPage &row : pageTable) {
-        PageDialog *page = load(row.dialogId, notebook_);
-        if (!page) {
-            for (NotebookPage &loaded : pageTable)
-                loaded.window = nullptr;
+    for (std::size_t row = 0; row < kPageCount; ++row) {
+        PageDialog *dialog = load(kNotebookPages[row].dialogId, notebook_);
+        if (!dialog) {
+            dialogs_.fill(nullptr);
+            forgetPages();
             return false;
         }
-        row.window = page;
-        notebook_->setPageWindow(row.pageId, page);
-        // Reports of the pages' initialisation go to the standard streams:
-        // the message lines do not exist yet.
-        page->initDialog();
+        dialogs_[row] = dialog;
+        pageTable[row].window = dialog;
+        notebook_->setPageWindow(pageIds_[row], dialog);
+        if (auto *mp3 = qobject_cast<tools::Mp3Page *>(dialog->page()))
+            connectBitrate(*mp3);
+        // Reports of the pages' loading go to the standard streams: the
+        // message lines do not exist yet.
+        if (Page *page = dialog->page())
+            page->load();
     }
-    notebook_->turnToPage(pageTable[CdPage].pageId);
+    notebook_->turnToPage(pageIds_[CdPage]);
 
     const int wC = dialogUnitsToPixelsX(34, font), hC = dialogUnitsToPixelsY(20, font);
     const int wS = dialogUnitsToPixelsX(26, font), hS = dialogUnitsToPixelsY(20, font);
@@ -100,12 +120,14 @@ bool ClientWindow::create(const DialogFactory &factory)
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setFixedSize(size);
-        connect(button, &QToolButton::clicked, this, [this, id] { command(id); });
         return button;
     };
     convert_ = makeButton(client::kConvert, 1008, tr("&Convert"), QSize(wC, hC));
     stop_ = makeButton(client::kStop, 1007, tr("&Stop"), QSize(wS, hS));
     cancel_ = makeButton(client::kCancel, 1009, tr("C&ancel"), QSize(wA, hA));
+    connect(convert_, &QToolButton::clicked, this, &ClientWindow::convert);
+    connect(stop_, &QToolButton::clicked, this, &ClientWindow::stop);
+    connect(cancel_, &QToolButton::clicked, this, &ClientWindow::cancel);
     setTabOrder(convert_, stop_);
     setTabOrder(stop_, cancel_);
     setTabOrder(cancel_, notebook_);
@@ -119,8 +141,8 @@ bool ClientWindow::create(const DialogFactory &factory)
     background.setColor(QPalette::Window, background.color(QPalette::Base));
     setPalette(background);
 
-    for (const NotebookPage &row : pageTable)
-        row.window->setFont(font);
+    for (PageDialog *dialog : dialogs_)
+        dialog->setFont(font);
 
     layoutChildren();
     notebook_->setFocus();
@@ -144,27 +166,63 @@ QSize ClientWindow::minimumSizeHint() const
     return {std::max(pages.width(), linesX_), pages.height() + buttonBarHeight_};
 }
 
-void ClientWindow::command(int id)
+void ClientWindow::attachJobs(CddbJobs &jobs)
 {
-    switch (id) {
-    case client::kConvert:
-        convert_->setEnabled(false);
-        stop_->setEnabled(true);
-        conversion::beginConversion(this);
-        break;
-    case client::kStop:
-        conversion::stopConversion();
-        break;
-    case client::kCancel:
-        activeConnection.cancel();
-        break;
-    case msg::runFinishedCommand:
-        convert_->setEnabled(true);
-        stop_->setEnabled(false);
-        break;
-    default:
-        break;
-    }
+    jobs_ = &jobs;
+    connect(&jobs, &CddbJobs::busyChanged, cancel_, &QWidget::setEnabled);
+}
+
+cd::CdPage *ClientWindow::cdPage() const
+{
+    return dialogs_[CdPage] ? qobject_cast<cd::CdPage *>(dialogs_[CdPage]->page()) : nullptr;
+}
+
+cddb::CddbPage *ClientWindow::cddbPage() const
+{
+    return dialogs_[CddbPage] ? qobject_cast<cddb::CddbPage *>(dialogs_[CddbPage]->page()) : nullptr;
+}
+
+wav::WavPage *ClientWindow::wavPage() const
+{
+    return dialogs_[WavPage] ? qobject_cast<wav::WavPage *>(dialogs_[WavPage]->page()) : nullptr;
+}
+
+tools::Mp3Page *ClientWindow::mp3Page() const
+{
+    return dialogs_[Mp3Page] ? qobject_cast<tools::Mp3Page *>(dialogs_[Mp3Page]->page()) : nullptr;
+}
+
+// The MP3 sizes of both lists follow the bitrate, from the MP3 page's load on.
+void ClientWindow::connectBitrate(tools::Mp3Page &mp3)
+{
+    if (cd::CdPage *cdPage = this->cdPage())
+        connect(&mp3, &tools::Mp3Page::bitrateChanged, &cdPage->trackList(), &cd::TrackList::setBitrate);
+    if (wav::WavPage *wavPage = this->wavPage())
+        connect(&mp3, &tools::Mp3Page::bitrateChanged, wavPage, &wav::WavPage::setBitrate);
+}
+
+void ClientWindow::convert()
+{
+    convert_->setEnabled(false);
+    stop_->setEnabled(true);
+    conversion_->begin();
+}
+
+void ClientWindow::stop()
+{
+    conversion_->stop();
+}
+
+void ClientWindow::cancel()
+{
+    if (jobs_)
+        jobs_->cancel();
+}
+
+void ClientWindow::runFinished()
+{
+    convert_->setEnabled(true);
+    stop_->setEnabled(false);
 }
 
 void ClientWindow::closeWindow()
@@ -172,30 +230,11 @@ void ClientWindow::closeWindow()
     if (closed_)
         return;
     closed_ = true;
-    for (auto row = pageTable.rbegin(); row != pageTable.rend(); ++row) {
-        if (auto *page = qobject_cast<PageDialog *>(row->window))
-            page->closePage();
+    for (auto dialog = dialogs_.rbegin(); dialog != dialogs_.rend(); ++dialog) {
+        if (Page *page = *dialog ? (*dialog)->page() : nullptr)
+            page->save();
     }
     emit closed();
-}
-
-bool ClientWindow::event(QEvent *event)
-{
-    if (const ProgramEvent *message = ProgramEvent::from(event)) {
-        switch (message->message()) {
-        case msg::WM_COMMAND:
-            command(int(message->mp1() & 0xFFFF));
-            return true;
-        case msg::WM_APPTERMINATENOTIFY:
-            conversion::advanceConversion(message->mp1(), int(message->mp2()), this);
-            return true;
-        case msg::WM_CONTROL:
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::event(event);
 }
 
 // Tab, Back-tab, Left and Right move among the buttons as Qt does for any

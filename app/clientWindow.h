@@ -1,13 +1,34 @@
 #pragma once
 
+#include "core/shared.h"
+#include "tools/launcher.h"
+#include "tools/toolLists.h"
+
 #include <QFont>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <memory>
 
+class CddbJobs;
+class ConversionControl;
 class Notebook;
 class MessageLine;
 class PageDialog;
 class QToolButton;
+
+namespace cd {
+class CdPage;
+}
+namespace cddb {
+class CddbPage;
+}
+namespace wav {
+class WavPage;
+}
+namespace tools {
+class Mp3Page;
+}
 
 // Control ids of the client window's children.
 namespace client {
@@ -20,7 +41,8 @@ inline constexpr int kStatusLine = 43;
 } // namespace client
 
 // The main window's content: the notebook of the five pages above a strip
-// with Convert, Stop and Cancel and the status and error lines.
+// with Convert, Stop and Cancel and the status and error lines. It owns the
+// page dialogs (and with them their page behaviours) and hands out the pages.
 class ClientWindow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClientWindow)
@@ -31,41 +53,73 @@ public:
     explicit ClientWindow(QWidget *parent = nullptr);
     ~ClientWindow() override;
 
-    // Builds the notebook and its pages (by default with loadPageDialog: the
-    // dialogs with their behaviour), running each page's initialisation in
-    // table order, the buttons and the message lines, and publishes the
-    // window in clientWindow. False when the notebook or a page cannot be
-    // set up; the window is then unusable.
+    // Reads the tool lists, builds the notebook and its pages (by default
+    // with loadPageDialog: the dialogs with their behaviour), loading each page in table order right
+    // after it is built, the buttons and the message lines. The MP3 page's
+    // bitrate reaches the WAV page and the CD page's track list. False when
+    // the notebook or a page cannot be set up; the window is then unusable.
     bool create(const DialogFactory &factory = {});
 
-    // WM_COMMAND: 50 Convert, 51 Stop, 52 Cancel, 400 the run has finished.
-    void command(int id);
-    // WM_CLOSE: closes the pages in the order About, MP3, WAV, CDDB, CD (each
-    // saves its settings), then ends the main loop. Runs once.
+    // Cancel follows the jobs: enabled exactly while one runs, and pressing
+    // it cancels the running one.
+    void attachJobs(CddbJobs &jobs);
+
+    // Closes the pages in the order About, MP3, WAV, CDDB, CD (each saves
+    // its settings), then ends the main loop. Runs once.
     void closeWindow();
 
     Notebook *notebook() const { return notebook_; }
+    PageDialog *pageDialog(PageRow row) const { return dialogs_[row]; }
+    int pageId(PageRow row) const { return pageIds_[row]; }
+    // The page behaviours; nullptr when a dialog was built without its own.
+    cd::CdPage *cdPage() const;
+    cddb::CddbPage *cddbPage() const;
+    wav::WavPage *wavPage() const;
+    tools::Mp3Page *mp3Page() const;
+    // The session's launcher, tool lists and conversion run.
+    Launcher &launcher() { return launcher_; }
+    const ToolLists &toolLists() const { return tools_; }
+    ConversionControl &conversion() { return *conversion_; }
+
     int buttonBarHeight() const { return buttonBarHeight_; }
     // The default window size, 350 x 229 dialog units.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+public slots:
+    // The buttons: Convert starts the run, Stop stops it, Cancel abandons
+    // the worker's network job.
+    void convert();
+    void stop();
+    void cancel();
+    // The run has ended: Convert again, Stop no more.
+    void runFinished();
+
 signals:
-    // The pages are closed: the main loop is to end (WM_QUIT).
+    // The pages are closed: the main loop is to end.
     void closed();
 
 protected:
-    bool event(QEvent *event) override;
+    // The run's program ends and its finish still come as posted events.
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void layoutChildren();
+    void connectBitrate(tools::Mp3Page &mp3);
+    void forgetPages();
+
+    ToolLists tools_;
+    Launcher launcher_;
+    std::unique_ptr<ConversionControl> conversion_;
 
     Notebook *notebook_ = nullptr;
+    std::array<PageDialog *, kPageCount> dialogs_{};
+    std::array<int, kPageCount> pageIds_{};
     QToolButton *convert_ = nullptr;
     QToolButton *stop_ = nullptr;
     QToolButton *cancel_ = nullptr;
+    CddbJobs *jobs_ = nullptr;
     MessageLine *statusLine_ = nullptr;
     MessageLine *errorLine_ = nullptr;
     int buttonBarHeight_ = 0;

@@ -1,5 +1,7 @@
 #include "app/notebook.h"
 
+#include "resources/dialogBuilder.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QShortcut>
@@ -90,14 +92,6 @@ Notebook::Notebook(QWidget *parent)
 
 Notebook::~Notebook() = default;
 
-QString Notebook::mnemonicText(const QString &designText)
-{
-    QString text = designText;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    text.replace(QLatin1Char('~'), QLatin1Char('&'));
-    return text;
-}
-
 int Notebook::insertPage(int style)
 {
     if (style != Major && style != Minor)
@@ -150,11 +144,11 @@ bool Notebook::setTabText(int pageId, const QString &text)
         return false;
     // A minor page's tab has no size: its text is kept but never shown.
     if (page->style == Major)
-        tabs_->setTabText(page->tab, mnemonicText(text));
+        tabs_->setTabText(page->tab, dialogBuilder::mnemonicText(text));
     return true;
 }
 
-bool Notebook::setPageData(int pageId, void *pageData)
+bool Notebook::setPageData(int pageId, const void *pageData)
 {
     Page *page = find(pageId);
     if (!page)
@@ -210,7 +204,7 @@ QString Notebook::tabText(int pageId) const
     return page && page->style == Major ? tabs_->tabText(page->tab) : QString();
 }
 
-void *Notebook::pageData(int pageId) const
+const void *Notebook::pageData(int pageId) const
 {
     const Page *page = find(pageId);
     return page ? page->data : nullptr;

@@ -28,7 +28,7 @@ public:
     // Each returns false for an unknown page id.
     bool setStatusLineText(int pageId, const QString &text);
     bool setTabText(int pageId, const QString &text); // "~" marks the mnemonic
-    bool setPageData(int pageId, void *data);
+    bool setPageData(int pageId, const void *data);
     bool setPageWindow(int pageId, QWidget *window);
     bool turnToPage(int pageId);
 
@@ -37,7 +37,7 @@ public:
     int currentPageId() const;
     QString statusLineText(int pageId) const;
     QString tabText(int pageId) const; // as shown, with "&"
-    void *pageData(int pageId) const;
+    const void *pageData(int pageId) const;
     QWidget *pageWindow(int pageId) const;
     // The major tab a page belongs to, -1 for an unknown page.
     int tabIndex(int pageId) const;
@@ -46,9 +46,6 @@ public:
     QLabel *statusLabel() const { return status_; }
     QToolButton *previousPageButton() const { return previous_; }
     QToolButton *nextPageButton() const { return next_; }
-
-    // "~X" → "&X" (a literal "&" doubled).
-    static QString mnemonicText(const QString &designText);
 
 signals:
     void pageTurned(int pageId);
@@ -59,7 +56,7 @@ private:
         int style;
         int tab; // index of its major tab
         QString statusText;
-        void *data = nullptr;
+        const void *data = nullptr;
         QWidget *holder = nullptr; // the stack's page, holding the page window
         QWidget *window = nullptr;
     };

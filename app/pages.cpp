@@ -3,30 +3,58 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "resources/dialogs.h"
+#include "tools/toolLists.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
 
-PageDialog *loadPageDialog(int dialogId, QWidget *parent)
+#include <QPointer>
+#include <memory>
+
+namespace {
+
+PageDialog *loadPage(int dialogId, QWidget *parent, const ToolLists &tools, CddbJobs *jobs,
+                     std::function<CddbSettings()> cddbSettings)
 {
     PageDialog *page = createDialog(dialogId, parent);
     if (!page)
         return nullptr;
+    // Each page behaviour is a child of its dialog.
     switch (dialogId) {
     case 100:
-        page->setProcedure(makeCdPage());
+        new cd::CdPage(*page, tools.grabbers, jobs, std::move(cddbSettings));
         break;
     case 400:
-        page->setProcedure(makeCddbPage());
+        new cddb::CddbPage(*page, jobs);
         break;
     case 200:
-        page->setProcedure(makeMp3Page());
+        new tools::Mp3Page(*page, tools.encoders);
         break;
     case 300:
-        page->setProcedure(makeWavPage());
+        new wav::WavPage(*page);
         break;
     default:
         break;
     }
     return page;
+}
+
+} // namespace
+
+PageDialog *loadPageDialog(int dialogId, QWidget *parent, const ToolLists &tools)
+{
+    return loadPage(dialogId, parent, tools, nullptr, {});
+}
+
+std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs &jobs, const ToolLists &tools)
+{
+    // The CD page is built before the CDDB page, and asks it only later.
+    auto cddbPage = std::make_shared<QPointer<PageDialog>>();
+    auto settings = [cddbPage] { return *cddbPage ? cddbSettingsOf(**cddbPage) : CddbSettings{}; };
+    return [&jobs, &tools, cddbPage, settings](int dialogId, QWidget *parent) {
+        PageDialog *page = loadPage(dialogId, parent, tools, &jobs, settings);
+        if (dialogId == 400)
+            *cddbPage = page;
+        return page;
+    };
 }

@@ -1,8 +1,42 @@
 #pragma once
 
+#include "app/notebook.h"
+#include "core/shared.h"
+#include "tools/toolLists.h"
+
+#include <array>
+#include <functional>
+
+class CddbJobs;
 class PageDialog;
 class QWidget;
 
-// Builds a notebook page's dialog and gives it its page's behaviour (the
-// About page has none). nullptr for an unknown dialog id.
-PageDialog *loadPageDialog(int dialogId, QWidget *parent);
+// One row of the notebook's page table.
+struct NotebookPageRow {
+    const char *statusText;
+    const char *tabText; // "~" marks the mnemonic
+    int dialogId;
+    Notebook::Style style;
+};
+
+// The notebook's pages, in PageRow order.
+inline constexpr std::array<NotebookPageRow, kPageCount> kNotebookPages = {{
+    {"Page 1 of 2  Tab 1 of 4", "~CD", 100, Notebook::Major},
+    {"Page 2 of 2  Tab 1 of 4", "~CDDB", 400, Notebook::Minor},
+    {"Tab 2 of 4", "~WAV", 300, Notebook::Major},
+    {"Tab 3 of 4", "~MP3", 200, Notebook::Major},
+    {"Tab 4 of 4", "~About", 600, Notebook::Major},
+}};
+
+// Builds a notebook page's dialog and gives it its page behaviour, a child
+// of the dialog (the About page has none). Refresh and Update of pages built
+// here do nothing: pageFactory builds pages linked to the jobs. nullptr for
+// an unknown dialog id. The CD and MP3 pages offer the grabbers and encoders
+// of tools; without tools their boxes stay empty.
+PageDialog *loadPageDialog(int dialogId, QWidget *parent, const ToolLists &tools = noToolLists());
+
+// The page factory of a main window whose pages work with jobs: the CD page
+// takes the CDDB page's settings from the CDDB page built by the same
+// factory.
+std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs &jobs,
+                                                                       const ToolLists &tools = noToolLists());

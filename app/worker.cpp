@@ -1,108 +1,91 @@
 #include "app/worker.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-
-#include <QAbstractButton>
 #include <QCoreApplication>
-#include <QThread>
-#include <map>
-#include <mutex>
 
-namespace {
-
-constexpr int kCancelButton = 52;
-
-std::mutex jobsMutex;
-std::map<int, WorkerJob> &jobs()
+Worker::Worker()
 {
-    static std::map<int, WorkerJob> table;
-    return table;
+    thread_.setObjectName(QStringLiteral("Worker"));
+    moveToThread(&thread_);
 }
 
-WorkerJob jobFor(int message)
+Worker::~Worker()
 {
-    std::lock_guard lock(jobsMutex);
-    const auto found = jobs().find(message);
-    return found == jobs().end() ? WorkerJob() : found->second;
-}
-
-QThread *workerThread = nullptr;
-
-// Enables or disables Cancel on the main thread and waits until it is done,
-// as the window call of the design does. Only the worker ever waits.
-void setCancelEnabled(bool enabled)
-{
-    QWidget *client = clientWindow;
-    if (!client)
-        return;
-    auto apply = [client, enabled] {
-        if (auto *cancel = findControl<QAbstractButton>(client, kCancelButton))
-            cancel->setEnabled(enabled);
-    };
-    if (QThread::currentThread() == client->thread())
-        apply();
-    else
-        QMetaObject::invokeMethod(client, apply, Qt::BlockingQueuedConnection);
-}
-
-} // namespace
-
-void registerWorkerJob(int message, WorkerJob job)
-{
-    std::lock_guard lock(jobsMutex);
-    jobs()[message] = std::move(job);
-}
-
-bool WorkerWindow::event(QEvent *event)
-{
-    const ProgramEvent *request = ProgramEvent::from(event);
-    if (!request || (request->message() != msg::lookupDisc && request->message() != msg::updateServerLists))
-        return QObject::event(event);
-
-    auto *page = reinterpret_cast<QObject *>(request->mp1());
-    setCancelEnabled(true);
-    if (const WorkerJob job = jobFor(request->message()))
-        job(page, activeConnection);
-    // The page may destroy the connection once it has the reply, so the slot
-    // is emptied first.
-    activeConnection.clear();
-    postProgramMessage(page, request->message(), request->mp1(), request->mp2());
-    setCancelEnabled(false);
-    return true;
-}
-
-bool startWorker()
-{
-    if (workerThread)
-        return true;
-    auto *thread = new QThread;
-    thread->setObjectName(QStringLiteral("Worker"));
-    auto *window = new WorkerWindow;
-    window->moveToThread(thread);
-    QObject::connect(thread, &QThread::finished, window, &QObject::deleteLater);
-    thread->start();
-    if (!thread->isRunning()) {
-        delete window;
-        delete thread;
-        return false;
-    }
-    workerThread = thread;
-    workerWindowHandle = window;
-    return true;
-}
-
-void stopWorker()
-{
-    if (!workerThread)
-        return;
-    workerWindowHandle = nullptr;
-    workerThread->quit();
-    // A running job may be waiting for the main thread (Cancel, the message
-    // lines), so the main thread keeps serving it while it waits.
-    while (!workerThread->wait(10))
+    cancel();
+    thread_.quit();
+    // A running job may be waiting for the main thread (the message lines),
+    // so the main thread keeps serving it while it waits.
+    while (thread_.isRunning() && !thread_.wait(10))
         QCoreApplication::processEvents();
-    // The window was deleted on the thread's way out.
-    delete workerThread;
-    workerThread = nullptr;
+}
+
+bool Worker::start()
+{
+    thread_.start();
+    return thread_.isRunning();
+}
+
+template <typename Job> void Worker::run(Job job)
+{
+    // Queued to this object: the job runs on the worker thread after the ones
+    // asked before it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, job = std::move(job)] {
+            emit busyChanged(true);
+            job();
+            emit busyChanged(false);
+        },
+        Qt::QueuedConnection);
+}
+
+void Worker::requestRefresh(const RefreshRequest &request)
+{
+    run([this, request] {
+        const RefreshResult result = refreshDisc(
+            request, token_, [this](const std::vector<CddbMatch> &matches) { return chooseMatch(matches); });
+        emit refreshFinished(result);
+    });
+}
+
+void Worker::requestSiteLists(const CddbSettings &settings)
+{
+    run([this, settings] { emit siteListsFinished(updateServerLists(settings, token_)); });
+}
+
+void Worker::cancel()
+{
+    token_.cancel();
+    std::shared_ptr<std::promise<CddbMatch>> choice;
+    {
+        std::lock_guard lock(choiceMutex_);
+        choice = pendingChoice_.lock();
+    }
+    if (choice)
+        fulfilChoice(*choice, CddbMatch{});
+}
+
+CddbMatch Worker::chooseMatch(const std::vector<CddbMatch> &matches)
+{
+    std::future<CddbMatch> chosen;
+    {
+        auto choice = std::make_shared<std::promise<CddbMatch>>();
+        chosen = choice->get_future();
+        {
+            std::lock_guard lock(choiceMutex_);
+            pendingChoice_ = choice;
+        }
+        // Only the receivers hold the promise from here on: when the last of
+        // them lets it go unfulfilled (the page is gone, or nobody listens),
+        // the wait ends as a broken promise.
+        emit matchChoiceRequested(matches, choice);
+    }
+    CddbMatch match;
+    try {
+        match = chosen.get();
+    } catch (const std::future_error &) {
+        match = CddbMatch{};
+    }
+    std::lock_guard lock(choiceMutex_);
+    pendingChoice_.reset();
+    return match;
 }

@@ -1,43 +1,43 @@
 #pragma once
 
-#include "core/shared.h"
+#include "cddb/cddbJobs.h"
+#include "core/cancelToken.h"
 
-#include <QObject>
-#include <functional>
+#include <QThread>
+#include <memory>
+#include <mutex>
 
-class QThread;
-
-// A job of the worker thread: runs with the requesting page and the slot in
-// which it publishes its connection so that Cancel can reach it.
-using WorkerJob = std::function<void(QObject *page, ActiveConnection &connection)>;
-
-// Plugs a job in for a request message (0x1000 disc lookup, 0x1001 server
-// list update). Safe from any thread; a later registration replaces one
-// made before.
-void registerWorkerJob(int message, WorkerJob job);
-
-// The worker's object window: lives on the worker thread and serves the
-// requests posted to it one at a time, in posting order. Every request is
-// answered by posting the same message, mp1 and mp2 unchanged, to the page
-// in mp1, also when no job is registered for it or the job failed. Cancel
-// (52 of the client window) is enabled exactly while a job runs.
-class WorkerWindow final : public QObject {
+// The worker: runs the CDDB jobs on a thread of its own, one at a time, in
+// the order they were asked, and answers each with its finished signal.
+// Created and owned by the application on the main thread; it moves itself
+// to its thread. It owns the cancel slot of the running job.
+class Worker final : public CddbJobs {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(WorkerWindow)
+    Q_DISABLE_COPY_MOVE(Worker)
 
 public:
-    WorkerWindow() = default;
-    ~WorkerWindow() override = default;
+    Worker();
+    // Stops the thread once the running job has ended (cancelled first). The
+    // program never destroys its worker (it ends without waiting for it);
+    // tests do.
+    ~Worker() override;
 
-protected:
-    bool event(QEvent *event) override;
+    // Starts the thread; false when it could not be started (Refresh and
+    // Update then have no effect).
+    bool start();
+
+    void requestRefresh(const RefreshRequest &request) override;
+    void requestSiteLists(const CddbSettings &settings) override;
+    void cancel() override;
+
+private:
+    // The worker's side of the close-match dialog: asks the page and waits
+    // for its choice, or for a cancel.
+    CddbMatch chooseMatch(const std::vector<CddbMatch> &matches);
+    template <typename Job> void run(Job job);
+
+    QThread thread_;
+    CancelToken token_;
+    std::mutex choiceMutex_;
+    std::weak_ptr<std::promise<CddbMatch>> pendingChoice_; // the pick being waited for
 };
-
-// Starts the worker thread and publishes its window in workerWindowHandle.
-// False when the thread could not be started (the program runs without it).
-bool startWorker();
-
-// Stops the worker thread once its current job has ended and clears
-// workerWindowHandle. The program itself never does this (it ends without
-// waiting for the worker); tests do.
-void stopWorker();

@@ -1,8 +1,7 @@
 // A chain of short programs through the launcher, each started when the
-// previous one's end notification arrives, with session windows, against a
+// previous one's end is told by the launcher, with session windows, against a
 // plain posix_spawn + waitpid loop.
 
-#include "core/messages.h"
 #include "tools/launcher.h"
 #include "tools/ui/sessionWindow.h"
 
@@ -23,42 +22,40 @@ constexpr int kPrograms = 200;
 constexpr int kRounds = 3;
 constexpr const char kProgram[] = "/bin/true";
 
-class Chain final : public QObject {
+class Chain final {
 public:
-    explicit Chain(int count) : remaining_(count) {}
+    Chain(Launcher &launcher, int count) : launcher_(launcher), remaining_(count)
+    {
+        connection_ = QObject::connect(&launcher_, &Launcher::finished, &launcher_, [this] {
+            if (--remaining_ > 0)
+                start();
+            else
+                QCoreApplication::quit();
+        });
+    }
+    ~Chain() { QObject::disconnect(connection_); }
+    Chain(const Chain &) = delete;
+    Chain &operator=(const Chain &) = delete;
 
     void start()
     {
         LaunchRequest request;
         request.executable = kProgram;
-        request.sessionType = PROG_WINDOWABLEVIO;
-        request.notificationWindow = this;
-        if (startSessionProgram(request) == 0) {
+        if (launcher_.start(request) == 0) {
             std::fprintf(stderr, "start failed\n");
             std::exit(1);
         }
     }
 
-protected:
-    bool event(QEvent *event) override
-    {
-        const ProgramEvent *message = ProgramEvent::from(event);
-        if (!message || message->message() != msg::WM_APPTERMINATENOTIFY)
-            return QObject::event(event);
-        if (--remaining_ > 0)
-            start();
-        else
-            QCoreApplication::quit();
-        return true;
-    }
-
 private:
+    Launcher &launcher_;
+    QMetaObject::Connection connection_;
     int remaining_;
 };
 
-double launcherChain(int count)
+double launcherChain(Launcher &launcher, int count)
 {
-    Chain chain(count);
+    Chain chain(launcher, count);
     QElapsedTimer timer;
     timer.start();
     chain.start();
@@ -91,10 +88,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    tools::ui::installSessionWindows();
 
     // Warm up both: the first window and the first fork pay for loading.
-    launcherChain(10);
+    Launcher launcher;
+    tools::ui::installSessionWindows(launcher);
+    launcherChain(launcher, 10);
     spawnLoop(10);
 
     // The machine may be busy: the best of a few alternating rounds of each.
@@ -102,7 +100,7 @@ int main(int argc, char **argv)
     double launched = 1e300;
     for (int round = 0; round < kRounds; ++round) {
         plain = std::min(plain, spawnLoop(kPrograms));
-        launched = std::min(launched, launcherChain(kPrograms));
+        launched = std::min(launched, launcherChain(launcher, kPrograms));
     }
     std::printf("%d programs, best of %d rounds: launcher chain %.1f ms (%.3f ms each), posix_spawn loop %.1f ms (%.3f "
                 "ms each)\n",

@@ -2,7 +2,7 @@
 // beside a bare QStandardItemModel shown in one QTreeView doing the same
 // work: insert, walk, select, collect the texts, remove. Each step runs the
 // event loop afterwards, so layout and painting are counted too.
-#include "app/run/recordTexts.h"
+#include "app/conversionControl.h"
 #include "ui/lists/listWidget.h"
 
 #include <QApplication>
@@ -171,16 +171,12 @@ int main(int argc, char **argv)
                                 sink += std::size_t(model.item(row, 2)->data(Qt::DisplayRole).toUInt());
                     })});
 
-    rows.push_back(
-        {"collectRecordTexts", millisecondsOf([&] { sink += collectRecordTexts(list).size(); }), millisecondsOf([&] {
-             std::string block;
-             for (int row = 0; row < model.rowCount(); ++row) {
-                 block += model.item(row, 1)->text().toStdString();
-                 block += '\0';
-             }
-             block += '\0';
-             sink += block.size();
-         })});
+    rows.push_back({"recordTexts", millisecondsOf([&] { sink += recordTexts(list).size(); }), millisecondsOf([&] {
+                        std::vector<std::string> texts;
+                        for (int row = 0; row < model.rowCount(); ++row)
+                            texts.push_back(model.item(row, 1)->text().toStdString());
+                        sink += texts.size();
+                    })});
 
     rows.push_back({"deselect all, select all", millisecondsOf([&] {
                         list.setEmphasis(nullptr, CRA_SELECTED, false);

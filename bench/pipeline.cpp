@@ -6,14 +6,13 @@
 //   bench_pipeline [runs per mode, default 3]
 
 #include "app/clientWindow.h"
-#include "core/controlId.h"
-#include "core/messages.h"
+#include "app/conversionControl.h"
+#include "cd/trackRecord.h"
 #include "core/report.h"
 #include "core/shared.h"
-#include "app/run/conversion.h"
-#include "cd/trackRecord.h"
 #include "resources/controls.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,30 +34,18 @@ constexpr int kTracks = 12;
 constexpr double kGrab = 0.2;
 constexpr double kEncode = 0.3;
 
-// Ends the event loop at the run-finished command.
-class FinishWatch final : public QObject {
-public:
-    QEventLoop *loop = nullptr;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const ProgramEvent *message = ProgramEvent::from(event);
-        if (loop && message && message->message() == msg::WM_COMMAND && message->mp1() == msg::runFinishedCommand)
-            QTimer::singleShot(0, loop, &QEventLoop::quit);
-        return false;
-    }
-};
-
-// Times the steps of the run: the handling of each program's end, which
-// includes starting the next programs.
+// Times the steps of the run: the handling of each program's end (the
+// launcher's finished, told from the event loop), which includes starting
+// the next programs.
 class TimedApplication final : public QApplication {
 public:
     using QApplication::QApplication;
     std::vector<double> steps; // ms
+    const QObject *launcher = nullptr;
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        const ProgramEvent *message = ProgramEvent::from(event);
-        if (!message || message->message() != msg::WM_APPTERMINATENOTIFY)
+        if (receiver != launcher || event->type() != QEvent::MetaCall)
             return QApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
@@ -119,8 +106,12 @@ int main(int argc, char **argv)
         return 1;
     report::attachLines([](const QString &) {},
                         [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
-    FinishWatch watch;
-    client.installEventFilter(&watch);
+    app.launcher = &client.launcher();
+    QEventLoop *runLoop = nullptr;
+    QObject::connect(&client.conversion().job(), &conversion::ConversionJob::finished, &client, [&runLoop] {
+        if (runLoop)
+            QTimer::singleShot(0, runLoop, &QEventLoop::quit);
+    });
 
     QWidget *cd = pageTable[CdPage].window;
     QWidget *mp3 = pageTable[Mp3Page].window;
@@ -147,14 +138,14 @@ int main(int argc, char **argv)
         for (int run = 0; run < runs; ++run) {
             emptyDirectory(root.filePath(QStringLiteral("mp3")));
             QEventLoop loop;
-            watch.loop = &loop;
+            runLoop = &loop;
             QElapsedTimer timer;
             timer.start();
-            client.command(client::kConvert);
+            client.convert();
             loop.exec();
             times.push_back(double(timer.nsecsElapsed()) / 1e9);
-            watch.loop = nullptr;
-            while (conversion::programsRunning())
+            runLoop = nullptr;
+            while (client.conversion().programsRunning())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             if (QDir(root.filePath(QStringLiteral("mp3"))).entryList(QDir::Files).size() != kTracks) {
                 std::fprintf(stderr, "the run did not make %d MP3 files\n", kTracks);

@@ -152,23 +152,23 @@ int main(int argc, char **argv)
     double saveMs = 0;
     {
         std::unique_ptr<PageDialog> page(createDialog(300));
-        page->setProcedure(makeWavPage(std::make_unique<FixedChoice>(paths)));
-        page->initDialog();
+        auto *wavPage = new wav::WavPage(*page, std::make_unique<FixedChoice>(paths));
+        wavPage->load();
         addMs = millisecondsOf([&] {
-            page->command(401);
+            wavPage->addFiles();
             showPage(*page);
         });
-        saveMs = millisecondsOf([&] { page->closePage(); });
+        saveMs = millisecondsOf([&] { page->page()->save(); });
     }
     double restoreMs = 0;
     {
         std::unique_ptr<PageDialog> page(createDialog(300));
-        page->setProcedure(makeWavPage(std::make_unique<FixedChoice>(QStringList())));
+        new wav::WavPage(*page, std::make_unique<FixedChoice>(QStringList()));
         restoreMs = millisecondsOf([&] {
-            page->initDialog();
+            page->page()->load();
             showPage(*page);
         });
-        page->closePage();
+        page->page()->save();
     }
     printRow("openWavFile+closeWavFile alone", headerReader(paths), floorMs);
     printRow("add (read, insert, show)", addMs, floorMs);

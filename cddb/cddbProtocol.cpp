@@ -1,6 +1,7 @@
 #include "cddb/cddbProtocol.h"
 
 #include "core/strings.h"
+#include "core/version.h"
 
 #include <cctype>
 #include <climits>
@@ -376,7 +377,8 @@ std::string readCommand(std::string_view category, std::uint32_t discId)
 
 std::string helloCommand(std::string_view user, std::string_view host)
 {
-    return "cddb hello " + std::string(user) + ' ' + std::string(host) + " QUENDRIL 1.10\n";
+    return "cddb hello " + std::string(user) + ' ' + std::string(host) + ' ' + version::kCddbClientName + ' ' +
+           version::kCddbClient + '\n';
 }
 
 std::string protoCommand(int level)

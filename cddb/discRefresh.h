@@ -1,38 +1,45 @@
 #pragma once
 
 #include "cd/discToc.h"
-#include "cddb/cddbTypes.h"
+#include "cddb/cddbLookup.h"
+#include "cddb/cddbSettings.h"
 
 #include <memory>
-#include <mutex>
+#include <optional>
+#include <string>
 
-class QObject;
-class ActiveConnection;
+class CancelToken;
 
-// What the disc refresh job hands to the CD page. The job works on its own
-// copies and publishes them here, under lookupHandOverMutex, just before the
-// worker posts its reply (0x1000); the page takes them on the reply with
-// takeLookupResults() and destroys what it took. The lock matters when two
-// Refresh clicks follow each other: the second job may finish while the page
-// still handles the first reply.
-extern std::mutex lookupHandOverMutex;
-extern std::unique_ptr<DiscToc> lookupToc;               // none when reading the disc failed
-extern std::unique_ptr<CddbConnection> lookupConnection; // none without a record from a server
-extern CddbMatch lookupMatch;                            // category, title and id of the disc read
-
-struct LookupResults {
-    std::unique_ptr<DiscToc> toc;
-    std::unique_ptr<CddbConnection> connection;
-    CddbMatch match;
+// The disc texts of the CD page: the tracks' tags when no server has the
+// disc.
+struct DiscTexts {
+    std::string artist;
+    std::string title;
+    std::string comment;
+    std::string category;
 };
 
-// The page's side: moves the three out (lookupToc and lookupConnection are
-// none afterwards; lookupMatch is kept). toc is none when no job left a disc
-// since the last take.
-LookupResults takeLookupResults();
+// What Refresh on the CD page asks for, copied from the pages when it is
+// pressed: the drive, the disc texts, "Use CDDB" and the CDDB page's
+// settings.
+struct RefreshRequest {
+    std::string driveText; // the drive box's text as it stands
+    DiscTexts texts;
+    bool useCddb = false;
+    CddbSettings cddb;
+};
 
-// The job of 0x1000 on the worker thread: reads the CD page's drive box
-// (115) and "Use CDDB" (113) on the page's own thread, reads the disc's table
-// of contents (failures are on the error line; lookupToc is then none) and,
-// with "Use CDDB" ticked, looks the disc up (lookupOnServers).
-void lookupDisc(QObject *cdPage, ActiveConnection &slot);
+// What a refresh found, with the request it answers.
+struct RefreshResult {
+    RefreshRequest request;
+    // The disc's table of contents; none when reading the disc failed. The
+    // drive is closed again, so the table is only read from here on.
+    std::shared_ptr<const DiscToc> toc;
+    std::optional<DiscInfo> disc; // the record a server delivered, or none
+    CddbMatch match;              // its category, title and id; empty without a record
+};
+
+// Reads the disc's table of contents from the request's drive (failures are
+// on the error line; the result then has no table) and, with "Use CDDB",
+// looks the disc up on the servers (lookupOnServers).
+RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, const MatchChooser &chooseMatch);

@@ -1,8 +1,9 @@
 #include "cddb/httpConnection.h"
 
+#include "cddb/lineReader.h"
 #include "core/report.h"
 #include "core/strings.h"
-#include "cddb/lineReader.h"
+#include "core/version.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-
-char httpRequestUrl[kHttpRequestUrlSize] = {};
 
 namespace {
 
@@ -108,11 +107,11 @@ void append(char *buffer, std::size_t size, const char *text)
         std::snprintf(buffer + used, size - used, "%s", text);
 }
 
-// URL-encodes text onto the end of the request URL with the room left.
-void appendEncoded(const char *text)
+// URL-encodes text onto the end of buffer with the room left.
+void appendEncoded(char *buffer, std::size_t size, const char *text)
 {
-    const std::size_t used = std::strlen(httpRequestUrl);
-    urlEncode(text, httpRequestUrl + used, kHttpRequestUrlSize - used);
+    const std::size_t used = std::strlen(buffer);
+    urlEncode(text, buffer + used, size - used);
 }
 
 } // namespace
@@ -216,7 +215,7 @@ int HttpConnection::sendRequest(const char *method, const char *target, int mode
 int HttpConnection::get(int mode, const char *path)
 {
     const std::string target = buildTarget(path);
-    if (!sendRequest("GET", target.c_str(), mode, host.c_str(), kUserAgent))
+    if (!sendRequest("GET", target.c_str(), mode, host.c_str(), version::kUserAgent))
         return -1;
 
     for (int interim = 0; interim <= kMaxInterimResponses; ++interim) {
@@ -393,24 +392,26 @@ char *HttpConnection::readBodyLine(char *buffer, std::size_t size)
 // /path?cmd=cddb+query+c016602+2+150+14295+358&hello=u+h+QUENDRIL+1.10&proto=4
 int HttpConnection::sendCommand(const CddbConnection &conversation, const char *command, std::size_t length)
 {
-    if (httpRequestUrl[0] == '\0') {
+    char *url = requestUrl_.data();
+    if (url[0] == '\0') {
         const std::string start = cleanPath(conversation.scriptPath) + "?cmd=";
-        std::snprintf(httpRequestUrl, kHttpRequestUrlSize, "%s", start.c_str());
+        std::snprintf(url, kRequestUrlSize, "%s", start.c_str());
     }
     std::string text(command, length);
     if (text.empty() || text.back() != '\n') {
-        appendEncoded(text.c_str());
+        appendEncoded(url, kRequestUrlSize, text.c_str());
         return int(length);
     }
     text.pop_back();
-    appendEncoded(text.c_str());
-    append(httpRequestUrl, kHttpRequestUrlSize, "&hello=");
-    const std::string hello = conversation.helloUser + " " + conversation.helloHost + " QUENDRIL 1.10";
-    appendEncoded(hello.c_str());
-    append(httpRequestUrl, kHttpRequestUrlSize, ("&proto=" + std::to_string(conversation.protocolLevel)).c_str());
+    appendEncoded(url, kRequestUrlSize, text.c_str());
+    append(url, kRequestUrlSize, "&hello=");
+    const std::string hello = conversation.helloUser + " " + conversation.helloHost + " " + version::kCddbClientName +
+                              " " + version::kCddbClient;
+    appendEncoded(url, kRequestUrlSize, hello.c_str());
+    append(url, kRequestUrlSize, ("&proto=" + std::to_string(conversation.protocolLevel)).c_str());
 
-    const int status = get(kKeepAlive, httpRequestUrl);
-    httpRequestUrl[0] = '\0';
+    const int status = get(kKeepAlive, url);
+    url[0] = '\0';
     return status == 200 ? int(length) : -1;
 }
 

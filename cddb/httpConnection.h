@@ -3,9 +3,11 @@
 #include "cddb/cddbConnection.h"
 #include "cddb/tcpConnection.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // CDDB over HTTP/1.1: every protocol command travels as the query of a GET
 // request to the server's CDDB script, and the reply lines come back as the
@@ -21,8 +23,6 @@ public:
     // Connection modes of a request; the program always asks for 0.
     static constexpr int kKeepAlive = 0;
     static constexpr int kClose = 1;
-
-    static constexpr const char *kUserAgent = "QUENDRIL/1.02Alpha";
 
     // Reads the server URL ("http://host[:port]/...", port 80 by default)
     // and connects to that server, or to the proxy URL's host when a proxy
@@ -75,14 +75,22 @@ public:
     // The conversation's side (CddbHttpTransport).
     TcpConnection &tcp() override { return *this; }
     // The command-to-request step: a text without a final line feed is only
-    // collected in httpRequestUrl; the one with it sends the whole command as
+    // collected in the pending request; the one with it sends the whole command as
     // GET script?cmd=...&hello=user+host+QUENDRIL+1.10&proto=level. The
     // length on status 200, else -1.
     int sendCommand(const CddbConnection &conversation, const char *command, std::size_t length) override;
 
+    // The request target assembled from the pieces of the command so far;
+    // empty between requests.
+    std::string_view pendingRequest() const { return requestUrl_.data(); }
+
 private:
+    static constexpr std::size_t kRequestUrlSize = 2048;
+
     int readChunkSize();
     void handleStatus(const char *reason);
+
+    std::array<char, kRequestUrlSize> requestUrl_{};
 };
 
 // URL-encodes text into destination, which has room bytes: a blank becomes
@@ -90,8 +98,3 @@ private:
 // become %XX, every other byte is copied. The count written, or 0 when the
 // room ran out (the destination then ends where it ran out).
 std::size_t urlEncode(const char *text, char *destination, std::size_t room);
-
-// The request target of the next CDDB command over HTTP, assembled while the
-// command's pieces arrive; empty between requests. Worker thread only.
-inline constexpr std::size_t kHttpRequestUrlSize = 2048;
-extern char httpRequestUrl[kHttpRequestUrlSize];

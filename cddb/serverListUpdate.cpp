@@ -1,49 +1,30 @@
 #include "cddb/serverListUpdate.h"
 
-#include "core/controlId.h"
-#include "core/report.h"
-#include "core/shared.h"
 #include "cddb/cddbConnection.h"
-#include "cddb/cddbLookup.h"
-
-#include <QAbstractItemModel>
-#include <QString>
-#include <memory>
-#include <mutex>
-#include <string_view>
+#include "cddb/serverLoop.h"
+#include "core/report.h"
 
 namespace {
 
-using namespace cddblookup;
+using namespace cddb;
 
-constexpr int kServerList = 402;
-constexpr int kHttpServerList = 404;
 // A server could send sites for ever; a list longer than this is taken as
 // far as it went.
 constexpr std::size_t kMaxSites = 1000;
 
-std::mutex siteListsMutex;
-std::optional<SiteLists> pendingSiteLists;
-
-bool cancelled(const CddbConnection &connection)
-{
-    return connection.socketError == kSocketInterrupted;
-}
-
-enum class Outcome { Delivered, NextServer, Cancelled };
-
 // One server: banner, hello, "sites" and the list it sends.
-Outcome askServer(CddbConnection &connection, int type, const ServerEntry &entry, SiteLists &lists)
+Outcome askServer(CddbConnection &connection, const ChosenServer &server, const CddbSettings &settings,
+                  SiteLists &lists)
 {
     const auto failed = [&connection] { return cancelled(connection) ? Outcome::Cancelled : Outcome::NextServer; };
-    if (!greetServer(connection, type, entry))
+    if (!greetServer(connection, server, settings))
         return failed();
-    showStatus("Requesting Sites from CDDB Server %s", entry.c_str());
+    showStatus("Requesting Sites from CDDB Server %s", server.entry.c_str());
     // Only a reply that announces the list delivers one; any other keeps
     // the lists of an earlier server.
     if (connection.requestSites() != 2)
         return failed();
-    showStatus("Reading Sites from CDDB Server %s", entry.c_str());
+    showStatus("Reading Sites from CDDB Server %s", server.entry.c_str());
     lists = SiteLists{};
     FixedText<512> site;
     for (int kind = connection.readSiteLine(site); kind != 0; kind = connection.readSiteLine(site)) {
@@ -54,70 +35,34 @@ Outcome askServer(CddbConnection &connection, int type, const ServerEntry &entry
     return Outcome::Delivered;
 }
 
-// Appends the entries a list does not hold yet, compared without regard to
-// case, also against the ones appended before them.
-void mergeInto(QObject *page, int listId, const std::vector<std::string> &entries)
+void mergeInto(QStringList &list, const std::vector<std::string> &entries)
 {
-    QObject *list = page ? findControlObject(page, listId) : nullptr;
-    auto *model = list ? list->findChild<QAbstractItemModel *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!model)
-        return;
     for (const std::string &entry : entries) {
         const QString text = QString::fromStdString(entry);
-        bool present = false;
-        for (int row = 0; row < model->rowCount() && !present; ++row)
-            present = model->index(row, 0).data(Qt::DisplayRole).toString().compare(text, Qt::CaseInsensitive) == 0;
-        const int row = model->rowCount();
-        if (!present && model->insertRow(row))
-            model->setData(model->index(row, 0), text, Qt::DisplayRole);
+        if (!list.contains(text, Qt::CaseInsensitive))
+            list.push_back(text);
     }
 }
 
 } // namespace
 
-void updateServerLists(QObject *, ActiveConnection &slot)
+SiteListResult updateServerLists(const CddbSettings &settings, CancelToken &token)
 {
-    auto connection = std::make_unique<CddbConnection>();
-    slot.publish(connection.get());
-
-    std::optional<SiteLists> delivered;
-    ServerCursor cursor = kBeforeFirstServer;
-    ServerEntry entry;
-    for (int type = nextServer(entry, cursor); type != kNoServer; type = nextServer(entry, cursor)) {
-        // A fresh transport for every server: an entry that opens nothing
-        // never talks to the one before.
-        connection->closeTransport();
+    SiteListResult result;
+    askServers(settings, token, AfterDelivery::AskTheRest, [&](CddbConnection &connection, const ChosenServer &server) {
         SiteLists lists;
-        const Outcome outcome = askServer(*connection, type, entry, lists);
+        const Outcome outcome = askServer(connection, server, settings, lists);
         if (outcome == Outcome::Delivered)
-            delivered = std::move(lists);
-        else if (outcome == Outcome::Cancelled)
-            break;
-    }
-
-    showStatus("%s", "");
-    // Cancel must not reach the connection once it is gone.
-    slot.clear();
-    connection.reset();
-    if (delivered) {
-        std::lock_guard lock(siteListsMutex);
-        pendingSiteLists = std::move(delivered);
-    }
+            result.lists = std::move(lists);
+        return outcome;
+    });
+    return result;
 }
 
-std::optional<SiteLists> takeSiteLists()
+MergedServerLists mergeSiteLists(const QStringList &servers, const QStringList &httpServers, const SiteLists &lists)
 {
-    std::lock_guard lock(siteListsMutex);
-    std::optional<SiteLists> lists = std::move(pendingSiteLists);
-    pendingSiteLists.reset();
-    return lists;
-}
-
-void mergeSiteLists(QObject *cddbPage)
-{
-    const std::optional<SiteLists> lists = takeSiteLists();
-    if (!lists)
-        return;
-    mergeInto(cddbPage, kServerList, lists->cddbp);
-    mergeInto(cddbPage, kHttpServerList, lists->http);
+    MergedServerLists merged{servers, httpServers};
+    mergeInto(merged.servers, lists.cddbp);
+    mergeInto(merged.httpServers, lists.http);
+    return merged;
 }

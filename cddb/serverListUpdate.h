@@ -1,32 +1,38 @@
 #pragma once
 
+#include <QStringList>
 #include <optional>
 #include <string>
 #include <vector>
 
-class QObject;
-class ActiveConnection;
+class CancelToken;
+struct CddbSettings;
 
-// The site lists the server list update job read: CDDB-protocol entries
-// ("host:port") and HTTP entries ("http://host:port/path"), in the server's
-// order, in the forms the CDDB page's lists hold.
+// The site lists a server delivered: CDDB-protocol entries ("host:port") and
+// HTTP entries ("http://host:port/path"), in the server's order, in the forms
+// the CDDB page's lists hold.
 struct SiteLists {
     std::vector<std::string> cddbp;
     std::vector<std::string> http;
+
+    friend bool operator==(const SiteLists &, const SiteLists &) = default;
 };
 
-// The job of 0x1001 on the worker thread: asks every server the CDDB page's
-// choice yields (as the lookup picks them) for its site list with "sites",
-// the connection published in slot so that Cancel can end it. The lists of
-// the last server that delivered one are handed to the page, under a lock,
-// before the worker posts its reply; when none did, nothing is handed over.
-void updateServerLists(QObject *cddbPage, ActiveConnection &slot);
+// What the update found: the lists of the last server that delivered one, or
+// none when no server did.
+struct SiteListResult {
+    std::optional<SiteLists> lists;
+};
 
-// The page's side: takes the lists the last job left (none when no server
-// delivered one since the last take).
-std::optional<SiteLists> takeSiteLists();
+// Asks every server the settings choose (as the lookup picks them) for its
+// site list with "sites"; Cancel reaches the conversation through token.
+SiteListResult updateServerLists(const CddbSettings &settings, CancelToken &token);
 
-// On the reply (0x1001), on the page's thread: appends every entry not yet in
-// "~CDDB servers" (402) or "CDDB servers through ~HTTP" (404), compared
-// without regard to case, at the end of its list and not selected.
-void mergeSiteLists(QObject *cddbPage);
+// The page's two lists after a delivery: each entry not yet in its list,
+// compared without regard to case (also against the ones appended before
+// it), appended at the end. The items already there stay as they are.
+struct MergedServerLists {
+    QStringList servers;
+    QStringList httpServers;
+};
+MergedServerLists mergeSiteLists(const QStringList &servers, const QStringList &httpServers, const SiteLists &lists);

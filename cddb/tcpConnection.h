@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shared.h"
+#include "core/cancelToken.h"
 
 #include <cstddef>
 #include <memory>

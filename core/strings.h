@@ -22,6 +22,10 @@ void translateCharacters(std::string &text, std::string_view to, std::string_vie
 // UTF-8 character.
 std::string cutUtf8(std::string_view text, std::size_t maxBytes);
 
+// True when a and b are equal but for the case of the ASCII letters A-Z;
+// every other byte must match exactly.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // A NUL-terminated text of a fixed buffer width N (terminating NUL included).
 // Every assignment is cut to fit, on a whole UTF-8 character.
 template <std::size_t N> class FixedText {

@@ -1,8 +1,9 @@
 // Dialog 600, the About page. It has no behaviour of its own.
-#include "core/controlId.h"
+#include "core/version.h"
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QGridLayout>
@@ -16,7 +17,7 @@ using namespace dialogBuilder;
 namespace {
 
 constexpr const char *kTitle = "QUENDRIL";
-constexpr const char *kVersion = "1.11";
+constexpr const char *kVersion = version::kProgram;
 constexpr const char *kRights = "© 2026 The QUENDRIL authors";
 constexpr const char *kContact = "Bugs and ideas: the QUENDRIL issue tracker";
 constexpr const char *kNotice =

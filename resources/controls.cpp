@@ -145,3 +145,18 @@ void DropDownList::setEntryText(const QString &text)
     setCurrentIndex(-1);
     setPlaceholderText(text);
 }
+
+QString boxText(const QComboBox *box)
+{
+    if (const auto *list = qobject_cast<const DropDownList *>(box))
+        return list->entryText();
+    return box ? box->currentText() : QString();
+}
+
+void setBoxText(QComboBox *box, const QString &text)
+{
+    if (auto *list = qobject_cast<DropDownList *>(box))
+        list->setEntryText(text);
+    else if (box)
+        box->setCurrentText(text);
+}

@@ -5,17 +5,6 @@
 
 class QLineEdit;
 
-// Notification codes the page controls pass to PageDialog::control, as the
-// controls of the design send them with WM_CONTROL.
-namespace notify {
-inline constexpr int BN_CLICKED = 1;   // check box or push button clicked
-inline constexpr int EN_CHANGE = 4;    // entry field text changed
-inline constexpr int CBN_EFCHANGE = 1; // text of a combination box's entry changed
-inline constexpr int CBN_LBSELECT = 5; // another item of a combination box chosen
-inline constexpr int LN_SELECT = 1;    // selection of a list box changed
-inline constexpr int LN_ENTER = 5;     // list box item activated (Enter, double click)
-} // namespace notify
-
 // Keeps a line edit's text to a number of UTF-8 bytes. Whatever does not fit
 // is cut from the text just inserted (the part before the cursor), so typing
 // into a full field changes nothing and a long paste keeps what fits; a
@@ -45,9 +34,9 @@ private:
 void setTextLimit(QLineEdit *edit, int maxBytes);
 int textLimit(const QLineEdit *edit);
 
-// A drop-down list combination box: the list cannot be typed into, but like
-// the design's box it can still show a text that is none of its items (a
-// saved choice no longer offered), shown greyed as the box's placeholder.
+// A drop-down list combination box: the list cannot be typed into, yet it
+// can still show a text that is none of its items (a saved choice no longer
+// offered), shown greyed as the box's placeholder.
 class DropDownList final : public QComboBox {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DropDownList)
@@ -61,3 +50,9 @@ public:
     // item chosen.
     void setEntryText(const QString &text);
 };
+
+// The text a combination box shows: a drop-down list's entry text (which may
+// be none of its items), an editable box's entry field. Empty for nullptr.
+QString boxText(const QComboBox *box);
+// Sets it, so that a saved choice shows even when it is not among the items.
+void setBoxText(QComboBox *box, const QString &text);

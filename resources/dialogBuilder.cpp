@@ -1,10 +1,10 @@
 #include "resources/dialogBuilder.h"
 
-#include "core/controlId.h"
 #include "resources/controls.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
@@ -12,14 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 
 namespace dialogBuilder {
 
-QString mnemonicText(const char *designText)
+QString mnemonicText(const QString &source)
 {
-    QString text = QString::fromUtf8(designText);
+    QString text = source;
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     text.replace(QLatin1Char('~'), QLatin1Char('&'));
     return text;
@@ -39,8 +38,6 @@ QLineEdit *entryField(PageDialog *page, int id, int limit)
     auto *edit = new QLineEdit(page);
     setControlId(edit, id);
     setTextLimit(edit, limit);
-    QObject::connect(edit, &QLineEdit::textChanged, page,
-                     [page, id] { page->control(id, notify::EN_CHANGE, nullptr); });
     return edit;
 }
 
@@ -51,10 +48,6 @@ QComboBox *editableCombo(PageDialog *page, int id)
     box->setEditable(true);
     // Typing never adds items: the list is the program's.
     box->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(box, &QComboBox::editTextChanged, page,
-                     [page, id] { page->control(id, notify::CBN_EFCHANGE, nullptr); });
-    QObject::connect(box, &QComboBox::activated, page,
-                     [page, id] { page->control(id, notify::CBN_LBSELECT, nullptr); });
     return box;
 }
 
@@ -62,10 +55,6 @@ DropDownList *dropDownList(PageDialog *page, int id)
 {
     auto *box = new DropDownList(page);
     setControlId(box, id);
-    QObject::connect(box, &QComboBox::currentTextChanged, page,
-                     [page, id] { page->control(id, notify::CBN_EFCHANGE, nullptr); });
-    QObject::connect(box, &QComboBox::activated, page,
-                     [page, id] { page->control(id, notify::CBN_LBSELECT, nullptr); });
     return box;
 }
 
@@ -73,7 +62,6 @@ QCheckBox *checkBox(PageDialog *page, int id, const char *text)
 {
     auto *box = new QCheckBox(mnemonicText(text), page);
     setControlId(box, id);
-    QObject::connect(box, &QCheckBox::clicked, page, [page, id] { page->control(id, notify::BN_CLICKED, nullptr); });
     return box;
 }
 
@@ -85,7 +73,6 @@ QPushButton *pushButton(PageDialog *page, int id, const char *text, int iconId)
         button->setIcon(resourceIcon(iconId));
     // A page is no dialog: Enter must not press a button it did not aim at.
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, page, [page, id] { page->command(id); });
     return button;
 }
 
@@ -95,10 +82,6 @@ QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode 
     setControlId(list, id);
     list->setSelectionMode(mode);
     list->setUniformItemSizes(true);
-    QObject::connect(list, &QListWidget::itemSelectionChanged, page,
-                     [page, id] { page->control(id, notify::LN_SELECT, nullptr); });
-    QObject::connect(list, &QListWidget::itemActivated, page,
-                     [page, id] { page->control(id, notify::LN_ENTER, nullptr); });
     return list;
 }
 

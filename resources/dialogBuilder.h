@@ -15,13 +15,16 @@ class QListWidget;
 class QPushButton;
 class QWidget;
 
-// Builders of the page dialogs' controls. Each control gets its id and is
-// wired to the page: buttons send command(id), the others their
-// notifications through control(id, code).
+// Builders of the page dialogs' controls. Each control gets its id; the
+// page behaviour connects to the controls' own signals.
 namespace dialogBuilder {
 
-// A design text with "~X" mnemonics as Qt's "&X" (a literal '&' doubled).
-QString mnemonicText(const char *designText);
+// A text with "~X" mnemonics as Qt's "&X" (a literal '&' doubled).
+QString mnemonicText(const QString &text);
+inline QString mnemonicText(const char *text)
+{
+    return mnemonicText(QString::fromUtf8(text));
+}
 
 QLabel *label(PageDialog *page, int id, const char *text, QWidget *buddy = nullptr);
 QLineEdit *entryField(PageDialog *page, int id, int textLimit);

@@ -1,11 +1,9 @@
 #include "resources/menus.h"
 
-#include "core/controlId.h"
 #include "resources/dialogBuilder.h"
-#include "ui/pages/pageDialog.h"
+#include "ui/pages/controlId.h"
 
 #include <QMenu>
-#include <QPointer>
 #include <array>
 
 namespace {
@@ -42,9 +40,8 @@ constexpr std::array kMenus = {
     MenuResource{274, kWavListMenu}, MenuResource{701, kViewMenu},
 };
 
-void fillMenu(QMenu *menu, const MenuResource &resource, PageDialog *owner)
+void fillMenu(QMenu *menu, const MenuResource &resource)
 {
-    const QPointer<PageDialog> target(owner);
     for (const MenuItemResource &item : resource.items) {
         if (!item.text) {
             menu->addSeparator();
@@ -55,15 +52,10 @@ void fillMenu(QMenu *menu, const MenuResource &resource, PageDialog *owner)
             QMenu *submenu = menu->addMenu(dialogBuilder::mnemonicText(item.text));
             setControlId(submenu, item.submenuId);
             if (const MenuResource *sub = findMenuResource(item.submenuId))
-                fillMenu(submenu, *sub, owner);
+                fillMenu(submenu, *sub);
             action = submenu->menuAction();
         } else {
             action = menu->addAction(dialogBuilder::mnemonicText(item.text));
-            const int id = item.id;
-            QObject::connect(action, &QAction::triggered, menu, [target, id] {
-                if (target)
-                    target->command(id);
-            });
         }
         setControlId(action, item.id);
         action->setCheckable(item.checkable);
@@ -86,34 +78,13 @@ const MenuResource *findMenuResource(int menuId)
     return nullptr;
 }
 
-QMenu *loadMenu(int menuId, PageDialog *owner)
+QMenu *loadMenu(int menuId, QWidget *parent)
 {
     const MenuResource *resource = findMenuResource(menuId);
     if (!resource)
         return nullptr;
-    auto *menu = new QMenu(owner);
+    auto *menu = new QMenu(parent);
     setControlId(menu, menuId);
-    fillMenu(menu, *resource, owner);
+    fillMenu(menu, *resource);
     return menu;
-}
-
-QAction *findMenuItem(const QMenu *menu, int itemId)
-{
-    if (!menu)
-        return nullptr;
-    for (QAction *action : menu->actions()) {
-        if (!action->isSeparator() && controlId(action) == itemId)
-            return action;
-        if (QAction *found = findMenuItem(action->menu(), itemId))
-            return found;
-    }
-    return nullptr;
-}
-
-void setMenuItemChecked(const QMenu *menu, int itemId, bool checked)
-{
-    if (QAction *action = findMenuItem(menu, itemId)) {
-        action->setCheckable(true);
-        action->setChecked(checked);
-    }
 }

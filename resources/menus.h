@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ui/pages/controlId.h" // findMenuItem, setMenuItemChecked
+
 #include <span>
 
-class PageDialog;
 class QAction;
 class QMenu;
+class QWidget;
 
-// The popup menus of the two lists, as one table. A text is the design's:
-// "~" marks the mnemonic and a tab separates the key hint, which is only
+// The popup menus of the two lists, as one table. In a text "~" marks the
+// mnemonic and a tab separates the key hint, which is only
 // shown (the program binds no key of its own to these items).
 struct MenuItemResource {
     int id = 0; // 0 with no text: a separator
@@ -25,15 +27,9 @@ struct MenuResource {
 std::span<const MenuResource> menuResources();
 const MenuResource *findMenuResource(int menuId);
 
-// A new popup menu built from the table, its actions sending owner->command(id)
-// (the owner of a design menu gets its WM_COMMAND). The menu is a child of the
-// owner; release it with deleteLater once the popup has ended. Each action
-// carries its item id as controlId. nullptr for an unknown menu.
-QMenu *loadMenu(int menuId, PageDialog *owner);
-
-// The action of an item, also inside submenus, or nullptr.
-QAction *findMenuItem(const QMenu *menu, int itemId);
-
-// MM_SETITEMATTR with MIA_CHECKED: sets the check mark of an item (706 Mini
-// icons); an item that is not in the menu changes nothing.
-void setMenuItemChecked(const QMenu *menu, int itemId, bool checked);
+// A new popup menu built from the table, a child of parent; release it with
+// deleteLater once the popup has ended. Each action carries its item id as
+// controlId; the menu's triggered(QAction *) tells of every item chosen, in
+// its submenus too, and whoever shows the menu connects to it. nullptr for an
+// unknown menu.
+QMenu *loadMenu(int menuId, QWidget *parent);

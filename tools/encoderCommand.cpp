@@ -174,16 +174,16 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     }
 
     launch = toolcommand::makeLaunchRequest(encoder.encoderexe.view(), parameters, request.lowPriority,
-                                            kEncoderPriorityDelta, request.notificationWindow);
+                                            kEncoderPriorityDelta);
     return true;
 }
 
-AppHandle startEncoder(const EncoderRequest &request, EncoderRun &run)
+AppHandle startEncoder(Launcher &launcher, const EncoderRequest &request, EncoderRun &run)
 {
     LaunchRequest launch;
     if (!prepareEncoder(request, run, launch))
         return 0;
-    const AppHandle app = toolcommand::launch(request.encoder.encodertype, launch);
+    const AppHandle app = toolcommand::launch(launcher, request.encoder.encodertype, launch);
     if (app == 0 && !run.renamePairs.empty()) {
         // Nothing runs: the WAV file gets its long name back at once.
         const RenamePair &wav = run.renamePairs[1];

@@ -7,16 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-class QObject;
-
 // Starting an encoder on one WAV file and tidying up after it. A vdm encoder
 // gets 8.3 names: the WAV file is renamed to its short name for the time of
 // the encode, the encoder writes the MP3 file under a short name, and
 // finishEncode gives both their long names again.
 
 struct EncoderRequest {
-    QObject *notificationWindow = nullptr; // receives the end notification
-    EncoderEntry encoder;                  // the run's copy of the chosen entry
+    EncoderEntry encoder; // the run's copy of the chosen entry
     FixedText<512> inputWavPath;
     // Up to 255 bytes and its "/" ("/" is added when missing; empty: the
     // current directory). Wider, so a longer one is refused, never cut.
@@ -40,7 +37,7 @@ struct EncoderRun {
 // Fills run, renames a vdm encoder's WAV file to its short name and starts
 // the encoder. Returns the launcher's handle, or 0 when nothing was started
 // (reported; a rename done for the start is undone then).
-AppHandle startEncoder(const EncoderRequest &request, EncoderRun &run);
+AppHandle startEncoder(Launcher &launcher, const EncoderRequest &request, EncoderRun &run);
 
 // Gives the files of a vdm encode their long names again, whatever the
 // encoder's exit code, and empties run. 1 when every rename back succeeded.

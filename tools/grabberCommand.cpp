@@ -140,16 +140,16 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     }
 
     launch = toolcommand::makeLaunchRequest(grabber.grabberexe.view(), parameters, request.lowPriority,
-                                            kGrabberPriorityDelta, request.notificationWindow);
+                                            kGrabberPriorityDelta);
     return true;
 }
 
-AppHandle startGrabber(const GrabberRequest &request, GrabberRun &run)
+AppHandle startGrabber(Launcher &launcher, const GrabberRequest &request, GrabberRun &run)
 {
     LaunchRequest launch;
     if (!prepareGrabber(request, run, launch))
         return 0;
-    return toolcommand::launch(request.grabber.grabbertype, launch);
+    return toolcommand::launch(launcher, request.grabber.grabbertype, launch);
 }
 
 int finishGrab(GrabberRun &run)

@@ -8,17 +8,14 @@
 #include <string>
 #include <string_view>
 
-class QObject;
-
 // Starting a grabber on one CD track and taking its output afterwards. A
 // grabber names its file in its own way (the entry's grabbermangling);
 // finishGrab moves that file to the WAV path the run asked for.
 
 struct GrabberRequest {
-    QObject *notificationWindow = nullptr; // receives the end notification
-    GrabberEntry grabber;                  // the run's copy of the chosen entry
-    FixedText<512> outputWavPath;          // the temporary directory, the track's file name, ".wav"
-    FixedText<256> grabberOptions;         // the CD page's "Custom:" text
+    GrabberEntry grabber;          // the run's copy of the chosen entry
+    FixedText<512> outputWavPath;  // the temporary directory, the track's file name, ".wav"
+    FixedText<256> grabberOptions; // the CD page's "Custom:" text
     std::uint32_t trackNumber = 0;
     bool lowPriority = false;
     FixedText<256> drive; // the drive box text: a device such as /dev/sr0, or a disc image
@@ -31,7 +28,7 @@ struct GrabberRun {
 
 // Fills run (also when the start then fails) and starts the grabber. Returns
 // the launcher's handle, or 0 when nothing was started (reported).
-AppHandle startGrabber(const GrabberRequest &request, GrabberRun &run);
+AppHandle startGrabber(Launcher &launcher, const GrabberRequest &request, GrabberRun &run);
 
 // Renames the grabber's file to the target, replacing a stale file of an
 // earlier run there, and empties run. 1 when the rename succeeded.

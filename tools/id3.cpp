@@ -1,7 +1,8 @@
 #include "tools/id3.h"
 
-#include "core/report.h"
 #include "cd/trackRecord.h"
+#include "core/report.h"
+#include "core/strings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,20 +36,6 @@ constexpr const char *kGenres[] = {
     "Drum Solo", "Acapella", "Euro-House", "Dance Hall", "Unknown"};
 static_assert(std::size(kGenres) == 126);
 constexpr std::size_t kFirstAfterGap = 84; // position of "Bebob"
-
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // UTF-8 to ISO-8859-1: a character outside it, or a byte that starts no
 // valid character, becomes "?".
@@ -102,7 +89,7 @@ void putField(std::uint8_t *field, std::size_t width, std::string_view text)
 std::uint8_t id3GenreNumber(std::string_view genre)
 {
     for (std::size_t i = 0; i < std::size(kGenres); ++i) {
-        if (equalIgnoringCase(genre, kGenres[i])) {
+        if (equalsIgnoringAsciiCase(genre, kGenres[i])) {
             return static_cast<std::uint8_t>(i < kFirstAfterGap ? i : i + 1);
         }
     }

@@ -1,11 +1,9 @@
 #include "tools/launcher.h"
 
-#include "core/messages.h"
 #include "core/report.h"
 #include "tools/toolOutput.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -28,46 +26,6 @@ constexpr const char kCompletedTitle[] = "Completed:";
 constexpr int kIoprioWhoProcess = 1;
 constexpr int kIoprioClassIdle = 3;
 constexpr int kIoprioClassShift = 13;
-
-// One started program, from its start until its end notification is posted.
-class Program final : public QObject {
-public:
-    Program(AppHandle handle, const LaunchRequest &request, bool win32)
-        : handle_(handle), executable_(request.executable.str()), notificationWindow_(request.notificationWindow),
-          win32_(win32)
-    {
-    }
-    Q_DISABLE_COPY_MOVE(Program)
-
-    // Starts the process; false with the errno of the failure.
-    bool start(const LaunchRequest &request, int &error);
-
-    bool terminate();
-    bool running() const { return process_.state() != QProcess::NotRunning && !ended_; }
-    void setView(std::unique_ptr<SessionView> view) { view_ = std::move(view); }
-
-private:
-    void readOutput();
-    void watchTitle();
-    void ended(int exitCode, QProcess::ExitStatus status);
-    void signalGroup(int signal);
-
-    AppHandle handle_;
-    std::string executable_;
-    QPointer<QObject> notificationWindow_;
-    bool win32_;
-    bool ended_ = false;
-    QProcess process_{this};
-    std::unique_ptr<SessionView> view_;
-    LineSplitter lines_;
-    TerminalTitleFilter title_;
-    QTimer *watch_ = nullptr;
-    QTimer *kill_ = nullptr;
-};
-
-AppHandle lastHandle = 0;
-std::map<AppHandle, Program *> programs; // main thread only
-std::unique_ptr<SessionViewFactory> viewFactory;
 
 // Sets the started program's priority from the request's class and delta; a
 // higher delta is a higher priority, so it lowers the nice value.
@@ -118,7 +76,46 @@ int checkExecutable(const QString &executable, QString &path)
     return 0;
 }
 
-bool Program::start(const LaunchRequest &request, int &error)
+} // namespace
+
+// One started program, from its start until the launcher has been told of its end.
+class LaunchedProgram final : public QObject {
+public:
+    LaunchedProgram(Launcher &launcher, AppHandle handle, const LaunchRequest &request)
+        : QObject(&launcher), launcher_(launcher), handle_(handle), executable_(request.executable.str()),
+          win32_(request.kind == LaunchKind::win32os2)
+    {
+    }
+    ~LaunchedProgram() override;
+    Q_DISABLE_COPY_MOVE(LaunchedProgram)
+
+    // Starts the process; false with the errno of the failure.
+    bool start(const LaunchRequest &request, int &error);
+
+    bool terminate();
+    bool running() const { return process_.state() != QProcess::NotRunning && !ended_; }
+    void setView(std::unique_ptr<SessionView> view) { view_ = std::move(view); }
+
+private:
+    void readOutput();
+    void watchTitle();
+    void ended(int exitCode, QProcess::ExitStatus status);
+    void signalGroup(int signal);
+
+    Launcher &launcher_;
+    AppHandle handle_;
+    std::string executable_;
+    bool win32_;
+    bool ended_ = false;
+    QProcess process_{this};
+    std::unique_ptr<SessionView> view_;
+    LineSplitter lines_;
+    TerminalTitleFilter title_;
+    QTimer *watch_ = nullptr;
+    QTimer *kill_ = nullptr;
+};
+
+bool LaunchedProgram::start(const LaunchRequest &request, int &error)
 {
     const QString executable = QString::fromUtf8(request.executable.c_str());
     QString path;
@@ -145,8 +142,8 @@ bool Program::start(const LaunchRequest &request, int &error)
         setChildPriority(priorityClass, delta);
     });
 
-    connect(&process_, &QProcess::readyRead, this, &Program::readOutput);
-    connect(&process_, &QProcess::finished, this, &Program::ended);
+    connect(&process_, &QProcess::readyRead, this, &LaunchedProgram::readOutput);
+    connect(&process_, &QProcess::finished, this, &LaunchedProgram::ended);
 
     process_.start(QIODevice::ReadOnly);
     if (!process_.waitForStarted(-1)) {
@@ -157,13 +154,13 @@ bool Program::start(const LaunchRequest &request, int &error)
     if (win32_) {
         watch_ = new QTimer(this);
         watch_->setInterval(kWatchInterval);
-        connect(watch_, &QTimer::timeout, this, &Program::watchTitle);
+        connect(watch_, &QTimer::timeout, this, &LaunchedProgram::watchTitle);
         watch_->start();
     }
     return true;
 }
 
-void Program::readOutput()
+void LaunchedProgram::readOutput()
 {
     const QByteArray chunk = process_.readAll();
     const QByteArray text = title_.filter(chunk);
@@ -174,7 +171,7 @@ void Program::readOutput()
     lines_.feed(text, [this](QByteArrayView line, bool open) { view_->addLine(QString::fromUtf8(line), open); });
 }
 
-void Program::watchTitle()
+void LaunchedProgram::watchTitle()
 {
     if (title_.title().startsWith(kCompletedTitle)) {
         watch_->stop();
@@ -182,7 +179,7 @@ void Program::watchTitle()
     }
 }
 
-void Program::signalGroup(int signal)
+void LaunchedProgram::signalGroup(int signal)
 {
     // The program leads its own process group; it is not reaped before
     // QProcess reports its end, so the group id cannot have been reused.
@@ -193,7 +190,7 @@ void Program::signalGroup(int signal)
         ::kill(pid, signal);
 }
 
-bool Program::terminate()
+bool LaunchedProgram::terminate()
 {
     if (!running())
         return false;
@@ -210,7 +207,7 @@ bool Program::terminate()
     return true;
 }
 
-void Program::ended(int exitCode, QProcess::ExitStatus status)
+void LaunchedProgram::ended(int exitCode, QProcess::ExitStatus status)
 {
     if (ended_)
         return;
@@ -224,56 +221,75 @@ void Program::ended(int exitCode, QProcess::ExitStatus status)
         lines_.finish([this](QByteArrayView line, bool open) { view_->addLine(QString::fromUtf8(line), open); });
         view_.reset();
     }
-    programs.erase(handle_);
-    const int code = status == QProcess::CrashExit ? 128 + exitCode : exitCode;
-    postProgramMessage(notificationWindow_.data(), msg::WM_APPTERMINATENOTIFY, handle_, code);
+    launcher_.programEnded(handle_, status == QProcess::CrashExit ? 128 + exitCode : exitCode);
     deleteLater();
 }
 
-AppHandle startProgram(const LaunchRequest &request, bool win32)
+LaunchedProgram::~LaunchedProgram()
 {
-    const AppHandle handle = ++lastHandle;
-    auto program = std::make_unique<Program>(handle, request, win32);
+    // Only a launcher going away destroys a running program: it is killed,
+    // and its end, which QProcess reports while it waits for it, is no one's
+    // news any more.
+    disconnect(&process_, nullptr, this, nullptr);
+    if (running())
+        signalGroup(SIGKILL);
+}
+
+Launcher::Launcher(QObject *parent) : QObject(parent)
+{
+}
+
+Launcher::~Launcher()
+{
+    // The programs are children of the launcher; they must not call back
+    // into a launcher half destroyed.
+    const std::map<AppHandle, LaunchedProgram *> running = std::move(programs_);
+    programs_.clear();
+    for (const auto &[handle, program] : running)
+        delete program;
+}
+
+AppHandle Launcher::start(const LaunchRequest &request)
+{
+    const AppHandle handle = ++lastHandle_;
+    auto program = std::make_unique<LaunchedProgram>(*this, handle, request);
     int error = 0;
     if (!program->start(request, error)) {
         showError("Could not start %s. errno = %d", request.executable.c_str(), error);
         return 0;
     }
-    programs.emplace(handle, program.get());
-    if (viewFactory) {
+    programs_.emplace(handle, program.get());
+    if (viewFactory_) {
         const QString title =
             QString::fromUtf8(request.executable.c_str()) + u' ' + QString::fromUtf8(request.parameters.c_str());
-        program->setView(viewFactory->openSession(title, [handle] { terminateApp(handle); }));
+        program->setView(viewFactory_->openSession(title, [this, handle] { terminate(handle); }));
     }
-    program.release(); // deletes itself once its end is posted
+    program.release(); // a child of the launcher; deletes itself once it has ended
     return handle;
 }
 
-} // namespace
-
-AppHandle startSessionProgram(const LaunchRequest &request)
+bool Launcher::terminate(AppHandle app)
 {
-    return startProgram(request, false);
+    const auto found = programs_.find(app);
+    return found != programs_.end() && found->second->terminate();
 }
 
-AppHandle startWin32Program(const LaunchRequest &request)
+bool Launcher::isRunning(AppHandle app) const
 {
-    return startProgram(request, true);
+    const auto found = programs_.find(app);
+    return found != programs_.end() && found->second->running();
 }
 
-bool terminateApp(AppHandle app)
+void Launcher::setSessionViewFactory(std::unique_ptr<SessionViewFactory> factory)
 {
-    const auto found = programs.find(app);
-    return found != programs.end() && found->second->terminate();
+    viewFactory_ = std::move(factory);
 }
 
-bool isAppRunning(AppHandle app)
+void Launcher::programEnded(AppHandle handle, int exitCode)
 {
-    const auto found = programs.find(app);
-    return found != programs.end() && found->second->running();
-}
-
-void setSessionViewFactory(std::unique_ptr<SessionViewFactory> factory)
-{
-    viewFactory = std::move(factory);
+    programs_.erase(handle);
+    // Told from the event loop, once QProcess is done with the end, so that
+    // a receiver may start the next program or end the run at once.
+    QMetaObject::invokeMethod(
+        this, [this, handle, exitCode] { emit finished(handle, exitCode); }, Qt::QueuedConnection);
 }

@@ -2,61 +2,42 @@
 
 #include "core/strings.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
-class QObject;
+class LaunchedProgram;
+class SessionViewFactory;
 
-// Starts the grabbers and encoders as programs of their own and announces
-// each one's end to a window as WM_APPTERMINATENOTIFY (mp1 = application
-// handle, mp2 = exit code, 128 + the signal number for a program a signal
-// ended). Everything here runs on the main thread.
+// Starts the grabbers and encoders as programs of their own and tells of each
+// one's end by the launcher's finished signal. Everything here runs on the
+// main thread.
 
-// An application handle: positive and unique among the programs this process
+// An application handle: positive and unique among the programs one launcher
 // started; 0 is "not started". It is not the process id.
 using AppHandle = std::intptr_t;
-
-// Session types of the tool types vio and vdm.
-inline constexpr std::uint16_t PROG_WINDOWABLEVIO = 2;
-inline constexpr std::uint16_t PROG_WINDOWEDVDM = 7;
 
 // Priority classes.
 inline constexpr std::uint32_t PRTYC_IDLETIME = 1;
 inline constexpr std::uint32_t PRTYC_REGULAR = 2;
 
+// How a program is started: a native program in a session of its own, or a
+// Windows program through the wrapper named as its executable.
+enum class LaunchKind { native, win32os2 };
+
 struct LaunchRequest {
     FixedText<128> executable;
-    FixedText<1024> parameters;                  // split into arguments, see splitArguments
-    std::uint16_t sessionType = 0;               // PROG_WINDOWABLEVIO or PROG_WINDOWEDVDM; unused for win32os2
+    FixedText<1024> parameters; // split into arguments, see splitArguments
+    LaunchKind kind = LaunchKind::native;
     std::uint32_t priorityClass = PRTYC_REGULAR; // PRTYC_IDLETIME for low priority
     std::int32_t priorityDelta = 0;              // 0 for a grabber, 1 for an encoder
-    QObject *notificationWindow = nullptr;       // receives WM_APPTERMINATENOTIFY
 };
-
-// Starts a native program (types vio and vdm) in a session window. Returns
-// its handle, or 0 after reporting "Could not start %s. errno = %d".
-AppHandle startSessionProgram(const LaunchRequest &request);
-
-// Starts a Windows program (type win32os2, through the wrapper named as its
-// executable) with NOWIN32LOG=anything added to the environment, and watches
-// its session title: once the title begins with "Completed:" the program is
-// terminated. Returns its handle, or 0 after reporting the failure.
-AppHandle startWin32Program(const LaunchRequest &request);
-
-// Terminates a started program (stands in for WinTerminateApp): SIGTERM to
-// its process group, SIGKILL if it has not ended 2 s later. False when the
-// handle names no running program. The end notification follows as for any
-// other end.
-bool terminateApp(AppHandle app);
-
-// True while the program of the handle runs (its end notification has not
-// been posted yet).
-bool isAppRunning(AppHandle app);
 
 // The parameter string as the program's arguments: split at blanks; double
 // quotes group a word and are removed; inside double quotes \" stands for a
@@ -92,6 +73,45 @@ public:
     virtual std::unique_ptr<SessionView> openSession(const QString &title, std::function<void()> closedByUser) = 0;
 };
 
-// Registers the factory of session views (nullptr: none). Sessions already
-// open keep their views.
-void setSessionViewFactory(std::unique_ptr<SessionViewFactory> factory);
+// The programs the run starts. A native program runs in a session of its
+// own; a win32os2 one gets NOWIN32LOG=anything in its environment and its
+// session title is watched: once the title begins with "Completed:" the
+// program is terminated. Each program's end is told by finished, from the
+// event loop, with its exit code (128 + the signal number for a program a
+// signal ended). Destroying the launcher kills what still runs.
+class Launcher final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Launcher)
+
+public:
+    explicit Launcher(QObject *parent = nullptr);
+    ~Launcher() override;
+
+    // Starts the program and returns its handle, or 0 after reporting
+    // "Could not start %s. errno = %d".
+    AppHandle start(const LaunchRequest &request);
+
+    // SIGTERM to the program's process group, SIGKILL if it has not ended
+    // 2 s later. False when the handle names no running program. finished
+    // follows as for any other end.
+    bool terminate(AppHandle app);
+
+    // True while the program of the handle runs: until its end is noticed,
+    // just before finished is queued.
+    bool isRunning(AppHandle app) const;
+
+    // The factory of session views (nullptr: none, no windows). Sessions
+    // already open keep their views.
+    void setSessionViewFactory(std::unique_ptr<SessionViewFactory> factory);
+
+signals:
+    void finished(AppHandle handle, int exitCode);
+
+private:
+    friend class LaunchedProgram;
+    void programEnded(AppHandle handle, int exitCode);
+
+    AppHandle lastHandle_ = 0;
+    std::map<AppHandle, LaunchedProgram *> programs_; // from the start until the end is noticed
+    std::unique_ptr<SessionViewFactory> viewFactory_;
+};

@@ -1,38 +1,14 @@
 #include "tools/mp3Bitrate.h"
 
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <mutex>
-#include <string>
 
 namespace {
-
-std::atomic<unsigned> generation{0};
-
-std::mutex textMutex;
-std::string publishedText; // guarded by textMutex
 
 // The box text is read into an 8-byte buffer: 7 characters and the NUL.
 constexpr std::size_t kBitrateChars = 7;
 
 } // namespace
-
-unsigned bitrateGeneration()
-{
-    return generation.load();
-}
-
-void raiseBitrateGeneration()
-{
-    generation.fetch_add(1);
-}
-
-void publishBitrateText(const QString &text)
-{
-    const std::lock_guard lock(textMutex);
-    publishedText = text.toStdString();
-}
 
 std::uint16_t bitrateFromText(std::string_view text)
 {
@@ -44,12 +20,6 @@ std::uint16_t bitrateFromText(std::string_view text)
         value = value * 10 + unsigned(c - '0');
     }
     return std::uint16_t(value & 0xFFFF);
-}
-
-std::uint16_t currentBitrate()
-{
-    const std::lock_guard lock(textMutex);
-    return bitrateFromText(publishedText);
 }
 
 std::uint32_t estimateMp3Size(std::uint32_t byteCount, std::uint32_t bytesPerSecond, std::uint16_t kbps)

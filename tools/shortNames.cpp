@@ -18,14 +18,6 @@ constexpr std::string_view kFromSet = ". +[];=,~";
 constexpr std::string_view kToSet = "__-()!-__";
 constexpr std::size_t kMaxPath = 511;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 struct SplitName {
     std::string base;
     std::string extension; // without the "."
@@ -74,7 +66,7 @@ ShortPath shortPath(std::string_view path)
         start = end + 1;
         if (component.empty())
             continue;
-        if (!equalsIgnoringCase(shortName(component), component)) {
+        if (!equalsIgnoringAsciiCase(shortName(component), component)) {
             kept = "/";
             result.differs = true;
             break;
@@ -84,7 +76,7 @@ ShortPath shortPath(std::string_view path)
     result.path = kept;
 
     const std::string shortFile = shortName(fileName);
-    if (!equalsIgnoringCase(shortFile, fileName))
+    if (!equalsIgnoringAsciiCase(shortFile, fileName))
         result.differs = true;
     result.path += shortFile;
     return result;

@@ -3,28 +3,26 @@
 namespace toolcommand {
 
 LaunchRequest makeLaunchRequest(std::string_view executable, std::string_view parameters, bool lowPriority,
-                                std::int32_t delta, QObject *window)
+                                std::int32_t delta)
 {
     LaunchRequest request;
     request.executable = executable;
     request.parameters = parameters;
     request.priorityClass = lowPriority ? PRTYC_IDLETIME : PRTYC_REGULAR;
     request.priorityDelta = delta;
-    request.notificationWindow = window;
     return request;
 }
 
-AppHandle launch(ProgramType type, LaunchRequest &request)
+AppHandle launch(Launcher &launcher, ProgramType type, LaunchRequest &request)
 {
     switch (type) {
     case ProgramType::vio:
-        request.sessionType = PROG_WINDOWABLEVIO;
-        return startSessionProgram(request);
     case ProgramType::vdm:
-        request.sessionType = PROG_WINDOWEDVDM;
-        return startSessionProgram(request);
+        request.kind = LaunchKind::native;
+        return launcher.start(request);
     case ProgramType::win32os2:
-        return startWin32Program(request);
+        request.kind = LaunchKind::win32os2;
+        return launcher.start(request);
     }
     return 0;
 }

@@ -13,15 +13,15 @@ namespace toolcommand {
 // The longest parameter string a tool is given.
 inline constexpr std::size_t kMaxParameters = 1023;
 
-// Starts the program as its type says: vio and vdm in a session window (session
-// types 2 and 7), win32os2 as a Windows program. Any other type starts nothing
+// Starts the program as its type says: vio and vdm as native programs in a
+// session window, win32os2 as a Windows program. Any other type starts nothing
 // and gives 0, without a word.
-AppHandle launch(ProgramType type, LaunchRequest &request);
+AppHandle launch(Launcher &launcher, ProgramType type, LaunchRequest &request);
 
 // The launch of a tool: idle priority when low priority is asked for, else
-// regular priority raised by delta; its end is posted to window.
+// regular priority raised by delta.
 LaunchRequest makeLaunchRequest(std::string_view executable, std::string_view parameters, bool lowPriority,
-                                std::int32_t delta, QObject *window);
+                                std::int32_t delta);
 
 // A word of a parameter string that must reach the tool as one argument:
 // quoted (with " and \ escaped) only when it holds a blank or a quote, so

@@ -1,6 +1,7 @@
 #include "tools/toolDefinitions.h"
 
 #include "core/regularFile.h"
+#include "core/strings.h"
 
 #include <cstdio>
 #include <limits>
@@ -85,34 +86,19 @@ bool splitLine(std::string &line, std::string &key, std::string &value)
     return true;
 }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 void setType(ProgramType &type, const std::string &value)
 {
-    if (equalsIgnoringCase(value, "win32os2"))
+    if (equalsIgnoringAsciiCase(value, "win32os2"))
         type = ProgramType::win32os2;
-    else if (equalsIgnoringCase(value, "vio"))
+    else if (equalsIgnoringAsciiCase(value, "vio"))
         type = ProgramType::vio;
-    else if (equalsIgnoringCase(value, "vdm"))
+    else if (equalsIgnoringAsciiCase(value, "vdm"))
         type = ProgramType::vdm;
 }
 
 std::uint32_t flagValue(const std::string &value)
 {
-    return equalsIgnoringCase(value, "true") ? 1 : 0;
+    return equalsIgnoringAsciiCase(value, "true") ? 1 : 0;
 }
 
 // The leading decimal integer with an optional sign, held to 32 bits.
@@ -226,7 +212,7 @@ template <class Kind, class Source> std::vector<typename Kind::Entry> readEntrie
     std::string line, key, value;
     std::size_t count = 0;
     while (readLine(source, line))
-        if (splitLine(line, key, value) && equalsIgnoringCase(key, Kind::idKey))
+        if (splitLine(line, key, value) && equalsIgnoringAsciiCase(key, Kind::idKey))
             ++count;
 
     std::vector<typename Kind::Entry> entries;
@@ -235,14 +221,14 @@ template <class Kind, class Source> std::vector<typename Kind::Entry> readEntrie
     while (readLine(source, line)) {
         if (!splitLine(line, key, value))
             continue;
-        if (equalsIgnoringCase(key, Kind::idKey)) {
+        if (equalsIgnoringAsciiCase(key, Kind::idKey)) {
             Kind::setId(entries.emplace_back(), value);
             continue;
         }
         if (entries.empty())
             continue;
         for (const auto &action : Kind::keys()) {
-            if (equalsIgnoringCase(key, action.key)) {
+            if (equalsIgnoringAsciiCase(key, action.key)) {
                 action.apply(entries.back(), value);
                 break;
             }

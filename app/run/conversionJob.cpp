@@ -1,7 +1,7 @@
 #include "app/run/conversionJob.h"
 
-#include "core/report.h"
 #include "cd/trackRecord.h"
+#include "core/report.h"
 #include "tools/id3.h"
 
 #include <sys/stat.h>
@@ -93,11 +93,23 @@ bool directoriesUsable(const ConversionSettings &settings)
 
 } // namespace
 
+ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
+{
+}
+
+ConversionJob::~ConversionJob() = default;
+
+bool ConversionJob::programsRunning() const
+{
+    return (grabberApp_ != 0 && launcher_.isRunning(grabberApp_)) ||
+           (encoderApp_ != 0 && launcher_.isRunning(encoderApp_));
+}
+
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
 {
     if (!textsFit(settings) || !directoriesUsable(settings)) {
         // Nothing starts; programs of an earlier run keep their state.
-        environment.postRunFinished();
+        emit finished();
         return;
     }
     settings_ = std::move(settings);
@@ -109,7 +121,7 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
 void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle other)
 {
     showError("%s returned with errorlevel %d, aborting MP3 encoding.", executable, exitCode);
-    terminateApp(other);
+    launcher_.terminate(other);
     stopRequested_ = true;
 }
 
@@ -186,7 +198,6 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
 bool ConversionJob::startEncode(const std::string &input)
 {
     EncoderRequest request{};
-    request.notificationWindow = environment_->notificationWindow();
     request.encoder = settings_.encoder;
     request.inputWavPath = input;
     request.mp3Directory = settings_.mp3Directory.view();
@@ -194,7 +205,7 @@ bool ConversionJob::startEncode(const std::string &input)
     request.bitrate = settings_.bitrate;
     request.highQuality = settings_.highQuality;
     request.lowPriority = settings_.lowPriority;
-    encoderApp_ = startEncoder(request, encoderRun_);
+    encoderApp_ = startEncoder(launcher_, request, encoderRun_);
     encodeOpen_ = encoderApp_ != 0;
     if (encodeOpen_)
         showStatus("Encoding %s", input.c_str());
@@ -227,7 +238,6 @@ void ConversionJob::startNextGrab()
     grabTarget_ = target;
 
     GrabberRequest request{};
-    request.notificationWindow = environment_->notificationWindow();
     request.grabber = settings_.grabber;
     request.outputWavPath = grabTarget_;
     request.grabberOptions = settings_.grabberOptions.view();
@@ -235,7 +245,7 @@ void ConversionJob::startNextGrab()
     request.lowPriority = settings_.superGrab && settings_.lowPriority;
     request.drive = settings_.drive;
     grabbingTrack_ = trackNumber;
-    grabberApp_ = startGrabber(request, grabberRun_);
+    grabberApp_ = startGrabber(launcher_, request, grabberRun_);
     if (grabberApp_ != 0)
         showStatus("Grabbing track %u", unsigned(trackNumber));
     ++nextTrack_; // also when the start failed: that track is skipped
@@ -251,7 +261,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
     // how the run went on and how it ended.
     if (stopRequested_) {
         showStatus("Conversion stopped.");
-        environment_->postRunFinished();
+        emit finished();
         return;
     }
 
@@ -267,7 +277,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         }
         if (encoderApp_ == 0) {
             showStatus("Conversion stopped.");
-            environment_->postRunFinished();
+            emit finished();
         }
         return;
     }
@@ -289,16 +299,16 @@ void ConversionJob::advance(AppHandle app, int exitCode)
 
     if (grabberApp_ == 0 && encoderApp_ == 0) {
         showStatus("Conversion finished.");
-        environment_->postRunFinished();
+        emit finished();
     }
 }
 
 void ConversionJob::stop()
 {
     stopRequested_ = true;
-    if (grabberApp_ != 0 && !terminateApp(grabberApp_))
+    if (grabberApp_ != 0 && !launcher_.terminate(grabberApp_))
         showError("Could not kill %s, sorry.", settings_.grabber.grabberexe.c_str());
-    if (encoderApp_ != 0 && !terminateApp(encoderApp_))
+    if (encoderApp_ != 0 && !launcher_.terminate(encoderApp_))
         showError("Could not kill %s, sorry.", settings_.encoder.encoderexe.c_str());
 }
 

@@ -1,21 +1,25 @@
 #pragma once
 
 #include "core/strings.h"
-#include "app/run/conversion.h"
 #include "tools/encoderCommand.h"
 #include "tools/grabberCommand.h"
 #include "tools/launcher.h"
 #include "tools/toolDefinitions.h"
 
+#include <QObject>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-class QObject;
 struct TrackRecord;
 
+// The conversion run: encodes the WAV page's files, then grabs and encodes
+// the CD page's selected tracks, one program end at a time.
 namespace conversion {
+
+// The app handle of the first step, which no program has.
+inline constexpr AppHandle kStartMarker = -1;
 
 // What Convert takes from the MP3 and CD pages and the two lists.
 struct ConversionSettings {
@@ -39,7 +43,7 @@ struct ConversionSettings {
 };
 
 // What the run reaches outside itself: the two lists, looked up afresh at
-// every step since the user may edit them meanwhile, and the client window.
+// every step since the user may edit them meanwhile.
 class RunEnvironment {
 public:
     virtual ~RunEnvironment() = default;
@@ -51,32 +55,44 @@ public:
     virtual void deselectTrack(std::uint32_t trackNumber) = 0;
     // Removes and frees the first WAV-list record whose text equals text.
     virtual void removeWavRecord(const std::string &text) = 0;
-    // Posts the run-finished command (WM_COMMAND 400) to the client window.
-    virtual void postRunFinished() = 0;
-    // The window that receives the programs' end notifications.
-    virtual QObject *notificationWindow() = 0;
 };
 
 // The run: a state machine stepped once at the start and once per program
 // end, all on the main thread. Files of the WAV list are encoded first, one
 // at a time, then the selected tracks are grabbed and encoded, alternately
 // or, with super grab, the next grab beside the running encode with at most
-// one grabbed WAV waiting.
-class ConversionJob final {
+// one grabbed WAV waiting. The owner connects the launcher's finished to
+// advance.
+class ConversionJob final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConversionJob)
+
 public:
-    // Takes the snapshot and makes the first step. A directory or option text
-    // longer than 255 bytes that the run would need is reported and the run
-    // ends at once, before anything starts.
+    explicit ConversionJob(Launcher &launcher, QObject *parent = nullptr);
+    ~ConversionJob() override;
+
+    // Takes the settings and makes the first step. A directory or option
+    // text longer than 255 bytes that the run would need is reported and the
+    // run ends at once, before anything starts.
     void begin(ConversionSettings settings, RunEnvironment &environment);
     // One step: app is kStartMarker at the start, else the handle of a
     // program that ended with exitCode.
     void advance(AppHandle app, int exitCode);
-    // Terminates what runs; the run ends at the notification that follows.
+    // Terminates what runs; the run ends at the program end that follows.
     void stop();
 
     bool running() const { return grabberApp_ != 0 || encoderApp_ != 0; }
     AppHandle grabberApp() const { return grabberApp_; }
     AppHandle encoderApp() const { return encoderApp_; }
+
+    // True while a grabber or encoder the run started has not ended yet.
+    // finished can come before that: after Stop or a failed tool the other
+    // program is still being terminated.
+    bool programsRunning() const;
+
+signals:
+    // The run has ended (or did not start): Convert may be pressed again.
+    void finished();
 
 private:
     enum class Event { Start, EncoderEnded, GrabberEnded, Other };
@@ -87,6 +103,7 @@ private:
     void startNextGrab();
     void abortRun(const char *executable, int exitCode, AppHandle other);
 
+    Launcher &launcher_;
     ConversionSettings settings_;
     RunEnvironment *environment_ = nullptr;
 

@@ -1,23 +1,23 @@
 #include "cd/ui/cdPage.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/profile.h"
-#include "core/shared.h"
-#include "core/strings.h"
 #include "cd/cdDrive.h"
 #include "cd/cdDrives.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/trackList.h"
-#include "cddb/cddbTypes.h"
+#include "cddb/cddbJobs.h"
 #include "cddb/ui/fuzzyMatch.h"
+#include "core/profile.h"
+#include "core/strings.h"
 #include "resources/controls.h"
-#include "tools/toolLists.h"
+#include "resources/menus.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace {
 
@@ -25,222 +25,272 @@ constexpr const char *kApplication = "CD";
 constexpr const char *kContainerInfoKey = "ContainerInfo";
 constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 characters
 
-// Sets a box's entry text, so a saved choice shows even when it is not
-// among the items.
-void setBoxText(QComboBox *box, const QString &text)
-{
-    if (auto *list = qobject_cast<DropDownList *>(box))
-        list->setEntryText(text);
-    else if (box)
-        box->setCurrentText(text);
-}
-
-QString boxText(const QComboBox *box)
-{
-    if (auto *list = qobject_cast<const DropDownList *>(box))
-        return list->entryText();
-    return box ? box->currentText() : QString();
-}
-
-class CdPageProcedure final : public PageProcedure {
-public:
-    void initDialog(PageDialog &page) override
-    {
-        tracks_.setUp(page);
-        grabberList = readGrabberDefinitions();
-        if (auto *box = findControl<QComboBox>(&page, cdpage::kGrabberBox)) {
-            for (const GrabberEntry &entry : grabberList)
-                box->addItem(QString::fromUtf8(entry.grabberid.c_str()));
-            box->setCurrentIndex(box->count() > 0 ? 0 : -1);
-        }
-        if (auto *title = findControl<QLineEdit>(&page, cdpage::kTitle))
-            title->setText(QStringLiteral("Title"));
-        if (auto *box = findControl<QComboBox>(&page, cdpage::kDriveBox)) {
-            for (const std::string &drive : listCdDrives())
-                box->addItem(QString::fromStdString(drive));
-            if (box->count() > 0)
-                box->setCurrentIndex(0);
-        }
-        load(page);
-    }
-
-    void closePage(PageDialog &page) override
-    {
-        grabberList.clear();
-        save(page);
-        tracks_.release();
-    }
-
-    void command(PageDialog &page, int id) override
-    {
-        switch (id) {
-        case cdpage::kPlayButton:
-            tracks_.popup().list = tracks_.list();
-            tracks_.popup().record =
-                tracks_.list() ? tracks_.list()->nextRecordWithEmphasis(nullptr, CRA_CURSORED) : nullptr;
-            play(page);
-            return;
-        case cdpage::kPlay:
-            play(page);
-            return;
-        case cdpage::kStopButton:
-        case cdpage::kStop:
-            stopDrive(driveText(page));
-            return;
-        case cdpage::kRefreshButton:
-        case cdpage::kRefresh:
-            // The worker reads the disc and answers with the same message.
-            if (workerWindowHandle)
-                postProgramMessage(workerWindowHandle, msg::lookupDisc, reinterpret_cast<std::intptr_t>(&page), 0);
-            return;
-        default:
-            tracks_.viewCommand(id);
-            return;
-        }
-    }
-
-    void control(PageDialog &page, int id, int code, void *data) override
-    {
-        if (id == cdpage::kTrackList)
-            tracks_.control(page, code, data);
-    }
-
-    bool programMessage(PageDialog &page, const ProgramEvent &message) override
-    {
-        switch (message.message()) {
-        case msg::lookupDisc:
-            tracks_.buildTrackList(page);
-            return true;
-        case msg::showMatchDialog:
-            // Sent by the lookup, which waits until the user has chosen.
-            if (auto *choice = reinterpret_cast<CddbMatch *>(message.mp2()))
-                showFuzzyMatchDialog(&page, reinterpret_cast<const CddbMatch *>(message.mp1()), *choice);
-            return true;
-        case msg::WM_MENUEND:
-            tracks_.menuEnd(reinterpret_cast<const QMenu *>(message.mp2()));
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    // The bitrate may have changed on the MP3 page meanwhile.
-    void shown(PageDialog &) override { tracks_.refreshMp3SizesIfChanged(); }
-
-private:
-    // Plays the track of the popup's record; nothing without one.
-    void play(PageDialog &page)
-    {
-        const ListRecord *record = tracks_.popup().record;
-        if (!listHoldsRecord(tracks_.list(), record))
-            return;
-        if (const TrackRecord *track = record->fields<TrackRecord>())
-            playTrackOnDrive(driveText(page), std::uint8_t(track->trackNumber & 0xFF));
-    }
-
-    static std::string driveText(PageDialog &page)
-    {
-        return cutUtf8(boxText(findControl<QComboBox>(&page, cdpage::kDriveBox)).toStdString(), kTextCapacity - 1);
-    }
-
-    // A text key that is missing or empty leaves the control as it is.
-    static void loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &set)
-    {
-        const QString text = readProfileString(profile, kApplication, key, kTextCapacity);
-        if (!text.isEmpty())
-            set(text);
-    }
-
-    static void loadFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
-    {
-        if (auto *box = findControl<QCheckBox>(&page, id))
-            box->setChecked(readProfileFlag(profile, kApplication, key, box->isChecked()));
-    }
-
-    static void loadEdit(ProfileHandle profile, PageDialog &page, const char *key, int id)
-    {
-        if (auto *edit = findControl<QLineEdit>(&page, id))
-            loadText(profile, key, [edit](const QString &text) { edit->setText(text); });
-    }
-
-    static void saveEdit(ProfileHandle profile, PageDialog &page, const char *key, int id)
-    {
-        if (auto *edit = findControl<QLineEdit>(&page, id))
-            writeProfileString(profile, kApplication, key, edit->text());
-    }
-
-    static void saveFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
-    {
-        if (auto *box = findControl<QCheckBox>(&page, id))
-            writeProfileFlag(profile, kApplication, key, box->isChecked());
-    }
-
-    void load(PageDialog &page)
-    {
-        ProfileSession profile;
-        if (!profile)
-            return;
-        auto *grabber = findControl<QComboBox>(&page, cdpage::kGrabberBox);
-        auto *drive = findControl<QComboBox>(&page, cdpage::kDriveBox);
-        loadText(profile.get(), "Grabber", [grabber](const QString &text) { setBoxText(grabber, text); });
-        loadText(profile.get(), "Drive", [drive](const QString &text) { setBoxText(drive, text); });
-        loadEdit(profile.get(), page, "TempDir", cdpage::kTempDir);
-        loadEdit(profile.get(), page, "Custom", cdpage::kCustom);
-        loadFlag(profile.get(), page, "SuperGrab", cdpage::kSuperGrab);
-        loadFlag(profile.get(), page, "Use CDDB", cdpage::kUseCddb);
-        loadEdit(profile.get(), page, "Title", cdpage::kTitle);
-        loadEdit(profile.get(), page, "Artist", cdpage::kArtist);
-        loadEdit(profile.get(), page, "Comments", cdpage::kComment);
-        loadEdit(profile.get(), page, "Category", cdpage::kCategory);
-        loadContainerInfo(profile.get());
-    }
-
-    // The track list's view; the mini-icons flag follows its bit.
-    void loadContainerInfo(ProfileHandle profile)
-    {
-        ListWidget *list = tracks_.list();
-        if (!list)
-            return;
-        QByteArray bytes(qsizetype(ContainerInfo::kSize), '\0');
-        if (readProfileItem(profile, kApplication, kContainerInfoKey, bytes.data(), ContainerInfo::kSize, false) !=
-            ContainerInfo::kSize)
-            return;
-        if (const std::optional<ContainerInfo> saved = ContainerInfo::fromBytes(bytes)) {
-            list->setContainerInfo(*saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
-            tracks_.setMiniIcons((saved->attributes & CV_MINI) != 0);
-        }
-    }
-
-    void save(PageDialog &page) const
-    {
-        ProfileSession profile;
-        if (!profile)
-            return;
-        writeProfileString(profile.get(), kApplication, "Grabber",
-                           boxText(findControl<QComboBox>(&page, cdpage::kGrabberBox)));
-        writeProfileString(profile.get(), kApplication, "Drive",
-                           boxText(findControl<QComboBox>(&page, cdpage::kDriveBox)));
-        saveEdit(profile.get(), page, "TempDir", cdpage::kTempDir);
-        saveEdit(profile.get(), page, "Custom", cdpage::kCustom);
-        saveFlag(profile.get(), page, "SuperGrab", cdpage::kSuperGrab);
-        saveFlag(profile.get(), page, "Use CDDB", cdpage::kUseCddb);
-        saveEdit(profile.get(), page, "Title", cdpage::kTitle);
-        saveEdit(profile.get(), page, "Artist", cdpage::kArtist);
-        saveEdit(profile.get(), page, "Comments", cdpage::kComment);
-        saveEdit(profile.get(), page, "Category", cdpage::kCategory);
-        if (const ListWidget *list = tracks_.list()) {
-            const QByteArray info = list->containerInfo().toBytes();
-            writeProfileItem(profile.get(), kApplication, kContainerInfoKey, info.constData(),
-                             std::size_t(info.size()));
-        }
-    }
-
-    TrackList tracks_;
-};
-
 } // namespace
 
-std::unique_ptr<PageProcedure> makeCdPage()
+namespace cd {
+
+CdPage::CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers, CddbJobs *jobs,
+               std::function<CddbSettings()> cddbSettings)
+    : Page(dialog), grabbers_(std::move(grabbers)), jobs_(jobs), cddbSettings_(std::move(cddbSettings)),
+      driveBox_(findControl<QComboBox>(&dialog, cdpage::kDriveBox)),
+      grabberBox_(findControl<QComboBox>(&dialog, cdpage::kGrabberBox)),
+      title_(findControl<QLineEdit>(&dialog, cdpage::kTitle)),
+      tempDir_(findControl<QLineEdit>(&dialog, cdpage::kTempDir)),
+      custom_(findControl<QLineEdit>(&dialog, cdpage::kCustom)),
+      superGrab_(findControl<QCheckBox>(&dialog, cdpage::kSuperGrab)),
+      useCddb_(findControl<QCheckBox>(&dialog, cdpage::kUseCddb)), tracks_(dialog)
 {
-    return std::make_unique<CdPageProcedure>();
+    // The popup menus' items come here.
+    tracks_.popup().loadMenu = [this](int menuId, QWidget *parent) {
+        QMenu *menu = loadMenu(menuId, parent);
+        if (menu)
+            connect(menu, &QMenu::triggered, this, &CdPage::menuItem);
+        return menu;
+    };
+    connectButton(cdpage::kPlayButton, &CdPage::playCursored);
+    connectButton(cdpage::kStopButton, &CdPage::stop);
+    connectButton(cdpage::kRefreshButton, &CdPage::refresh);
+    tracks_.setFileNameFormat([this] { return this->cddbSettings().format; });
+    if (jobs_) {
+        connect(jobs_, &CddbJobs::refreshFinished, this, &CdPage::refreshed);
+        // The lookup waits until the user has chosen (or the dialog is
+        // gone): the choice is fulfilled whatever happens here.
+        connect(jobs_, &CddbJobs::matchChoiceRequested, this,
+                [this](const std::vector<CddbMatch> &matches, const MatchPromise &choice) {
+                    fulfilChoice(*choice, showFuzzyMatchDialog(&this->dialog(), matches));
+                });
+    }
 }
+
+CdPage::~CdPage() = default;
+
+void CdPage::load()
+{
+    PageDialog &page = dialog();
+    tracks_.setUp();
+    if (grabberBox_) {
+        for (const GrabberEntry &entry : grabbers_)
+            grabberBox_->addItem(QString::fromUtf8(entry.grabberid.c_str()));
+        grabberBox_->setCurrentIndex(grabberBox_->count() > 0 ? 0 : -1);
+    }
+    if (title_)
+        title_->setText(QStringLiteral("Title"));
+    if (driveBox_) {
+        for (const std::string &drive : listCdDrives())
+            driveBox_->addItem(QString::fromStdString(drive));
+        if (driveBox_->count() > 0)
+            driveBox_->setCurrentIndex(0);
+    }
+    loadProfile(page);
+}
+
+void CdPage::save()
+{
+    saveProfile(dialog());
+    tracks_.release();
+}
+
+QString CdPage::drive() const
+{
+    return boxText(driveBox_);
+}
+
+QString CdPage::grabber() const
+{
+    return boxText(grabberBox_);
+}
+
+QString CdPage::tempDirectory() const
+{
+    return tempDir_ ? tempDir_->text() : QString();
+}
+
+QString CdPage::grabberOptions() const
+{
+    return custom_ ? custom_->text() : QString();
+}
+
+bool CdPage::superGrab() const
+{
+    return superGrab_ && superGrab_->isChecked();
+}
+
+bool CdPage::useCddb() const
+{
+    return useCddb_ && useCddb_->isChecked();
+}
+
+void CdPage::menuItem(QAction *action)
+{
+    switch (const int id = controlId(action)) {
+    case cdpage::kPlay:
+        play();
+        return;
+    case cdpage::kStop:
+        stop();
+        return;
+    case cdpage::kRefresh:
+        refresh();
+        return;
+    default:
+        tracks_.viewCommand(id);
+        return;
+    }
+}
+
+void CdPage::playCursored()
+{
+    ListWidget *list = tracks_.list();
+    tracks_.popup().list = list;
+    tracks_.popup().record = list ? list->nextRecordWithEmphasis(nullptr, CRA_CURSORED) : nullptr;
+    play();
+}
+
+void CdPage::stop()
+{
+    stopDrive(driveText());
+}
+
+void CdPage::refresh()
+{
+    // The settings count as they are now: a change while the disc is read
+    // counts from the next Refresh.
+    if (jobs_)
+        jobs_->requestRefresh(refreshRequest());
+}
+
+CddbSettings CdPage::cddbSettings() const
+{
+    return cddbSettings_ ? cddbSettings_() : CddbSettings{};
+}
+
+RefreshRequest CdPage::refreshRequest() const
+{
+    const PageDialog &page = dialog();
+    const auto text = [&page](int id) {
+        const auto *edit = findControl<QLineEdit>(&page, id);
+        return edit ? edit->text().toStdString() : std::string();
+    };
+    RefreshRequest request;
+    request.driveText = driveBox_ ? driveBox_->currentText().toStdString() : std::string();
+    request.texts = {text(cdpage::kArtist), text(cdpage::kTitle), text(cdpage::kComment), text(cdpage::kCategory)};
+    request.useCddb = useCddb();
+    request.cddb = cddbSettings();
+    return request;
+}
+
+// A failed read of the disc leaves the list as it was.
+void CdPage::refreshed(const RefreshResult &result)
+{
+    if (!result.toc)
+        return;
+    const CddbSettings &settings = result.request.cddb;
+    tracks_.buildTrackList(*result.toc, result.disc ? &*result.disc : nullptr, result.match, result.request.texts,
+                           settings.format, settings.fallbackFormat);
+}
+
+void CdPage::play()
+{
+    const ListRecord *record = tracks_.popup().record;
+    if (!listHoldsRecord(tracks_.list(), record))
+        return;
+    if (const TrackRecord *track = record->fields<TrackRecord>())
+        playTrackOnDrive(driveText(), std::uint8_t(track->trackNumber & 0xFF));
+}
+
+std::string CdPage::driveText() const
+{
+    return cutUtf8(boxText(driveBox_).toStdString(), kTextCapacity - 1);
+}
+
+// A text key that is missing or empty leaves the control as it is.
+void CdPage::loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &set)
+{
+    const QString text = readProfileString(profile, kApplication, key, kTextCapacity);
+    if (!text.isEmpty())
+        set(text);
+}
+
+void CdPage::loadFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
+{
+    if (auto *box = findControl<QCheckBox>(&page, id))
+        box->setChecked(readProfileFlag(profile, kApplication, key, box->isChecked()));
+}
+
+void CdPage::loadEdit(ProfileHandle profile, PageDialog &page, const char *key, int id)
+{
+    if (auto *edit = findControl<QLineEdit>(&page, id))
+        loadText(profile, key, [edit](const QString &text) { edit->setText(text); });
+}
+
+void CdPage::saveEdit(ProfileHandle profile, PageDialog &page, const char *key, int id)
+{
+    if (auto *edit = findControl<QLineEdit>(&page, id))
+        writeProfileString(profile, kApplication, key, edit->text());
+}
+
+void CdPage::saveFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
+{
+    if (auto *box = findControl<QCheckBox>(&page, id))
+        writeProfileFlag(profile, kApplication, key, box->isChecked());
+}
+
+void CdPage::loadProfile(PageDialog &page)
+{
+    ProfileSession profile;
+    if (!profile)
+        return;
+    auto *grabber = findControl<QComboBox>(&page, cdpage::kGrabberBox);
+    auto *drive = findControl<QComboBox>(&page, cdpage::kDriveBox);
+    loadText(profile.get(), "Grabber", [grabber](const QString &text) { setBoxText(grabber, text); });
+    loadText(profile.get(), "Drive", [drive](const QString &text) { setBoxText(drive, text); });
+    loadEdit(profile.get(), page, "TempDir", cdpage::kTempDir);
+    loadEdit(profile.get(), page, "Custom", cdpage::kCustom);
+    loadFlag(profile.get(), page, "SuperGrab", cdpage::kSuperGrab);
+    loadFlag(profile.get(), page, "Use CDDB", cdpage::kUseCddb);
+    loadEdit(profile.get(), page, "Title", cdpage::kTitle);
+    loadEdit(profile.get(), page, "Artist", cdpage::kArtist);
+    loadEdit(profile.get(), page, "Comments", cdpage::kComment);
+    loadEdit(profile.get(), page, "Category", cdpage::kCategory);
+    loadContainerInfo(profile.get());
+}
+
+// The track list's view; the mini-icons flag follows its bit.
+void CdPage::loadContainerInfo(ProfileHandle profile)
+{
+    ListWidget *list = tracks_.list();
+    if (!list)
+        return;
+    QByteArray bytes(qsizetype(ContainerInfo::kSize), '\0');
+    if (readProfileItem(profile, kApplication, kContainerInfoKey, bytes.data(), ContainerInfo::kSize, false) !=
+        ContainerInfo::kSize)
+        return;
+    if (const std::optional<ContainerInfo> saved = ContainerInfo::fromBytes(bytes)) {
+        list->setContainerInfo(*saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
+        tracks_.setMiniIcons((saved->attributes & CV_MINI) != 0);
+    }
+}
+
+void CdPage::saveProfile(PageDialog &page) const
+{
+    ProfileSession profile;
+    if (!profile)
+        return;
+    writeProfileString(profile.get(), kApplication, "Grabber",
+                       boxText(findControl<QComboBox>(&page, cdpage::kGrabberBox)));
+    writeProfileString(profile.get(), kApplication, "Drive", boxText(findControl<QComboBox>(&page, cdpage::kDriveBox)));
+    saveEdit(profile.get(), page, "TempDir", cdpage::kTempDir);
+    saveEdit(profile.get(), page, "Custom", cdpage::kCustom);
+    saveFlag(profile.get(), page, "SuperGrab", cdpage::kSuperGrab);
+    saveFlag(profile.get(), page, "Use CDDB", cdpage::kUseCddb);
+    saveEdit(profile.get(), page, "Title", cdpage::kTitle);
+    saveEdit(profile.get(), page, "Artist", cdpage::kArtist);
+    saveEdit(profile.get(), page, "Comments", cdpage::kComment);
+    saveEdit(profile.get(), page, "Category", cdpage::kCategory);
+    if (const ListWidget *list = tracks_.list()) {
+        const QByteArray info = list->containerInfo().toBytes();
+        writeProfileItem(profile.get(), kApplication, kContainerInfoKey, info.constData(), std::size_t(info.size()));
+    }
+}
+
+} // namespace cd

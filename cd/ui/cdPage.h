@@ -1,15 +1,23 @@
 #pragma once
 
-#include <memory>
+#include "cd/ui/trackList.h"
+#include "cddb/cddbSettings.h"
+#include "cddb/discRefresh.h"
+#include "core/profile.h"
+#include "tools/toolDefinitions.h"
+#include "ui/pages/pageDialog.h"
 
-class PageProcedure;
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
-// The behaviour of the CD page (dialog 100): the disc's track list, drive and
-// grabber choice, the disc texts and options, kept in the profile
-// application "CD". Refresh asks the worker to read the disc (0x1000) and the
-// reply builds the list. The main window installs it on the page dialog
-// before the dialog is initialised.
-std::unique_ptr<PageProcedure> makeCdPage();
+class CddbJobs;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
 
 namespace cdpage {
 
@@ -34,3 +42,75 @@ inline constexpr int kStop = 604;
 inline constexpr int kRefresh = 702;
 
 } // namespace cdpage
+
+namespace cd {
+
+// The CD page (dialog 100): the disc's track list, drive and grabber choice,
+// the disc texts and options, kept in the profile application "CD". Refresh
+// asks the jobs to read the disc, with the CDDB page's settings as
+// cddbSettings gives them at that moment, and the result builds the list; the
+// close-match dialog shows here while the lookup waits. Without jobs Refresh
+// does nothing; without cddbSettings the defaults apply.
+class CdPage final : public Page {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CdPage)
+
+public:
+    // The grabber box offers grabbers.
+    explicit CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers = {}, CddbJobs *jobs = nullptr,
+                    std::function<CddbSettings()> cddbSettings = {});
+    ~CdPage() override;
+
+    // Fills the boxes (the tool file's grabbers, the drives) and reads the
+    // profile.
+    void load() override;
+    void save() override;
+
+    TrackList &trackList() { return tracks_; }
+    // What the page shows now.
+    QString drive() const;
+    QString grabber() const;
+    QString tempDirectory() const;
+    QString grabberOptions() const; // "Custom"
+    bool superGrab() const;
+    bool useCddb() const;
+
+public slots:
+    // The items of the menus 602 and 700 (and the view submenu).
+    void menuItem(QAction *action);
+    // The buttons: Play plays the cursored track.
+    void playCursored();
+    void stop();
+    void refresh();
+
+private:
+    CddbSettings cddbSettings() const;
+    RefreshRequest refreshRequest() const;
+    void refreshed(const RefreshResult &result);
+    // Plays the track of the popup's record; nothing without one.
+    void play();
+    std::string driveText() const;
+
+    static void loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &set);
+    static void loadFlag(ProfileHandle profile, PageDialog &page, const char *key, int id);
+    static void loadEdit(ProfileHandle profile, PageDialog &page, const char *key, int id);
+    static void saveEdit(ProfileHandle profile, PageDialog &page, const char *key, int id);
+    static void saveFlag(ProfileHandle profile, PageDialog &page, const char *key, int id);
+    void loadProfile(PageDialog &page);
+    void loadContainerInfo(ProfileHandle profile);
+    void saveProfile(PageDialog &page) const;
+
+    std::vector<GrabberEntry> grabbers_;
+    CddbJobs *jobs_;
+    std::function<CddbSettings()> cddbSettings_;
+    QComboBox *driveBox_;
+    QComboBox *grabberBox_;
+    QLineEdit *title_;
+    QLineEdit *tempDir_;
+    QLineEdit *custom_;
+    QCheckBox *superGrab_;
+    QCheckBox *useCddb_;
+    TrackList tracks_;
+};
+
+} // namespace cd

@@ -1,18 +1,15 @@
 #include "cd/ui/trackList.h"
 
-#include "core/controlId.h"
-#include "core/shared.h"
-#include "core/strings.h"
 #include "cd/discToc.h"
 #include "cd/fileNames.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbTypes.h"
 #include "cddb/discRefresh.h"
-#include "cddb/ui/cddbPage.h"
+#include "core/strings.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "tools/mp3Bitrate.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QKeyEvent>
@@ -43,29 +40,15 @@ QString qtext(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-std::string fieldText(const PageDialog &page, int id, std::size_t maxBytes = kFieldMax)
+void setField(QLineEdit *edit, const std::optional<std::string> &text)
 {
-    const auto *edit = findControl<QLineEdit>(&page, id);
-    return edit ? cutUtf8(edit->text().toStdString(), maxBytes) : std::string();
-}
-
-void setField(PageDialog &page, int id, const std::optional<std::string> &text)
-{
-    if (auto *edit = findControl<QLineEdit>(&page, id))
+    if (edit)
         edit->setText(qtext(text.value_or(std::string())));
 }
 
-std::string cddbFormat(int id, const char *standard)
+std::string trackName(std::string_view format, const TrackRecord &track, const std::string &comment)
 {
-    QWidget *cddb = pageTable[CddbPage].window;
-    if (const auto *edit = cddb ? findControl<QLineEdit>(cddb, id) : nullptr)
-        return cutUtf8(edit->text().toStdString(), kFormatMax);
-    return standard;
-}
-
-std::string trackName(const PageDialog &page, std::string_view format, const TrackRecord &track)
-{
-    return makeTrackFileName(format, track, fieldText(page, cdpage::kComment));
+    return makeTrackFileName(cutUtf8(std::string(format), kFormatMax), track, cutUtf8(comment, kFieldMax));
 }
 
 // A record of the table of contents, tags and name still empty.
@@ -129,26 +112,31 @@ std::vector<ListColumn> trackColumns()
     return columns;
 }
 
-std::string fileNameFormat()
-{
-    return cddbFormat(cddbpage::kFormat, cddbpage::kDefaultFormat);
-}
-
-std::string fallbackFileNameFormat()
-{
-    return cddbFormat(cddbpage::kFallbackFormat, cddbpage::kDefaultFallbackFormat);
-}
-
 } // namespace tracklist
 
-TrackList::TrackList()
+namespace cd {
+
+TrackList::TrackList(PageDialog &page)
+    : list_(findControl<ListWidget>(&page, cdpage::kTrackList)),
+      artist_(findControl<QLineEdit>(&page, cdpage::kArtist)), title_(findControl<QLineEdit>(&page, cdpage::kTitle)),
+      comment_(findControl<QLineEdit>(&page, cdpage::kComment)),
+      category_(findControl<QLineEdit>(&page, cdpage::kCategory))
 {
     popup_.loadMenu = &loadMenu;
+    if (!list_)
+        return;
+    connect(list_, &ListWidget::contextMenuRequested, this, &TrackList::openPopup);
+    connect(list_, &ListWidget::editEnded, this, [this](ListRecord *record, int column) { editEnded(record, column); });
+    list_->setEditFilter([this](const ListRecord &, int column, const QString &, std::size_t bytes) {
+        return allowEdit(column, bytes);
+    });
+    list_->setKeyHandler([this](QKeyEvent &event) { return keyDown(event); });
 }
 
-void TrackList::setUp(PageDialog &page)
+TrackList::~TrackList() = default;
+
+void TrackList::setUp()
 {
-    list_ = findControl<ListWidget>(&page, cdpage::kTrackList);
     audioIcon_ = resourceIcon(kAudioTrackIcon);
     dataIcon_ = resourceIcon(kDataTrackIcon);
     if (!list_)
@@ -159,7 +147,6 @@ void TrackList::setUp(PageDialog &page)
     info.splitBar = kSplitBar;
     info.attributes = (info.attributes & ~(CV_ICON | CV_NAME | CV_TREE)) | CV_DETAIL | CA_DETAILSVIEWTITLES;
     list_->setContainerInfo(info, CMA_FLWINDOWATTR | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR);
-    list_->setKeyHandler([this, &page](QKeyEvent &event) { return keyDown(page, event); });
 }
 
 void TrackList::release()
@@ -173,29 +160,30 @@ void TrackList::release()
     list_->setColumns({});
 }
 
-void TrackList::buildTrackList(PageDialog &page)
+std::string TrackList::fieldText(const QLineEdit *field) const
 {
-    // What was taken goes when this returns.
-    const LookupResults results = takeLookupResults();
-    if (results.toc)
-        buildTrackList(page, *results.toc, results.connection ? &results.connection->disc : nullptr, results.match);
+    return field ? cutUtf8(field->text().toStdString(), kFieldMax) : std::string();
 }
 
-void TrackList::buildTrackList(PageDialog &page, const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match)
+void TrackList::buildTrackList(const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match, const DiscTexts &texts,
+                               const std::string &format, const std::string &fallbackFormat)
 {
-    const std::uint16_t kbps = currentBitrate();
+    const std::uint16_t kbps = kbps_;
     if (!list_)
         return;
     if (disc) {
-        setField(page, cdpage::kArtist, disc->artist);
-        setField(page, cdpage::kTitle, disc->title);
-        setField(page, cdpage::kComment, disc->extendedData);
-        setField(page, cdpage::kCategory, match.category.str());
+        setField(artist_, disc->artist);
+        setField(title_, disc->title);
+        setField(comment_, disc->extendedData);
+        setField(category_, match.category.str());
     }
     popup_.record = nullptr;
     list_->removeAllRecords();
 
-    const std::string format = disc ? tracklist::fileNameFormat() : tracklist::fallbackFileNameFormat();
+    const std::string &name = disc ? format : fallbackFormat;
+    // %C is the CD comment: the record's, as the field now shows it, or the
+    // one of the request.
+    const std::string comment = disc ? fieldText(comment_) : texts.comment;
     const std::size_t count = std::min<std::size_t>(std::size_t(toc.trackCount()), toc.trackTable.size());
     ListRecords records = ListWidget::allocateRecords<TrackRecord>(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -210,22 +198,28 @@ void TrackList::buildTrackList(PageDialog &page, const DiscToc &toc, const DiscI
             track.tag.comment = entry.extendedData.value_or(std::string());
             track.tag.genre = match.category.view();
         } else {
-            track.tag.artist = fieldText(page, cdpage::kArtist);
-            track.tag.album = fieldText(page, cdpage::kTitle);
-            track.tag.comment = fieldText(page, cdpage::kComment);
-            track.tag.genre = fieldText(page, cdpage::kCategory);
+            track.tag.artist = cutUtf8(texts.artist, kFieldMax);
+            track.tag.album = cutUtf8(texts.title, kFieldMax);
+            track.tag.comment = cutUtf8(texts.comment, kFieldMax);
+            track.tag.genre = cutUtf8(texts.category, kFieldMax);
         }
         record.icon = track.isData() ? dataIcon_ : audioIcon_;
-        record.text = qtext(trackName(page, format, track));
+        record.text = qtext(trackName(name, track, comment));
     }
     list_->insertRecords(std::move(records));
+}
+
+void TrackList::setBitrate(std::uint16_t kbps)
+{
+    kbps_ = kbps;
+    refreshMp3Sizes();
 }
 
 void TrackList::refreshMp3Sizes()
 {
     if (!list_)
         return;
-    const std::uint16_t kbps = currentBitrate();
+    const std::uint16_t kbps = kbps_;
     for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
         TrackRecord *track = r->fields<TrackRecord>();
         if (!track)
@@ -238,39 +232,10 @@ void TrackList::refreshMp3Sizes()
     list_->invalidateColumns();
 }
 
-void TrackList::refreshMp3SizesIfChanged()
+void TrackList::openPopup(ListRecord *record, const QPoint &globalPos)
 {
-    const unsigned generation = bitrateGeneration();
-    if (generation == bitrateGeneration_)
-        return;
-    bitrateGeneration_ = generation;
-    refreshMp3Sizes();
-}
-
-void TrackList::control(PageDialog &page, int code, void *data)
-{
-    if (!list_ || (!data && code != CN_CONTEXTMENU))
-        return;
-    switch (code) {
-    case CN_REALLOCPSZ:
-        reallocText(*static_cast<ListEditInfo *>(data));
-        return;
-    case CN_ENDEDIT:
-        endEdit(page, *static_cast<const ListEditInfo *>(data));
-        return;
-    case CN_CONTEXTMENU:
-        openListPopup(&page, cdpage::kTrackList, static_cast<ListRecord *>(data), tracklist::kRecordMenu,
-                      tracklist::kBackgroundMenu, popup_, list_->lastContextMenuPosition());
-        setMiniIconsCheck(popup_, miniIcons_);
-        return;
-    default:
-        return;
-    }
-}
-
-bool TrackList::menuEnd(const QMenu *menu)
-{
-    return endListPopup(menu, popup_);
+    openListPopup(list_, record, tracklist::kRecordMenu, tracklist::kBackgroundMenu, popup_, globalPos);
+    setMiniIconsCheck(popup_, miniIcons_);
 }
 
 bool TrackList::viewCommand(int id)
@@ -278,49 +243,47 @@ bool TrackList::viewCommand(int id)
     return listViewCommand(list_, id, miniIcons_);
 }
 
-bool TrackList::keyDown(PageDialog &page, QKeyEvent &event)
+bool TrackList::keyDown(QKeyEvent &event)
 {
-    return listKeyDown(&page, list_, event, tracklist::kRecordMenu, tracklist::kBackgroundMenu, popup_, miniIcons_);
+    return listKeyDown(list_, event, tracklist::kRecordMenu, tracklist::kBackgroundMenu, popup_, miniIcons_);
 }
 
-void TrackList::reallocText(ListEditInfo &edit) const
+// The record's text takes any name; a tag as much as its field holds.
+bool TrackList::allowEdit(int column, std::size_t bytes) const
 {
-    if (list_->isTextColumn(edit.column)) {
-        edit.allow = true;
-        return;
-    }
-    switch (edit.column) {
+    if (list_->isTextColumn(column))
+        return true;
+    switch (column) {
     case tracklist::kTitle:
     case tracklist::kArtist:
     case tracklist::kAlbum:
     case tracklist::kGenre:
     case tracklist::kComment:
-        edit.allow = edit.size <= kTagEditSize;
-        return;
+        return bytes <= kTagEditSize;
     case tracklist::kYear:
-        edit.allow = edit.size <= kYearEditSize;
-        return;
+        return bytes <= kYearEditSize;
     default:
-        edit.allow = false;
-        return;
+        return false;
     }
 }
 
-void TrackList::endEdit(PageDialog &page, const ListEditInfo &edit) const
+void TrackList::editEnded(ListRecord *record, int column)
 {
-    ListRecord *record = edit.record;
     const TrackRecord *track = record ? record->fields<TrackRecord>() : nullptr;
     if (!track || !list_->contains(record))
         return;
     std::string name;
-    if (list_->isTextColumn(edit.column)) {
+    if (list_->isTextColumn(column)) {
         name = cutTrackFileName(record->text.toStdString());
         fileNameCharMap(name);
     } else {
         // A tag text renames the track by the primary format, also after a
         // refused edit: a name the user typed by hand goes.
-        name = trackName(page, tracklist::fileNameFormat(), *track);
+        const std::string format = fileNameFormat_ ? fileNameFormat_() : std::string(cddb::kDefaultFormat);
+        name = trackName(format, *track, fieldText(comment_));
     }
     record->text = qtext(name);
     list_->invalidateRecord(record);
 }
+
+} // namespace cd

@@ -4,19 +4,25 @@
 #include "ui/lists/listWidget.h"
 
 #include <QIcon>
+#include <QObject>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PageDialog;
-class QMenu;
+class QLineEdit;
 struct CddbMatch;
 struct DiscInfo;
+struct DiscTexts;
 struct DiscToc;
+struct TrackRecord;
 
 // The CD page's track list (container 101): one RecordWith<TrackRecord> per
 // track, its text the track's file name. Built anew from the disc refresh
-// job's hand-over, edited in place, with the popup menus 602 and 700.
+// refresh's result, edited in place, with the popup menus 602 and 700.
 
 namespace tracklist {
 
@@ -43,22 +49,24 @@ inline constexpr int kBackgroundMenu = 700;
 
 std::vector<ListColumn> trackColumns();
 
-// The two file name formats as the CDDB page holds them now (controls 417
-// and 421), at most 255 bytes; its defaults while no CDDB page is loaded.
-std::string fileNameFormat();
-std::string fallbackFileNameFormat();
-
 } // namespace tracklist
 
-// The list's state on the CD page: the icons, the mini-icons flag, the popup
-// state and the bitrate generation the MP3 sizes were last computed for.
-class TrackList final {
+namespace cd {
+
+// The list on the CD page: the icons, the mini-icons flag, the popup state
+// and the bitrate the MP3 sizes are computed for. It reads and fills the
+// CD page's disc texts (artist, title, comment, category).
+class TrackList final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TrackList)
+
 public:
-    TrackList();
+    explicit TrackList(PageDialog &page);
+    ~TrackList() override;
 
     // Columns and settings of the page's list (split details view, left pane
-    // up to "Filename", split bar at 100, titles), its keys and the icons.
-    void setUp(PageDialog &page);
+    // up to "Filename", split bar at 100, titles) and the icons.
+    void setUp();
     // Frees every record and the columns (the page closes).
     void release();
 
@@ -67,36 +75,47 @@ public:
     bool miniIcons() const { return miniIcons_; }
     void setMiniIcons(bool on) { miniIcons_ = on; }
 
-    // The reply of the disc refresh job: takes its results (lookupToc and
-    // lookupConnection are none afterwards) and replaces the records from the
-    // table of contents, with the disc of the connection (if any) and the
-    // match. Nothing changes when no table of contents was left.
-    void buildTrackList(PageDialog &page);
-    // The same from given parts; disc is null without CDDB data.
-    void buildTrackList(PageDialog &page, const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match);
+    // Replaces the records from the table of contents of a refresh. With a
+    // disc record (disc not null) the tracks are tagged from it and its
+    // match, the page's disc texts are set from it and format names the
+    // files; without one the tags come from texts and fallbackFormat names
+    // them. A format is used up to 255 bytes.
+    void buildTrackList(const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match, const DiscTexts &texts,
+                        const std::string &format, const std::string &fallbackFormat);
+
+    // The primary file name format as the CDDB page holds it at the moment,
+    // for the renaming after a tag edit; its default when none is given.
+    void setFileNameFormat(std::function<std::string()> format) { fileNameFormat_ = std::move(format); }
 
     // The MP3 size of every record by the current bitrate.
     void refreshMp3Sizes();
-    // refreshMp3Sizes when the bitrate generation moved since the last time
-    // (the page is shown).
-    void refreshMp3SizesIfChanged();
-
-    // The list's notifications CN_REALLOCPSZ, CN_ENDEDIT and CN_CONTEXTMENU.
-    void control(PageDialog &page, int code, void *data);
-    // WM_MENUEND.
-    bool menuEnd(const QMenu *menu);
-    // View commands 703 to 706, 710 and 711.
+    // View commands 703 to 706, 710 and 711; false for another id.
     bool viewCommand(int id);
 
-private:
-    bool keyDown(PageDialog &page, QKeyEvent &event);
-    void reallocText(ListEditInfo &edit) const;
-    void endEdit(PageDialog &page, const ListEditInfo &edit) const;
+public slots:
+    // The MP3 page's bitrate changed: the MP3 sizes follow.
+    void setBitrate(std::uint16_t kbps);
 
-    ListWidget *list_ = nullptr;
+private slots:
+    void openPopup(ListRecord *record, const QPoint &globalPos);
+    void editEnded(ListRecord *record, int column);
+
+private:
+    bool keyDown(QKeyEvent &event);
+    bool allowEdit(int column, std::size_t bytes) const;
+    std::string fieldText(const QLineEdit *field) const;
+
+    ListWidget *list_;
+    QLineEdit *artist_;
+    QLineEdit *title_;
+    QLineEdit *comment_;
+    QLineEdit *category_;
     QIcon audioIcon_;
     QIcon dataIcon_;
     bool miniIcons_ = false;
+    std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
     PopupState popup_;
-    unsigned bitrateGeneration_ = 0; // as the counter starts
+    std::function<std::string()> fileNameFormat_;
 };
+
+} // namespace cd

@@ -1,12 +1,10 @@
 #include "cddb/ui/cddbPage.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/profile.h"
-#include "core/shared.h"
+#include "cddb/cddbJobs.h"
 #include "cddb/serverList.h"
 #include "cddb/serverListUpdate.h"
-#include "ui/pages/pageDialog.h"
+#include "core/profile.h"
+#include "ui/pages/controlId.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -19,17 +17,14 @@ using namespace cddbpage;
 constexpr const char *kApplication = "CDDB";
 constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 characters
 
-void addServer(PageDialog &page, int listId)
+void addServer(QListWidget *list, const QLineEdit *entry)
 {
-    auto *list = findControl<QListWidget>(&page, listId);
-    auto *entry = findControl<QLineEdit>(&page, kNewServer);
     if (list && entry && !entry->text().isEmpty())
         list->addItem(entry->text());
 }
 
-void deleteSelected(PageDialog &page, int listId)
+void deleteSelected(QListWidget *list)
 {
-    auto *list = findControl<QListWidget>(&page, listId);
     if (!list)
         return;
     for (int row = list->count() - 1; row >= 0; --row)
@@ -108,79 +103,149 @@ void saveFlag(ProfileHandle profile, PageDialog &page, const char *key, int id)
         writeProfileFlag(profile, kApplication, key, box->isChecked());
 }
 
-class CddbPageProcedure final : public PageProcedure {
-public:
-    void initDialog(PageDialog &page) override
-    {
-        if (auto *format = findControl<QLineEdit>(&page, kFormat))
-            format->setText(QString::fromLatin1(kDefaultFormat));
-        if (auto *fallback = findControl<QLineEdit>(&page, kFallbackFormat))
-            fallback->setText(QString::fromLatin1(kDefaultFallbackFormat));
+std::vector<cddb::ServerListEntry> serverEntries(const PageDialog &page, int listId)
+{
+    std::vector<cddb::ServerListEntry> entries;
+    if (const auto *list = findControl<QListWidget>(&page, listId))
+        for (int row = 0; row < list->count(); ++row)
+            entries.push_back({list->item(row)->text().toStdString(), list->item(row)->isSelected()});
+    return entries;
+}
 
-        ProfileSession profile;
-        if (!profile)
-            return;
-        loadList(profile.get(), page, kServers, "Servers", "Selected servers");
-        loadList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
-        loadText(profile.get(), page, "Format", kFormat);
-        loadText(profile.get(), page, "Fallback format", kFallbackFormat);
-        loadText(profile.get(), page, "Proxy", kProxy);
-        loadText(profile.get(), page, "E-Mail", kEmail);
-        loadFlag(profile.get(), page, "Use HTTP", kUseHttp);
-        loadFlag(profile.get(), page, "Try All", kTryAll);
-    }
+QStringList itemTexts(const QListWidget &list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.count(); ++row)
+        texts.push_back(list.item(row)->text());
+    return texts;
+}
 
-    void closePage(PageDialog &page) override
-    {
-        ProfileSession profile;
-        if (!profile)
-            return;
-        saveList(profile.get(), page, kServers, "Servers", "Selected servers");
-        saveList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
-        saveText(profile.get(), page, "Proxy", kProxy);
-        saveText(profile.get(), page, "Format", kFormat);
-        saveText(profile.get(), page, "Fallback format", kFallbackFormat);
-        saveText(profile.get(), page, "E-Mail", kEmail);
-        saveFlag(profile.get(), page, "Use HTTP", kUseHttp);
-        saveFlag(profile.get(), page, "Try All", kTryAll);
-    }
+// The sites a server delivered join the lists, not selected.
+void applySiteLists(PageDialog &page, const SiteListResult &result)
+{
+    auto *servers = findControl<QListWidget>(&page, kServers);
+    auto *httpServers = findControl<QListWidget>(&page, kHttpServers);
+    if (!result.lists || !servers || !httpServers)
+        return;
+    const MergedServerLists merged = mergeSiteLists(itemTexts(*servers), itemTexts(*httpServers), *result.lists);
+    for (auto [list, texts] : {std::pair{servers, &merged.servers}, std::pair{httpServers, &merged.httpServers}})
+        for (qsizetype row = list->count(); row < texts->size(); ++row)
+            list->addItem(texts->at(row));
+}
 
-    // The worker's reply to Update: the sites it found join the lists.
-    bool programMessage(PageDialog &page, const ProgramEvent &event) override
-    {
-        if (event.message() != msg::updateServerLists)
-            return false;
-        mergeSiteLists(&page);
-        return true;
-    }
+// The page's settings.
+void loadProfile(PageDialog &page)
+{
+    ProfileSession profile;
+    if (!profile)
+        return;
+    loadList(profile.get(), page, kServers, "Servers", "Selected servers");
+    loadList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
+    loadText(profile.get(), page, "Format", kFormat);
+    loadText(profile.get(), page, "Fallback format", kFallbackFormat);
+    loadText(profile.get(), page, "Proxy", kProxy);
+    loadText(profile.get(), page, "E-Mail", kEmail);
+    loadFlag(profile.get(), page, "Use HTTP", kUseHttp);
+    loadFlag(profile.get(), page, "Try All", kTryAll);
+}
 
-    void command(PageDialog &page, int id) override
-    {
-        switch (id) {
-        case kAddServer:
-            addServer(page, kServers);
-            break;
-        case kAddHttpServer:
-            addServer(page, kHttpServers);
-            break;
-        case kDeleteServer:
-            deleteSelected(page, kServers);
-            break;
-        case kDeleteHttpServer:
-            deleteSelected(page, kHttpServers);
-            break;
-        case kUpdate:
-            postProgramMessage(workerWindowHandle, msg::updateServerLists, reinterpret_cast<std::intptr_t>(&page), 0);
-            break;
-        default:
-            break;
-        }
-    }
-};
+void saveProfile(PageDialog &page)
+{
+    ProfileSession profile;
+    if (!profile)
+        return;
+    saveList(profile.get(), page, kServers, "Servers", "Selected servers");
+    saveList(profile.get(), page, kHttpServers, "HTTP servers", "Selected HTTP servers");
+    saveText(profile.get(), page, "Proxy", kProxy);
+    saveText(profile.get(), page, "Format", kFormat);
+    saveText(profile.get(), page, "Fallback format", kFallbackFormat);
+    saveText(profile.get(), page, "E-Mail", kEmail);
+    saveFlag(profile.get(), page, "Use HTTP", kUseHttp);
+    saveFlag(profile.get(), page, "Try All", kTryAll);
+}
 
 } // namespace
 
-std::unique_ptr<PageProcedure> makeCddbPage()
+CddbSettings cddbSettingsOf(const PageDialog &page)
 {
-    return std::make_unique<CddbPageProcedure>();
+    const auto checked = [&page](int id) {
+        const auto *box = findControl<QCheckBox>(&page, id);
+        return box && box->isChecked();
+    };
+    const auto text = [&page](int id, const char *standard = "") {
+        const auto *edit = findControl<QLineEdit>(&page, id);
+        return edit ? edit->text().toStdString() : std::string(standard);
+    };
+    CddbSettings settings;
+    settings.servers = serverEntries(page, kServers);
+    settings.httpServers = serverEntries(page, kHttpServers);
+    settings.useHttp = checked(kUseHttp);
+    settings.tryAll = checked(kTryAll);
+    settings.proxy = text(kProxy);
+    settings.email = text(kEmail);
+    settings.format = text(kFormat, kDefaultFormat);
+    settings.fallbackFormat = text(kFallbackFormat, kDefaultFallbackFormat);
+    return settings;
 }
+
+namespace cddb {
+
+CddbPage::CddbPage(PageDialog &dialog, CddbJobs *jobs)
+    : Page(dialog), jobs_(jobs), servers_(findControl<QListWidget>(&dialog, kServers)),
+      httpServers_(findControl<QListWidget>(&dialog, kHttpServers)),
+      newServer_(findControl<QLineEdit>(&dialog, kNewServer))
+{
+    connectButton(kAddServer, &CddbPage::addServer);
+    connectButton(kAddHttpServer, &CddbPage::addHttpServer);
+    connectButton(kDeleteServer, &CddbPage::deleteServers);
+    connectButton(kDeleteHttpServer, &CddbPage::deleteHttpServers);
+    connectButton(kUpdate, &CddbPage::update);
+    if (jobs_)
+        connect(jobs_, &CddbJobs::siteListsFinished, this,
+                [this](const SiteListResult &result) { applySiteLists(this->dialog(), result); });
+}
+
+CddbPage::~CddbPage() = default;
+
+void CddbPage::load()
+{
+    PageDialog &page = dialog();
+    if (auto *format = findControl<QLineEdit>(&page, kFormat))
+        format->setText(QString::fromLatin1(kDefaultFormat));
+    if (auto *fallback = findControl<QLineEdit>(&page, kFallbackFormat))
+        fallback->setText(QString::fromLatin1(kDefaultFallbackFormat));
+    loadProfile(page);
+}
+
+void CddbPage::save()
+{
+    saveProfile(dialog());
+}
+
+void CddbPage::addServer()
+{
+    ::addServer(servers_, newServer_);
+}
+
+void CddbPage::addHttpServer()
+{
+    ::addServer(httpServers_, newServer_);
+}
+
+void CddbPage::deleteServers()
+{
+    deleteSelected(servers_);
+}
+
+void CddbPage::deleteHttpServers()
+{
+    deleteSelected(httpServers_);
+}
+
+void CddbPage::update()
+{
+    if (jobs_)
+        jobs_->requestSiteLists(cddbSettingsOf(dialog()));
+}
+
+} // namespace cddb

@@ -1,14 +1,17 @@
 #pragma once
 
-#include <memory>
+#include "cddb/cddbSettings.h"
+#include "ui/pages/pageDialog.h"
 
-class PageProcedure;
+class CddbJobs;
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 
-// The behaviour of the CDDB page (dialog 400): the two server lists, the
-// proxy, the e-mail address and the two file name formats, kept in the
-// profile application "CDDB". The controls are the live settings the
-// lookups and the track naming read.
-std::unique_ptr<PageProcedure> makeCddbPage();
+// The settings the CDDB page's controls hold now, for a job or the track
+// naming.
+CddbSettings cddbSettingsOf(const PageDialog &page);
 
 namespace cddbpage {
 
@@ -27,7 +30,40 @@ inline constexpr int kFormat = 417;
 inline constexpr int kEmail = 419;
 inline constexpr int kFallbackFormat = 421;
 
-inline constexpr const char *kDefaultFormat = "%k-%t";
-inline constexpr const char *kDefaultFallbackFormat = "%l_%k";
+inline constexpr const char *kDefaultFormat = cddb::kDefaultFormat;
+inline constexpr const char *kDefaultFallbackFormat = cddb::kDefaultFallbackFormat;
 
 } // namespace cddbpage
+
+namespace cddb {
+
+// The CDDB page (dialog 400): the two server lists, the proxy, the e-mail
+// address and the two file name formats, kept in the profile application
+// "CDDB". Update asks the jobs for the servers' site lists and merges what
+// comes back into the two lists; without jobs Update does nothing.
+class CddbPage final : public Page {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CddbPage)
+
+public:
+    explicit CddbPage(PageDialog &dialog, CddbJobs *jobs = nullptr);
+    ~CddbPage() override;
+
+    void load() override;
+    void save() override;
+
+private slots:
+    void addServer();
+    void addHttpServer();
+    void deleteServers();
+    void deleteHttpServers();
+    void update();
+
+private:
+    CddbJobs *jobs_;
+    QListWidget *servers_;
+    QListWidget *httpServers_;
+    QLineEdit *newServer_;
+};
+
+} // namespace cddb

@@ -1,9 +1,7 @@
 #include "cddb/ui/fuzzyMatch.h"
 
-#include "core/controlId.h"
-#include "cddb/cddbTypes.h"
 #include "resources/dialogs.h"
-#include "ui/pages/pageDialog.h"
+#include "ui/pages/controlId.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -13,59 +11,65 @@ namespace {
 // Each item carries its entry's index in the lookup's list.
 constexpr int kEntryRole = Qt::UserRole;
 
-class FuzzyMatchProcedure final : public PageProcedure {
-public:
-    FuzzyMatchProcedure(const CddbMatch *matches, CddbMatch *choice) : matches_(matches), choice_(choice) {}
-
-    void initDialog(PageDialog &dialog) override
-    {
-        auto *list = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
-        if (list) {
-            list->setFocus();
-            for (int i = 0; matches_ && matches_[i].discId != 0; ++i) {
-                auto *item = new QListWidgetItem(QString::fromUtf8(matches_[i].title.c_str()), list);
-                item->setData(kEntryRole, i);
-            }
-            // Nothing is chosen until the user picks a line.
-            list->clearSelection();
-        }
-        if (choice_)
-            *choice_ = CddbMatch{};
-    }
-
-    void command(PageDialog &dialog, int id) override
-    {
-        if (id != PageDialog::DID_OK || !choice_)
-            return;
-        auto *list = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
-        const QList<QListWidgetItem *> selected = list ? list->selectedItems() : QList<QListWidgetItem *>();
-        if (!selected.isEmpty())
-            *choice_ = matches_[selected.front()->data(kEntryRole).toInt()];
-    }
-
-private:
-    const CddbMatch *matches_;
-    CddbMatch *choice_;
-};
-
 } // namespace
 
-std::unique_ptr<PageProcedure> makeFuzzyMatchProcedure(const CddbMatch *matches, CddbMatch *choice)
+namespace cddb {
+
+FuzzyMatch::FuzzyMatch(PageDialog &dialog, std::vector<CddbMatch> matches, CddbMatch &choice)
+    : Page(dialog), matches_(std::move(matches)), choice_(choice),
+      list_(findControl<QListWidget>(&dialog, fuzzymatch::kMatchList))
 {
-    return std::make_unique<FuzzyMatchProcedure>(matches, choice);
+    connectButton(PageDialog::DID_OK, &FuzzyMatch::accept);
+    connectButton(PageDialog::DID_CANCEL, &FuzzyMatch::reject);
 }
 
-int showFuzzyMatchDialog(QWidget *owner, const CddbMatch *matches, CddbMatch &choice)
+FuzzyMatch::~FuzzyMatch() = default;
+
+void FuzzyMatch::load()
 {
-    // The owner may go while the dialog runs, and takes the dialog with it.
-    const QPointer<PageDialog> dialog(createDialog(fuzzymatch::kDialogId, owner));
-    if (!dialog) {
-        choice = CddbMatch{};
-        return PageDialog::DID_CANCEL;
+    if (list_) {
+        list_->setFocus();
+        // An empty record ends the list, as a server's list ends.
+        for (std::size_t i = 0; i < matches_.size() && matches_[i].discId != 0; ++i) {
+            auto *item = new QListWidgetItem(QString::fromUtf8(matches_[i].title.c_str()), list_);
+            item->setData(kEntryRole, qulonglong(i));
+        }
+        // Nothing is chosen until the user picks a line.
+        list_->clearSelection();
     }
-    dialog->setProcedure(makeFuzzyMatchProcedure(matches, &choice));
-    dialog->initDialog();
+    choice_ = CddbMatch{};
+}
+
+void FuzzyMatch::accept()
+{
+    const QList<QListWidgetItem *> selected = list_ ? list_->selectedItems() : QList<QListWidgetItem *>();
+    if (!selected.isEmpty()) {
+        const std::size_t entry = std::size_t(selected.front()->data(kEntryRole).toULongLong());
+        if (entry < matches_.size())
+            choice_ = matches_[entry];
+    }
+    if (dialog().isRunningModal())
+        dialog().dismiss(PageDialog::DID_OK);
+}
+
+void FuzzyMatch::reject()
+{
+    if (dialog().isRunningModal())
+        dialog().dismiss(PageDialog::DID_CANCEL);
+}
+
+} // namespace cddb
+
+CddbMatch showFuzzyMatchDialog(QWidget *owner, const std::vector<CddbMatch> &matches)
+{
+    // The choice lives here, not in the dialog: the owner may go while the
+    // dialog runs, and takes the dialog with it.
+    CddbMatch choice;
+    const QPointer<PageDialog> dialog(createDialog(fuzzymatch::kDialogId, owner));
+    if (!dialog)
+        return choice;
+    (new cddb::FuzzyMatch(*dialog, matches, choice))->load();
     const int result = dialog->exec();
     delete dialog.data();
-    return result == PageDialog::DID_OK ? result : PageDialog::DID_CANCEL;
+    return result == PageDialog::DID_OK ? choice : CddbMatch{};
 }

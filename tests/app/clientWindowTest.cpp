@@ -1,15 +1,24 @@
 #include "appFixture.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
 #include "app/notebook.h"
+#include "app/pages.h"
+#include "cd/trackRecord.h"
+#include "cd/ui/cdPage.h"
+#include "cddb/cddbJobs.h"
+#include "cddb/ui/cddbPage.h"
+#include "core/cancelToken.h"
+#include "core/report.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
+#include "tools/ui/mp3Page.h"
+#include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
+#include "wav/ui/wavPage.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -43,13 +52,14 @@ TEST_F(MainWindowTest, FivePagesInTableOrder)
     EXPECT_EQ(notebook->tabBar()->count(), 4);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        const NotebookPage &row = pageTable[std::size_t(i)];
+        const auto row = PageRow(i);
         const int id = notebook->pageId(i);
-        EXPECT_EQ(row.pageId, id);
-        ASSERT_NE(row.window, nullptr);
-        EXPECT_EQ(notebook->pageWindow(id), row.window);
-        EXPECT_EQ(controlId(row.window), expected[i].dialogId);
-        EXPECT_EQ(notebook->pageData(id), &row);
+        EXPECT_EQ(client()->pageId(row), id);
+        ASSERT_NE(client()->pageDialog(row), nullptr);
+        EXPECT_EQ(notebook->pageWindow(id), client()->pageDialog(row));
+        EXPECT_EQ(pageTable[row].window, client()->pageDialog(row)) << "kept for the code that reads controls";
+        EXPECT_EQ(controlId(client()->pageDialog(row)), expected[i].dialogId);
+        EXPECT_EQ(notebook->pageData(id), &kNotebookPages[row]);
         EXPECT_EQ(notebook->statusLineText(id), QString::fromUtf8(expected[i].status));
         EXPECT_EQ(notebook->tabText(id), QString::fromUtf8(expected[i].tab));
         EXPECT_EQ(notebook->tabIndex(id), expected[i].tabIndex);
@@ -63,7 +73,7 @@ TEST_F(MainWindowTest, StatusTextAndPageButtonsFollowThePage)
 {
     frame->show();
     Notebook *notebook = client()->notebook();
-    EXPECT_EQ(notebook->currentPageId(), pageTable[CdPage].pageId);
+    EXPECT_EQ(notebook->currentPageId(), client()->pageId(CdPage));
     EXPECT_EQ(notebook->statusLabel()->text(), QStringLiteral("Page 1 of 2  Tab 1 of 4"));
     EXPECT_TRUE(notebook->nextPageButton()->isVisible());
     EXPECT_TRUE(notebook->nextPageButton()->isEnabled());
@@ -71,19 +81,19 @@ TEST_F(MainWindowTest, StatusTextAndPageButtonsFollowThePage)
 
     // The CDDB page is reached by turning the page, not by a tab.
     QTest::mouseClick(notebook->nextPageButton(), Qt::LeftButton);
-    EXPECT_EQ(notebook->currentPageId(), pageTable[CddbPage].pageId);
-    EXPECT_TRUE(pageTable[CddbPage].window->isVisible());
+    EXPECT_EQ(notebook->currentPageId(), client()->pageId(CddbPage));
+    EXPECT_TRUE(client()->pageDialog(CddbPage)->isVisible());
     EXPECT_EQ(notebook->statusLabel()->text(), QStringLiteral("Page 2 of 2  Tab 1 of 4"));
     EXPECT_EQ(notebook->tabBar()->currentIndex(), 0);
     EXPECT_FALSE(notebook->nextPageButton()->isEnabled());
 
     notebook->tabBar()->setCurrentIndex(2);
-    EXPECT_EQ(notebook->currentPageId(), pageTable[Mp3Page].pageId);
+    EXPECT_EQ(notebook->currentPageId(), client()->pageId(Mp3Page));
     EXPECT_EQ(notebook->statusLabel()->text(), QStringLiteral("Tab 3 of 4"));
     EXPECT_FALSE(notebook->nextPageButton()->isVisible());
 
     notebook->tabBar()->setCurrentIndex(0);
-    EXPECT_EQ(notebook->currentPageId(), pageTable[CdPage].pageId);
+    EXPECT_EQ(notebook->currentPageId(), client()->pageId(CdPage));
 }
 
 // Alt+PgDn and Alt+PgUp turn the pages of the current tab, wherever the
@@ -104,7 +114,7 @@ TEST_F(MainWindowTest, AltPageKeysTurnPagesWithinATab)
     };
     for (const auto &turn : turns) {
         QTest::keyClick(frame->windowHandle(), turn.key, Qt::AltModifier);
-        EXPECT_EQ(notebook->currentPageId(), pageTable[turn.expected].pageId);
+        EXPECT_EQ(notebook->currentPageId(), client()->pageId(turn.expected));
     }
 }
 
@@ -259,60 +269,131 @@ TEST_F(MainWindowTest, LongReportsAreCutToTheBuffer)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("1. xxx")));
 }
 
-// A procedure that only logs its page's closing.
-class CloseLog final : public PageProcedure {
+// A page that only logs its loading and saving.
+class LogPage final : public Page {
 public:
-    CloseLog(std::vector<int> &log) : log_(log) {}
-    void closePage(PageDialog &page) override { log_.push_back(page.dialogId()); }
+    LogPage(PageDialog &dialog, std::vector<int> &log) : Page(dialog), log_(log) {}
+    void load() override { log_.push_back(dialog().dialogId()); }
+    void save() override { log_.push_back(-dialog().dialogId()); }
 
 private:
     std::vector<int> &log_;
 };
 
-TEST_F(MainWindowTest, ClosingClosesPagesInReverseOrderOnce)
+TEST_F(MainWindowTest, ClosingSavesPagesInReverseOrderOnce)
 {
     std::vector<int> log;
-    for (NotebookPage &row : pageTable)
-        static_cast<PageDialog *>(row.window)->setProcedure(std::make_unique<CloseLog>(log));
+    for (std::size_t row = 0; row < kPageCount; ++row) {
+        PageDialog *dialog = client()->pageDialog(PageRow(row));
+        delete dialog->page();
+        new LogPage(*dialog, log);
+    }
     QSignalSpy closed(client(), &ClientWindow::closed);
     frame->show();
     frame->close();
-    EXPECT_EQ(log, (std::vector<int>{600, 200, 300, 400, 100}));
+    EXPECT_EQ(log, (std::vector<int>{-600, -200, -300, -400, -100}));
     EXPECT_EQ(closed.count(), 1);
 
     client()->closeWindow();
-    EXPECT_EQ(log.size(), 5u) << "the pages are closed once";
+    EXPECT_EQ(log.size(), 5u) << "the pages are saved once";
+}
+
+TEST_F(MainWindowTest, ThePagesAreHandedOutTyped)
+{
+    ASSERT_NE(client()->cdPage(), nullptr);
+    ASSERT_NE(client()->cddbPage(), nullptr);
+    ASSERT_NE(client()->wavPage(), nullptr);
+    ASSERT_NE(client()->mp3Page(), nullptr);
+    EXPECT_EQ(&client()->cdPage()->dialog(), client()->pageDialog(CdPage));
+    EXPECT_EQ(&client()->cddbPage()->dialog(), client()->pageDialog(CddbPage));
+    EXPECT_EQ(&client()->wavPage()->dialog(), client()->pageDialog(WavPage));
+    EXPECT_EQ(&client()->mp3Page()->dialog(), client()->pageDialog(Mp3Page));
+    EXPECT_EQ(client()->pageDialog(AboutPage)->page(), nullptr);
+}
+
+// The MP3 page's bitrate reaches both lists: the WAV list and the track list
+// recompute their MP3 sizes when it changes.
+TEST_F(MainWindowTest, TheBitrateReachesBothLists)
+{
+    ListWidget *tracks = client()->cdPage()->trackList().list();
+    ListWidget *wavs = client()->wavPage()->list();
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_NE(wavs, nullptr);
+    auto track = ListWidget::allocateRecords<TrackRecord>(1);
+    *track.front()->fields<TrackRecord>() = makeAudioTrackRecord(1, 1, 0, 10584000, 2);
+    const TrackRecord *trackFields = tracks->insertRecords(std::move(track))->fields<TrackRecord>();
+    auto wav = ListWidget::allocateRecords<WavInfo>(1);
+    WavInfo *wavFields = wavs->insertRecords(std::move(wav))->fields<WavInfo>();
+    *wavFields = describeWav(1, 2, 16, 44100, 176400, 10584000); // a minute of CD audio
+
+    auto *bitrate = findControl<QComboBox>(client()->pageDialog(Mp3Page), 204);
+    ASSERT_NE(bitrate, nullptr);
+    const struct {
+        const char *text;
+        std::uint32_t mp3Size;
+    } steps[] = {{"64", 480000}, {"Default", 0}, {"128", 960000}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.text);
+        bitrate->setEditText(QString::fromLatin1(step.text));
+        EXPECT_EQ(trackFields->mp3Size, step.mp3Size);
+        EXPECT_EQ(wavFields->mp3Size, step.mp3Size);
+    }
 }
 
 TEST_F(MainWindowTest, ConvertAndRunFinishedSwitchTheButtons)
 {
     auto *convert = findControl<QToolButton>(client(), 50);
     auto *stop = findControl<QToolButton>(client(), 51);
-    // As the run does when it ends.
-    client()->command(50);
+    // With nothing to convert the run finishes at once; the buttons switch
+    // back once Convert's own handling is over.
+    client()->convert();
     EXPECT_FALSE(convert->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
-    postCommand(client(), msg::runFinishedCommand);
     EXPECT_TRUE(QTest::qWaitFor([&] { return convert->isEnabled(); }, 5000));
     EXPECT_FALSE(stop->isEnabled());
-
-    // Commands the client does not know change nothing.
-    client()->command(4711);
-    EXPECT_TRUE(convert->isEnabled());
 }
 
-TEST_F(MainWindowTest, CancelReachesThePublishedConnectionOnly)
+TEST(CancelToken, CancelReachesThePublishedConnectionOnly)
 {
     struct Connection final : CancellableConnection {
         int cancels = 0;
         void cancel() override { ++cancels; }
     } connection;
-    client()->command(52); // nothing published: nothing happens
-    activeConnection.publish(&connection);
-    client()->command(52);
-    activeConnection.clear();
-    client()->command(52);
+    CancelToken token;
+    EXPECT_FALSE(token.cancel()); // nothing published: nothing happens
+    token.publish(&connection);
+    EXPECT_FALSE(token.empty());
+    EXPECT_TRUE(token.cancel());
+    token.clear();
+    EXPECT_TRUE(token.empty());
+    EXPECT_FALSE(token.cancel());
     EXPECT_EQ(connection.cancels, 1);
+}
+
+// The jobs as the client window sees them: Cancel follows their busy state
+// and reaches their cancel.
+class CountingJobs final : public CddbJobs {
+public:
+    void requestRefresh(const RefreshRequest &) override {}
+    void requestSiteLists(const CddbSettings &) override {}
+    void cancel() override { ++cancels; }
+    int cancels = 0;
+};
+
+TEST_F(MainWindowTest, CancelFollowsTheJobs)
+{
+    auto *cancel = findControl<QToolButton>(client(), 52);
+    ASSERT_NE(cancel, nullptr);
+    client()->cancel(); // no jobs attached: nothing happens
+    CountingJobs jobs;
+    client()->attachJobs(jobs);
+    EXPECT_FALSE(cancel->isEnabled());
+    emit jobs.busyChanged(true);
+    EXPECT_TRUE(cancel->isEnabled());
+    cancel->click();
+    EXPECT_EQ(jobs.cancels, 1);
+    emit jobs.busyChanged(false);
+    EXPECT_FALSE(cancel->isEnabled());
 }
 
 TEST_F(MainWindowTest, NoShortcutTakesShiftF9OrShiftF10)
@@ -333,7 +414,7 @@ TEST_F(MainWindowTest, MnemonicsClickButtons)
     showActive();
     // On the About page no control of a page shares the Stop button's
     // mnemonic, so Alt+S clicks it.
-    client()->notebook()->turnToPage(pageTable[AboutPage].pageId);
+    client()->notebook()->turnToPage(client()->pageId(AboutPage));
     auto *stop = findControl<QToolButton>(client(), 51);
     stop->setEnabled(true);
     QSignalSpy stopClicked(stop, &QToolButton::clicked);
@@ -353,8 +434,8 @@ TEST_F(MainWindowTest, FontRuleAppliesToClientAndPages)
         EXPECT_EQ(font.family(), QStringLiteral("Helvetica"));
     }
     EXPECT_EQ(client()->font().family(), font.family());
-    for (const NotebookPage &row : pageTable)
-        EXPECT_EQ(row.window->font().pointSize(), font.pointSize());
+    for (std::size_t row = 0; row < kPageCount; ++row)
+        EXPECT_EQ(client()->pageDialog(PageRow(row))->font().pointSize(), font.pointSize());
 }
 
 } // namespace
@@ -374,27 +455,25 @@ TEST(ClientWindowCreation, FailsWhenAPageCannotBeBuilt)
     EXPECT_FALSE(created);
     EXPECT_EQ(built, (std::vector<int>{100, 400, 300})) << "pages are loaded in table order";
     EXPECT_EQ(clientWindow, nullptr);
-    for (const NotebookPage &row : pageTable)
+    for (const PageWindow &row : pageTable)
         EXPECT_EQ(row.window, nullptr);
+    EXPECT_EQ(client.pageDialog(CdPage), nullptr);
 }
 
-// Each page is initialised right after it is loaded, in table order.
-TEST(ClientWindowCreation, InitialisesPagesInTableOrder)
+// Each page is loaded right after it is built, in table order.
+TEST(ClientWindowCreation, LoadsPagesInTableOrder)
 {
-    struct InitLog final : PageProcedure {
-        explicit InitLog(std::vector<int> &log) : log_(log) {}
-        void initDialog(PageDialog &page) override { log_.push_back(page.dialogId()); }
-        std::vector<int> &log_;
-    };
     std::vector<int> log;
     ClientWindow client;
     ASSERT_TRUE(client.create([&log](int dialogId, QWidget *parent) {
+        log.push_back(0);
         auto *page = new PageDialog(dialogId, parent);
-        page->setProcedure(std::make_unique<InitLog>(log));
+        new LogPage(*page, log);
         return page;
     }));
-    EXPECT_EQ(log, (std::vector<int>{100, 400, 300, 200, 600}));
+    EXPECT_EQ(log, (std::vector<int>{0, 100, 0, 400, 0, 300, 0, 200, 0, 600}));
     EXPECT_EQ(clientWindow, &client);
+    EXPECT_EQ(client.cdPage(), nullptr) << "a page of another kind is no CD page";
 }
 
 } // namespace
@@ -407,13 +486,15 @@ TEST_F(MainWindowTest, ShrinkingStopsWherePagesWouldBeCrushed)
     frame->resize(120, 80);
     QApplication::processEvents();
     const QSize least = client()->size();
-    for (const NotebookPage &row : pageTable) {
-        SCOPED_TRACE(row.dialogId);
-        client()->notebook()->turnToPage(row.pageId);
+    for (std::size_t i = 0; i < kPageCount; ++i) {
+        const auto row = PageRow(i);
+        SCOPED_TRACE(kNotebookPages[row].dialogId);
+        client()->notebook()->turnToPage(client()->pageId(row));
         QApplication::processEvents();
-        const QSize needed = row.window->minimumSizeHint();
-        EXPECT_GE(row.window->width(), needed.width());
-        EXPECT_GE(row.window->height(), needed.height());
+        QWidget *window = client()->pageDialog(row);
+        const QSize needed = window->minimumSizeHint();
+        EXPECT_GE(window->width(), needed.width());
+        EXPECT_GE(window->height(), needed.height());
     }
     EXPECT_LE(client()->notebook()->geometry().bottom(), least.height() - client()->buttonBarHeight());
 }

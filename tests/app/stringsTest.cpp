@@ -72,4 +72,25 @@ TEST(Strings, CutsNeverSplitACharacter)
     EXPECT_EQ(text.size(), 3u);
 }
 
+TEST(Strings, EqualsIgnoringAsciiCaseFoldsOnlyAToZ)
+{
+    const struct {
+        const char *a;
+        const char *b;
+        bool equal;
+    } cases[] = {
+        {"Win32OS2", "win32os2", true},
+        {"TRUE", "true", true},
+        {"", "", true},
+        {"vio", "vi", false},            // lengths differ
+        {"[", "{", false},               // 0x5B and 0x7B are no letters
+        {"@", "`", false},               // nor are 0x40 and 0x60
+        {"\xC3\x89", "\xC3\xA9", false}, // \u00C9 and \u00E9: only ASCII folds
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(equalsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(equalsIgnoringAsciiCase(c.b, c.a), c.equal) << c.b << " " << c.a;
+    }
+}
+
 } // namespace

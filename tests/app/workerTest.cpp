@@ -1,40 +1,48 @@
 #include "appFixture.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
 #include "app/worker.h"
+#include "cd/discImage.h"
+#include "core/report.h"
+#include "ui/pages/controlId.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QMetaObject>
 #include <QTest>
-#include <QThread>
-#include <atomic>
-#include <mutex>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
 #include <vector>
 
 namespace {
 
-// A page that records the replies it gets.
-class ReplyLog final : public QObject {
+// A loopback port that takes connections (the kernel accepts them) and never
+// says a word: a job asking it waits until it is cancelled.
+class MuteServer final {
 public:
-    struct Reply {
-        int message;
-        std::intptr_t mp1;
-        std::intptr_t mp2;
-    };
-    std::vector<Reply> replies;
-
-protected:
-    bool event(QEvent *event) override
+    MuteServer()
     {
-        if (const ProgramEvent *message = ProgramEvent::from(event)) {
-            replies.push_back({message->message(), message->mp1(), message->mp2()});
-            return true;
-        }
-        return QObject::event(event);
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(socket_, 4) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
     }
+    ~MuteServer() { ::close(socket_); }
+    MuteServer(const MuteServer &) = delete;
+    MuteServer &operator=(const MuteServer &) = delete;
+
+    std::string entry() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
 };
 
 class WorkerTest : public MainWindowTest {
@@ -42,158 +50,97 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(startWorker());
-        ASSERT_NE(workerWindowHandle, nullptr);
+        ASSERT_TRUE(worker.start());
+        client()->attachJobs(worker);
         cancel = findControl<QAbstractButton>(client(), 52);
         ASSERT_NE(cancel, nullptr);
+        disc = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+        ASSERT_FALSE(disc.isEmpty());
+        QObject::connect(&worker, &Worker::refreshFinished, client(), [this](const RefreshResult &result) {
+            log.push_back("refresh " + result.request.driveText + (result.toc ? " read" : " failed"));
+        });
+        QObject::connect(&worker, &Worker::siteListsFinished, client(), [this](const SiteListResult &result) {
+            log.push_back(result.lists ? "sites delivered" : "sites none");
+        });
+        QObject::connect(&worker, &Worker::busyChanged, client(), [this](bool busy) { busyLog.push_back(busy); });
     }
 
     void TearDown() override
     {
-        registerWorkerJob(msg::lookupDisc, {});
-        registerWorkerJob(msg::updateServerLists, {});
-        stopWorker();
+        worker.cancel();
         MainWindowTest::TearDown();
     }
 
-    // Whether Cancel is enabled, asked from the worker thread as a job would.
-    bool cancelEnabledFromWorker() const
+    static RefreshRequest refreshOf(const QString &drive)
     {
-        bool enabled = false;
-        QMetaObject::invokeMethod(
-            client(), [this, &enabled] { enabled = cancel->isEnabled(); }, Qt::BlockingQueuedConnection);
-        return enabled;
+        RefreshRequest request;
+        request.driveText = drive.toStdString();
+        return request;
     }
 
+    static CddbSettings mute(const MuteServer &server)
+    {
+        CddbSettings settings;
+        settings.servers = {{server.entry(), true}};
+        return settings;
+    }
+
+    Worker worker;
     QAbstractButton *cancel = nullptr;
+    QString disc;
+    std::vector<std::string> log;
+    std::vector<bool> busyLog;
 };
 
 TEST_F(WorkerTest, RequestsAreServedOneAfterTheOtherEachWithItsReply)
 {
-    ReplyLog cdPage;
-    ReplyLog cddbPage;
-    std::mutex logMutex;
-    std::vector<std::string> log;
-    std::atomic<int> running{0};
-    std::atomic<bool> overlapped{false};
-    std::vector<bool> cancelDuringJob;
-
-    auto job = [&](const char *name) {
-        return [&, name](QObject *page, ActiveConnection &connection) {
-            if (running.fetch_add(1) != 0)
-                overlapped = true;
-            EXPECT_EQ(&connection, &activeConnection);
-            EXPECT_NE(QThread::currentThread(), client()->thread());
-            const bool enabled = cancelEnabledFromWorker();
-            QThread::msleep(30); // long enough for a second request to queue up
-            {
-                std::lock_guard lock(logMutex);
-                log.push_back(std::string(name) + (page == &cdPage ? "@cd" : "@cddb"));
-                cancelDuringJob.push_back(enabled);
-            }
-            running.fetch_sub(1);
-        };
-    };
-    registerWorkerJob(msg::lookupDisc, job("lookup"));
-    registerWorkerJob(msg::updateServerLists, job("update"));
-
     EXPECT_FALSE(cancel->isEnabled());
-    const auto cd = reinterpret_cast<std::intptr_t>(&cdPage);
-    const auto cddb = reinterpret_cast<std::intptr_t>(&cddbPage);
-    postProgramMessage(workerWindowHandle, msg::lookupDisc, cd, 0);
-    postProgramMessage(workerWindowHandle, msg::lookupDisc, cd, 7);
-    postProgramMessage(workerWindowHandle, msg::updateServerLists, cddb, 0);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cdPage.replies.size() + cddbPage.replies.size() == 3u; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isEnabled(); }, 5000));
-    EXPECT_FALSE(overlapped);
-    std::lock_guard lock(logMutex);
-    EXPECT_EQ(log, (std::vector<std::string>{"lookup@cd", "lookup@cd", "update@cddb"}));
-    EXPECT_EQ(cancelDuringJob, (std::vector<bool>{true, true, true}));
-    ASSERT_EQ(cdPage.replies.size(), 2u);
-    EXPECT_EQ(cdPage.replies[0].message, msg::lookupDisc);
-    EXPECT_EQ(cdPage.replies[0].mp1, cd);
-    EXPECT_EQ(cdPage.replies[0].mp2, 0);
-    EXPECT_EQ(cdPage.replies[1].mp2, 7);
-    ASSERT_EQ(cddbPage.replies.size(), 1u);
-    EXPECT_EQ(cddbPage.replies[0].message, msg::updateServerLists);
-    EXPECT_EQ(cddbPage.replies[0].mp1, cddb);
+    const QString missing = dir.filePath(QStringLiteral("missing.cue"));
+    worker.requestRefresh(refreshOf(disc));
+    worker.requestSiteLists(CddbSettings{});
+    worker.requestRefresh(refreshOf(missing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 3u && busyLog.size() == 6u; }, 10000));
+    EXPECT_EQ(log, (std::vector<std::string>{"refresh " + disc.toStdString() + " read", "sites none",
+                                             "refresh " + missing.toStdString() + " failed"}));
+    // Each job starts after the one before has ended.
+    EXPECT_EQ(busyLog, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_FALSE(cancel->isEnabled());
 }
 
-TEST_F(WorkerTest, RequestWithoutJobIsStillAnswered)
+// Cancel is enabled while the job waits for the server, and ends it; the
+// reply still comes, and the job's reports reach the lines.
+TEST_F(WorkerTest, CancelIsEnabledWhileAJobRunsAndEndsIt)
 {
-    ReplyLog page;
-    postProgramMessage(workerWindowHandle, msg::updateServerLists, reinterpret_cast<std::intptr_t>(&page), 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.replies.size() == 1u; }, 5000));
-    EXPECT_EQ(page.replies[0].mp2, 3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isEnabled(); }, 5000));
-}
-
-TEST_F(WorkerTest, OtherMessagesGetNoReply)
-{
-    ReplyLog page;
-    postProgramMessage(workerWindowHandle, msg::showMatchDialog, reinterpret_cast<std::intptr_t>(&page), 0);
-    postProgramMessage(workerWindowHandle, msg::lookupDisc, reinterpret_cast<std::intptr_t>(&page), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.replies.size() == 1u; }, 5000));
-    EXPECT_EQ(page.replies[0].message, msg::lookupDisc);
-}
-
-// Cancel during a job reaches the job's connection; the slot is empty once
-// the reply has arrived, and the job's reports reach the lines.
-TEST_F(WorkerTest, CancelStopsTheRunningJobAndTheSlotIsEmptiedBeforeTheReply)
-{
-    struct Connection final : CancellableConnection {
-        std::atomic<bool> cancelled{false};
-        void cancel() override { cancelled = true; }
-    };
-    Connection connection;
-    std::atomic<bool> published{false};
-    registerWorkerJob(msg::lookupDisc, [&](QObject *, ActiveConnection &slot) {
-        slot.publish(&connection);
-        published = true;
-        for (int i = 0; i < 500 && !connection.cancelled; ++i)
-            QThread::msleep(10);
-        showStatus("lookup %s", connection.cancelled ? "cancelled" : "timed out");
-        showError("Cancelled by user");
-    });
-
-    ReplyLog page;
-    postProgramMessage(workerWindowHandle, msg::lookupDisc, reinterpret_cast<std::intptr_t>(&page), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return published.load(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cancel->isEnabled(); }, 5000));
+    MuteServer server;
+    worker.requestSiteLists(mute(server));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isEnabled(); }, 10000));
+    const QString waiting =
+        QStringLiteral("Looking at CDDB Server Banner at ") + QString::fromStdString(server.entry());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findControl<QLabel>(client(), 43)->text() == waiting; }, 10000));
     QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.replies.size() == 1u; }, 5000));
-    EXPECT_TRUE(connection.cancelled);
-    EXPECT_TRUE(activeConnection.empty());
-    EXPECT_EQ(findControl<QLabel>(client(), 43)->text(), QStringLiteral("lookup cancelled"));
-    EXPECT_EQ(findControl<QLabel>(client(), 42)->text(), QStringLiteral("1. Cancelled by user"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 1u; }, 10000));
+    EXPECT_EQ(log[0], "sites none");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isEnabled(); }, 5000));
+    EXPECT_EQ(findControl<QLabel>(client(), 43)->text(), QString());
+    EXPECT_EQ(findControl<QLabel>(client(), 42)->text(), QString()); // a cancel is not an error
 }
 
 // Closing the window while a job runs closes the pages and ends the main
 // loop at once; nothing waits for the job.
 TEST_F(WorkerTest, ClosingDuringAJobDoesNotWaitForIt)
 {
-    std::atomic<bool> started{false};
-    std::atomic<bool> release{false};
-    registerWorkerJob(msg::lookupDisc, [&](QObject *, ActiveConnection &) {
-        started = true;
-        while (!release)
-            QThread::msleep(5);
-    });
-    ReplyLog page;
-    postProgramMessage(workerWindowHandle, msg::lookupDisc, reinterpret_cast<std::intptr_t>(&page), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+    MuteServer server;
+    worker.requestSiteLists(mute(server));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isEnabled(); }, 10000));
 
     bool closed = false;
     QObject::connect(client(), &ClientWindow::closed, [&closed] { closed = true; });
     frame->show();
     frame->close();
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(page.replies.empty());
-    release = true;
-    // The page outlives the job here, as pages do in the program.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page.replies.size() == 1u; }, 5000));
+    EXPECT_TRUE(log.empty());
+    worker.cancel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.size() == 1u; }, 10000));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "cd/ui/cdPage.h"
-#include "core/controlId.h"
-#include "core/messages.h"
+
+#include "app/pages.h"
+#include "cd/cdDrive.h"
+#include "cd/trackRecord.h"
+#include "cddb/cddbJobs.h"
 #include "core/profile.h"
 #include "core/report.h"
-#include "core/shared.h"
-#include "app/pages.h"
-#include "cd/trackRecord.h"
 #include "discImage.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
@@ -13,19 +13,23 @@
 #include "tools/mp3Bitrate.h"
 #include "tools/toolLists.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -76,36 +80,38 @@ protected:
 
     void open()
     {
-        page.reset(loadPageDialog(100, nullptr));
-        page->initDialog();
+        tools = readToolLists();
+        page.reset(loadPageDialog(100, nullptr, tools));
+        page->page()->load();
     }
 
     template <typename T> T *control(int id) { return findControl<T>(page.get(), id); }
+    cd::CdPage *cdPage() const { return qobject_cast<cd::CdPage *>(page->page()); }
+
+    // An item of the page's menus chosen.
+    void choose(int itemId)
+    {
+        QAction item;
+        setControlId(&item, itemId);
+        cdPage()->menuItem(&item);
+    }
+
+    void click(int button) { control<QPushButton>(button)->click(); }
 
     QTemporaryDir dir;
     QString previous;
+    ToolLists tools;
     std::unique_ptr<PageDialog> page;
     QStringList errors;
 };
 
-// Stands in for the worker window and keeps what was posted to it.
-class PostedMessages final : public QObject {
+// Stands in for the worker and keeps the requests it was given.
+class RecordingJobs final : public CddbJobs {
 public:
-    struct Message {
-        int number;
-        std::intptr_t mp1;
-        std::intptr_t mp2;
-    };
-    std::vector<Message> messages;
-
-    bool event(QEvent *event) override
-    {
-        if (const ProgramEvent *message = ProgramEvent::from(event)) {
-            messages.push_back({message->message(), message->mp1(), message->mp2()});
-            return true;
-        }
-        return QObject::event(event);
-    }
+    void requestRefresh(const RefreshRequest &request) override { refreshes.push_back(request); }
+    void requestSiteLists(const CddbSettings &) override {}
+    void cancel() override {}
+    std::vector<RefreshRequest> refreshes;
 };
 
 TEST_F(CdPageTest, FreshProfileShowsDefaults)
@@ -117,11 +123,7 @@ TEST_F(CdPageTest, FreshProfileShowsDefaults)
     EXPECT_EQ(grabber->entryText(), "cd-paranoia");
     EXPECT_FALSE(control<QCheckBox>(cdpage::kUseCddb)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(cdpage::kSuperGrab)->isChecked());
-    ASSERT_EQ(grabberList.size(), 2u);
-    EXPECT_EQ(grabberList[1].grabberid, "cdparanoia");
-
-    page->closePage();
-    EXPECT_TRUE(grabberList.empty());
+    EXPECT_EQ(grabber->itemText(1), "cdparanoia");
 }
 
 TEST_F(CdPageTest, SettingsComeBackAfterRestart)
@@ -132,7 +134,7 @@ TEST_F(CdPageTest, SettingsComeBackAfterRestart)
     control<QLineEdit>(cdpage::kTempDir)->setText("/tmp/wav");
     control<QLineEdit>(cdpage::kArtist)->setText("Ärtist");
     control<QCheckBox>(cdpage::kSuperGrab)->setChecked(true);
-    page->closePage();
+    page->page()->save();
 
     open();
     EXPECT_EQ(control<DropDownList>(cdpage::kGrabberBox)->entryText(), "cdparanoia");
@@ -157,10 +159,10 @@ TEST_F(CdPageTest, ClearedFieldRemovesItsKey)
 {
     open();
     control<QLineEdit>(cdpage::kTempDir)->setText("/tmp/wav");
-    page->closePage();
+    page->page()->save();
     open();
     control<QLineEdit>(cdpage::kTempDir)->clear();
-    page->closePage();
+    page->page()->save();
 
     QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
     EXPECT_FALSE(ini.contains(QStringLiteral("CD/TempDir")));
@@ -170,25 +172,25 @@ TEST_F(CdPageTest, ClearedFieldRemovesItsKey)
 TEST_F(CdPageTest, TrackListViewComesBackAfterRestart)
 {
     open();
-    page->command(703); // icon view
-    page->command(706); // mini icons
+    choose(703); // icon view
+    choose(706); // mini icons
     const ContainerInfo chosen = tracks()->containerInfo();
     ASSERT_TRUE(chosen.attributes & CV_MINI);
-    page->closePage();
+    page->page()->save();
 
     open();
     EXPECT_EQ(tracks()->containerInfo().attributes, chosen.attributes);
     EXPECT_EQ(tracks()->containerInfo().splitBar, chosen.splitBar);
     // The mini-icons flag follows the stored view: the next choice turns them off.
-    page->command(706);
+    choose(706);
     EXPECT_FALSE(tracks()->viewAttributes() & CV_MINI);
 }
 
 TEST_F(CdPageTest, ContainerInfoOfAnotherSizeIsIgnored)
 {
     open();
-    page->command(703);
-    page->closePage();
+    choose(703);
+    page->page()->save();
     {
         ProfileSession profile;
         const QByteArray shorter(91, '\0');
@@ -201,29 +203,88 @@ TEST_F(CdPageTest, ContainerInfoOfAnotherSizeIsIgnored)
 TEST_F(CdPageTest, ContainerInfoIsSavedAfterTheTexts)
 {
     open();
-    page->closePage();
+    page->page()->save();
     QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("CD"));
     EXPECT_EQ(ini.value(QStringLiteral("ContainerInfo")).toByteArray().size(), 92);
 }
 
-TEST_F(CdPageTest, RefreshAsksTheWorkerWithThePage)
+TEST_F(CdPageTest, RefreshAsksTheJobsWithTheTextsAndSettingsOfThatMoment)
 {
-    PostedMessages worker;
-    QObject *previousWorker = workerWindowHandle;
-    workerWindowHandle = &worker;
-    open();
+    RecordingJobs jobs;
+    CddbSettings settings;
+    settings.email = "first@example.org";
+    page.reset(createDialog(100));
+    (new cd::CdPage(*page, {}, &jobs, [&settings] { return settings; }))->load();
+    control<QComboBox>(cdpage::kDriveBox)->setEditText(QStringLiteral("/dev/sr1"));
+    control<QLineEdit>(cdpage::kArtist)->setText(QStringLiteral("An Artist"));
+    control<QLineEdit>(cdpage::kComment)->setText(QStringLiteral("A Comment"));
+    control<QLineEdit>(cdpage::kCategory)->setText(QStringLiteral("rock"));
+    control<QCheckBox>(cdpage::kUseCddb)->setChecked(true);
     control<QPushButton>(cdpage::kRefreshButton)->click();
-    page->command(cdpage::kRefresh); // "Refresh" of the background menu
-    QCoreApplication::sendPostedEvents(&worker);
-    workerWindowHandle = previousWorker;
+    settings.email = "second@example.org";
+    control<QCheckBox>(cdpage::kUseCddb)->setChecked(false);
+    choose(cdpage::kRefresh); // "Refresh" of the background menu
 
-    ASSERT_EQ(worker.messages.size(), 2u);
-    for (const auto &message : worker.messages) {
-        EXPECT_EQ(message.number, msg::lookupDisc);
-        EXPECT_EQ(message.mp1, reinterpret_cast<std::intptr_t>(page.get()));
-        EXPECT_EQ(message.mp2, 0);
-    }
+    ASSERT_EQ(jobs.refreshes.size(), 2u);
+    const RefreshRequest &first = jobs.refreshes[0];
+    EXPECT_EQ(first.driveText, "/dev/sr1");
+    EXPECT_EQ(first.texts.artist, "An Artist");
+    EXPECT_EQ(first.texts.title, "Title");
+    EXPECT_EQ(first.texts.comment, "A Comment");
+    EXPECT_EQ(first.texts.category, "rock");
+    EXPECT_TRUE(first.useCddb);
+    EXPECT_EQ(first.cddb.email, "first@example.org");
+    EXPECT_FALSE(jobs.refreshes[1].useCddb);
+    EXPECT_EQ(jobs.refreshes[1].cddb.email, "second@example.org");
+}
+
+TEST_F(CdPageTest, TheResultBuildsTheListAndTheMatchDialogFulfilsTheChoice)
+{
+    RecordingJobs jobs;
+    page.reset(createDialog(100));
+    (new cd::CdPage(*page, {}, &jobs))->load();
+    page->show();
+    const QString image =
+        testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+    auto toc = std::make_shared<DiscToc>();
+    ASSERT_TRUE(readDisc(*toc, image.toStdString()));
+
+    // A failed read leaves the list as it was; a table of contents without a
+    // record names the tracks by the request's fallback format.
+    RefreshResult result;
+    result.request.texts.artist = "Request Artist";
+    result.request.cddb.fallbackFormat = "%k-%a";
+    emit jobs.refreshFinished(result);
+    EXPECT_EQ(tracks()->recordCount(), 0);
+    result.toc = toc;
+    emit jobs.refreshFinished(result);
+    ASSERT_EQ(tracks()->recordCount(), 3);
+    EXPECT_EQ(tracks()->recordAt(0)->fields<TrackRecord>()->tag.artist, "Request Artist");
+    EXPECT_TRUE(tracks()->recordAt(1)->text.startsWith(QStringLiteral("02")))
+        << tracks()->recordAt(1)->text.toStdString();
+
+    // The close-match dialog over the page; OK with the second line.
+    CddbMatch first;
+    first.category = "rock";
+    first.discId = 1;
+    first.title = "One";
+    CddbMatch second = first;
+    second.discId = 2;
+    second.title = "Two";
+    auto choice = std::make_shared<std::promise<CddbMatch>>();
+    std::future<CddbMatch> chosen = choice->get_future();
+    QTimer::singleShot(0, page.get(), [] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *list = findControl<QListWidget>(dialog, 501);
+        list->item(1)->setSelected(true);
+        QTest::mouseClick(findControl<QPushButton>(dialog, PageDialog::DID_OK), Qt::LeftButton);
+    });
+    emit jobs.matchChoiceRequested({first, second}, choice);
+    ASSERT_EQ(chosen.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(chosen.get().discId, 2u);
 }
 
 TEST_F(CdPageTest, PlayAndStopGoToTheDrive)
@@ -234,7 +295,7 @@ TEST_F(CdPageTest, PlayAndStopGoToTheDrive)
     control<QComboBox>(cdpage::kDriveBox)->setCurrentText(missing);
 
     // No record with the cursor: nothing is played, no drive opened.
-    page->command(cdpage::kPlayButton);
+    click(cdpage::kPlayButton);
     EXPECT_TRUE(errors.isEmpty());
 
     addTrack(1);
@@ -247,13 +308,13 @@ TEST_F(CdPageTest, PlayAndStopGoToTheDrive)
     errors.clear();
     const QString cue = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
     control<QComboBox>(cdpage::kDriveBox)->setCurrentText(QStringLiteral("  ") + cue + QStringLiteral(" "));
-    page->command(cdpage::kPlayButton);
+    click(cdpage::kPlayButton);
     EXPECT_EQ(errors, (QStringList{QStringLiteral("CD-ROM control failed with return code 0x2"),
                                    QStringLiteral("CD-ROM control failed with return code 0x2")}));
 
     errors.clear();
     control<QPushButton>(cdpage::kStopButton)->click();
-    page->command(cdpage::kStop);
+    choose(cdpage::kStop);
     EXPECT_EQ(errors, (QStringList{QStringLiteral("CD-ROM control failed with return code 0x2"),
                                    QStringLiteral("CD-ROM control failed with return code 0x2")}));
 }
@@ -263,7 +324,7 @@ TEST_F(CdPageTest, PlayOfTheRecordMenuPlaysThePopupsRecord)
     open();
     collectErrors();
     control<QComboBox>(cdpage::kDriveBox)->setCurrentText(dir.filePath(QStringLiteral("gone.cue")));
-    page->command(cdpage::kPlay); // no popup yet: nothing
+    choose(cdpage::kPlay); // no popup yet: nothing
     EXPECT_TRUE(errors.isEmpty());
 
     ListRecord *record = addTrack(1);
@@ -298,25 +359,18 @@ TEST_F(CdPageTest, EscapeOnThePageDoesNothing)
     EXPECT_EQ(control<QLineEdit>(cdpage::kArtist)->text(), "kept");
 }
 
-TEST_F(CdPageTest, ShowingAfterABitrateChangeRecomputesOnce)
+TEST_F(CdPageTest, ABitrateChangeRecomputesTheMp3Sizes)
 {
-    publishBitrateText(QStringLiteral("128"));
-    raiseBitrateGeneration();
     open();
     ListRecord *record = addTrack(1);
-    page->show(); // the generation moved since the page last looked
-    EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, 960000u);
-
-    record->fields<TrackRecord>()->mp3Size = 1; // a stale value stays while the bitrate does
-    page->hide();
-    page->show();
-    EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, 1u);
-
-    publishBitrateText(QStringLiteral("Default"));
-    raiseBitrateGeneration();
-    page->hide();
-    page->show();
-    EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, 0u);
+    const struct {
+        std::uint16_t kbps;
+        std::uint32_t mp3Size;
+    } steps[] = {{128, 960000}, {0, 0}, {64, 480000}}; // 0: "Default"
+    for (const auto &step : steps) {
+        cdPage()->trackList().setBitrate(step.kbps);
+        EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, step.mp3Size) << step.kbps;
+    }
 }
 
 } // namespace

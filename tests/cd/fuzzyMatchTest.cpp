@@ -1,11 +1,9 @@
 #include "cddb/ui/fuzzyMatch.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "app/pages.h"
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbTypes.h"
+#include "cddb/cddbJobs.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QApplication>
@@ -33,13 +31,12 @@ CddbMatch matchOf(const char *category, std::uint32_t discId, const char *title)
     return match;
 }
 
-// A list as the lookup hands it over: the server's matches, then an empty
-// record.
+// A list as the lookup hands it over: the server's matches.
 std::vector<CddbMatch> threeMatches()
 {
     return {matchOf("rock", 0x7a0b1c0d, "Some Artist / Some Title"),
             matchOf("blues", 0x7a0b1c0e, "Some Artist / Some Title (Live)"),
-            matchOf("misc", 0x11223344, "Other Artist / Größte Hits"), CddbMatch{}};
+            matchOf("misc", 0x11223344, "Other Artist / Größte Hits")};
 }
 
 bool sameMatch(const CddbMatch &a, const CddbMatch &b)
@@ -114,13 +111,11 @@ class FuzzyMatchTest : public ::testing::Test {
 protected:
     void SetUp() override { owner.resize(400, 300); }
 
-    // What the lookup finds in its match after the dialog.
+    // What the lookup gets back from the dialog.
     CddbMatch choose(const std::vector<CddbMatch> &matches, std::function<void(PageDialog &)> act)
     {
-        CddbMatch choice = matchOf("stale", 0xdeadbeef, "left from before");
         whenShown(std::move(act));
-        showFuzzyMatchDialog(&owner, matches.data(), choice);
-        return choice;
+        return showFuzzyMatchDialog(&owner, matches);
     }
 
     QWidget owner;
@@ -211,42 +206,48 @@ TEST_F(FuzzyMatchTest, EveryOtherWayOutLeavesNoChoice)
 
 TEST_F(FuzzyMatchTest, AnEmptyListShowsNoLineAndChoosesNothing)
 {
-    for (const int button : {PageDialog::DID_OK, PageDialog::DID_CANCEL}) {
-        QStringList shown{QStringLiteral("unset")};
-        const CddbMatch choice = choose({CddbMatch{}}, [&](PageDialog &dialog) {
-            shown = lines(dialog);
-            clickButton(dialog, button);
-        });
-        EXPECT_TRUE(shown.isEmpty());
-        EXPECT_TRUE(isEmpty(choice));
-    }
+    // An empty record ends a list as the end of the vector does.
+    for (const std::vector<CddbMatch> &matches : {std::vector<CddbMatch>{}, std::vector<CddbMatch>{CddbMatch{}}})
+        for (const int button : {PageDialog::DID_OK, PageDialog::DID_CANCEL}) {
+            QStringList shown{QStringLiteral("unset")};
+            const CddbMatch choice = choose(matches, [&](PageDialog &dialog) {
+                shown = lines(dialog);
+                clickButton(dialog, button);
+            });
+            EXPECT_TRUE(shown.isEmpty());
+            EXPECT_TRUE(isEmpty(choice));
+        }
 }
 
-// The lookup's side: the worker sends 0x1002 to the CD page and waits while
-// the page runs the dialog on its own thread.
+// The jobs as the CD page sees them; the test asks for the choice.
+class ChoosingJobs final : public CddbJobs {
+public:
+    void requestRefresh(const RefreshRequest &) override {}
+    void requestSiteLists(const CddbSettings &) override {}
+    void cancel() override {}
+};
+
+// The lookup's side: the worker thread asks the CD page for the choice and
+// waits while the page runs the dialog on its own thread.
 TEST_F(FuzzyMatchTest, TheCdPageShowsItForTheWaitingWorker)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path()); // no tool file, no profile
-    std::unique_ptr<PageDialog> page(loadPageDialog(100, nullptr));
-    page->initDialog();
+    ChoosingJobs jobs;
+    std::unique_ptr<PageDialog> page(createDialog(100));
+    (new cd::CdPage(*page, {}, &jobs))->load();
     page->show();
 
     const std::vector<CddbMatch> matches = threeMatches();
     CddbMatch choice = matchOf("stale", 1, "stale");
-    bool returned = false;
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        QMetaObject::invokeMethod(
-            page.get(),
-            [&] {
-                ProgramEvent message(msg::showMatchDialog, reinterpret_cast<std::intptr_t>(matches.data()),
-                                     reinterpret_cast<std::intptr_t>(&choice));
-                QCoreApplication::sendEvent(page.get(), &message);
-            },
-            Qt::BlockingQueuedConnection);
-        returned = true;
+        auto promise = std::make_shared<std::promise<CddbMatch>>();
+        std::future<CddbMatch> chosen = promise->get_future();
+        emit jobs.matchChoiceRequested(matches, promise);
+        promise.reset();
+        choice = chosen.get();
     }));
     PageDialog *shownOver = nullptr;
     whenShown([&](PageDialog &dialog) {
@@ -256,7 +257,6 @@ TEST_F(FuzzyMatchTest, TheCdPageShowsItForTheWaitingWorker)
     });
     worker->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
-    EXPECT_TRUE(returned);
     EXPECT_EQ(shownOver, page.get());
     EXPECT_TRUE(sameMatch(choice, matches[2]));
     EXPECT_EQ(runningDialog(), nullptr);

@@ -1,24 +1,22 @@
 #include "cd/ui/trackList.h"
 
-#include "app/cddbJobs.h"
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/shared.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/discToc.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbTypes.h"
+#include "cddb/cddbJobs.h"
 #include "cddb/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
 #include "discImage.h"
 #include "resources/dialogs.h"
 #include "resources/menus.h"
-#include "tests/run/runFixture.h"
+#include "tests/run/windowRunFixture.h"
 #include "tools/mp3Bitrate.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -54,14 +52,22 @@ TocEntry tocEntry(std::uint16_t track, std::uint32_t frames, bool data = false, 
 constexpr std::uint32_t kOneMinute = 4500;        // frames: 44100 * 4 * 60 bytes
 constexpr std::uint32_t kThreeOhSeven = 187 * 75; // 3:07
 
-std::unique_ptr<DiscToc> discOf(std::vector<TocEntry> entries)
+std::shared_ptr<DiscToc> discOf(std::vector<TocEntry> entries)
 {
-    auto toc = std::make_unique<DiscToc>();
+    auto toc = std::make_shared<DiscToc>();
     toc->firstTrack = std::uint8_t(entries.empty() ? 1 : entries.front().trackNumber);
     toc->lastTrack = std::uint8_t(entries.empty() ? 0 : entries.back().trackNumber);
     toc->trackTable = std::move(entries);
     return toc;
 }
+
+// Stands in for the worker: the test emits its results.
+class ResultJobs final : public CddbJobs {
+public:
+    void requestRefresh(const RefreshRequest &) override {}
+    void requestSiteLists(const CddbSettings &) override {}
+    void cancel() override {}
+};
 
 // A CD page and the CDDB page whose formats it names tracks by, as the
 // notebook holds them.
@@ -72,13 +78,11 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
-        publishBitrateText(QStringLiteral("128"));
-        previousCddb_ = pageTable[CddbPage].window;
         cddb_.reset(loadPageDialog(400, nullptr));
-        cddb_->initDialog();
-        pageTable[CddbPage].window = cddb_.get();
-        page_.reset(loadPageDialog(100, nullptr));
-        page_->initDialog();
+        cddb_->page()->load();
+        page_.reset(createDialog(100));
+        (new cd::CdPage(*page_, {}, &jobs_, [this] { return cddbSettingsOf(*cddb_); }))->load();
+        setBitrate(128); // as the MP3 page tells it when it loads
         page_->resize(900, 500);
         page_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
@@ -92,24 +96,34 @@ protected:
             menu->close();
         QApplication::processEvents();
         page_.reset();
-        pageTable[CddbPage].window = previousCddb_;
         cddb_.reset();
-        takeLookupResults();
         QDir::setCurrent(previousDir_);
     }
 
-    // What the disc refresh job leaves, and its reply to the page.
-    void deliver(std::unique_ptr<DiscToc> toc, std::unique_ptr<CddbConnection> connection = nullptr,
-                 const CddbMatch &match = {})
+    // The result of a refresh asked now: the page's texts and the CDDB
+    // page's settings as they stand, the disc and the record found.
+    void deliver(std::shared_ptr<const DiscToc> toc, std::optional<DiscInfo> disc = {}, const CddbMatch &match = {})
     {
-        {
-            std::lock_guard lock(lookupHandOverMutex);
-            lookupToc = std::move(toc);
-            lookupConnection = std::move(connection);
-            lookupMatch = match;
-        }
-        ProgramEvent reply(msg::lookupDisc, reinterpret_cast<std::intptr_t>(page_.get()), 0);
-        QCoreApplication::sendEvent(page_.get(), &reply);
+        const auto text = [this](int id) { return field(id)->text().toStdString(); };
+        RefreshResult result;
+        result.request.texts = {text(cdpage::kArtist), text(cdpage::kTitle), text(cdpage::kComment),
+                                text(cdpage::kCategory)};
+        result.request.cddb = cddbSettingsOf(*cddb_);
+        result.toc = std::move(toc);
+        result.disc = std::move(disc);
+        result.match = match;
+        emit jobs_.refreshFinished(result);
+    }
+
+    cd::CdPage *cdPage() const { return qobject_cast<cd::CdPage *>(page_->page()); }
+    void setBitrate(std::uint16_t kbps) const { cdPage()->trackList().setBitrate(kbps); }
+
+    // An item of the page's menus chosen.
+    void choose(int itemId) const
+    {
+        QAction item;
+        setControlId(&item, itemId);
+        cdPage()->menuItem(&item);
     }
 
     QLineEdit *field(int id) const { return findControl<QLineEdit>(page_.get(), id); }
@@ -143,7 +157,7 @@ protected:
 
     QTemporaryDir dir_;
     QString previousDir_;
-    QWidget *previousCddb_ = nullptr;
+    ResultJobs jobs_;
     std::unique_ptr<PageDialog> cddb_;
     std::unique_ptr<PageDialog> page_;
     ListWidget *list_ = nullptr;
@@ -179,7 +193,7 @@ class TrackListSizes : public TrackListTest, public ::testing::WithParamInterfac
 TEST_P(TrackListSizes, MinuteOfAudioAndADataTrack)
 {
     const SizeCase c = GetParam();
-    publishBitrateText(QString::fromLatin1(c.bitrate));
+    setBitrate(bitrateFromText(c.bitrate));
     deliver(discOf({tocEntry(1, kOneMinute, false, c.channels), tocEntry(2, kThreeOhSeven, true)}));
     ASSERT_EQ(list_->recordCount(), 2);
 
@@ -200,10 +214,7 @@ TEST_P(TrackListSizes, MinuteOfAudioAndADataTrack)
     EXPECT_FALSE(list_->recordAt(1)->icon.isNull());
 
     // Another bitrate: the audio track follows, the data track stays at 0.
-    publishBitrateText(QStringLiteral("320"));
-    raiseBitrateGeneration();
-    page_->hide();
-    page_->show();
+    setBitrate(320);
     EXPECT_EQ(track(0).mp3Size, 2400000u * 2 / c.channels);
     EXPECT_EQ(track(1).mp3Size, 0u);
 }
@@ -217,10 +228,7 @@ TEST_F(TrackListTest, DefaultBitrateZeroesEverySize)
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute, true)}));
     ASSERT_EQ(track(0).mp3Size, 960000u);
     track(1).mp3Size = 7; // a value the refresh must overwrite
-    publishBitrateText(QStringLiteral("Default"));
-    raiseBitrateGeneration();
-    page_->hide();
-    page_->show();
+    setBitrate(0);        // "Default"
     EXPECT_EQ(track(0).mp3Size, 0u);
     EXPECT_EQ(track(1).mp3Size, 0u);
 }
@@ -228,8 +236,7 @@ TEST_F(TrackListTest, DefaultBitrateZeroesEverySize)
 TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
 {
     field(cdpage::kComment)->setText(QStringLiteral("typed before"));
-    auto connection = std::make_unique<CddbConnection>();
-    DiscInfo &disc = connection->disc;
+    DiscInfo disc;
     disc.artist = "The Band";
     disc.title = "The Record";
     disc.tracks[0].title = "Song: One?";
@@ -239,8 +246,7 @@ TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
     match.category = "rock";
     match.title = "The Band / The Record";
     match.discId = 0x1234;
-    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}), std::move(connection),
-            match);
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}), disc, match);
 
     ASSERT_EQ(list_->recordCount(), 3);
     EXPECT_EQ(field(cdpage::kArtist)->text(), "The Band");
@@ -262,11 +268,6 @@ TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
     EXPECT_EQ(name(0), "01-Song; One!");
     EXPECT_EQ(name(1), "02-");
     EXPECT_EQ(name(2), QStringLiteral("03-") + QString(79, QLatin1Char('x')));
-
-    // What was handed over is gone; the match stays.
-    std::lock_guard lock(lookupHandOverMutex);
-    EXPECT_EQ(lookupToc, nullptr);
-    EXPECT_EQ(lookupConnection, nullptr);
 }
 
 TEST_F(TrackListTest, WithoutCddbTheFallbackFormatNamesFromThePageFields)
@@ -302,14 +303,12 @@ TEST_F(TrackListTest, NoTableOfContentsLeavesTheListAsItWas)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
     ListRecord *first = list_->recordAt(0);
-    auto connection = std::make_unique<CddbConnection>();
-    connection->disc.artist = "Nobody";
-    deliver(nullptr, std::move(connection));
+    DiscInfo disc;
+    disc.artist = "Nobody";
+    deliver(nullptr, disc);
     EXPECT_EQ(list_->recordCount(), 2);
     EXPECT_EQ(list_->recordAt(0), first);
     EXPECT_NE(field(cdpage::kArtist)->text(), "Nobody");
-    std::lock_guard lock(lookupHandOverMutex);
-    EXPECT_EQ(lookupConnection, nullptr);
 }
 
 struct EditCase {
@@ -449,22 +448,22 @@ TEST_F(TrackListTest, PopupsOfRecordAndBackground)
 TEST_F(TrackListTest, ViewCommandsReachTheList)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}));
-    page_->command(710);
+    choose(710);
     EXPECT_EQ(list_->recordCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(list_->emphasis(list_->recordAt(i)) & CRA_SELECTED) << i;
-    page_->command(711);
+    choose(711);
     EXPECT_EQ(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
-    page_->command(704);
+    choose(704);
     EXPECT_EQ(list_->viewAttributes() & (CV_NAME | CV_DETAIL | CV_ICON), CV_NAME);
-    page_->command(705);
+    choose(705);
     EXPECT_EQ(list_->viewAttributes() & (CV_NAME | CV_DETAIL | CA_DETAILSVIEWTITLES), CV_DETAIL | CA_DETAILSVIEWTITLES);
 }
 
 TEST_F(TrackListTest, ClosingThePageEmptiesTheList)
 {
     deliver(discOf({tocEntry(1, kOneMinute)}));
-    page_->closePage();
+    page_->page()->save();
     EXPECT_EQ(list_->recordCount(), 0);
     EXPECT_TRUE(list_->columns().empty());
 }
@@ -474,14 +473,16 @@ TEST_F(TrackListTest, ClosingThePageEmptiesTheList)
 // the primary format, and Convert grabs and encodes the two selected tracks
 // (tool scripts standing in for the grabber and the encoder) into MP3 files
 // of those names with their tags.
-class TrackRun : public runtest::RunFixture {
+class TrackRun : public runtest::WindowRunFixture {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        registerWorkerJob(msg::lookupDisc, {});
-        stopWorker();
-        RunFixture::TearDown();
+        WindowRunFixture::SetUp();
+        ASSERT_TRUE(worker_.start());
+        makeFactory_ = [this](ClientWindow &client) { return pageFactory(worker_, client.toolLists()); };
     }
+
+    Worker worker_;
 };
 
 TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
@@ -490,8 +491,6 @@ TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
     tools.grabberExe = QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/run/scripts/fakeGrab.sh");
     tools.encoderExe = QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/run/scripts/fakeEncode.sh");
     startProgram(tools);
-    ASSERT_TRUE(startWorker());
-    registerCddbJobs();
     client_->resize(900, 700);
     client_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(client_.get()));
@@ -510,7 +509,7 @@ TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
     setText(CddbPage, cddbpage::kFormat, QStringLiteral("%k %a - %t"));
 
     findControl<QPushButton>(page(CdPage), cdpage::kRefreshButton)->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return trackList()->recordCount() == 3; }, 10000)) << "no list from the disc";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trackList()->recordCount() == 3; }, 10000)) << "no list from the disc";
     const TrackRecord &first = *trackList()->recordAt(0)->fields<TrackRecord>();
     EXPECT_EQ(first.timeText, "0:02");
     EXPECT_EQ(first.size, 150u * 2352);

@@ -1,10 +1,5 @@
 #include "cddb/cddbLookup.h"
 
-#include "app/cddbJobs.h"
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
-#include "core/shared.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/cdDrive.h"
@@ -15,10 +10,14 @@
 #include "cddb/cddbConnection.h"
 #include "cddb/discId.h"
 #include "cddb/discRefresh.h"
+#include "cddb/serverLoop.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
+#include "core/cancelToken.h"
+#include "core/report.h"
 #include "resources/dialogs.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QApplication>
@@ -32,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -40,14 +40,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
 
-using namespace cddblookup;
+using namespace cddb;
 
 // The disc of the tests and what a CDDB server stores about it.
 struct TestDisc {
@@ -216,13 +219,13 @@ protected:
         disc_.idText = QString::asprintf("%08x", disc_.id);
         report::attachLines([this](const QString &text) { statuses_ << text; },
                             [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
-        takeLookupResults();
-        previousCddb_ = pageTable[CddbPage].window;
-        cddb_.reset(loadPageDialog(400, nullptr));
-        cddb_->initDialog();
-        pageTable[CddbPage].window = cddb_.get();
-        page_.reset(loadPageDialog(100, nullptr));
-        page_->initDialog();
+        worker_ = std::make_unique<Worker>();
+        ASSERT_TRUE(worker_->start());
+        const auto load = pageFactory(*worker_);
+        page_.reset(load(100, nullptr));
+        page_->page()->load();
+        cddb_.reset(load(400, nullptr));
+        cddb_->page()->load();
         page_->show();
         findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_.image);
         findControl<QCheckBox>(page_.get(), cdpage::kUseCddb)->setChecked(true);
@@ -230,19 +233,14 @@ protected:
         findControl<QLineEdit>(page_.get(), cdpage::kCategory)->setText(QStringLiteral("Page Genre"));
         list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
         ASSERT_NE(list_, nullptr);
-        ASSERT_TRUE(startWorker());
-        registerCddbJobs();
     }
 
     void TearDown() override
     {
-        registerWorkerJob(msg::lookupDisc, {});
-        stopWorker();
+        worker_.reset();
         report::detachLines();
         page_.reset();
-        pageTable[CddbPage].window = previousCddb_;
         cddb_.reset();
-        takeLookupResults();
         QDir::setCurrent(previousDir_);
     }
 
@@ -279,9 +277,13 @@ protected:
     void refresh(const std::function<void(PageDialog &)> &act = {})
     {
         dialogShown_ = 0;
-        replied_ = false;
-        ReplyWatch watch(this);
-        page_->installEventFilter(&watch);
+        bool replied = false;
+        // Connected after the page: the page has built its list when this runs.
+        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &Worker::refreshFinished, page_.get(),
+                                                               [this, &replied](const RefreshResult &result) {
+                                                                   last_ = result;
+                                                                   replied = true;
+                                                               });
         QTimer dialogWatch;
         QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
             PageDialog *dialog = runningMatchDialog();
@@ -296,11 +298,10 @@ protected:
         });
         dialogWatch.start(10);
         findControl<QPushButton>(page_.get(), cdpage::kRefreshButton)->click();
-        const bool done = QTest::qWaitFor([&] { return replied_; }, 20000);
+        const bool done = QTest::qWaitFor([&] { return replied; }, 20000);
         dialogWatch.stop();
-        page_->removeEventFilter(&watch);
+        QObject::disconnect(reply);
         ASSERT_TRUE(done) << "no reply reached the CD page";
-        QApplication::processEvents(); // the page's own handling of the reply
     }
 
     QStringList tagTitles() const
@@ -313,34 +314,17 @@ protected:
     const TagBlock &tag(int index) const { return list_->recordAt(index)->fields<TrackRecord>()->tag; }
     QString pageField(int id) const { return findControl<QLineEdit>(page_.get(), id)->text(); }
 
-    class ReplyWatch final : public QObject {
-    public:
-        explicit ReplyWatch(CddbLookupTest *test) : test_(test) {}
-
-    protected:
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (const ProgramEvent *message = ProgramEvent::from(event);
-                message && message->message() == msg::lookupDisc)
-                test_->replied_ = true;
-            return QObject::eventFilter(watched, event);
-        }
-
-    private:
-        CddbLookupTest *test_;
-    };
-
     QTemporaryDir dir_;
     QString previousDir_;
     TestDisc disc_;
     QStringList statuses_;
     QStringList errors_;
-    QWidget *previousCddb_ = nullptr;
-    std::unique_ptr<PageDialog> cddb_;
+    std::unique_ptr<Worker> worker_;
     std::unique_ptr<PageDialog> page_;
+    std::unique_ptr<PageDialog> cddb_;
     ListWidget *list_ = nullptr;
     int dialogShown_ = 0;
-    bool replied_ = false;
+    RefreshResult last_;
 };
 
 TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
@@ -473,7 +457,7 @@ TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
         EXPECT_EQ(tag(0).genre, "Page Genre");
         EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
         EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
-        EXPECT_EQ(takeLookupResults().connection, nullptr);
+        EXPECT_FALSE(last_.disc.has_value());
     }
 }
 
@@ -488,8 +472,10 @@ TEST_F(CddbLookupTest, CancelDuringASlowServerEndsTheLookupAndTheReplyStillComes
     const QString waiting = "Looking at CDDB Server Banner at " + slow.entry();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (statuses_.contains(waiting) && activeConnection.cancel())
+        if (statuses_.contains(waiting)) {
+            worker_->cancel();
             poll.stop();
+        }
     });
     poll.start(20);
     refresh();
@@ -498,8 +484,7 @@ TEST_F(CddbLookupTest, CancelDuringASlowServerEndsTheLookupAndTheReplyStillComes
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
     ASSERT_EQ(list_->recordCount(), 3);
     EXPECT_EQ(tag(0).artist, "Page Artist");
-    EXPECT_TRUE(activeConnection.empty());
-    EXPECT_EQ(takeLookupResults().connection, nullptr);
+    EXPECT_FALSE(last_.disc.has_value());
     EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
 }
 
@@ -534,32 +519,238 @@ TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
     EXPECT_EQ(http.commands().filter("GET http://cddb.example:8080/~cddb/cddb.cgi?cmd=" + read).size(), 1);
 }
 
-// The server choice as the lookup and the update job read it.
-class ServerChoiceTest : public ::testing::Test {
+// The lookup as a function of the disc and the settings, on this thread.
+class LookupFunctionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = pageTable[CddbPage].window;
-        page_.reset(createDialog(400));
-        pageTable[CddbPage].window = page_.get();
+        ASSERT_TRUE(dir_.isValid());
+        image_ = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+        ASSERT_TRUE(readDisc(disc_.toc, image_.toStdString()));
+        disc_.id = computeDiscId(disc_.toc);
+        disc_.idText = QString::asprintf("%08x", disc_.id);
+        report::attachLines([this](const QString &text) { statuses_ << text; },
+                            [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
     }
-    void TearDown() override
+    void TearDown() override { report::detachLines(); }
+
+    std::pair<QString, QString> stored(const QString &category, const QStringList &tracks = kSongs,
+                                       const QString &title = QStringLiteral("Lookup Artist / Lookup Album")) const
     {
-        pageTable[CddbPage].window = previous_;
-        page_.reset();
+        return {category + QLatin1Char('/') + disc_.idText, disc_.record(title, tracks)};
     }
 
-    QStringList allServers()
+    static CddbSettings settingsFor(const QStringList &servers)
+    {
+        CddbSettings settings;
+        for (const QString &entry : servers)
+            settings.servers.push_back({entry.toStdString(), true});
+        return settings;
+    }
+
+    // A refresh of the test's disc with a lookup on servers.
+    RefreshRequest refreshOn(const QStringList &servers) const
+    {
+        RefreshRequest request;
+        request.driveText = image_.toStdString();
+        request.useCddb = true;
+        request.cddb = settingsFor(servers);
+        return request;
+    }
+
+    // Asks worker for the refresh and waits for its result.
+    static RefreshResult refreshThrough(Worker &worker, const RefreshRequest &request)
+    {
+        std::optional<RefreshResult> result;
+        QObject receiver;
+        QObject::connect(&worker, &Worker::refreshFinished, &receiver,
+                         [&result](const RefreshResult &finished) { result = finished; });
+        worker.requestRefresh(request);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000)) << "no result";
+        return result.value_or(RefreshResult{});
+    }
+
+    QTemporaryDir dir_;
+    QString image_;
+    TestDisc disc_;
+    QStringList statuses_;
+    QStringList errors_;
+    CancelToken token_;
+};
+
+// The worker's side of the choice: a request signal and a promise.
+TEST_F(LookupFunctionTest, TheWorkerWaitsForThePromisedChoice)
+{
+    CddbServer server;
+    ASSERT_TRUE(
+        server.start({stored("blues", kLiveSongs, "Lookup Artist / Lookup Album (Live)"), stored("rock", kSongs)}));
+    Worker worker;
+    ASSERT_TRUE(worker.start());
+    QObject page;
+    QStringList offered;
+    bool onMainThread = false;
+    QObject::connect(&worker, &Worker::matchChoiceRequested, &page,
+                     [&](const std::vector<CddbMatch> &matches, const MatchPromise &choice) {
+                         onMainThread = QThread::currentThread() == page.thread();
+                         for (const CddbMatch &match : matches)
+                             offered << QString::fromUtf8(match.title.c_str());
+                         fulfilChoice(*choice, matches.at(1));
+                     });
+    const RefreshResult result = refreshThrough(worker, refreshOn({server.entry()}));
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album (Live)", "Lookup Artist / Lookup Album"}));
+    ASSERT_NE(result.toc, nullptr);
+    ASSERT_TRUE(result.disc.has_value());
+    EXPECT_EQ(result.disc->tracks[0].title, "First Song");
+    EXPECT_EQ(result.match.category, "rock");
+}
+
+TEST_F(LookupFunctionTest, CancelEndsTheWaitForTheChoiceAndTheLookup)
+{
+    CddbServer inexact;
+    CddbServer exact;
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+    ASSERT_TRUE(exact.start({stored("rock")}));
+    Worker worker;
+    ASSERT_TRUE(worker.start());
+    QObject page;
+    MatchPromise kept;
+    QObject::connect(&worker, &Worker::matchChoiceRequested, &page,
+                     [&](const std::vector<CddbMatch> &, const MatchPromise &choice) {
+                         kept = choice; // the user has not chosen yet
+                         worker.cancel();
+                     });
+    const RefreshResult result = refreshThrough(worker, refreshOn({inexact.entry(), exact.entry()}));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(result.disc.has_value());
+    EXPECT_EQ(inexact.commands().size(), 3); // no read
+    EXPECT_TRUE(exact.commands().isEmpty());
+    // The dialog closing afterwards changes nothing.
+    CddbMatch late;
+    late.discId = 0x12345678;
+    fulfilChoice(*kept, late);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+}
+
+TEST_F(LookupFunctionTest, AChoiceNobodyTakesUpCountsAsNone)
+{
+    CddbServer inexact;
+    CddbServer exact;
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+    ASSERT_TRUE(exact.start({stored("rock")}));
+    for (const bool pageWasThere : {false, true}) {
+        SCOPED_TRACE(pageWasThere ? "the page is gone" : "nobody listens");
+        Worker worker;
+        ASSERT_TRUE(worker.start());
+        if (pageWasThere) {
+            auto page = std::make_unique<QObject>();
+            QObject::connect(&worker, &Worker::matchChoiceRequested, page.get(),
+                             [](const std::vector<CddbMatch> &, const MatchPromise &) { ADD_FAILURE(); });
+            page.reset();
+        }
+        const RefreshResult result = refreshThrough(worker, refreshOn({inexact.entry(), exact.entry()}));
+        ASSERT_TRUE(result.disc.has_value()); // the next server had it
+        EXPECT_EQ(result.match.category, "rock");
+    }
+}
+
+TEST_F(LookupFunctionTest, TheFirstServerWithTheRecordDeliversItAndTheSlotIsEmptyAfterwards)
+{
+    CddbServer noMatch;
+    CddbServer good;
+    CddbServer after;
+    ASSERT_TRUE(noMatch.start({}));
+    ASSERT_TRUE(good.start({stored("rock")}));
+    ASSERT_TRUE(after.start({stored("rock")}));
+    CddbSettings settings = settingsFor({noMatch.entry(), good.entry(), after.entry()});
+    settings.email = "someone@example.org";
+    int asked = 0;
+    const LookupResult result = lookupOnServers(disc_.toc, settings, token_, [&asked](const std::vector<CddbMatch> &) {
+        ++asked;
+        return CddbMatch{};
+    });
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(result.disc.has_value());
+    EXPECT_EQ(result.disc->artist, "Lookup Artist");
+    EXPECT_EQ(result.disc->title, "Lookup Album");
+    EXPECT_EQ(result.disc->tracks[1].title, "Second Song");
+    EXPECT_EQ(result.match.category, "rock");
+    EXPECT_EQ(result.match.discId, disc_.id);
+    EXPECT_EQ(good.commands().value(1), "cddb hello someone example.org QUENDRIL 1.10");
+    EXPECT_TRUE(after.commands().isEmpty());
+    EXPECT_TRUE(token_.empty());
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
+}
+
+TEST_F(LookupFunctionTest, TheChooserGetsTheCloseMatchesAndItsPickIsRead)
+{
+    CddbServer server;
+    ASSERT_TRUE(
+        server.start({stored("blues", kLiveSongs, "Lookup Artist / Lookup Album (Live)"), stored("rock", kSongs)}));
+    const CddbSettings settings = settingsFor({server.entry()});
+    const struct {
+        const char *how;
+        int pick; // -1: none
+        bool delivered;
+    } cases[] = {{"the second", 1, true}, {"none", -1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        QStringList offered;
+        const LookupResult result =
+            lookupOnServers(disc_.toc, settings, token_, [&](const std::vector<CddbMatch> &matches) {
+                for (const CddbMatch &match : matches)
+                    offered << QString::fromUtf8(match.title.c_str());
+                return c.pick < 0 ? CddbMatch{} : matches.at(std::size_t(c.pick));
+            });
+        EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album (Live)", "Lookup Artist / Lookup Album"}));
+        EXPECT_EQ(result.disc.has_value(), c.delivered);
+        EXPECT_EQ(result.match.category, c.delivered ? "rock" : "");
+        if (c.delivered) {
+            EXPECT_EQ(server.commands().last(), QStringLiteral("cddb read rock %1").arg(QString::number(disc_.id, 16)));
+        }
+    }
+}
+
+TEST_F(LookupFunctionTest, CancelEndsTheLookupAtTheServerItWaitsFor)
+{
+    SilentServer slow;
+    CddbServer next;
+    ASSERT_TRUE(slow.start());
+    ASSERT_TRUE(next.start({stored("rock")}));
+    const CddbSettings settings = settingsFor({slow.entry(), next.entry()});
+    std::atomic<bool> done{false};
+    LookupResult result;
+    std::thread lookup([&] {
+        result = lookupOnServers(disc_.toc, settings, token_, {});
+        done = true;
+    });
+    const QString waiting = "Looking at CDDB Server Banner at " + slow.entry();
+    const bool reached = QTest::qWaitFor([&] { return statuses_.contains(waiting); }, 10000);
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(token_.cancel());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+    lookup.join();
+    EXPECT_FALSE(result.disc.has_value());
+    EXPECT_TRUE(next.commands().isEmpty());
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+    EXPECT_TRUE(token_.empty());
+}
+
+// The server choice as the lookup and the update job make it from the
+// settings the CDDB page copies from its controls.
+class ServerChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { page_.reset(createDialog(400)); }
+
+    QStringList allServers() const
     {
         QStringList entries;
-        ServerCursor cursor = kBeforeFirstServer;
-        ServerEntry entry;
-        for (int type; (type = nextServer(entry, cursor)) != kNoServer;)
-            entries << QStringLiteral("%1 %2").arg(type).arg(QString::fromUtf8(entry.c_str()));
+        for (const ChosenServer &server : chosenServers(cddbSettingsOf(*page_)))
+            entries << QStringLiteral("%1 %2").arg(int(server.type)).arg(QString::fromUtf8(server.entry.c_str()));
         return entries;
     }
 
-    QWidget *previous_ = nullptr;
     std::unique_ptr<PageDialog> page_;
 };
 
@@ -592,38 +783,53 @@ TEST_F(ServerChoiceTest, SelectedServersOrAllInListOrderFromTheListOfTheCheckBox
     findControl<QCheckBox>(page_.get(), 412)->setChecked(false);
     findControl<QCheckBox>(page_.get(), 415)->setChecked(false);
     EXPECT_TRUE(allServers().isEmpty());
+
+    // An entry is cut to 511 bytes.
+    CddbSettings settings;
+    settings.servers = {{std::string(600, 'x'), true}};
+    EXPECT_EQ(chosenServers(settings).at(0).entry.size(), 511u);
 }
 
-TEST_F(ServerChoiceTest, TheEmailIsSplitIntoUserAndHost)
+TEST_F(ServerChoiceTest, TheTextsOfThePageComeWithTheSettings)
+{
+    findControl<QLineEdit>(page_.get(), 414)->setText(QStringLiteral("http://proxy:3128"));
+    findControl<QLineEdit>(page_.get(), 419)->setText(QStringLiteral("me@example.org"));
+    findControl<QLineEdit>(page_.get(), 417)->setText(QStringLiteral("%n"));
+    findControl<QLineEdit>(page_.get(), 421)->setText(QStringLiteral("%k"));
+    const CddbSettings settings = cddbSettingsOf(*page_);
+    EXPECT_EQ(settings.proxy, "http://proxy:3128");
+    EXPECT_EQ(settings.email, "me@example.org");
+    EXPECT_EQ(settings.format, "%n");
+    EXPECT_EQ(settings.fallbackFormat, "%k");
+}
+
+TEST(EmailSplit, TheEmailIsSplitIntoUserAndHost)
 {
     const struct {
-        const char *email;
+        std::string email;
         const char *user;
         const char *host;
         std::size_t length;
     } cases[] = {
         {"someone@example.org", "someone", "example.org", 19},
-        {"", "kept", "kept", 0}, // an empty field leaves both as they were
+        {"", "kept", "kept", 0}, // an empty address leaves both as they were
         {"nobody", "nobody", "localhost", 6},
         {"a@b@c", "a", "b@c", 5},
         // Each part is one word of the hello, and neither may be missing.
         {"john doe@example.org", "john_doe", "example.org", 20},
         {"@example.org", "anonymous", "example.org", 12},
         {"someone@", "someone", "localhost", 8},
+        // The address is cut to 127 bytes first.
+        {std::string(200, 'u'), "", "localhost", 127},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.email);
-        findControl<QLineEdit>(page_.get(), 419)->setText(QString::fromUtf8(c.email));
         HelloText user("kept");
         HelloText host("kept");
-        EXPECT_EQ(splitEmail(user, host), c.length);
-        EXPECT_EQ(user, c.user);
+        EXPECT_EQ(splitEmail(c.email, user, host), c.length);
+        EXPECT_EQ(user, c.length == 127 ? std::string(127, 'u') : std::string(c.user));
         EXPECT_EQ(host, c.host);
     }
-    findControl<QLineEdit>(page_.get(), 414)->setText(QStringLiteral("http://proxy:3128"));
-    ServerEntry proxy;
-    EXPECT_EQ(readProxyUrl(proxy), 17u);
-    EXPECT_EQ(proxy, "http://proxy:3128");
 }
 
 } // namespace

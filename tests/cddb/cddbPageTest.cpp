@@ -1,15 +1,16 @@
 #include "cddb/ui/cddbPage.h"
-#include "core/controlId.h"
-#include "core/profile.h"
 #include "app/pages.h"
 #include "cddb/serverList.h"
+#include "core/profile.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -61,12 +62,12 @@ protected:
     void open()
     {
         page.reset(loadPageDialog(400, nullptr));
-        page->initDialog();
+        page->page()->load();
     }
 
     void restart()
     {
-        page->closePage();
+        page->page()->save();
         open();
     }
 
@@ -75,8 +76,10 @@ protected:
     void add(int button, const QString &text)
     {
         control<QLineEdit>(kNewServer)->setText(text);
-        page->command(button);
+        click(button);
     }
+
+    void click(int button) { control<QPushButton>(button)->click(); }
 
     QTemporaryDir dir;
     QString previous;
@@ -130,14 +133,28 @@ TEST_F(CddbPageTest, DeleteRemovesSelectedAndEmptiedListStaysEmpty)
     add(kAddServer, "c:8880");
     control<QListWidget>(kServers)->item(0)->setSelected(true);
     control<QListWidget>(kServers)->item(2)->setSelected(true);
-    page->command(kDeleteServer);
+    click(kDeleteServer);
     ASSERT_EQ(control<QListWidget>(kServers)->count(), 1);
     EXPECT_EQ(control<QListWidget>(kServers)->item(0)->text(), "b:8880");
     restart();
 
     control<QListWidget>(kServers)->item(0)->setSelected(true);
-    page->command(kDeleteServer);
+    click(kDeleteServer);
     restart();
+    EXPECT_EQ(control<QListWidget>(kServers)->count(), 0);
+}
+
+TEST_F(CddbPageTest, EachDeleteButtonDeletesFromItsOwnList)
+{
+    open();
+    add(kAddServer, "a:8880");
+    add(kAddHttpServer, "http://h.example:80/~cddb/cddb.cgi");
+    control<QListWidget>(kServers)->item(0)->setSelected(true);
+    control<QListWidget>(kHttpServers)->item(0)->setSelected(true);
+    click(kDeleteHttpServer);
+    EXPECT_EQ(control<QListWidget>(kServers)->count(), 1);
+    EXPECT_EQ(control<QListWidget>(kHttpServers)->count(), 0);
+    click(kDeleteServer);
     EXPECT_EQ(control<QListWidget>(kServers)->count(), 0);
 }
 

@@ -1,44 +1,17 @@
 #include "cd/discImage.h"
 
-#include "app/cddbJobs.h"
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
-#include "core/shared.h"
-#include "app/worker.h"
 #include "cddb/discRefresh.h"
-#include "resources/dialogs.h"
-#include "ui/pages/pageDialog.h"
+#include "core/cancelToken.h"
+#include "core/report.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-// Counts the replies (0x1000) that reach the CD page.
-class ReplyCounter final : public QObject {
-public:
-    int replies = 0;
-    std::intptr_t lastMp2 = -1;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (const ProgramEvent *message = ProgramEvent::from(event); message && message->message() == msg::lookupDisc) {
-            ++replies;
-            lastMp2 = message->mp2();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// The job through the real worker, asked by a real CD page dialog.
+// The refresh as a function of its request: the disc image the test writes
+// stands in for the drive.
 class DiscRefreshTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -47,36 +20,26 @@ protected:
         disc = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
         ASSERT_FALSE(disc.isEmpty());
         report::attachLines([](const QString &) {}, [this](const QString &text) { errors.append(text); });
-        takeLookupResults(); // nothing left over from another test
-        ASSERT_TRUE(startWorker());
-        registerCddbJobs();
-        page.reset(createDialog(100));
-        ASSERT_NE(page, nullptr);
-        page->installEventFilter(&counter);
-        driveBox = findControl<QComboBox>(page.get(), 115);
-        useCddb = findControl<QCheckBox>(page.get(), 113);
-        ASSERT_NE(driveBox, nullptr);
-        ASSERT_NE(useCddb, nullptr);
     }
 
-    void TearDown() override
-    {
-        registerWorkerJob(msg::lookupDisc, {});
-        stopWorker();
-        report::detachLines();
-        takeLookupResults();
-    }
+    void TearDown() override { report::detachLines(); }
 
-    // Presses Refresh as the page does, and waits for the reply.
-    void refresh(const QString &driveText, bool cddb = false, int times = 1)
+    RefreshResult refresh(const QString &driveText, bool cddb = false)
     {
-        driveBox->setEditText(driveText);
-        useCddb->setChecked(cddb);
-        const int before = counter.replies;
-        for (int i = 0; i < times; ++i)
-            postProgramMessage(workerWindowHandle, msg::lookupDisc, reinterpret_cast<std::intptr_t>(page.get()), 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return counter.replies == before + times; }, 10000));
-        EXPECT_EQ(counter.lastMp2, 0);
+        RefreshRequest request;
+        request.driveText = driveText.toStdString();
+        request.useCddb = cddb;
+        request.texts.artist = "Page Artist";
+        int asked = 0;
+        RefreshResult result = refreshDisc(request, token, [&asked](const std::vector<CddbMatch> &) {
+            ++asked;
+            return CddbMatch{};
+        });
+        EXPECT_EQ(asked, 0);
+        // The request comes back with its result.
+        EXPECT_EQ(result.request.driveText, request.driveText);
+        EXPECT_EQ(result.request.texts.artist, "Page Artist");
+        return result;
     }
 
     QStringList errorTexts() const
@@ -89,63 +52,41 @@ protected:
     QTemporaryDir dir;
     QString disc;
     QStringList errors;
-    ReplyCounter counter;
-    std::unique_ptr<PageDialog> page;
-    QComboBox *driveBox = nullptr;
-    QCheckBox *useCddb = nullptr;
+    CancelToken token;
 };
 
-TEST_F(DiscRefreshTest, LeavesTheDiscsTableOfContentsForThePage)
+TEST_F(DiscRefreshTest, GivesTheDiscsTableOfContents)
 {
     for (const bool cddb : {false, true}) {
         SCOPED_TRACE(cddb ? "with CDDB" : "without CDDB");
-        refresh(QStringLiteral("  %1 ").arg(disc), cddb); // the box text is trimmed
+        const RefreshResult result = refresh(QStringLiteral("  %1 ").arg(disc), cddb); // the box text is trimmed
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
-        LookupResults results = takeLookupResults();
-        ASSERT_NE(results.toc, nullptr);
-        EXPECT_EQ(results.toc->openFlag, 0u); // the drive is closed again
-        EXPECT_EQ(results.toc->firstTrack, 1);
-        EXPECT_EQ(results.toc->lastTrack, 3);
-        ASSERT_EQ(results.toc->trackTable.size(), 3u);
-        EXPECT_EQ(results.toc->trackTable[1].size, 176400u);
-        EXPECT_EQ(results.toc->leadOut, (RedBookAddress{15, 7, 1, 0}));
-        // No server has been asked, so none delivered the disc.
-        EXPECT_EQ(results.connection, nullptr);
-        EXPECT_EQ(results.match.discId, 0u);
-        // Taken once: the globals are empty again.
-        EXPECT_EQ(lookupToc, nullptr);
-        EXPECT_EQ(takeLookupResults().toc, nullptr);
+        ASSERT_NE(result.toc, nullptr);
+        EXPECT_EQ(result.toc->openFlag, 0u); // the drive is closed again
+        EXPECT_EQ(result.toc->firstTrack, 1);
+        EXPECT_EQ(result.toc->lastTrack, 3);
+        ASSERT_EQ(result.toc->trackTable.size(), 3u);
+        EXPECT_EQ(result.toc->trackTable[1].size, 176400u);
+        EXPECT_EQ(result.toc->leadOut, (RedBookAddress{15, 7, 1, 0}));
+        // No server is chosen, so none delivered the disc.
+        EXPECT_FALSE(result.disc.has_value());
+        EXPECT_EQ(result.match.discId, 0u);
+        EXPECT_TRUE(token.empty());
     }
 }
 
-TEST_F(DiscRefreshTest, AFailedReadLeavesNoTableOfContentsAndStillReplies)
+TEST_F(DiscRefreshTest, AFailedReadGivesNoTableOfContents)
 {
     const QString missing = dir.filePath(QStringLiteral("missing.cue"));
     for (const QString &text : {missing, QString()}) {
         SCOPED_TRACE(text.toStdString());
         errors.clear();
-        refresh(text, true);
+        const RefreshResult result = refresh(text, true);
         EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("CD-ROM open failed with return code 2")});
-        EXPECT_EQ(takeLookupResults().toc, nullptr);
+        EXPECT_EQ(result.toc, nullptr);
+        EXPECT_FALSE(result.disc.has_value());
     }
-}
-
-TEST_F(DiscRefreshTest, QuickRefreshesEachGetTheirReplyAndLeaveTheLastDisc)
-{
-    // The second job may finish before the page has taken the first one's
-    // disc: what the page then takes is whole, and it is the latest.
-    refresh(disc, false, 2);
-    LookupResults results = takeLookupResults();
-    ASSERT_NE(results.toc, nullptr);
-    EXPECT_EQ(results.toc->trackTable.size(), 3u);
-    EXPECT_EQ(takeLookupResults().toc, nullptr);
-
-    // A failing read after an untaken disc leaves no disc, as the design's
-    // fresh table of contents per job does.
-    refresh(disc);
-    refresh(dir.filePath(QStringLiteral("gone.cue")));
-    EXPECT_EQ(takeLookupResults().toc, nullptr);
 }
 
 } // namespace

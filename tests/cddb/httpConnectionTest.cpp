@@ -1,7 +1,7 @@
 #include "cddb/httpConnection.h"
 
-#include "core/report.h"
 #include "cddb/cddbConnection.h"
+#include "core/report.h"
 #include "loopbackServer.h"
 
 #include <QCoreApplication>
@@ -290,15 +290,16 @@ TEST_F(HttpCommandTest, CommandBecomesTheQueryOfOneGet)
     const char first[] = "cddb query c016602 2 ";
     EXPECT_EQ(http.sendCommand(conversation, first, sizeof first - 1), int(sizeof first - 1));
     EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(http.pendingRequest(), "/~cddb/cddb.cgi?cmd=cddb+query+c016602+2+");
     const char rest[] = "150 14295 358\n";
     EXPECT_EQ(http.sendCommand(conversation, rest, sizeof rest - 1), int(sizeof rest - 1));
     EXPECT_EQ(server.requestLine(0), "GET /~cddb/cddb.cgi?cmd=cddb+query+c016602+2+150+14295+358"
                                      "&hello=u+h+QUENDRIL+1.10&proto=4 HTTP/1.1");
-    EXPECT_STREQ(httpRequestUrl, "");
+    EXPECT_EQ(http.pendingRequest(), "");
 
     // Any status but 200 fails the command; the URL is emptied all the same.
     EXPECT_EQ(http.sendCommand(conversation, "sites\n", 6), -1);
-    EXPECT_STREQ(httpRequestUrl, "");
+    EXPECT_EQ(http.pendingRequest(), "");
     EXPECT_EQ(errors, QStringList({"HTTP Error: Oops"}));
 }
 

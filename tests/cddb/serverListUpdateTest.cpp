@@ -1,20 +1,21 @@
 #include "cddb/serverListUpdate.h"
 
-#include "app/cddbJobs.h"
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
-#include "core/shared.h"
+#include "app/pages.h"
 #include "app/worker.h"
+#include "cddb/cddbSettings.h"
 #include "cddb/ui/cddbPage.h"
+#include "core/cancelToken.h"
+#include "core/report.h"
 #include "loopbackServer.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,18 +23,6 @@
 namespace {
 
 using namespace cddbpage;
-
-// Counts the worker's replies to Update before the page handles them.
-class ReplyCounter final : public QObject {
-public:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (const ProgramEvent *reply = ProgramEvent::from(event); reply && reply->message() == msg::updateServerLists)
-            ++replies;
-        return false;
-    }
-    int replies = 0;
-};
 
 QJsonObject cddbServer(const char *mode, const QStringList &sites, int level = 4)
 {
@@ -50,22 +39,19 @@ protected:
         QDir::setCurrent(dir.path());
         report::attachLines([](const QString &) {},
                             [this](const QString &text) { errors.append(withoutNumber(text)); });
-        takeSiteLists();
-        page.reset(createDialog(400));
+        worker = std::make_unique<Worker>();
+        ASSERT_TRUE(worker->start());
+        page.reset(pageFactory(*worker)(400, nullptr));
         ASSERT_NE(page, nullptr);
-        page->setProcedure(makeCddbPage());
-        page->initDialog();
-        page->installEventFilter(&counter);
-        pageTable[CddbPage].window = page.get();
-        ASSERT_TRUE(startWorker());
-        registerCddbJobs();
+        page->page()->load();
+        // Connected after the page: the page has merged the lists when the
+        // count goes up.
+        QObject::connect(worker.get(), &Worker::siteListsFinished, page.get(), [this] { ++replies; });
     }
 
     void TearDown() override
     {
-        registerWorkerJob(msg::updateServerLists, {});
-        stopWorker();
-        pageTable[CddbPage].window = nullptr;
+        worker.reset();
         page.reset();
         report::detachLines();
         QDir::setCurrent(previous);
@@ -90,17 +76,17 @@ protected:
     // Presses Update and waits until the page has had the reply.
     void update()
     {
-        const int before = counter.replies;
-        page->command(kUpdate);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return counter.replies == before + 1; }, 20000));
-        QCoreApplication::processEvents(); // the page's own handling of the reply
+        const int before = replies;
+        findControl<QPushButton>(page.get(), kUpdate)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replies == before + 1; }, 20000));
     }
 
     QTemporaryDir dir;
     QString previous;
     QStringList errors;
+    std::unique_ptr<Worker> worker;
     std::unique_ptr<PageDialog> page;
-    ReplyCounter counter;
+    int replies = 0;
 };
 
 TEST_F(ServerListUpdateTest, SitesJoinTheirListsWithoutDuplicates)
@@ -127,8 +113,6 @@ TEST_F(ServerListUpdateTest, SitesJoinTheirListsWithoutDuplicates)
     ASSERT_GE(commands.size(), 3);
     EXPECT_EQ(commands[1], "cddb hello me example.org QUENDRIL 1.10\n");
     EXPECT_EQ(commands.last(), "sites\n");
-    EXPECT_TRUE(activeConnection.empty());
-    EXPECT_FALSE(takeSiteLists().has_value()) << "the merge took the lists";
 }
 
 TEST_F(ServerListUpdateTest, LastServerThatAnswersWins)
@@ -199,14 +183,64 @@ TEST_F(ServerListUpdateTest, CancelEndsTheJobSilently)
     addServer(kHttpServers, QString::fromLatin1(slow.url("/cgi")));
     addServer(kHttpServers, "http://never.invalid:80/cgi");
 
-    const int before = counter.replies;
-    page->command(kUpdate);
+    const int before = replies;
+    findControl<QPushButton>(page.get(), kUpdate)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return slow.requests().size() == 1; }, 10000));
-    EXPECT_TRUE(activeConnection.cancel());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.replies == before + 1; }, 10000));
-    QCoreApplication::processEvents();
+    worker->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies == before + 1; }, 10000));
     EXPECT_EQ(items(kHttpServers).size(), 2);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// The update as a function of the settings, on this thread.
+TEST(ServerListUpdate, TheLastServerThatDeliversGivesTheListsAndTheSlotIsEmptyAfterwards)
+{
+    LoopbackServer first;
+    LoopbackServer second;
+    LoopbackServer none;
+    ASSERT_TRUE(first.start(cddbServer("cddbp", {"first.example cddbp 8880 - N0 W0 First"})));
+    ASSERT_TRUE(second.start(
+        cddbServer("cddbp", {"second.example cddbp 8880 - N0 W0 Second", "h.example http 80 /cgi N0 W0 H"})));
+    QJsonObject scenario = cddbServer("cddbp", {});
+    scenario.remove("sites");
+    ASSERT_TRUE(none.start(scenario));
+    CddbSettings settings;
+    settings.servers = {{first.entry().toStdString(), true},
+                        {second.entry().toStdString(), true},
+                        {none.entry().toStdString(), true},
+                        {"unasked.invalid:8880", false}};
+    CancelToken token;
+    const SiteListResult result = updateServerLists(settings, token);
+    ASSERT_TRUE(result.lists.has_value());
+    EXPECT_EQ(result.lists->cddbp, std::vector<std::string>{"second.example:8880"});
+    EXPECT_EQ(result.lists->http, std::vector<std::string>{"http://h.example:80/cgi"});
+    EXPECT_FALSE(none.requests().isEmpty()); // asked after the delivery
+    EXPECT_TRUE(token.empty());
+
+    settings.servers = {{none.entry().toStdString(), true}};
+    EXPECT_FALSE(updateServerLists(settings, token).lists.has_value());
+}
+
+TEST(ServerListUpdate, MergeAppendsWhatTheListsDoNotHoldIgnoringCase)
+{
+    const struct {
+        const char *how;
+        QStringList servers;
+        std::vector<std::string> delivered;
+        QStringList merged;
+    } cases[] = {
+        {"new at the end", {"a:1"}, {"b:2", "c:3"}, {"a:1", "b:2", "c:3"}},
+        {"other letter case", {"One.example:8880"}, {"one.EXAMPLE:8880"}, {"One.example:8880"}},
+        {"twice in the delivery", {}, {"x:1", "X:1", "x:1"}, {"x:1"}},
+        {"nothing delivered", {"a:1"}, {}, {"a:1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        const MergedServerLists merged =
+            mergeSiteLists(c.servers, {"http://h/cgi"}, SiteLists{c.delivered, {"HTTP://H/CGI", "http://i/cgi"}});
+        EXPECT_EQ(merged.servers, c.merged);
+        EXPECT_EQ(merged.httpServers, QStringList({"http://h/cgi", "http://i/cgi"}));
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "ui/lists/listBehaviour.h"
 
-#include "core/controlId.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAbstractItemView>
@@ -25,9 +25,9 @@ struct Item {
     int size = 0;
 };
 
-// A page that routes its list's events to the shared behaviour as the CD and
-// WAV pages do, and remembers what reached it.
-class BehaviourPage final : public PageProcedure {
+// A page that routes its list's signals to the shared behaviour as the CD
+// and WAV pages do, and remembers what reached it.
+class BehaviourPage final : public QObject {
 public:
     PopupState popup;
     bool miniIcons = false;
@@ -35,29 +35,29 @@ public:
     std::vector<int> commands;
     std::vector<int> editColumns; // the column of every edit offered to the page
 
-    BehaviourPage() { popup.loadMenu = &loadMenu; }
+    explicit BehaviourPage(ListWidget *owned) : list(owned)
+    {
+        popup.loadMenu = [this](int menuId, QWidget *parent) {
+            QMenu *menu = loadMenu(menuId, parent);
+            if (menu)
+                connect(menu, &QMenu::triggered, this, [this](QAction *action) { command(controlId(action)); });
+            return menu;
+        };
+        connect(list, &ListWidget::contextMenuRequested, this, [this](ListRecord *record, const QPoint &at) {
+            openListPopup(list, record, kRecordMenu, kBackgroundMenu, popup, at);
+            setMiniIconsCheck(popup, miniIcons);
+        });
+        // Every edit is refused.
+        list->setEditFilter([this](const ListRecord &, int column, const QString &, std::size_t) {
+            editColumns.push_back(column);
+            return false;
+        });
+    }
 
-    void command(PageDialog &, int id) override
+    void command(int id)
     {
         commands.push_back(id);
         listViewCommand(list, id, miniIcons);
-    }
-    void control(PageDialog &page, int, int code, void *data) override
-    {
-        if (code == CN_CONTEXTMENU) {
-            openListPopup(&page, kListId, static_cast<ListRecord *>(data), kRecordMenu, kBackgroundMenu, popup,
-                          list->lastContextMenuPosition());
-            setMiniIconsCheck(popup, miniIcons);
-        } else if (code == CN_REALLOCPSZ) {
-            editColumns.push_back(static_cast<ListEditInfo *>(data)->column); // refused: allow stays false
-        }
-    }
-    bool programMessage(PageDialog &, const ProgramEvent &message) override
-    {
-        if (message.message() != msg::WM_MENUEND)
-            return false;
-        endListPopup(reinterpret_cast<const QMenu *>(message.mp2()), popup);
-        return true;
     }
 };
 
@@ -83,10 +83,8 @@ protected:
         page_ = std::make_unique<PageDialog>(999);
         list_ = new ListWidget(page_.get());
         setControlId(list_, kListId);
-        auto procedure = std::make_unique<BehaviourPage>();
-        behaviour_ = procedure.get();
-        behaviour_->list = list_;
-        page_->setProcedure(std::move(procedure));
+        behaviour_ = new BehaviourPage(list_);
+        behaviour_->setParent(page_.get());
         list_->setColumns({ListColumn::iconColumn(QStringLiteral("Icon")),
                            ListColumn::textColumn(QStringLiteral("Filename")),
                            ListColumn::field<Item>(QStringLiteral("Size"), ListColumn::Kind::Number,
@@ -96,8 +94,7 @@ protected:
         info.splitBar = 120;
         list_->setContainerInfo(info, CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR);
         list_->setKeyHandler([this](QKeyEvent &event) {
-            return listKeyDown(page_.get(), list_, event, kRecordMenu, kBackgroundMenu, behaviour_->popup,
-                               behaviour_->miniIcons);
+            return listKeyDown(list_, event, kRecordMenu, kBackgroundMenu, behaviour_->popup, behaviour_->miniIcons);
         });
         ListRecords records = ListWidget::allocateRecords<Item>(5);
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -396,15 +393,14 @@ TEST_F(ListBehaviour, f9AndF10WithoutShiftAreNotTaken)
 {
     for (const Qt::Key key : {Qt::Key_F9, Qt::Key_F10}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        EXPECT_FALSE(listKeyDown(page_.get(), list_, press, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
+        EXPECT_FALSE(listKeyDown(list_, press, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
         QKeyEvent withControl(QEvent::KeyPress, key, Qt::ControlModifier);
-        EXPECT_FALSE(
-            listKeyDown(page_.get(), list_, withControl, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
+        EXPECT_FALSE(listKeyDown(list_, withControl, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
     }
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_FALSE(listKeyDown(page_.get(), list_, release, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
+    EXPECT_FALSE(listKeyDown(list_, release, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
     QKeyEvent other(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier);
-    EXPECT_FALSE(listKeyDown(page_.get(), list_, other, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
+    EXPECT_FALSE(listKeyDown(list_, other, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
 
     list_->setEmphasis(record(2), CRA_CURSORED, true);
     list_->currentView()->setFocus();
@@ -447,7 +443,7 @@ TEST_F(ListBehaviour, shiftF9InAnEmptyListOpensNothing)
 {
     list_->removeAllRecords();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F9, Qt::ShiftModifier);
-    EXPECT_TRUE(listKeyDown(page_.get(), list_, press, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
+    EXPECT_TRUE(listKeyDown(list_, press, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
     EXPECT_FALSE(list_->isEditing());
 }
 

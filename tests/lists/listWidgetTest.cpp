@@ -1,5 +1,5 @@
 #include "ui/lists/listWidget.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAbstractItemView>
@@ -25,47 +25,51 @@ struct Fields {
     char name[16];
 };
 
-// Records every notification; answers edits and drags as told.
+// What the list told: its signals, and the questions its hooks were asked.
+enum Told { ContextMenu, EditAsked, EditEnded, DragOver, Dropped };
+
 struct Notification {
-    int id;
-    int code;
-    ListRecord *record;
+    Told what;
+    const ListRecord *record;
     int column;
     QString text;
     bool stored;
     const QMimeData *mime;
+    QPoint position;
 };
 
-class RecordingProcedure final : public PageProcedure {
+// Stands in for a page: records everything the list tells and answers edits
+// and drags as told.
+class Recorder final {
 public:
-    void control(PageDialog &, int id, int code, void *data) override
+    void attach(ListWidget *list)
     {
-        Notification n{id, code, nullptr, -1, {}, false, nullptr};
-        if (code == CN_CONTEXTMENU) {
-            n.record = static_cast<ListRecord *>(data);
-        } else if (code == CN_REALLOCPSZ || code == CN_ENDEDIT) {
-            auto *edit = static_cast<ListEditInfo *>(data);
-            n.record = edit->record;
-            n.column = edit->column;
-            n.text = edit->text;
-            n.stored = edit->stored;
-            if (code == CN_REALLOCPSZ)
-                edit->allow = allowEdit;
-        } else if (code == CN_DRAGOVER || code == CN_DROP) {
-            auto *drag = static_cast<ListDragInfo *>(data);
-            n.record = drag->record;
-            n.mime = drag->mimeData;
-            if (code == CN_DRAGOVER)
-                drag->accept = acceptDrag && !drag->record;
-        }
-        seen.push_back(n);
+        QObject::connect(list, &ListWidget::contextMenuRequested, list, [this](ListRecord *record, const QPoint &at) {
+            seen.push_back({ContextMenu, record, -1, {}, false, nullptr, at});
+        });
+        QObject::connect(list, &ListWidget::editEnded, list,
+                         [this](ListRecord *record, int column, const QString &text, bool stored) {
+                             seen.push_back({EditEnded, record, column, text, stored, nullptr, {}});
+                         });
+        QObject::connect(list, &ListWidget::dropped, list,
+                         [this](const QMimeData *mime, ListRecord *record, const QPoint &at) {
+                             seen.push_back({Dropped, record, -1, {}, false, mime, at});
+                         });
+        list->setEditFilter([this](const ListRecord &record, int column, const QString &text, std::size_t) {
+            seen.push_back({EditAsked, &record, column, text, false, nullptr, {}});
+            return allowEdit;
+        });
+        list->setDropFilter([this](const QMimeData *mime, const ListRecord *record) {
+            seen.push_back({DragOver, record, -1, {}, false, mime, {}});
+            return acceptDrag && !record;
+        });
     }
 
-    std::vector<int> codes() const
+    std::vector<Told> codes() const
     {
-        std::vector<int> result;
+        std::vector<Told> result;
         for (const Notification &n : seen)
-            result.push_back(n.code);
+            result.push_back(n.what);
         return result;
     }
 
@@ -91,11 +95,10 @@ protected:
     void SetUp() override
     {
         page = std::make_unique<PageDialog>(300);
-        auto procedure = std::make_unique<RecordingProcedure>();
-        proc = procedure.get();
-        page->setProcedure(std::move(procedure));
         list = new ListWidget(page.get());
         setControlId(list, 32776);
+        proc = std::make_unique<Recorder>();
+        proc->attach(list);
         list->setGeometry(0, 0, 600, 400);
         page->resize(600, 400);
         page->show();
@@ -161,7 +164,7 @@ protected:
     QPoint textCentre(ListRecord *record) const { return list->recordTextRect(record).center(); }
 
     std::unique_ptr<PageDialog> page;
-    RecordingProcedure *proc = nullptr;
+    std::unique_ptr<Recorder> proc;
     ListWidget *list = nullptr;
 };
 
@@ -465,7 +468,7 @@ struct EditCase {
 
 class ListEditTest : public ListWidgetTest, public ::testing::WithParamInterface<EditCase> {};
 
-TEST_P(ListEditTest, EditGoesThroughThePage)
+TEST_P(ListEditTest, EditIsAskedForAndItsEndTold)
 {
     const EditCase c = GetParam();
     useDetailsColumns();
@@ -481,12 +484,14 @@ TEST_P(ListEditTest, EditGoesThroughThePage)
     EXPECT_FALSE(list->isEditing());
 
     const int reported = c.details ? (c.column < 0 ? 1 : c.column) : -1;
-    ASSERT_EQ(proc->codes(), (std::vector<int>{CN_REALLOCPSZ, CN_ENDEDIT}));
-    EXPECT_EQ(proc->seen[0].id, 32776);
+    ASSERT_EQ(proc->codes(), (std::vector<Told>{EditAsked, EditEnded}));
     EXPECT_EQ(proc->seen[0].record, r[1]);
     EXPECT_EQ(proc->seen[0].column, reported);
     EXPECT_EQ(proc->seen[0].text, "new name");
+    EXPECT_EQ(proc->seen[1].record, r[1]);
+    EXPECT_EQ(proc->seen[1].column, reported);
     EXPECT_EQ(proc->seen[1].stored, c.allow);
+    EXPECT_EQ(proc->seen[1].text, c.allow ? "new name" : "");
 
     const bool textEdit = list->isTextColumn(reported);
     const QString text = textEdit ? r[1]->text : QString::fromUtf8(r[1]->fields<Fields>()->name);
@@ -510,7 +515,7 @@ TEST_F(ListWidgetTest, EscapeEndsAnEditWithoutStoring)
     QTest::keyClicks(editor, "x");
     QTest::keyClick(editor, Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_EQ(proc->codes(), (std::vector<int>{CN_ENDEDIT}));
+    EXPECT_EQ(proc->codes(), (std::vector<Told>{EditEnded}));
     EXPECT_FALSE(proc->seen[0].stored);
     EXPECT_EQ(r[0]->text, "r0");
 }
@@ -555,10 +560,9 @@ TEST_F(ListWidgetTest, RightClickReportsTheRecordUnderThePointer)
         QWindow *window = page->windowHandle();
         const QPoint onRecord = list->mapTo(page.get(), list->recordTextRect(r[2]).center());
         QTest::mouseClick(window, Qt::RightButton, {}, onRecord);
-        ASSERT_EQ(proc->codes(), (std::vector<int>{CN_CONTEXTMENU}));
+        ASSERT_EQ(proc->codes(), (std::vector<Told>{ContextMenu}));
         EXPECT_EQ(proc->seen[0].record, r[2]);
-        EXPECT_EQ(proc->seen[0].id, 32776);
-        EXPECT_EQ(list->lastContextMenuPosition(), page->mapToGlobal(onRecord));
+        EXPECT_EQ(proc->seen[0].position, page->mapToGlobal(onRecord));
         // Mouse button 2 leaves the selection as it was.
         EXPECT_EQ(list->emphasis(r[2]) & CRA_SELECTED, 0);
         EXPECT_EQ(list->emphasis(r[0]) & CRA_SELECTED, CRA_SELECTED);
@@ -566,8 +570,9 @@ TEST_F(ListWidgetTest, RightClickReportsTheRecordUnderThePointer)
         proc->seen.clear();
         const QPoint background = list->mapTo(page.get(), QPoint(list->width() - 30, list->height() - 40));
         QTest::mouseClick(window, Qt::RightButton, {}, background);
-        ASSERT_EQ(proc->codes(), (std::vector<int>{CN_CONTEXTMENU}));
+        ASSERT_EQ(proc->codes(), (std::vector<Told>{ContextMenu}));
         EXPECT_EQ(proc->seen[0].record, nullptr);
+        EXPECT_EQ(proc->seen[0].position, page->mapToGlobal(background));
     }
 }
 
@@ -635,7 +640,7 @@ TEST_F(ListWidgetTest, DragOverAsksThePageAndDropCarriesTheData)
     proc->acceptDrag = true;
     EXPECT_TRUE(move(background));
     EXPECT_FALSE(move(onRecord)); // this page refuses drops on a record
-    ASSERT_EQ(proc->codes(), (std::vector<int>{CN_DRAGOVER, CN_DRAGOVER, CN_DRAGOVER}));
+    ASSERT_EQ(proc->codes(), (std::vector<Told>{DragOver, DragOver, DragOver}));
     EXPECT_EQ(proc->seen[0].mime, &mime);
     EXPECT_EQ(proc->seen[2].record, r[1]);
 
@@ -643,9 +648,11 @@ TEST_F(ListWidgetTest, DragOverAsksThePageAndDropCarriesTheData)
     QDropEvent dropped(background, Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(vp, &dropped);
     EXPECT_TRUE(dropped.isAccepted());
-    ASSERT_EQ(proc->codes(), (std::vector<int>{CN_DRAGOVER, CN_DROP}));
+    ASSERT_EQ(proc->codes(), (std::vector<Told>{DragOver, Dropped}));
     EXPECT_EQ(proc->seen[1].mime, &mime);
     EXPECT_EQ(proc->seen[1].record, nullptr);
+    EXPECT_EQ(proc->seen[1].position, vp->mapTo(list, background));
+    EXPECT_EQ(dropped.dropAction(), Qt::CopyAction);
 
     proc->seen.clear();
     QDragEnterEvent again(onRecord, Qt::CopyAction, &mime, Qt::LeftButton, {});
@@ -653,7 +660,7 @@ TEST_F(ListWidgetTest, DragOverAsksThePageAndDropCarriesTheData)
     QDropEvent onto(onRecord, Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(vp, &onto);
     EXPECT_FALSE(onto.isAccepted());
-    EXPECT_EQ(proc->codes(), (std::vector<int>{CN_DRAGOVER}));
+    EXPECT_EQ(proc->codes(), (std::vector<Told>{DragOver}));
 }
 
 TEST(ListWidgetAloneTest, WithoutAPageEditsAndDragsAreRefused)

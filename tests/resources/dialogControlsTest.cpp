@@ -1,9 +1,10 @@
 // Every control of the page dialogs: id, kind, text, text limit, label
 // buddy, tab order, and the wiring of buttons and check boxes to the page.
-#include "core/controlId.h"
+#include "cddb/ui/fuzzyMatch.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -244,53 +246,19 @@ TEST(Dialogs, TabOrderFollowsTheLayout)
     }
 }
 
-namespace {
-
-// Records what reaches the page's procedure.
-struct Recorder final : PageProcedure {
-    std::vector<int> commands;
-    std::vector<std::pair<int, int>> controls;
-    void command(PageDialog &, int id) override { commands.push_back(id); }
-    void control(PageDialog &, int id, int code, void *) override { controls.emplace_back(id, code); }
-};
-
-Recorder *record(PageDialog &page)
+// The builder makes controls only: a dialog has no page behaviour until one
+// is made for it.
+TEST(Dialogs, BuiltWithoutABehaviour)
 {
-    auto recorder = std::make_unique<Recorder>();
-    Recorder *raw = recorder.get();
-    page.setProcedure(std::move(recorder));
-    return raw;
-}
-
-} // namespace
-
-TEST(Dialogs, ButtonsSendTheirIdAsCommand)
-{
-    for (int dialogId : {100, 400}) {
+    for (int dialogId : {100, 200, 300, 400, 500, 600}) {
         auto page = load(dialogId);
-        Recorder *recorder = record(*page);
-        std::vector<int> expected;
-        for (const ControlRow &row : kControls) {
-            if (row.dialog != dialogId || row.kind != Kind::PushButton)
-                continue;
-            findControl<QPushButton>(page.get(), row.id)->click();
-            expected.push_back(row.id);
-        }
-        EXPECT_EQ(recorder->commands, expected) << dialogId;
+        ASSERT_NE(page, nullptr) << dialogId;
+        EXPECT_EQ(page->page(), nullptr) << dialogId;
+        // Pressing a button of a bare dialog does nothing and harms nothing.
+        for (QPushButton *button : page->findChildren<QPushButton *>())
+            button->click();
+        EXPECT_FALSE(page->isRunningModal());
     }
-}
-
-TEST(Dialogs, ControlsNotifyThePage)
-{
-    auto page = load(200);
-    Recorder *recorder = record(*page);
-    findControl<QCheckBox>(page.get(), 205)->click();
-    findControl<QComboBox>(page.get(), 204)->setEditText("192");
-    findControl<QLineEdit>(page.get(), 208)->setText("/tmp");
-    const std::vector<std::pair<int, int>> expected = {
-        {205, notify::BN_CLICKED}, {204, notify::CBN_EFCHANGE}, {208, notify::EN_CHANGE}};
-    EXPECT_EQ(recorder->controls, expected);
-    EXPECT_TRUE(recorder->commands.empty());
 }
 
 TEST(Dialogs, MnemonicsReachTheirControls)
@@ -299,7 +267,7 @@ TEST(Dialogs, MnemonicsReachTheirControls)
     page->show();
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    Recorder *recorder = record(*page);
+    QSignalSpy refresh(findControl<QPushButton>(page.get(), 112), &QPushButton::clicked);
 
     // A button's mnemonic clicks it after a short animation.
     QTest::keyClick(page.get(), Qt::Key_B, Qt::AltModifier);
@@ -308,18 +276,17 @@ TEST(Dialogs, MnemonicsReachTheirControls)
     QTest::keyClick(page.get(), Qt::Key_Y, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), findControl<QWidget>(page.get(), 123));
     QTest::keyClick(page.get(), Qt::Key_R, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder->commands.empty(); }));
-    EXPECT_EQ(recorder->commands, std::vector<int>{112});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refresh.count() == 1; }));
 }
 
 TEST(Dialogs, EscapeOnAPageDoesNothing)
 {
     auto page = load(200);
     page->show();
-    Recorder *recorder = record(*page);
+    findControl<QLineEdit>(page.get(), 208)->setText(QStringLiteral("kept"));
     QTest::keyClick(findControl<QWidget>(page.get(), 208), Qt::Key_Escape);
     EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(recorder->commands.empty());
+    EXPECT_EQ(findControl<QLineEdit>(page.get(), 208)->text(), QStringLiteral("kept"));
 }
 
 TEST(Dialogs, FuzzyMatchRunsModallyUntilOkOrCancel)
@@ -349,7 +316,8 @@ TEST(Dialogs, FuzzyMatchRunsModallyUntilOkOrCancel)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto dialog = load(500);
-        Recorder *recorder = record(*dialog);
+        CddbMatch choice;
+        new cddb::FuzzyMatch(*dialog, {}, choice); // OK and Cancel dismiss through it
         findControl<QListWidget>(dialog.get(), 501)->addItem("rock / Someone / Something");
         QTimer::singleShot(0, dialog.get(), [&] { c.act(*dialog); });
         // Should the action miss, the test fails instead of waiting forever.
@@ -357,8 +325,6 @@ TEST(Dialogs, FuzzyMatchRunsModallyUntilOkOrCancel)
         EXPECT_EQ(dialog->exec(), c.result);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_FALSE(dialog->isRunningModal());
-        // The procedure sees the command before the dialog goes.
-        EXPECT_EQ(recorder->commands, std::vector<int>{c.result});
     }
 }
 

@@ -1,9 +1,10 @@
-// The list menus: their items in order with the design's texts, the view
-// submenu, commands to the owner, the Mini icons check mark.
+// The list menus: their items in order with their texts, the view
+// submenu, the items told by the menu's triggered, the Mini icons check mark.
 #include "resources/menus.h"
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QAction>
 #include <QMenu>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,10 +35,12 @@ const struct {
       {711, "Dese&lect all\tCtrl+\\"}}},
 };
 
-struct Recorder final : PageProcedure {
-    std::vector<int> commands;
-    void command(PageDialog &, int id) override { commands.push_back(id); }
-};
+// The ids of the items a menu tells of, as a page's slot sees them.
+void record(QMenu *menu, QObject *receiver, std::vector<int> &seen)
+{
+    QObject::connect(menu, &QMenu::triggered, receiver,
+                     [&seen](QAction *action) { seen.push_back(controlId(action)); });
+}
 
 void expectItems(const QMenu *menu, const std::vector<Item> &items)
 {
@@ -81,15 +84,14 @@ TEST(Menus, ItemsInOrderWithTheirTexts)
     EXPECT_EQ(loadMenu(100, &owner), nullptr);
 }
 
-TEST(Menus, EveryItemSendsItsIdToTheOwner)
+TEST(Menus, EveryItemIsToldByItsMenuWithItsId)
 {
     PageDialog owner(300);
-    auto recorder = std::make_unique<Recorder>();
-    Recorder *seen = recorder.get();
-    owner.setProcedure(std::move(recorder));
+    std::vector<int> seen;
     std::vector<int> expected;
     for (const auto &m : kMenus) {
         std::unique_ptr<QMenu> menu(loadMenu(m.menu, &owner));
+        record(menu.get(), &owner, seen);
         for (const Item &item : m.items) {
             if (item.id == 0 || item.submenu)
                 continue;
@@ -99,7 +101,23 @@ TEST(Menus, EveryItemSendsItsIdToTheOwner)
             expected.push_back(item.id);
         }
     }
-    EXPECT_EQ(seen->commands, expected);
+    EXPECT_EQ(seen, expected);
+}
+
+// The page connects to its popup only: the view submenu's items reach it
+// through the popup's triggered.
+TEST(Menus, SubmenuItemsAreToldByThePopup)
+{
+    PageDialog owner(300);
+    for (const int popup : {700, 274}) {
+        SCOPED_TRACE(popup);
+        std::unique_ptr<QMenu> menu(loadMenu(popup, &owner));
+        std::vector<int> seen;
+        record(menu.get(), &owner, seen);
+        for (const int item : {703, 704, 705, 710, 711})
+            findMenuItem(menu.get(), item)->trigger();
+        EXPECT_EQ(seen, (std::vector<int>{703, 704, 705, 710, 711}));
+    }
 }
 
 TEST(Menus, MiniIconsCheckMark)
@@ -131,13 +149,21 @@ TEST(Menus, ItemsInsideTheViewSubmenuAreFound)
     EXPECT_EQ(findMenuItem(menu.get(), 603), nullptr);
 }
 
-TEST(Menus, AMenuOutlivingItsOwnerSendsNothing)
+TEST(Menus, AMenuOutlivingItsPageSendsNothing)
 {
     auto owner = std::make_unique<PageDialog>(100);
+    auto page = std::make_unique<QObject>();
     QMenu *menu = loadMenu(602, owner.get());
+    std::vector<int> seen;
+    record(menu, page.get(), seen);
     menu->setParent(nullptr);
     std::unique_ptr<QMenu> kept(menu);
+    findMenuItem(menu, 603)->trigger();
+    EXPECT_EQ(seen, std::vector<int>{603});
+
+    page.reset();
     owner.reset();
-    findMenuItem(menu, 603)->trigger(); // must not reach a destroyed page
-    SUCCEED();
+    findMenuItem(menu, 603)->trigger();
+    findMenuItem(menu, 604)->trigger();
+    EXPECT_EQ(seen, std::vector<int>{603}) << "nothing reaches a page that has gone";
 }

@@ -1,9 +1,9 @@
 // Entry field text limits count UTF-8 bytes and never split a character,
 // however the text gets in: typed, pasted or set by the program.
-#include "core/controlId.h"
 #include "resources/controls.h"
 #include "resources/dialogUnits.h"
 #include "resources/dialogs.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QApplication>

@@ -1,7 +1,5 @@
 #include "runFixture.h"
 
-#include "app/run/recordTexts.h"
-
 #include <algorithm>
 #include <sys/resource.h>
 
@@ -53,7 +51,7 @@ TEST_F(ConversionRun, NothingToDoEndsAtOnce)
     convert();
     EXPECT_TRUE(log().empty());
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
-    EXPECT_GE(finished_.count, 1);
+    EXPECT_GE(finishedCount_, 1);
 }
 
 TEST_F(ConversionRun, EncodesTheWavListFirstThenGrabsAndEncodesEachSelectedTrack)
@@ -105,8 +103,8 @@ TEST_F(ConversionRun, EncodesTheWavListFirstThenGrabsAndEncodesEachSelectedTrack
     EXPECT_EQ(untouchable(), before);
 
     // Without remove-after-encoding the lists stay as they were.
-    EXPECT_EQ(wavList()->recordCount(), 2);
-    EXPECT_NE(trackList()->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    EXPECT_EQ(lists_.wavFiles.size(), 2u);
+    EXPECT_EQ(lists_.selectedCount(), 2u);
 }
 
 TEST_F(ConversionRun, RemoveAfterEncodingEmptiesTheWavListAndDeselectsTheTracks)
@@ -120,10 +118,10 @@ TEST_F(ConversionRun, RemoveAfterEncodingEmptiesTheWavListAndDeselectsTheTracks)
     convert();
 
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
-    EXPECT_EQ(wavList()->recordCount(), 0);
+    EXPECT_TRUE(lists_.wavFiles.empty());
     EXPECT_TRUE(QFile::exists(path)) << "a WAV-list file is never deleted";
-    EXPECT_EQ(trackList()->recordCount(), 2);
-    EXPECT_EQ(trackList()->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    EXPECT_EQ(lists_.tracks.size(), 2u);
+    EXPECT_EQ(lists_.selectedCount(), 0u);
     EXPECT_EQ(dirEntries(mp3Dir()).size(), 3);
 }
 
@@ -132,11 +130,11 @@ TEST_F(ConversionRun, ATrackWhoseRecordLeftTheListIsSkipped)
     startProgram();
     qputenv("FAKE_GRAB_SLEEP", "0.3");
     addTrack(1, QStringLiteral("01 One"), true, "One");
-    ListRecord *gone = addTrack(2, QStringLiteral("02 Two"), true, "Two");
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
     addTrack(3, QStringLiteral("03 Three"), true, "Three");
 
     pressConvert();
-    trackList()->removeRecord(gone); // while track 1 is being grabbed
+    lists_.removeTrack(2); // while track 1 is being grabbed
     waitForEnd();
 
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
@@ -195,9 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Timings, SuperGrab,
                                            Timing{"0.3", "0.1"}  // the encoder waits for the grabber
                                            ));
 
-// What Convert reads from the pages reaches the tools' command lines.
+// What Convert hands over reaches the tools' command lines.
 struct SnapshotCase {
-    const char *bitrate;
+    int bitrate;
     bool highQuality;
     const char *encoderOptions;
     const char *grabberOptions;
@@ -211,11 +209,10 @@ TEST_P(Snapshot, ReachesTheCommandLines)
 {
     const SnapshotCase &c = GetParam();
     startProgram();
-    combo(Mp3Page, 204)->setEditText(QString::fromLatin1(c.bitrate));
-    check(Mp3Page, 206, c.highQuality);
-    setText(Mp3Page, 210, QString::fromLatin1(c.encoderOptions));
-    setText(CdPage, 122, QString::fromLatin1(c.grabberOptions));
-    setText(CdPage, 120, tempDir() + QLatin1Char('/')); // already ends in "/": kept as it is
+    settings_.bitrate = c.bitrate;
+    settings_.highQuality = c.highQuality;
+    settings_.encoderOptions = c.encoderOptions;
+    settings_.grabberOptions = c.grabberOptions;
     addTrack(7, QStringLiteral("07 Seven"), true, "Seven");
 
     convert();
@@ -231,10 +228,9 @@ TEST_P(Snapshot, ReachesTheCommandLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Snapshot,
-                         ::testing::Values(SnapshotCase{"192k", true, "--foo bar", "-x", " -b 192 -hq --foo bar",
-                                                        " -x"},
-                                           SnapshotCase{"Default", false, "", "", " -lq", ""},
-                                           SnapshotCase{"320", false, "", "", " -b 320 -lq", ""}));
+                         ::testing::Values(SnapshotCase{192, true, "--foo bar", "-x", " -b 192 -hq --foo bar", " -x"},
+                                           SnapshotCase{0, false, "", "", " -lq", ""},
+                                           SnapshotCase{320, false, "", "", " -b 320 -lq", ""}));
 
 // "Low priority" starts the encoder at idle priority (nice 19 minus its delta
 // of 1), the grabber only together with super grab.
@@ -250,7 +246,7 @@ class Priority : public RunFixture, public ::testing::WithParamInterface<Priorit
 TEST_P(Priority, FollowsLowPriorityAndSuperGrab)
 {
     startProgram();
-    check(Mp3Page, 205, GetParam().lowPriority);
+    settings_.lowPriority = GetParam().lowPriority;
     setSuperGrab(GetParam().superGrab);
     addTrack(1, QStringLiteral("01 One"), true, "One");
 
@@ -378,21 +374,21 @@ TEST_F(ConversionRun, AnEncoderThatCannotStartForAWavListFileEndsTheRun)
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_.front(), QStringLiteral("Could not start %1. errno = 2").arg(tools.encoderExe));
     EXPECT_TRUE(log().empty()) << "nothing was grabbed";
-    EXPECT_EQ(wavList()->recordCount(), 2);
+    EXPECT_EQ(lists_.wavFiles.size(), 2u);
 }
 
-TEST_F(ConversionRun, UnknownToolsAreReportedAndTheRunStillEnds)
+// Convert hands over empty entries when no tool of the lists matched the
+// boxes (and says so): nothing starts and the run still ends.
+TEST_F(ConversionRun, EmptyToolEntriesStartNothingAndTheRunStillEnds)
 {
     startProgram();
-    setEncoder(QStringLiteral("Gone encoder"));
-    setGrabber(QStringLiteral("fake grabber")); // ids are compared exactly
+    settings_.encoder = {};
+    settings_.grabber = {};
     addTrack(1, QStringLiteral("01 One"), true, "One");
 
     convert();
 
-    ASSERT_GE(errors_.size(), 2u);
-    EXPECT_EQ(errors_[0], QStringLiteral("No valid Encoder chosen."));
-    EXPECT_EQ(errors_[1], QStringLiteral("No valid Grabber chosen."));
+    EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Could not start . errno = 2")});
     EXPECT_TRUE(log().empty());
     EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
 }
@@ -408,7 +404,7 @@ TEST_F(ConversionRun, StopWhileGrabbingEndsTheRun)
 
     pressConvert();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !log().empty(); }, 10000));
-    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+    stop();
     waitForEnd(10000);
     EXPECT_EQ(untouchable(), before);
 
@@ -421,7 +417,7 @@ TEST_F(ConversionRun, StopWhileGrabbingEndsTheRun)
     EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
 }
 
-// Both programs running when Stop comes: each end posts run-finished, and
+// Both programs running when Stop comes: each end finishes the run, and
 // each only re-enables Convert.
 TEST_F(ConversionRun, StopTerminatesGrabberThenEncoder)
 {
@@ -439,11 +435,11 @@ TEST_F(ConversionRun, StopTerminatesGrabberThenEncoder)
     qputenv("FAKE_ENCODE_SLEEP", "30");
     ASSERT_TRUE(QTest::qWaitFor([this] { return spans().size() == 3; }, 10000));
     QTest::qWait(100);
-    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+    stop();
     waitForEnd(10000);
     EXPECT_EQ(untouchable(), before);
 
-    EXPECT_EQ(finished_.count, 2);
+    EXPECT_EQ(finishedCount_, 2);
     ASSERT_EQ(errors_.size(), 2u);
     std::vector<QString> sorted = errors_;
     std::sort(sorted.begin(), sorted.end());
@@ -456,74 +452,27 @@ TEST_F(ConversionRun, StopTerminatesGrabberThenEncoder)
         EXPECT_NE(span.subject, "3");
     // The WAV being encoded stays where it is.
     EXPECT_EQ(dirEntries(tempDir()), QStringList({QStringLiteral("01 One.wav")}));
-    EXPECT_TRUE(button(client::kConvert)->isEnabled());
+    EXPECT_TRUE(convertEnabled());
 }
 
-// Stop that finds a program already gone (its end notification not handled
+// Stop that finds a program already gone (its end not handled by the run
 // yet) cannot kill it.
-class SwallowEnds final : public QObject {
-public:
-    bool holding = true;
-    std::vector<std::pair<std::intptr_t, std::intptr_t>> held;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const ProgramEvent *message = ProgramEvent::from(event);
-        if (holding && message && message->message() == msg::WM_APPTERMINATENOTIFY) {
-            held.emplace_back(message->mp1(), message->mp2());
-            return true;
-        }
-        return false;
-    }
-};
-
 TEST_F(ConversionRun, StopThatCannotKillSaysSo)
 {
     startProgram();
     addTrack(1, QStringLiteral("01 One"), true, "One");
-    SwallowEnds swallow;
-    client_->installEventFilter(&swallow);
+    holdEnds();
 
     pressConvert();
-    ASSERT_TRUE(QTest::qWaitFor([&swallow] { return !swallow.held.empty(); }, 10000));
-    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !heldEnds_.empty(); }, 10000));
+    stop();
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_.front(), QStringLiteral("Could not kill %1, sorry.").arg(scriptPath("fakeGrab.sh")));
 
-    swallow.holding = false;
-    for (const auto &[app, exitCode] : swallow.held)
-        postProgramMessage(client_.get(), msg::WM_APPTERMINATENOTIFY, app, exitCode);
+    releaseEnds();
     waitForEnd(10000);
     EXPECT_EQ(spans().size(), 1u) << "nothing starts after Stop";
 }
-
-TEST(RecordTexts, KeepsTheWholeListInItemOrder)
-{
-    ListWidget list;
-    EXPECT_TRUE(collectRecordTexts(list).empty());
-
-    constexpr int kRecords = 2000; // far more than 32767 bytes of texts
-    ListRecords records = ListWidget::allocateRecords(kRecords);
-    std::string expected;
-    for (int i = 0; i < kRecords; ++i) {
-        records[std::size_t(i)]->text = QStringLiteral("/music/a rather long directory name/file %1 ü.wav").arg(i);
-        expected += records[std::size_t(i)]->text.toStdString();
-        expected += '\0';
-    }
-    expected += '\0';
-    list.insertRecords(std::move(records));
-
-    const std::string block = collectRecordTexts(list);
-    EXPECT_GT(block.size(), 32767u);
-    EXPECT_EQ(block, expected);
-    const std::vector<std::string> texts = splitRecordTexts(block);
-    ASSERT_EQ(texts.size(), std::size_t(kRecords));
-    EXPECT_EQ(texts.front(), "/music/a rather long directory name/file 0 ü.wav");
-    EXPECT_EQ(texts.back(), "/music/a rather long directory name/file 1999 ü.wav");
-}
-
-} // namespace
-
-namespace {
 
 // Stop, then Convert again before the terminated encoder's end has come: the
 // new run begins, and the old encoder's end still gives its files their long
@@ -536,24 +485,21 @@ TEST_F(ConversionRun, AShortNamedFileGetsItsNameBackWhenTheNextRunHasBegun)
     qputenv("FAKE_ENCODE_SLEEP", "30");
     const QString path = addWavFile(QStringLiteral("Long Name Track.wav"));
     const QString shortPath = root_.filePath(QStringLiteral("in/Long_Nam.wav"));
-    SwallowEnds swallow;
-    client_->installEventFilter(&swallow);
+    holdEnds();
 
     pressConvert();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !log().empty(); }, 10000));
     EXPECT_TRUE(QFile::exists(shortPath)) << "the encoder reads the file under its short name";
-    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&swallow] { return !swallow.held.empty(); }, 10000));
+    stop();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !heldEnds_.empty(); }, 10000));
 
     // As if another program's end had finished the run first.
-    client_->command(msg::runFinishedCommand);
-    wavList()->removeAllRecords();
+    running_ = false;
+    lists_.wavFiles.clear();
     pressConvert(); // nothing to do: ends at once
-    ASSERT_TRUE(QTest::qWaitFor([this] { return button(client::kConvert)->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return convertEnabled(); }, 10000));
 
-    swallow.holding = false;
-    for (const auto &[app, exitCode] : swallow.held)
-        postProgramMessage(client_.get(), msg::WM_APPTERMINATENOTIFY, app, exitCode);
+    releaseEnds();
     waitForEnd(10000);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(shortPath));

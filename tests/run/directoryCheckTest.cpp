@@ -32,7 +32,10 @@ TEST_P(DirectoryCheck, UnusableDirectoryIsReportedAndNothingStarts)
         QFile file(dir);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    setText(c.mp3 ? Mp3Page : CdPage, c.mp3 ? 208 : 120, dir);
+    if (c.mp3)
+        setMp3Directory(dir);
+    else
+        setTempDirectory(dir);
     const std::map<QString, QString> before = untouchable();
 
     convert();
@@ -61,7 +64,7 @@ TEST_F(DirectoryCheck, RunGoesThroughOnceTheDirectoryExists)
     startProgram();
     addWavFile(QStringLiteral("a.wav"));
     const QString dir = root_.filePath(QStringLiteral("later"));
-    setText(Mp3Page, 208, dir);
+    setMp3Directory(dir);
     convert();
     ASSERT_EQ(errors_.size(), 1u);
 

@@ -1,5 +1,5 @@
 // Directory and option texts reach the tools whole: up to 255 bytes they are
-// used as typed, a longer one is refused at Convert with a message before
+// used as given, a longer one is refused at Convert with a message before
 // anything starts, never cut into another directory or another option.
 
 #include "runFixture.h"
@@ -13,7 +13,7 @@ enum class Field { Mp3Directory, TempDirectory, EncoderOptions, GrabberOptions }
 struct LimitCase {
     const char *name;
     Field field;
-    int bytes;           // length of the text typed into the field
+    int bytes;           // length of the text in the field
     const char *message; // nullptr: the run goes through; else with %1 for the text as the run took it
 };
 
@@ -37,19 +37,26 @@ TEST_P(FieldLimit, TextIsUsedWholeOrRefused)
     startProgram();
     addTrack(1, QStringLiteral("01 One"), true, "One");
 
-    const PageRow row = c.field == Field::Mp3Directory || c.field == Field::EncoderOptions ? Mp3Page : CdPage;
-    const int id = c.field == Field::Mp3Directory     ? 208
-                   : c.field == Field::TempDirectory  ? 120
-                   : c.field == Field::EncoderOptions ? 210
-                                                      : 122;
     const bool directory = c.field == Field::Mp3Directory || c.field == Field::TempDirectory;
     QString text = directory ? directoryOfLength(c.bytes, 'd') : optionOfLength(c.bytes);
     // Where a text cut by one byte would lead.
     const QString shorter = directory ? directoryOfLength(c.bytes - 1, 'd') : QString();
-    setText(row, id, text);
-    ASSERT_EQ(findControl<QLineEdit>(page(row), id)->text(), text) << "the entry field did not take the whole text";
     if (directory)
-        text += QLatin1Char('/'); // as the run takes it
+        text += QLatin1Char('/'); // as Convert hands it over
+    switch (c.field) {
+    case Field::Mp3Directory:
+        setMp3Directory(text);
+        break;
+    case Field::TempDirectory:
+        setTempDirectory(text);
+        break;
+    case Field::EncoderOptions:
+        settings_.encoderOptions = text.toStdString();
+        break;
+    case Field::GrabberOptions:
+        settings_.grabberOptions = text.toStdString();
+        break;
+    }
 
     convert();
 
@@ -105,7 +112,7 @@ TEST_F(FieldLimit, TrackWavPathTooLongIsSkippedNotCut)
 {
     startProgram();
     const QString temp = directoryOfLength(255, 't');
-    setText(CdPage, 120, temp);
+    setTempDirectory(temp);
     const QString name = QString(255, QLatin1Char('n'));
     addTrack(1, name, true, "Long");
 
@@ -125,8 +132,8 @@ TEST_F(FieldLimit, TrackWavPathTooLongIsSkippedNotCut)
 TEST_F(FieldLimit, GrabberTextsDoNotStopARunWithoutTracks)
 {
     startProgram();
-    setText(CdPage, 120, root_.path() + QLatin1Char('/') + QString(300, QLatin1Char('t')));
-    setText(CdPage, 122, QString(256, QLatin1Char('g')));
+    setTempDirectory(root_.path() + QLatin1Char('/') + QString(300, QLatin1Char('t')));
+    settings_.grabberOptions = std::string(256, 'g');
     addWavFile(QStringLiteral("a.wav"));
 
     convert();

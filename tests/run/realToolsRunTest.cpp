@@ -3,9 +3,6 @@
 
 #include "runFixture.h"
 
-#include "tools/launcher.h"
-#include "tools/ui/sessionWindow.h"
-
 #include <QStandardPaths>
 #include <cmath>
 
@@ -55,35 +52,23 @@ QString makeDiscImage(const QString &directory)
     return cue.fileName();
 }
 
-// As in the program, each tool shows its output in a session window.
-class RealToolsRun : public RunFixture, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        tools::ui::installSessionWindows();
-    }
-    void TearDown() override
-    {
-        RunFixture::TearDown();
-        setSessionViewFactory(nullptr);
-    }
-};
+class RealToolsRun : public RunFixture, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RealToolsRun, GrabsADiscImageAndEncodesTaggedMp3s)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("cd-paranoia")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty())
-        GTEST_SKIP() << "cd-paranoia or lame is not installed (scripts/setup installs them)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("cd-paranoia")).isEmpty())
+        << "cd-paranoia is not installed (scripts/setup installs it)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty())
+        << "lame is not installed (scripts/setup installs it)";
 
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
                             root_.filePath(QStringLiteral("quendril.cfg"))));
-    openWindow();
+    openSession();
     setGrabber(QStringLiteral("cd-paranoia"));
     setEncoder(QStringLiteral("LAME MP3 (CBR)"));
     setSuperGrab(GetParam());
     const QString cue = makeDiscImage(root_.filePath(QStringLiteral("disc image")));
-    combo(CdPage, 115)->setEditText(cue);
+    settings_.drive = cue.toStdString();
     addTrack(1, QStringLiteral("01 Sine A"), true, "Sine A");
     addTrack(2, QStringLiteral("02 Sine B"), true, "Sine B");
     const auto before = untouchable();

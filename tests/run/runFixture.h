@@ -1,34 +1,26 @@
 #pragma once
 
-// A whole program for the conversion run tests: the real main window with
-// its five pages and their behaviour, a directory of
-// its own holding the tool file, the temporary and MP3 directories and the
-// WAV inputs, and tool scripts that log to a file outside that directory.
+// The conversion run as the program drives it, without a window: the tool
+// lists read from a tool file, a real launcher whose program ends step the
+// run, the settings Convert hands over, and the two lists as plain values.
+// A directory of its own holds the tool file, the temporary and MP3
+// directories and the WAV inputs; the tool scripts log to a file outside it.
 
-#include "app/clientWindow.h"
-#include "core/controlId.h"
-#include "core/messages.h"
-#include "core/report.h"
-#include "core/shared.h"
-#include "app/run/conversion.h"
+#include "app/run/conversionJob.h"
 #include "cd/trackRecord.h"
-#include "resources/controls.h"
-#include "ui/lists/listWidget.h"
-#include "ui/pages/pageDialog.h"
-#include "wav/wavInfo.h"
+#include "core/report.h"
+#include "tools/launcher.h"
+#include "tools/toolLists.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,7 +40,7 @@ namespace runtest {
 
 inline QString scriptPath(const char *name)
 {
-    return QStringLiteral(QUENDRIL_TEST_DIR "/scripts/") + QString::fromLatin1(name);
+    return QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/run/scripts/") + QString::fromLatin1(name);
 }
 
 // One line of the tool scripts' log.
@@ -75,16 +67,67 @@ inline std::string firstWord(const std::string &text)
     return text.substr(0, text.find(' '));
 }
 
-// Counts the run-finished commands reaching the client window.
-class FinishCounter final : public QObject {
+// The track list and the WAV list as the run sees them: plain values the
+// tests edit while the run goes on, as a user may edit the lists.
+class RunLists final : public conversion::RunEnvironment {
 public:
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
+    struct Track {
+        TrackRecord record;
+        std::string fileName;
+        bool selected = false;
+    };
+    std::vector<Track> tracks;         // in list order
+    std::vector<std::string> wavFiles; // in list order
+
+    bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) override
     {
-        const ProgramEvent *message = ProgramEvent::from(event);
-        if (message && message->message() == msg::WM_COMMAND && message->mp1() == msg::runFinishedCommand)
-            ++count;
-        return false;
+        const Track *track = find(trackNumber);
+        if (!track)
+            return false;
+        record = track->record;
+        fileName = track->fileName;
+        return true;
+    }
+
+    void deselectTrack(std::uint32_t trackNumber) override
+    {
+        if (Track *track = find(trackNumber))
+            track->selected = false;
+    }
+
+    void removeWavRecord(const std::string &text) override
+    {
+        const auto found = std::find(wavFiles.begin(), wavFiles.end(), text);
+        if (found != wavFiles.end())
+            wavFiles.erase(found);
+    }
+
+    void removeTrack(std::uint32_t trackNumber)
+    {
+        std::erase_if(tracks, [trackNumber](const Track &t) { return t.record.trackNumber == trackNumber; });
+    }
+
+    std::size_t selectedCount() const
+    {
+        return std::size_t(std::count_if(tracks.begin(), tracks.end(), [](const Track &t) { return t.selected; }));
+    }
+
+    std::vector<std::uint32_t> selectedNumbers() const
+    {
+        std::vector<std::uint32_t> numbers;
+        for (const Track &track : tracks) {
+            if (track.selected)
+                numbers.push_back(track.record.trackNumber);
+        }
+        return numbers;
+    }
+
+private:
+    Track *find(std::uint32_t trackNumber)
+    {
+        const auto found = std::find_if(tracks.begin(), tracks.end(),
+                                        [trackNumber](const Track &t) { return t.record.trackNumber == trackNumber; });
+        return found == tracks.end() ? nullptr : &*found;
     }
 };
 
@@ -94,7 +137,8 @@ struct ToolSetup {
     const char *encoderType = "vio";
 };
 
-class RunFixture : public ::testing::Test {
+// The directories, the tool scripts' log and the tool file of a run test.
+class RunFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -114,24 +158,15 @@ protected:
 
     void TearDown() override
     {
-        // Nothing of this test may still run into the next one.
-        if (client_) {
-            if (conversion::programsRunning()) {
-                conversion::stopConversion();
-                EXPECT_TRUE(QTest::qWaitFor([] { return !conversion::programsRunning(); }, 10000));
-            }
-            QTest::qWait(20);
-        }
         report::detachLines();
-        client_.reset();
         for (const char *name : kFakeVariables)
             qunsetenv(name);
         qunsetenv("QUENDRIL_RUN_LOG");
         QDir::setCurrent(oldDir_);
     }
 
-    // The tool file, then the main window; the run's reports are collected.
-    void startProgram(const ToolSetup &tools = {})
+    // The tool file of the fake tools.
+    void writeToolFile(const ToolSetup &tools)
     {
         QFile cfg(root_.filePath(QStringLiteral("quendril.cfg")));
         ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
@@ -156,68 +191,16 @@ protected:
                       .replace(QLatin1String("@TYPE@"), QString::fromLatin1(tools.encoderType))
                       .toUtf8());
         cfg.close();
-        openWindow();
-    }
-
-    void openWindow()
-    {
-        client_ = std::make_unique<ClientWindow>();
-        ASSERT_TRUE(client_->create()); // the pages with their own behaviour
-        client_->installEventFilter(&finished_);
-        report::attachLines([](const QString &) {},
-                            [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
-        setEncoder(QStringLiteral("Fake encoder"));
-        setGrabber(QStringLiteral("Fake grabber"));
-        setText(CdPage, 120, tempDir());
-        setText(Mp3Page, 208, mp3Dir());
-        combo(CdPage, 115)->setEditText(QStringLiteral("  /dev/fakecd  "));
-        check(Mp3Page, 205, false);
     }
 
     QString tempDir() const { return root_.filePath(QStringLiteral("temp")); }
     QString mp3Dir() const { return root_.filePath(QStringLiteral("mp3")); }
 
-    static QWidget *page(PageRow row) { return pageTable[row].window; }
-    static QComboBox *combo(PageRow row, int id) { return findControl<QComboBox>(page(row), id); }
-    static void setText(PageRow row, int id, const QString &text)
+    // The error line's texts, without their numbers.
+    void collectErrors()
     {
-        findControl<QLineEdit>(page(row), id)->setText(text);
-    }
-    static void check(PageRow row, int id, bool on) { findControl<QCheckBox>(page(row), id)->setChecked(on); }
-    static void setEncoder(const QString &id) { findControl<DropDownList>(page(Mp3Page), 202)->setEntryText(id); }
-    static void setGrabber(const QString &id) { findControl<DropDownList>(page(CdPage), 117)->setEntryText(id); }
-    static void setSuperGrab(bool on) { check(CdPage, 118, on); }
-    static void setRemoveAfterEncoding(bool on) { check(Mp3Page, 211, on); }
-    static ListWidget *trackList() { return findControl<ListWidget>(page(CdPage), 101); }
-    static ListWidget *wavList() { return findControl<ListWidget>(page(WavPage), 32776); }
-
-    ListRecord *addTrack(std::uint32_t number, const QString &fileName, bool selected, const char *title = "")
-    {
-        auto records = ListWidget::allocateRecords<TrackRecord>(1);
-        TrackRecord *fields = records.front()->fields<TrackRecord>();
-        *fields = makeAudioTrackRecord(number, 0, 2, 352800, 2);
-        fields->tag.title = title;
-        fields->tag.artist = "Test Artist";
-        fields->tag.album = "Test Album";
-        fields->tag.year = "2026";
-        fields->tag.genre = "rock";
-        fields->tag.comment = "made by the run test";
-        records.front()->text = fileName;
-        ListRecord *record = trackList()->insertRecords(std::move(records));
-        if (selected)
-            trackList()->setEmphasis(record, CRA_SELECTED, true);
-        return record;
-    }
-
-    // A real WAV file in the input directory, added to the WAV list.
-    QString addWavFile(const QString &name, int seconds = 1)
-    {
-        const QString path = root_.filePath(QStringLiteral("in/") + name);
-        writeWav(path, seconds);
-        auto records = ListWidget::allocateRecords<WavInfo>(1);
-        records.front()->text = path;
-        wavList()->insertRecords(std::move(records));
-        return path;
+        report::attachLines([](const QString &) {},
+                            [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
     }
 
     // 16-bit stereo 44.1 kHz: a quiet tone.
@@ -253,33 +236,6 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-    }
-
-    QToolButton *button(int id) const { return findControl<QToolButton>(client_.get(), id); }
-
-    // Presses Convert and waits until the run has finished and every
-    // program it started has ended.
-    void convert(int timeoutMs = 30000)
-    {
-        pressConvert();
-        waitForEnd(timeoutMs);
-    }
-
-    void pressConvert()
-    {
-        ASSERT_TRUE(button(client::kConvert)->isEnabled());
-        QTest::mouseClick(button(client::kConvert), Qt::LeftButton);
-        EXPECT_FALSE(button(client::kConvert)->isEnabled());
-        EXPECT_TRUE(button(client::kStop)->isEnabled());
-    }
-
-    void waitForEnd(int timeoutMs = 30000)
-    {
-        const bool ended = QTest::qWaitFor(
-            [this] { return button(client::kConvert)->isEnabled() && !conversion::programsRunning(); }, timeoutMs);
-        ASSERT_TRUE(ended) << "the run did not finish";
-        QTest::qWait(30); // a second run-finished command may still be queued
-        EXPECT_FALSE(button(client::kStop)->isEnabled());
     }
 
     std::vector<LogEntry> log() const
@@ -379,9 +335,173 @@ protected:
     QTemporaryDir logDir_;
     QString logPath_;
     QString oldDir_;
-    std::unique_ptr<ClientWindow> client_;
-    FinishCounter finished_;
     std::vector<QString> errors_;
+};
+
+// The run without a window.
+class RunFixture : public RunFiles {
+protected:
+    void TearDown() override
+    {
+        // Nothing of this test may still run into the next one.
+        closeProgram();
+        RunFiles::TearDown();
+    }
+
+    // The tool file, then the session as the program sets it up.
+    void startProgram(const ToolSetup &tools = {})
+    {
+        writeToolFile(tools);
+        openSession();
+    }
+
+    // The tool lists of the tool file in the directory, a launcher and the
+    // run, with the settings of a fresh profile but for the directories,
+    // the drive and low priority; the run's reports are collected.
+    void openSession()
+    {
+        closeProgram();
+        tools_ = readToolLists();
+        launcher_ = std::make_unique<Launcher>();
+        job_ = std::make_unique<conversion::ConversionJob>(*launcher_);
+        QObject::connect(launcher_.get(), &Launcher::finished, job_.get(), [this](AppHandle app, int exitCode) {
+            if (holdEnds_)
+                heldEnds_.emplace_back(app, exitCode);
+            else
+                job_->advance(app, exitCode);
+        });
+        QObject::connect(job_.get(), &conversion::ConversionJob::finished, job_.get(), [this] {
+            ++finishedCount_;
+            running_ = false;
+        });
+        collectErrors();
+        settings_ = {};
+        // The fake tools where the tool file has them.
+        if (const EncoderEntry *encoder = tools_.findEncoder("Fake encoder"))
+            settings_.encoder = *encoder;
+        if (const GrabberEntry *grabber = tools_.findGrabber("Fake grabber"))
+            settings_.grabber = *grabber;
+        setTempDirectory(tempDir());
+        setMp3Directory(mp3Dir());
+        settings_.drive = "/dev/fakecd";
+        settings_.bitrate = 128;
+        settings_.lowPriority = false;
+    }
+
+    // Stops what runs, waits for its end and ends the session.
+    void closeProgram()
+    {
+        if (job_) {
+            holdEnds_ = false;
+            if (job_->programsRunning()) {
+                job_->stop();
+                EXPECT_TRUE(QTest::qWaitFor([this] { return !job_->programsRunning(); }, 10000));
+            }
+            QTest::qWait(20);
+        }
+        report::detachLines();
+        job_.reset();
+        launcher_.reset();
+        running_ = false;
+    }
+
+    void setEncoder(const QString &id)
+    {
+        const EncoderEntry *entry = tools_.findEncoder(id.toStdString());
+        ASSERT_NE(entry, nullptr) << id.toStdString();
+        settings_.encoder = *entry;
+    }
+    void setGrabber(const QString &id)
+    {
+        const GrabberEntry *entry = tools_.findGrabber(id.toStdString());
+        ASSERT_NE(entry, nullptr) << id.toStdString();
+        settings_.grabber = *entry;
+    }
+    // Convert hands the directories over "/"-ended.
+    static std::string asDirectory(const QString &path)
+    {
+        return path.endsWith(QLatin1Char('/')) ? path.toStdString() : path.toStdString() + '/';
+    }
+    void setTempDirectory(const QString &path) { settings_.tempDirectory = asDirectory(path); }
+    void setMp3Directory(const QString &path) { settings_.mp3Directory = asDirectory(path); }
+    void setSuperGrab(bool on) { settings_.superGrab = on; }
+    void setRemoveAfterEncoding(bool on) { settings_.removeAfterEncoding = on; }
+
+    void addTrack(std::uint32_t number, const QString &fileName, bool selected, const char *title = "")
+    {
+        RunLists::Track track;
+        track.record = makeAudioTrackRecord(number, 0, 2, 352800, 2);
+        track.record.tag.title = title;
+        track.record.tag.artist = "Test Artist";
+        track.record.tag.album = "Test Album";
+        track.record.tag.year = "2026";
+        track.record.tag.genre = "rock";
+        track.record.tag.comment = "made by the run test";
+        track.fileName = fileName.toStdString();
+        track.selected = selected;
+        lists_.tracks.push_back(track);
+    }
+
+    // A real WAV file in the input directory, added to the WAV list.
+    QString addWavFile(const QString &name, int seconds = 1)
+    {
+        const QString path = root_.filePath(QStringLiteral("in/") + name);
+        writeWav(path, seconds);
+        lists_.wavFiles.push_back(path.toStdString());
+        return path;
+    }
+
+    // Convert and wait until the run has finished and every program it
+    // started has ended.
+    void convert(int timeoutMs = 30000)
+    {
+        pressConvert();
+        waitForEnd(timeoutMs);
+    }
+
+    // Convert: the settings of this moment, the selected tracks and the WAV
+    // list as they are now.
+    void pressConvert()
+    {
+        ASSERT_FALSE(running_) << "a run is still going";
+        conversion::ConversionSettings settings = settings_;
+        settings.trackNumbers = lists_.selectedNumbers();
+        settings.wavQueue = lists_.wavFiles;
+        running_ = true;
+        job_->begin(std::move(settings), lists_);
+    }
+
+    void stop() { job_->stop(); }
+
+    // As the window does when the run has finished: Convert can be pressed.
+    bool convertEnabled() const { return !running_; }
+
+    void waitForEnd(int timeoutMs = 30000)
+    {
+        const bool ended = QTest::qWaitFor([this] { return convertEnabled() && !job_->programsRunning(); }, timeoutMs);
+        ASSERT_TRUE(ended) << "the run did not finish";
+        QTest::qWait(30); // a second finished may still come
+    }
+
+    // Program ends the launcher tells are kept from the run until released,
+    // as if the run had not had their news yet.
+    void holdEnds() { holdEnds_ = true; }
+    void releaseEnds()
+    {
+        holdEnds_ = false;
+        for (const auto &[app, exitCode] : std::exchange(heldEnds_, {}))
+            job_->advance(app, exitCode);
+    }
+
+    ToolLists tools_;
+    std::unique_ptr<Launcher> launcher_;
+    std::unique_ptr<conversion::ConversionJob> job_;
+    conversion::ConversionSettings settings_;
+    RunLists lists_;
+    bool running_ = false;
+    int finishedCount_ = 0;
+    bool holdEnds_ = false;
+    std::vector<std::pair<AppHandle, int>> heldEnds_;
 };
 
 } // namespace runtest

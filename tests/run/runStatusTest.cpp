@@ -55,14 +55,13 @@ TEST_F(RunStatus, StopAndAFailedToolEndWithStopped)
         pressConvert();
         if (c.stop) {
             ASSERT_TRUE(QTest::qWaitFor([this] { return !status_.isEmpty(); }, 5000));
-            QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+            stop();
         }
         waitForEnd();
         ASSERT_FALSE(status_.isEmpty());
         EXPECT_EQ(status_.back(), QStringLiteral("Conversion stopped."));
         EXPECT_FALSE(status_.contains(QStringLiteral("Conversion finished.")));
-        client_.reset();
-        report::detachLines();
+        closeProgram();
         status_.clear();
         errors_.clear();
     }

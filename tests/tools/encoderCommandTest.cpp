@@ -294,6 +294,7 @@ TEST(EncoderCommand, NamesBeginningWithADashAreNoOptions)
 // and a longer one is refused rather than cut into another directory.
 TEST(EncoderCommand, Mp3DirectoryOfUpTo255BytesIsUsedWholeAndALongerOneRefused)
 {
+    Launcher launcher;
     const std::string fits = "/" + std::string(254, 'm');
     for (const std::string &directory : {fits, fits + "/"}) {
         EncoderRun run;
@@ -307,7 +308,7 @@ TEST(EncoderCommand, Mp3DirectoryOfUpTo255BytesIsUsedWholeAndALongerOneRefused)
         EncoderRun run;
         LaunchRequest launch;
         EXPECT_FALSE(prepareEncoder(requestFor(nativeEncoder(), "/x/a.wav", directory), run, launch)) << directory;
-        EXPECT_EQ(startEncoder(requestFor(nativeEncoder(), "/x/a.wav", directory), run), 0);
+        EXPECT_EQ(startEncoder(launcher, requestFor(nativeEncoder(), "/x/a.wav", directory), run), 0);
     }
 }
 
@@ -352,6 +353,7 @@ TEST(EncoderCommand, ShortNamesTakenByOtherFilesAreNeverUsed)
 
 TEST(EncoderCommand, NoFreeShortNameStartsNothing)
 {
+    Launcher launcher;
     ShortTempDir dir;
     ASSERT_TRUE(dir.valid());
     const std::string wav = dir.file("Long Name Track.wav");
@@ -362,13 +364,14 @@ TEST(EncoderCommand, NoFreeShortNameStartsNothing)
         ASSERT_TRUE(writeBytes(dir.file(std::string("Long_Nam").substr(0, 8 - suffix.size()) + suffix + ".wav"), "x"));
     }
     EncoderRun run;
-    EXPECT_EQ(startEncoder(requestFor(dosEncoder(), wav, dir.path()), run), 0);
+    EXPECT_EQ(startEncoder(launcher, requestFor(dosEncoder(), wav, dir.path()), run), 0);
     EXPECT_TRUE(run.renamePairs.empty());
     EXPECT_TRUE(exists(wav));
 }
 
 TEST(EncoderCommand, FailedStartRenamesTheWavFileBack)
 {
+    Launcher launcher;
     ShortTempDir dir;
     ASSERT_TRUE(dir.valid());
     const std::string wav = dir.file("Long Name Track.wav");
@@ -376,7 +379,7 @@ TEST(EncoderCommand, FailedStartRenamesTheWavFileBack)
     EncoderEntry encoder = dosEncoder();
     encoder.encoderexe = dir.file("no-such-encoder");
     EncoderRun run;
-    EXPECT_EQ(startEncoder(requestFor(encoder, wav, dir.path()), run), 0);
+    EXPECT_EQ(startEncoder(launcher, requestFor(encoder, wav, dir.path()), run), 0);
     EXPECT_TRUE(exists(wav));
     EXPECT_FALSE(exists(dir.file("Long_Nam.wav")));
     EXPECT_TRUE(run.renamePairs.empty());
@@ -385,12 +388,13 @@ TEST(EncoderCommand, FailedStartRenamesTheWavFileBack)
 
 TEST(EncoderCommand, UnknownTypeStartsNothing)
 {
+    Launcher launcher;
     ShortTempDir dir;
     ASSERT_TRUE(dir.valid());
     EncoderEntry encoder = nativeEncoder();
     encoder.encodertype = static_cast<ProgramType>(7);
     EncoderRun run;
-    EXPECT_EQ(startEncoder(requestFor(encoder, dir.file("a.wav"), dir.path()), run), 0);
+    EXPECT_EQ(startEncoder(launcher, requestFor(encoder, dir.file("a.wav"), dir.path()), run), 0);
 }
 
 TEST(EncoderCommand, StartedDosEncoderEndsAndNamesComeBack)
@@ -407,10 +411,9 @@ TEST(EncoderCommand, StartedDosEncoderEndsAndNamesComeBack)
     encoder.encoderexe = tool;
     EncoderRequest request = requestFor(encoder, wav, dir.path());
     EndReceiver receiver;
-    request.notificationWindow = &receiver;
 
     EncoderRun run;
-    const AppHandle app = startEncoder(request, run);
+    const AppHandle app = startEncoder(receiver.launcher, request, run);
     ASSERT_GT(app, 0);
     ASSERT_TRUE(receiver.waitFor(app));
     EXPECT_EQ(receiver.exitCodes[app], 0);

@@ -175,19 +175,20 @@ TEST(GrabberCommand, FinishWithoutTheGrabbersFileFails)
 
 TEST(GrabberCommand, RunIsFilledAlsoWhenTheStartFails)
 {
+    Launcher launcher;
     GrabberRequest request;
     request.grabber = grabberA();
     request.grabber.grabberexe = "/nonexistent/grabber";
     request.outputWavPath = "/tmp/07.wav";
     request.trackNumber = 7;
     GrabberRun run;
-    EXPECT_EQ(startGrabber(request, run), 0);
+    EXPECT_EQ(startGrabber(launcher, request, run), 0);
     EXPECT_EQ(run.target.str(), "/tmp/07.wav");
     EXPECT_EQ(run.grabberFile.str(), "/tmp/Track07.wav");
 
     request.grabber.grabberexe = "/bin/true";
     request.grabber.grabbertype = static_cast<ProgramType>(9);
-    EXPECT_EQ(startGrabber(request, run), 0);
+    EXPECT_EQ(startGrabber(launcher, request, run), 0);
 }
 
 TEST(GrabberCommand, OverlongTextsStartNothing)
@@ -221,9 +222,8 @@ TEST(GrabberCommand, StartedGrabberReportsItsEnd)
     request.trackNumber = 7;
     request.drive = "/dev/sr0";
     EndReceiver receiver;
-    request.notificationWindow = &receiver;
     GrabberRun run;
-    const AppHandle app = startGrabber(request, run);
+    const AppHandle app = startGrabber(receiver.launcher, request, run);
     ASSERT_GT(app, 0);
     ASSERT_TRUE(receiver.waitFor(app));
     EXPECT_EQ(receiver.exitCodes[app], 0);

@@ -1,5 +1,4 @@
 #include "tools/launcher.h"
-#include "core/messages.h"
 #include "core/report.h"
 #include "tools/toolOutput.h"
 #include "tools/ui/sessionWindow.h"
@@ -26,31 +25,33 @@ std::string script(const char *name)
     return (kScripts + QLatin1String(name)).toStdString();
 }
 
-// The window the end notifications go to.
-class NotificationWindow final : public QObject {
+// The ends a launcher tells, in order.
+class EndLog final {
 public:
     struct End {
         AppHandle app;
-        std::intptr_t exitCode;
+        int exitCode;
     };
     std::vector<End> ends;
+
+    explicit EndLog(Launcher &launcher)
+    {
+        QObject::connect(&launcher, &Launcher::finished, &launcher, [this](AppHandle app, int exitCode) {
+            ends.push_back({app, exitCode});
+        });
+    }
 
     bool waitForEnds(std::size_t count, int timeout = 10000)
     {
         return QTest::qWaitFor([&] { return ends.size() >= count; }, timeout);
     }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        const ProgramEvent *message = ProgramEvent::from(event);
-        if (message && message->message() == msg::WM_APPTERMINATENOTIFY) {
-            ends.push_back({message->mp1(), message->mp2()});
-            return true;
-        }
-        return QObject::event(event);
-    }
 };
+
+LaunchRequest win32(LaunchRequest request)
+{
+    request.kind = LaunchKind::win32os2;
+    return request;
+}
 
 class LauncherTest : public ::testing::Test {
 protected:
@@ -59,11 +60,7 @@ protected:
         report::attachLines([](const QString &) {}, [this](const QString &text) { errors.append(text); });
     }
 
-    void TearDown() override
-    {
-        report::detachLines();
-        setSessionViewFactory(nullptr);
-    }
+    void TearDown() override { report::detachLines(); }
 
     LaunchRequest request(const std::string &executable, const std::string &parameters,
                           std::uint32_t priorityClass = PRTYC_REGULAR, std::int32_t delta = 0)
@@ -71,24 +68,22 @@ protected:
         LaunchRequest launch;
         launch.executable = executable;
         launch.parameters = parameters;
-        launch.sessionType = PROG_WINDOWABLEVIO;
         launch.priorityClass = priorityClass;
         launch.priorityDelta = delta;
-        launch.notificationWindow = &window;
         return launch;
     }
 
     // Runs a program to its end and returns its exit code.
     std::intptr_t run(const LaunchRequest &launch)
     {
-        window.ends.clear();
-        const AppHandle app = startSessionProgram(launch);
+        ended.ends.clear();
+        const AppHandle app = launcher.start(launch);
         EXPECT_GT(app, 0);
-        EXPECT_TRUE(window.waitForEnds(1));
-        if (window.ends.empty())
+        EXPECT_TRUE(ended.waitForEnds(1));
+        if (ended.ends.empty())
             return -1;
-        EXPECT_EQ(window.ends[0].app, app);
-        return window.ends[0].exitCode;
+        EXPECT_EQ(ended.ends[0].app, app);
+        return ended.ends[0].exitCode;
     }
 
     QByteArray runAndRead(const char *name, const std::string &parameters, std::uint32_t priorityClass = PRTYC_REGULAR,
@@ -104,12 +99,13 @@ protected:
 
     QString outFile() const { return temp.filePath(QStringLiteral("out")); }
 
-    NotificationWindow window;
+    Launcher launcher;
+    EndLog ended{launcher};
     QStringList errors;
     QTemporaryDir temp;
 };
 
-TEST_F(LauncherTest, EndNotificationCarriesTheExitCode)
+TEST_F(LauncherTest, FinishedCarriesTheExitCode)
 {
     struct Case {
         const char *script;
@@ -131,22 +127,22 @@ TEST_F(LauncherTest, EndNotificationCarriesTheExitCode)
 
 TEST_F(LauncherTest, HandlesArePositiveAndUniqueAndEachProgramEndsOnce)
 {
-    const AppHandle slow = startSessionProgram(request(script("exit.sh"), "4 1"));
-    const AppHandle fast = startSessionProgram(request(script("exit.sh"), "5"));
+    const AppHandle slow = launcher.start(request(script("exit.sh"), "4 1"));
+    const AppHandle fast = launcher.start(request(script("exit.sh"), "5"));
     ASSERT_GT(slow, 0);
     ASSERT_GT(fast, 0);
     EXPECT_NE(slow, fast);
-    EXPECT_TRUE(isAppRunning(slow));
+    EXPECT_TRUE(launcher.isRunning(slow));
 
-    ASSERT_TRUE(window.waitForEnds(2));
-    QTest::qWait(100); // a second notification for either would arrive now
-    ASSERT_EQ(window.ends.size(), 2u);
-    EXPECT_EQ(window.ends[0].app, fast);
-    EXPECT_EQ(window.ends[0].exitCode, 5);
-    EXPECT_EQ(window.ends[1].app, slow);
-    EXPECT_EQ(window.ends[1].exitCode, 4);
-    EXPECT_FALSE(isAppRunning(slow));
-    EXPECT_FALSE(terminateApp(slow));
+    ASSERT_TRUE(ended.waitForEnds(2));
+    QTest::qWait(100); // a second end of either would be told by now
+    ASSERT_EQ(ended.ends.size(), 2u);
+    EXPECT_EQ(ended.ends[0].app, fast);
+    EXPECT_EQ(ended.ends[0].exitCode, 5);
+    EXPECT_EQ(ended.ends[1].app, slow);
+    EXPECT_EQ(ended.ends[1].exitCode, 4);
+    EXPECT_FALSE(launcher.isRunning(slow));
+    EXPECT_FALSE(launcher.terminate(slow));
 }
 
 // True when the process is gone or a zombie nobody has reaped yet.
@@ -162,7 +158,7 @@ bool processEnded(pid_t pid)
 TEST_F(LauncherTest, TerminateEndsTheProgramAndItsChildren)
 {
     QFile::remove(outFile());
-    const AppHandle app = startSessionProgram(request(script("sleep.sh"), quoteArgument(outFile().toStdString())));
+    const AppHandle app = launcher.start(request(script("sleep.sh"), quoteArgument(outFile().toStdString())));
     ASSERT_GT(app, 0);
     QFile pidFile(outFile());
     ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.size() > 0; }, 5000));
@@ -171,28 +167,49 @@ TEST_F(LauncherTest, TerminateEndsTheProgramAndItsChildren)
     ASSERT_GT(child, 0);
     EXPECT_FALSE(processEnded(child));
 
-    EXPECT_TRUE(terminateApp(app));
-    ASSERT_TRUE(window.waitForEnds(1, 5000));
-    EXPECT_EQ(window.ends[0].app, app);
-    EXPECT_EQ(window.ends[0].exitCode, 128 + SIGTERM);
+    EXPECT_TRUE(launcher.terminate(app));
+    ASSERT_TRUE(ended.waitForEnds(1, 5000));
+    EXPECT_EQ(ended.ends[0].app, app);
+    EXPECT_EQ(ended.ends[0].exitCode, 128 + SIGTERM);
     EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(child); }, 2000));
-    EXPECT_FALSE(terminateApp(app));
-    EXPECT_FALSE(terminateApp(0));
-    EXPECT_FALSE(terminateApp(app + 1000));
+    EXPECT_FALSE(launcher.terminate(app));
+    EXPECT_FALSE(launcher.terminate(0));
+    EXPECT_FALSE(launcher.terminate(app + 1000));
+}
+
+// The program and what it started go with the launcher, and no end is told
+// to anyone.
+TEST_F(LauncherTest, DestroyingTheLauncherKillsWhatStillRuns)
+{
+    QFile::remove(outFile());
+    auto own = std::make_unique<Launcher>();
+    bool told = false;
+    QObject::connect(own.get(), &Launcher::finished, own.get(), [&told] { told = true; });
+    ASSERT_GT(own->start(request(script("sleep.sh"), quoteArgument(outFile().toStdString()))), 0);
+    QFile pidFile(outFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.size() > 0; }, 5000));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(child, 0);
+
+    own.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(child); }, 2000));
+    EXPECT_FALSE(told);
+    EXPECT_TRUE(ended.ends.empty());
 }
 
 TEST_F(LauncherTest, ProgramIgnoringTerminateIsKilled)
 {
     QFile::remove(outFile());
-    const AppHandle app = startSessionProgram(request(script("stubborn.sh"), quoteArgument(outFile().toStdString())));
+    const AppHandle app = launcher.start(request(script("stubborn.sh"), quoteArgument(outFile().toStdString())));
     ASSERT_GT(app, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(outFile()).size() > 0; }, 5000));
-    ASSERT_TRUE(terminateApp(app));
+    ASSERT_TRUE(launcher.terminate(app));
     QTest::qWait(500);
-    EXPECT_TRUE(window.ends.empty());
-    EXPECT_TRUE(isAppRunning(app));
-    ASSERT_TRUE(window.waitForEnds(1, 5000));
-    EXPECT_EQ(window.ends[0].exitCode, 128 + SIGKILL);
+    EXPECT_TRUE(ended.ends.empty());
+    EXPECT_TRUE(launcher.isRunning(app));
+    ASSERT_TRUE(ended.waitForEnds(1, 5000));
+    EXPECT_EQ(ended.ends[0].exitCode, 128 + SIGKILL);
 }
 
 TEST_F(LauncherTest, FailedStartsAreReportedWithTheErrno)
@@ -214,14 +231,14 @@ TEST_F(LauncherTest, FailedStartsAreReportedWithTheErrno)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.executable);
         errors.clear();
-        EXPECT_EQ(startSessionProgram(request(c.executable, "a b")), 0);
+        EXPECT_EQ(launcher.start(request(c.executable, "a b")), 0);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors[0].endsWith(
             QString::fromStdString("Could not start " + c.executable + ". errno = " + std::to_string(c.error))))
             << errors[0].toStdString();
     }
     QTest::qWait(50);
-    EXPECT_TRUE(window.ends.empty());
+    EXPECT_TRUE(ended.ends.empty());
 }
 
 TEST_F(LauncherTest, HostileFileNamesArriveAsOneUnchangedArgument)
@@ -256,10 +273,10 @@ TEST_F(LauncherTest, HostileFileNamesArriveAsOneUnchangedArgument)
 TEST_F(LauncherTest, Win32ProgramGetsTheLogSwitchInItsEnvironment)
 {
     QFile::remove(outFile());
-    const AppHandle app = startWin32Program(request(script("args.sh"), quoteArgument(outFile().toStdString())));
+    const AppHandle app = launcher.start(win32(request(script("args.sh"), quoteArgument(outFile().toStdString()))));
     ASSERT_GT(app, 0);
-    ASSERT_TRUE(window.waitForEnds(1));
-    EXPECT_EQ(window.ends[0].exitCode, 0);
+    ASSERT_TRUE(ended.waitForEnds(1));
+    EXPECT_EQ(ended.ends[0].exitCode, 0);
     QFile file(outFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("NOWIN32LOG=anything\0", 20));
@@ -319,29 +336,29 @@ TEST_F(LauncherTest, CompletedTitleEndsAWin32Program)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.parameters);
-        window.ends.clear();
-        const AppHandle app = startWin32Program(request(script("title.sh"), c.parameters));
+        ended.ends.clear();
+        const AppHandle app = launcher.start(win32(request(script("title.sh"), c.parameters)));
         ASSERT_GT(app, 0);
         if (c.ends) {
-            ASSERT_TRUE(window.waitForEnds(1, 3000));
-            EXPECT_EQ(window.ends[0].app, app);
+            ASSERT_TRUE(ended.waitForEnds(1, 3000));
+            EXPECT_EQ(ended.ends[0].app, app);
         } else {
             QTest::qWait(1200);
-            EXPECT_TRUE(window.ends.empty());
-            EXPECT_TRUE(terminateApp(app));
-            ASSERT_TRUE(window.waitForEnds(1, 5000));
+            EXPECT_TRUE(ended.ends.empty());
+            EXPECT_TRUE(launcher.terminate(app));
+            ASSERT_TRUE(ended.waitForEnds(1, 5000));
         }
     }
 }
 
 TEST_F(LauncherTest, SessionProgramIsNotWatched)
 {
-    const AppHandle app = startSessionProgram(request(script("title.sh"), "\"Completed: done\""));
+    const AppHandle app = launcher.start(request(script("title.sh"), "\"Completed: done\""));
     ASSERT_GT(app, 0);
     QTest::qWait(1200);
-    EXPECT_TRUE(isAppRunning(app));
-    EXPECT_TRUE(terminateApp(app));
-    ASSERT_TRUE(window.waitForEnds(1, 5000));
+    EXPECT_TRUE(launcher.isRunning(app));
+    EXPECT_TRUE(launcher.terminate(app));
+    ASSERT_TRUE(ended.waitForEnds(1, 5000));
 }
 
 tools::ui::SessionWindow *findSessionWindow()
@@ -355,9 +372,9 @@ tools::ui::SessionWindow *findSessionWindow()
 
 TEST_F(LauncherTest, SessionWindowShowsTheOutputAndClosingItTerminates)
 {
-    tools::ui::installSessionWindows();
+    tools::ui::installSessionWindows(launcher);
     const std::string executable = script("output.sh");
-    const AppHandle app = startSessionProgram(request(executable, "one \"two words\""));
+    const AppHandle app = launcher.start(request(executable, "one \"two words\""));
     ASSERT_GT(app, 0);
 
     QPointer<tools::ui::SessionWindow> session = findSessionWindow();
@@ -367,36 +384,36 @@ TEST_F(LauncherTest, SessionWindowShowsTheOutputAndClosingItTerminates)
     EXPECT_EQ(session->toPlainText(), QStringLiteral("first line\nprogress 20%\nlast"));
 
     session->close(); // by hand
-    ASSERT_TRUE(window.waitForEnds(1, 5000));
-    EXPECT_EQ(window.ends[0].app, app);
-    EXPECT_EQ(window.ends[0].exitCode, 128 + SIGTERM);
+    ASSERT_TRUE(ended.waitForEnds(1, 5000));
+    EXPECT_EQ(ended.ends[0].app, app);
+    EXPECT_EQ(ended.ends[0].exitCode, 128 + SIGTERM);
     EXPECT_FALSE(session && session->isVisible());
 }
 
 TEST_F(LauncherTest, SessionWindowFollowsTheTitleAndClosesWhenTheProgramEnds)
 {
-    tools::ui::installSessionWindows();
-    const AppHandle first = startWin32Program(request(script("title.sh"), "\"Completed: in the title bar\""));
+    tools::ui::installSessionWindows(launcher);
+    const AppHandle first = launcher.start(win32(request(script("title.sh"), "\"Completed: in the title bar\"")));
     ASSERT_GT(first, 0);
     QPointer<tools::ui::SessionWindow> session = findSessionWindow();
     ASSERT_TRUE(session);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return session && session->windowTitle() == QLatin1String("Completed: in the title bar"); }, 3000));
     EXPECT_EQ(session->toPlainText(), QStringLiteral("starting"));
-    ASSERT_TRUE(window.waitForEnds(1, 3000));
+    ASSERT_TRUE(ended.waitForEnds(1, 3000));
     EXPECT_FALSE(findSessionWindow());
 
     // The next program's window shows nothing of the one before.
     const std::string executable = script("output.sh");
-    const AppHandle second = startSessionProgram(request(executable, ""));
+    const AppHandle second = launcher.start(request(executable, ""));
     ASSERT_GT(second, 0);
     session = findSessionWindow();
     ASSERT_TRUE(session);
     EXPECT_EQ(session->windowTitle().toStdString(), executable + " ");
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->toPlainText().endsWith(QLatin1String("last")); }, 5000));
     EXPECT_EQ(session->toPlainText(), QStringLiteral("first line\nprogress 20%\nlast"));
-    EXPECT_TRUE(terminateApp(second));
-    ASSERT_TRUE(window.waitForEnds(2, 5000));
+    EXPECT_TRUE(launcher.terminate(second));
+    ASSERT_TRUE(ended.waitForEnds(2, 5000));
     EXPECT_FALSE(findSessionWindow());
 }
 

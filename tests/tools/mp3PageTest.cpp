@@ -1,10 +1,10 @@
 #include "tools/ui/mp3Page.h"
-#include "core/controlId.h"
-#include "core/profile.h"
 #include "app/pages.h"
+#include "core/profile.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "tools/mp3Bitrate.h"
+#include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
@@ -17,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -87,18 +88,23 @@ protected:
 
     PageDialog &openPage()
     {
-        page_.reset(loadPageDialog(200, nullptr));
-        page_->initDialog();
+        tools_ = readToolLists();
+        page_.reset(loadPageDialog(200, nullptr, tools_));
+        told_.clear();
+        QObject::connect(mp3(), &tools::Mp3Page::bitrateChanged, mp3(),
+                         [this](std::uint16_t kbps) { told_.push_back(kbps); });
+        mp3()->load();
         return *page_;
     }
 
     void closePage()
     {
-        page_->closePage();
+        page_->page()->save();
         page_.reset();
     }
 
     template <typename T> T *control(int id) { return findControl<T>(page_.get(), id); }
+    tools::Mp3Page *mp3() const { return qobject_cast<tools::Mp3Page *>(page_->page()); }
     QString encoderText() { return control<DropDownList>(mp3page::kEncoderBox)->entryText(); }
     QComboBox *bitrate() { return control<QComboBox>(mp3page::kBitrateBox); }
 
@@ -106,7 +112,9 @@ protected:
 
     QTemporaryDir dir_;
     QString oldDir_;
+    ToolLists tools_;
     std::unique_ptr<PageDialog> page_;
+    std::vector<std::uint16_t> told_; // every bitrateChanged
 };
 
 TEST_F(Mp3PageTest, FirstStartShowsTheDefaults)
@@ -123,7 +131,8 @@ TEST_F(Mp3PageTest, FirstStartShowsTheDefaults)
     EXPECT_FALSE(control<QCheckBox>(mp3page::kRemoveDeselect)->isChecked());
     EXPECT_TRUE(control<QLineEdit>(mp3page::kMp3Directory)->text().isEmpty());
     EXPECT_TRUE(control<QLineEdit>(mp3page::kCustom)->text().isEmpty());
-    EXPECT_EQ(currentBitrate(), 128);
+    EXPECT_EQ(mp3()->bitrate(), 128);
+    EXPECT_EQ(told_, std::vector<std::uint16_t>{128}) << "the loaded bitrate is told once";
 }
 
 TEST_F(Mp3PageTest, SettingsSurviveARestart)
@@ -147,7 +156,8 @@ TEST_F(Mp3PageTest, SettingsSurviveARestart)
     openPage();
     EXPECT_EQ(encoderText(), QStringLiteral("Lame best"));
     EXPECT_EQ(bitrate()->currentText(), QStringLiteral("Default"));
-    EXPECT_EQ(currentBitrate(), 0);
+    EXPECT_EQ(mp3()->bitrate(), 0);
+    EXPECT_EQ(told_, std::vector<std::uint16_t>{0});
     EXPECT_TRUE(control<QCheckBox>(mp3page::kHighQuality)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(mp3page::kLowPriority)->isChecked());
     EXPECT_TRUE(control<QCheckBox>(mp3page::kRemoveDeselect)->isChecked());
@@ -189,17 +199,22 @@ TEST_F(Mp3PageTest, EmptyTextsAreNotStoredAndOddSizedFlagsAreIgnored)
     EXPECT_EQ(stored.value(QStringLiteral("MP3/HighQuality")).toByteArray(), QByteArray(1, 0));
 }
 
-TEST_F(Mp3PageTest, TypingABitrateRaisesTheGenerationAtEveryChange)
+TEST_F(Mp3PageTest, TypingABitrateTellsEveryChange)
 {
     openPage();
     page_->show();
     QLineEdit *edit = bitrate()->lineEdit();
     ASSERT_NE(edit, nullptr);
     edit->clear();
-    const unsigned before = bitrateGeneration();
+    told_.clear();
     QTest::keyClicks(edit, QStringLiteral("192k"));
-    EXPECT_EQ(bitrateGeneration(), before + 4);
-    EXPECT_EQ(currentBitrate(), 192);
+    EXPECT_EQ(told_, (std::vector<std::uint16_t>{1, 19, 192, 192}));
+    EXPECT_EQ(mp3()->bitrate(), 192);
+
+    // Choosing from the list tells as well.
+    told_.clear();
+    bitrate()->setCurrentIndex(9); // "80"
+    EXPECT_EQ(told_, std::vector<std::uint16_t>{80});
 }
 
 TEST_F(Mp3PageTest, EscapeDoesNotDismissThePage)

@@ -170,13 +170,12 @@ protected:
              GrabberRun &run, const char *options = "")
     {
         GrabberRequest request;
-        request.notificationWindow = &receiver;
         request.grabber = grabber;
         request.outputWavPath = target;
         request.trackNumber = track;
         request.drive = drive;
         request.grabberOptions = options;
-        const AppHandle app = startGrabber(request, run);
+        const AppHandle app = startGrabber(receiver.launcher, request, run);
         if (app <= 0 || !receiver.waitFor(app))
             return -1;
         return int(receiver.exitCodes[app]);
@@ -186,14 +185,13 @@ protected:
                std::int32_t bitrate, bool highQuality, EncoderRun &run)
     {
         EncoderRequest request;
-        request.notificationWindow = &receiver;
         request.encoder = encoder;
         request.inputWavPath = wav;
         request.mp3Directory = mp3Directory;
         request.bitrate = bitrate;
         request.highQuality = highQuality;
         request.lowPriority = true;
-        const AppHandle app = startEncoder(request, run);
+        const AppHandle app = startEncoder(receiver.launcher, request, run);
         if (app <= 0 || !receiver.waitFor(app))
             return -1;
         return int(receiver.exitCodes[app]);
@@ -250,8 +248,8 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
 
 TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
 {
-    if (!installed("cd-paranoia") || !installed("lame"))
-        GTEST_SKIP() << "cd-paranoia or lame is not installed (scripts/setup installs them)";
+    ASSERT_TRUE(installed("cd-paranoia")) << "cd-paranoia is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(installed("lame")) << "lame is not installed (scripts/setup installs it)";
     ASSERT_TRUE(dir.valid());
     const auto grabbers = shippedGrabbers();
     const GrabberEntry *grabber = grabberById(grabbers, "cd-paranoia");
@@ -312,8 +310,7 @@ TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
 // run asked for.
 TEST_F(RealTools, CdParanoiaGivesEveryTrackNumberItsOwnWav)
 {
-    if (!installed("cd-paranoia"))
-        GTEST_SKIP() << "cd-paranoia is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(installed("cd-paranoia")) << "cd-paranoia is not installed (scripts/setup installs it)";
     ASSERT_TRUE(dir.valid());
     const auto grabbers = shippedGrabbers();
     const GrabberEntry *grabber = grabberById(grabbers, "cd-paranoia");
@@ -365,8 +362,7 @@ TEST_F(RealTools, CdparanoiaReadsOnlyDevices)
     // cdparanoia opens nothing but a CD-ROM block or character device: a disc
     // image cannot stand in for a drive, so what is proven here is that it
     // gets the image as its drive argument and refuses it with its own words.
-    if (!installed("cdparanoia"))
-        GTEST_SKIP() << "cdparanoia is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(installed("cdparanoia")) << "cdparanoia is not installed (scripts/setup installs it)";
     ASSERT_TRUE(dir.valid());
     const auto grabbers = shippedGrabbers();
     const GrabberEntry *grabber = grabberById(grabbers, "cdparanoia");
@@ -374,10 +370,10 @@ TEST_F(RealTools, CdparanoiaReadsOnlyDevices)
     const std::string cue = makeDiscImage(dir.file("disc image"));
 
     auto output = std::make_shared<QString>();
-    setSessionViewFactory(std::make_unique<CapturedSessions>(output));
+    receiver.launcher.setSessionViewFactory(std::make_unique<CapturedSessions>(output));
     GrabberRun run;
     const int exitCode = grab(*grabber, cue, 2, dir.file("02.wav"), run, "-v");
-    setSessionViewFactory(nullptr);
+    receiver.launcher.setSessionViewFactory(nullptr);
 
     EXPECT_NE(exitCode, 0);
     EXPECT_TRUE(output->contains(QString::fromStdString(cue + " is not a block or character device")))
@@ -397,8 +393,7 @@ class RealEncoder : public RealTools, public ::testing::WithParamInterface<Encod
 
 TEST_P(RealEncoder, MakesTheMp3WhereTheRunExpectsIt)
 {
-    if (!installed("lame"))
-        GTEST_SKIP() << "lame is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(installed("lame")) << "lame is not installed (scripts/setup installs it)";
     ASSERT_TRUE(dir.valid());
     const EncodeCase &c = GetParam();
     const auto encoders = shippedEncoders();

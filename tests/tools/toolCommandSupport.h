@@ -2,7 +2,7 @@
 
 // Helpers of the grabber and encoder command tests.
 
-#include "core/messages.h"
+#include "tools/launcher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -102,24 +102,23 @@ inline bool writeWav(const std::string &path, int channels, std::uint32_t frames
     return writeBytes(path, wav);
 }
 
-// Receives WM_APPTERMINATENOTIFY: the exit code of each ended program by handle.
-class EndReceiver final : public QObject {
+// A launcher and the exit code of each program it told the end of, by handle.
+class EndReceiver final {
 public:
-    std::map<std::intptr_t, std::intptr_t> exitCodes;
+    Launcher launcher;
+    std::map<AppHandle, int> exitCodes;
 
-    bool event(QEvent *event) override
+    EndReceiver()
     {
-        if (const ProgramEvent *message = ProgramEvent::from(event);
-            message && message->message() == msg::WM_APPTERMINATENOTIFY) {
-            exitCodes[message->mp1()] = message->mp2();
-            return true;
-        }
-        return QObject::event(event);
+        QObject::connect(&launcher, &Launcher::finished, &launcher,
+                         [this](AppHandle app, int exitCode) { exitCodes[app] = exitCode; });
     }
+    EndReceiver(const EndReceiver &) = delete;
+    EndReceiver &operator=(const EndReceiver &) = delete;
 
     // Runs the event loop until the program's end has arrived; false when it
     // has not within the bound.
-    bool waitFor(std::intptr_t app, int milliseconds = 60000)
+    bool waitFor(AppHandle app, int milliseconds = 60000)
     {
         QDeadlineTimer deadline(milliseconds);
         while (!exitCodes.count(app) && !deadline.hasExpired())

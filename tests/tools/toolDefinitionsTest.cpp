@@ -1,4 +1,5 @@
 #include "tools/toolDefinitions.h"
+#include "tools/toolLists.h"
 
 #include "tools/encodedSize.h"
 #include "tools/mp3Bitrate.h"
@@ -416,3 +417,34 @@ TEST_F(ToolDefinitionFile, DefaultNameIsReadInTheCurrentDirectory)
 }
 
 } // namespace
+
+// The lists the session reads once: the tool file of the current directory,
+// looked up by the exact id, the first of equal ids winning.
+TEST_F(ToolDefinitionFile, ToolListsFindTheFirstEntryOfAnExactId)
+{
+    write("quendril.cfg", "grabberid=Grab\ngrabberexe=first\ngrabberid=Grab\ngrabberexe=second\n"
+                          "encoderid=Lame\nencoderexe=lame\n");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const ToolLists tools = readToolLists();
+    QDir::setCurrent(previous);
+
+    ASSERT_EQ(tools.grabbers.size(), 2u);
+    ASSERT_NE(tools.findGrabber("Grab"), nullptr);
+    EXPECT_EQ(tools.findGrabber("Grab")->grabberexe.str(), "first");
+    EXPECT_EQ(tools.findGrabber("grab"), nullptr);
+    EXPECT_EQ(tools.findGrabber("Lame"), nullptr) << "an encoder id names no grabber";
+    ASSERT_NE(tools.findEncoder("Lame"), nullptr);
+    EXPECT_EQ(tools.findEncoder("Lame")->encoderexe.str(), "lame");
+    EXPECT_EQ(tools.findEncoder(""), nullptr);
+
+    // No tool file: empty lists.
+    QTemporaryDir empty;
+    ASSERT_TRUE(QDir::setCurrent(empty.path()));
+    const ToolLists none = readToolLists();
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(none.grabbers.empty());
+    EXPECT_TRUE(none.encoders.empty());
+    EXPECT_TRUE(noToolLists().grabbers.empty());
+    EXPECT_TRUE(noToolLists().encoders.empty());
+}

@@ -1,11 +1,11 @@
 #include "wav/ui/wavPage.h"
 
-#include "core/controlId.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/lists/listBehaviour.h"
+#include "ui/pages/controlId.h"
 #include "wav/ui/wavFileDialog.h"
 #include "wav/wavTestFiles.h"
 
@@ -53,8 +53,6 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(dir_.path()); // the profile is read and written here
-        publishBitrateText(QStringLiteral("128"));
-        raiseBitrateGeneration();
         pcm_ = file(QStringLiteral("one minute.wav"));
         ASSERT_TRUE(wavtest::writeWav(pcm_, 1, 2, 44100, 16, 10584000));
         adpcm_ = file(QStringLiteral("voice.wav"));
@@ -77,8 +75,10 @@ protected:
     {
         page_.reset(createDialog(300));
         ASSERT_NE(page_, nullptr);
-        page_->setProcedure(makeWavPage(std::make_unique<ChosenFiles>(&choice_, &asked_)));
-        page_->initDialog();
+        wavPage_ = new wav::WavPage(*page_, std::make_unique<ChosenFiles>(&choice_, &asked_));
+        // As the MP3 page tells it when it loads after this page.
+        wavPage_->load();
+        wavPage_->setBitrate(128);
         list_ = findControl<ListWidget>(page_.get(), kWavListId);
         ASSERT_NE(list_, nullptr);
         page_->move(0, 0);
@@ -87,10 +87,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
     }
 
-    // WM_CLOSE, then a new start of the page from the profile.
+    // The page closes, then starts anew from the profile.
     void restartPage()
     {
-        page_->closePage();
+        page_->page()->save();
         page_.reset();
         startPage();
     }
@@ -190,6 +190,7 @@ protected:
     QStringList choice_;
     int asked_ = 0;
     std::unique_ptr<PageDialog> page_;
+    wav::WavPage *wavPage_ = nullptr;
     ListWidget *list_ = nullptr;
     Qt::DropAction dropAction_ = Qt::IgnoreAction;
 };
@@ -427,28 +428,23 @@ TEST_F(WavPageTest, badContainerInfoIsIgnored)
     EXPECT_EQ(list_->viewAttributes() & (CV_DETAIL | CV_ICON), CV_DETAIL);
 }
 
-TEST_F(WavPageTest, mp3SizesFollowTheBitrateWhenThePageIsShown)
+TEST_F(WavPageTest, mp3SizesFollowTheBitrate)
 {
     addThroughDialog({pcm_, adpcm_, text_});
     ASSERT_EQ(fieldsOf(0).mp3Size, 960000u);
 
-    page_->hide();
-    publishBitrateText(QStringLiteral("Default"));
-    raiseBitrateGeneration();
-    EXPECT_EQ(fieldsOf(0).mp3Size, 960000u); // not before the page is shown
-    page_->show();
-    QApplication::processEvents();
+    wavPage_->setBitrate(0); // "Default"
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(fieldsOf(i).mp3Size, 0u) << i;
 
-    page_->hide();
-    publishBitrateText(QStringLiteral("64"));
-    raiseBitrateGeneration();
-    page_->show();
-    QApplication::processEvents();
+    wavPage_->setBitrate(64);
     EXPECT_EQ(fieldsOf(0).mp3Size, 480000u);
     EXPECT_EQ(fieldsOf(1).mp3Size, 8000u); // ADPCM: one second at its byte rate
     EXPECT_EQ(fieldsOf(2).mp3Size, 0u);
+
+    // Files added later are sized at the bitrate told last.
+    addThroughDialog({pcm_});
+    EXPECT_EQ(fieldsOf(3).mp3Size, 480000u);
 }
 
 TEST_F(WavPageTest, shiftF9EditIsRefusedAndThePathStays)

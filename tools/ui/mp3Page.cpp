@@ -1,13 +1,11 @@
 #include "tools/ui/mp3Page.h"
 
-#include "core/controlId.h"
 #include "core/profile.h"
 #include "core/strings.h"
 #include "resources/controls.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolDefinitions.h"
-#include "tools/toolLists.h"
-#include "ui/pages/pageDialog.h"
+#include "ui/pages/controlId.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,21 +21,15 @@ constexpr const char *kApplication = "MP3";
 constexpr std::size_t kReadCapacity = 512; // string keys are read with 512 bytes
 constexpr std::size_t kSavedChars = 511;
 
-// The text of a combination box's entry field: a drop-down list may show a
-// text that is none of its items (a saved id no longer in the tool file).
+// The profile code's names for the shared box helpers.
 QString entryText(const QComboBox *box)
 {
-    if (const auto *list = qobject_cast<const DropDownList *>(box))
-        return list->entryText();
-    return box->currentText();
+    return boxText(box);
 }
 
 void setEntryText(QComboBox *box, const QString &text)
 {
-    if (auto *list = qobject_cast<DropDownList *>(box))
-        list->setEntryText(text);
-    else
-        box->setEditText(text);
+    setBoxText(box, text);
 }
 
 QString cutText(const QString &text)
@@ -45,104 +37,139 @@ QString cutText(const QString &text)
     return QString::fromStdString(cutUtf8(text.toStdString(), kSavedChars));
 }
 
-class Mp3Page final : public PageProcedure {
-public:
-    void initDialog(PageDialog &page) override
-    {
-        encoderBox_ = findControl<QComboBox>(&page, kEncoderBox);
-        bitrateBox_ = findControl<QComboBox>(&page, kBitrateBox);
-        lowPriority_ = findControl<QCheckBox>(&page, kLowPriority);
-        highQuality_ = findControl<QCheckBox>(&page, kHighQuality);
-        mp3Directory_ = findControl<QLineEdit>(&page, kMp3Directory);
-        custom_ = findControl<QLineEdit>(&page, kCustom);
-        removeDeselect_ = findControl<QCheckBox>(&page, kRemoveDeselect);
-        if (!encoderBox_ || !bitrateBox_ || !lowPriority_ || !highQuality_ || !mp3Directory_ || !custom_ ||
-            !removeDeselect_)
-            return;
+} // namespace
 
+namespace tools {
+
+Mp3Page::Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders)
+    : Page(dialog), encoders_(std::move(encoders)), encoderBox_(findControl<QComboBox>(&dialog, kEncoderBox)),
+      bitrateBox_(findControl<QComboBox>(&dialog, kBitrateBox)),
+      lowPriority_(findControl<QCheckBox>(&dialog, kLowPriority)),
+      highQuality_(findControl<QCheckBox>(&dialog, kHighQuality)),
+      mp3Directory_(findControl<QLineEdit>(&dialog, kMp3Directory)), custom_(findControl<QLineEdit>(&dialog, kCustom)),
+      removeDeselect_(findControl<QCheckBox>(&dialog, kRemoveDeselect))
+{
+    if (!encoderBox_ || !bitrateBox_ || !lowPriority_ || !highQuality_ || !mp3Directory_ || !custom_ ||
+        !removeDeselect_) {
+        encoderBox_ = nullptr;
+        return;
+    }
+    connect(bitrateBox_, &QComboBox::editTextChanged, this, &Mp3Page::bitrateEdited);
+}
+
+Mp3Page::~Mp3Page() = default;
+
+void Mp3Page::load()
+{
+    if (!encoderBox_)
+        return;
+    {
+        // Filling the box is no change the lists need to hear of.
+        const QSignalBlocker quiet(this);
         for (const char *text : kBitrates)
             bitrateBox_->addItem(QString::fromLatin1(text));
         bitrateBox_->setCurrentIndex(kDefaultBitrateIndex);
 
-        encoderList = readEncoderDefinitions();
-        for (const EncoderEntry &entry : encoderList)
+        for (const EncoderEntry &entry : encoders_)
             encoderBox_->addItem(QString::fromUtf8(entry.encoderid.c_str()));
         if (encoderBox_->count() > 0)
             encoderBox_->setCurrentIndex(0);
 
         lowPriority_->setChecked(true);
-        load();
-        publishBitrateText(entryText(bitrateBox_));
+        loadProfile();
     }
-
-    void closePage(PageDialog &) override
-    {
-        encoderList.clear();
-        if (encoderBox_)
-            save();
-    }
-
-    void control(PageDialog &, int id, int code, void *) override
-    {
-        if (id == kBitrateBox && code == notify::CBN_EFCHANGE && bitrateBox_) {
-            publishBitrateText(entryText(bitrateBox_));
-            raiseBitrateGeneration();
-        }
-    }
-
-private:
-    void loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &apply)
-    {
-        const QString text = readProfileString(profile, kApplication, key, kReadCapacity);
-        if (!text.isEmpty())
-            apply(text);
-    }
-
-    static void loadFlag(ProfileHandle profile, const char *key, QCheckBox *box)
-    {
-        box->setChecked(readProfileFlag(profile, kApplication, key, box->isChecked()));
-    }
-
-    void load()
-    {
-        const ProfileSession profile;
-        if (!profile)
-            return;
-        loadText(profile.get(), "Encoder", [this](const QString &t) { setEntryText(encoderBox_, t); });
-        loadText(profile.get(), "Bitrate", [this](const QString &t) { setEntryText(bitrateBox_, t); });
-        loadFlag(profile.get(), "HighQuality", highQuality_);
-        loadFlag(profile.get(), "LowPriority", lowPriority_);
-        loadText(profile.get(), "MP3Dir", [this](const QString &t) { mp3Directory_->setText(t); });
-        loadText(profile.get(), "Custom", [this](const QString &t) { custom_->setText(t); });
-        loadFlag(profile.get(), "RemoveDeSelect", removeDeselect_);
-    }
-
-    void save()
-    {
-        const ProfileSession profile;
-        if (!profile)
-            return;
-        writeProfileString(profile.get(), kApplication, "Encoder", cutText(entryText(encoderBox_)));
-        writeProfileString(profile.get(), kApplication, "Bitrate", cutText(entryText(bitrateBox_)));
-        writeProfileFlag(profile.get(), kApplication, "HighQuality", highQuality_->isChecked());
-        writeProfileFlag(profile.get(), kApplication, "LowPriority", lowPriority_->isChecked());
-        writeProfileString(profile.get(), kApplication, "MP3Dir", cutText(mp3Directory_->text()));
-        writeProfileString(profile.get(), kApplication, "Custom", cutText(custom_->text()));
-        writeProfileFlag(profile.get(), kApplication, "RemoveDeSelect", removeDeselect_->isChecked());
-    }
-
-    QComboBox *encoderBox_ = nullptr;
-    QComboBox *bitrateBox_ = nullptr;
-    QCheckBox *lowPriority_ = nullptr;
-    QCheckBox *highQuality_ = nullptr;
-    QLineEdit *mp3Directory_ = nullptr;
-    QLineEdit *custom_ = nullptr;
-    QCheckBox *removeDeselect_ = nullptr;
-};
-
-} // namespace
-
-std::unique_ptr<PageProcedure> makeMp3Page()
-{
-    return std::make_unique<Mp3Page>();
+    emit bitrateChanged(bitrate());
 }
+
+void Mp3Page::save()
+{
+    if (encoderBox_)
+        saveProfile();
+}
+
+QString Mp3Page::encoder() const
+{
+    return encoderBox_ ? entryText(encoderBox_) : QString();
+}
+
+QString Mp3Page::bitrateText() const
+{
+    return encoderBox_ ? entryText(bitrateBox_) : QString();
+}
+
+std::uint16_t Mp3Page::bitrate() const
+{
+    return bitrateFromText(bitrateText().toStdString());
+}
+
+bool Mp3Page::lowPriority() const
+{
+    return encoderBox_ && lowPriority_->isChecked();
+}
+
+bool Mp3Page::highQuality() const
+{
+    return encoderBox_ && highQuality_->isChecked();
+}
+
+QString Mp3Page::mp3Directory() const
+{
+    return encoderBox_ ? mp3Directory_->text() : QString();
+}
+
+QString Mp3Page::encoderOptions() const
+{
+    return encoderBox_ ? custom_->text() : QString();
+}
+
+bool Mp3Page::removeAfterEncoding() const
+{
+    return encoderBox_ && removeDeselect_->isChecked();
+}
+
+void Mp3Page::bitrateEdited(const QString &text)
+{
+    emit bitrateChanged(bitrateFromText(text.toStdString()));
+}
+
+void Mp3Page::loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &apply)
+{
+    const QString text = readProfileString(profile, kApplication, key, kReadCapacity);
+    if (!text.isEmpty())
+        apply(text);
+}
+
+void Mp3Page::loadFlag(ProfileHandle profile, const char *key, QCheckBox *box)
+{
+    box->setChecked(readProfileFlag(profile, kApplication, key, box->isChecked()));
+}
+
+void Mp3Page::loadProfile()
+{
+    const ProfileSession profile;
+    if (!profile)
+        return;
+    loadText(profile.get(), "Encoder", [this](const QString &t) { setEntryText(encoderBox_, t); });
+    loadText(profile.get(), "Bitrate", [this](const QString &t) { setEntryText(bitrateBox_, t); });
+    loadFlag(profile.get(), "HighQuality", highQuality_);
+    loadFlag(profile.get(), "LowPriority", lowPriority_);
+    loadText(profile.get(), "MP3Dir", [this](const QString &t) { mp3Directory_->setText(t); });
+    loadText(profile.get(), "Custom", [this](const QString &t) { custom_->setText(t); });
+    loadFlag(profile.get(), "RemoveDeSelect", removeDeselect_);
+}
+
+void Mp3Page::saveProfile()
+{
+    const ProfileSession profile;
+    if (!profile)
+        return;
+    writeProfileString(profile.get(), kApplication, "Encoder", cutText(entryText(encoderBox_)));
+    writeProfileString(profile.get(), kApplication, "Bitrate", cutText(entryText(bitrateBox_)));
+    writeProfileFlag(profile.get(), kApplication, "HighQuality", highQuality_->isChecked());
+    writeProfileFlag(profile.get(), kApplication, "LowPriority", lowPriority_->isChecked());
+    writeProfileString(profile.get(), kApplication, "MP3Dir", cutText(mp3Directory_->text()));
+    writeProfileString(profile.get(), kApplication, "Custom", cutText(custom_->text()));
+    writeProfileFlag(profile.get(), kApplication, "RemoveDeSelect", removeDeselect_->isChecked());
+}
+
+} // namespace tools

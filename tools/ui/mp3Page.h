@@ -1,13 +1,18 @@
 #pragma once
 
-#include <memory>
+#include "core/profile.h"
+#include "tools/toolDefinitions.h"
+#include "ui/pages/pageDialog.h"
 
-class PageProcedure;
+#include <vector>
 
-// The behaviour of the MP3 page (dialog 200): encoder, bitrate and options,
-// kept in the profile application "MP3". The main window installs it on the
-// page dialog before the dialog is initialised.
-std::unique_ptr<PageProcedure> makeMp3Page();
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
 
 namespace mp3page {
 
@@ -26,3 +31,57 @@ inline constexpr const char *kBitrates[] = {"Default", "8",   "16",  "24",  "32"
 inline constexpr int kDefaultBitrateIndex = 12;
 
 } // namespace mp3page
+
+namespace tools {
+
+// The MP3 page (dialog 200): encoder, bitrate and options, kept in the
+// profile application "MP3". It tells of every change of its bitrate, so the
+// lists showing MP3 sizes can recompute them.
+class Mp3Page final : public Page {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Mp3Page)
+
+public:
+    // The encoder box offers encoders.
+    explicit Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders = {});
+    ~Mp3Page() override;
+
+    // Fills the boxes (bitrates, the tool file's encoders), reads the
+    // profile and tells the bitrate it shows.
+    void load() override;
+    void save() override;
+
+    // What the page shows now.
+    QString encoder() const;
+    QString bitrateText() const;
+    std::uint16_t bitrate() const; // kbit/s, 0 for "Default"
+    bool lowPriority() const;
+    bool highQuality() const;
+    QString mp3Directory() const;
+    QString encoderOptions() const; // "Custom"
+    bool removeAfterEncoding() const;
+
+signals:
+    void bitrateChanged(std::uint16_t kbps);
+
+private slots:
+    void bitrateEdited(const QString &text);
+
+private:
+    std::vector<EncoderEntry> encoders_;
+
+    void loadText(ProfileHandle profile, const char *key, const std::function<void(const QString &)> &apply);
+    static void loadFlag(ProfileHandle profile, const char *key, QCheckBox *box);
+    void loadProfile();
+    void saveProfile();
+
+    QComboBox *encoderBox_ = nullptr;
+    QComboBox *bitrateBox_ = nullptr;
+    QCheckBox *lowPriority_ = nullptr;
+    QCheckBox *highQuality_ = nullptr;
+    QLineEdit *mp3Directory_ = nullptr;
+    QLineEdit *custom_ = nullptr;
+    QCheckBox *removeDeselect_ = nullptr;
+};
+
+} // namespace tools

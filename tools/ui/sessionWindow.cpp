@@ -157,9 +157,9 @@ private:
 
 } // namespace
 
-void installSessionWindows()
+void installSessionWindows(Launcher &launcher)
 {
-    setSessionViewFactory(std::make_unique<SessionWindowFactory>());
+    launcher.setSessionViewFactory(std::make_unique<SessionWindowFactory>());
 }
 
 } // namespace tools::ui

@@ -39,6 +39,6 @@ private:
 
 // Makes the launcher open a SessionWindow for every program it starts. Call
 // once at start-up, after the application object exists.
-void installSessionWindows();
+void installSessionWindows(Launcher &launcher);
 
 } // namespace tools::ui

@@ -1,12 +1,9 @@
 #include "ui/lists/listBehaviour.h"
 
-#include "core/controlId.h"
-#include "core/messages.h"
 #include "ui/lists/listWidget.h"
-#include "ui/pages/pageDialog.h"
+#include "ui/pages/controlId.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,35 +18,19 @@ bool inDetailsView(const ListWidget *list)
     return (list->viewAttributes() & CV_DETAIL) != 0;
 }
 
-QAction *findItem(const QMenu *menu, int itemId)
-{
-    if (!menu)
-        return nullptr;
-    for (QAction *action : menu->actions()) {
-        if (!action->isSeparator() && controlId(action) == itemId)
-            return action;
-        if (QAction *found = findItem(action->menu(), itemId))
-            return found;
-    }
-    return nullptr;
-}
-
-void showPopup(QMenu *menu, PageDialog *page, PopupState &state, const QPoint &globalPosition)
+QMenu *showPopup(QMenu *menu, PopupState &state, const QPoint &globalPosition)
 {
     state.menu = menu;
     if (!menu)
-        return;
-    // The owner hears of the end as WM_MENUEND; the menu goes once the
-    // chosen item's command has run.
-    const QPointer<PageDialog> owner(page);
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [owner, menu] {
-        if (owner) {
-            ProgramEvent menuEnd(msg::WM_MENUEND, 0, reinterpret_cast<std::intptr_t>(menu));
-            QCoreApplication::sendEvent(static_cast<QObject *>(owner.data()), &menuEnd);
-        }
+        return nullptr;
+    // The emphasis goes when the menu closes; the menu itself once the
+    // chosen item's slot has run.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [&state, menu] {
+        endListPopup(menu, state);
         menu->deleteLater();
     });
     menu->popup(globalPosition);
+    return menu;
 }
 
 } // namespace
@@ -79,12 +60,16 @@ void setSourceOnSelection(ListWidget *list, bool on)
         list->setEmphasis(r, CRA_SOURCE, on);
 }
 
-void openListPopup(PageDialog *page, int listId, ListRecord *record, int recordMenuId, int backgroundMenuId,
-                   PopupState &state, std::optional<QPoint> pointer)
+PopupState::~PopupState()
 {
-    auto *list = findControl<ListWidget>(static_cast<QObject *>(page), listId);
+    delete menu.data();
+}
+
+QMenu *openListPopup(ListWidget *list, ListRecord *record, int recordMenuId, int backgroundMenuId, PopupState &state,
+                     std::optional<QPoint> pointer)
+{
     if (!list)
-        return;
+        return nullptr;
     state.list = list;
     state.record = record;
     const QPoint pointerPosition = pointer.value_or(QCursor::pos());
@@ -95,19 +80,16 @@ void openListPopup(PageDialog *page, int listId, ListRecord *record, int recordM
         if (isRecordSelected(list, record))
             setSourceOnSelection(list, true);
         if (state.loadMenu)
-            menu = state.loadMenu(recordMenuId, page);
-        if (inDetailsView(list)) {
-            showPopup(menu, page, state, pointerPosition);
-        } else {
-            const QRect text = list->recordTextRect(record);
-            const QPoint corner = text.isNull() ? list->mapFromGlobal(pointerPosition) : text.bottomRight();
-            showPopup(menu, page, state, list->mapToGlobal(corner));
-        }
-    } else {
-        if (state.loadMenu)
-            menu = state.loadMenu(backgroundMenuId, page);
-        showPopup(menu, page, state, pointerPosition);
+            menu = state.loadMenu(recordMenuId, list);
+        if (inDetailsView(list))
+            return showPopup(menu, state, pointerPosition);
+        const QRect text = list->recordTextRect(record);
+        const QPoint corner = text.isNull() ? list->mapFromGlobal(pointerPosition) : text.bottomRight();
+        return showPopup(menu, state, list->mapToGlobal(corner));
     }
+    if (state.loadMenu)
+        menu = state.loadMenu(backgroundMenuId, list);
+    return showPopup(menu, state, pointerPosition);
 }
 
 bool endListPopup(const QMenu *menu, PopupState &state)
@@ -130,10 +112,7 @@ bool endListPopup(const QMenu *menu, PopupState &state)
 
 void setMiniIconsCheck(const PopupState &state, bool miniIcons)
 {
-    if (QAction *action = findItem(state.menu, listcmd::miniIcons)) {
-        action->setCheckable(true);
-        action->setChecked(miniIcons);
-    }
+    setMenuItemChecked(state.menu, listcmd::miniIcons, miniIcons);
 }
 
 bool listViewCommand(ListWidget *list, int commandId, bool &miniIcons)
@@ -173,15 +152,14 @@ bool listViewCommand(ListWidget *list, int commandId, bool &miniIcons)
     return true;
 }
 
-bool listKeyDown(PageDialog *page, ListWidget *list, const QKeyEvent &event, int recordMenuId, int backgroundMenuId,
-                 PopupState &state, bool miniIcons)
+bool listKeyDown(ListWidget *list, const QKeyEvent &event, int recordMenuId, int backgroundMenuId, PopupState &state,
+                 bool miniIcons)
 {
     if (event.type() != QEvent::KeyPress || !(event.modifiers() & Qt::ShiftModifier) || !list)
         return false;
     switch (event.key()) {
     case Qt::Key_F10:
-        openListPopup(page, controlId(list), list->nextRecordWithEmphasis(nullptr, CRA_SELECTED), recordMenuId,
-                      backgroundMenuId, state);
+        openListPopup(list, list->nextRecordWithEmphasis(nullptr, CRA_SELECTED), recordMenuId, backgroundMenuId, state);
         setMiniIconsCheck(state, miniIcons);
         return true;
     case Qt::Key_F9:

@@ -7,19 +7,13 @@
 
 class ListRecord;
 class ListWidget;
-class PageDialog;
 class QKeyEvent;
 class QMenu;
+class QWidget;
 
 // What the track list and the WAV list share: their popup menus with the
 // source emphasis that marks what a menu applies to, the view commands of
 // those menus, and the list keys Shift+F10 and Shift+F9.
-
-namespace msg {
-// Sent to the menu's owner page when a popup closes, chosen or not; mp2 is
-// the menu. The page answers with endListPopup.
-inline constexpr int WM_MENUEND = 0x0035;
-} // namespace msg
 
 namespace listcmd {
 inline constexpr int iconView = 703;
@@ -30,12 +24,18 @@ inline constexpr int selectAll = 710;
 inline constexpr int deselectAll = 711;
 } // namespace listcmd
 
-// Builds a menu resource whose items send their commands to the owner (the
-// program's loadMenu).
-using MenuLoader = std::function<QMenu *(int menuId, PageDialog *owner)>;
+// Builds a menu resource as a child of parent; the page that sets it
+// connects the menu's triggered to its own slot.
+using MenuLoader = std::function<QMenu *(int menuId, QWidget *parent)>;
 
-// One per list.
+// One per list, held by its page. A popup still open when the state goes
+// goes with it.
 struct PopupState {
+    PopupState() = default;
+    ~PopupState();
+    PopupState(const PopupState &) = delete;
+    PopupState &operator=(const PopupState &) = delete;
+
     QPointer<QMenu> menu;         // the last popup; a new one is loaded each time
     ListWidget *list = nullptr;   // the list it was opened on
     ListRecord *record = nullptr; // the record it was opened for, nullptr for the background
@@ -47,13 +47,14 @@ struct PopupState {
 // selected record when it is one of them, or the whole list. The record menu
 // stands beside the record's text in icon and name view; in details view,
 // and for the background, it stands at the pointer (pointer: global position;
-// none: where the mouse pointer is now). When the menu closes the page gets
-// WM_MENUEND and the menu is released afterwards.
-void openListPopup(PageDialog *page, int listId, ListRecord *record, int recordMenuId, int backgroundMenuId,
-                   PopupState &state, std::optional<QPoint> pointer = std::nullopt);
+// none: where the mouse pointer is now). When the menu closes, chosen or
+// not, endListPopup takes the emphasis away (before the chosen item's
+// triggered) and the menu is released afterwards. Returns the menu shown.
+QMenu *openListPopup(ListWidget *list, ListRecord *record, int recordMenuId, int backgroundMenuId, PopupState &state,
+                     std::optional<QPoint> pointer = std::nullopt);
 
-// WM_MENUEND: true when menu is this state's popup; its source emphasis is
-// then taken away.
+// A popup closed: true when menu is this state's popup; its source emphasis
+// is then taken away.
 bool endListPopup(const QMenu *menu, PopupState &state);
 
 bool isRecordSelected(const ListWidget *list, const ListRecord *record);
@@ -77,5 +78,5 @@ bool listViewCommand(ListWidget *list, int commandId, bool &miniIcons);
 // the first selected record (or the background) with the mini-icons check
 // mark; Shift+F9 opens direct editing of the cursored record's text, in
 // details view on its Filename column. True when the key was taken.
-bool listKeyDown(PageDialog *page, ListWidget *list, const QKeyEvent &event, int recordMenuId, int backgroundMenuId,
-                 PopupState &state, bool miniIcons);
+bool listKeyDown(ListWidget *list, const QKeyEvent &event, int recordMenuId, int backgroundMenuId, PopupState &state,
+                 bool miniIcons);

@@ -1,10 +1,8 @@
 #include "ui/lists/listWidget.h"
 
-#include "core/controlId.h"
 #include "ui/lists/listDelegate.h"
 #include "ui/lists/listModel.h"
 #include "ui/lists/listView.h"
-#include "ui/pages/pageDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -647,18 +645,7 @@ ListRecord *ListWidget::recordAt(const QPoint &position) const
     return nullptr;
 }
 
-// --- notifications -------------------------------------------------------------
-
-void ListWidget::notify(int code, void *payload)
-{
-    // The page procedure sees the notification as its dialog's WM_CONTROL.
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *page = qobject_cast<PageDialog *>(w)) {
-            page->control(controlId(this), code, payload);
-            return;
-        }
-    }
-}
+// --- page hooks and signals ---------------------------------------------------
 
 bool ListWidget::handleKey(QKeyEvent &event)
 {
@@ -670,32 +657,38 @@ void ListWidget::setKeyHandler(std::function<bool(QKeyEvent &)> handler)
     keyHandler_ = std::move(handler);
 }
 
+void ListWidget::setDropFilter(DropFilter filter)
+{
+    dropFilter_ = std::move(filter);
+}
+
+void ListWidget::setEditFilter(EditFilter filter)
+{
+    editFilter_ = std::move(filter);
+}
+
 void ListWidget::requestContextMenu(QWidget *view, const QPoint &viewportPos, const QPoint &globalPos, bool byMouse)
 {
     ListRecord *record = nullptr;
+    QPoint position = globalPos;
     if (byMouse) {
         record = recordUnder(view, viewportPos);
-        contextMenuPosition_ = globalPos;
     } else {
         // From the keyboard: the record with the cursor, the menu beside it.
         record = nextRecordWithEmphasis(nullptr, CRA_CURSORED);
         const QRect text = recordTextRect(record);
-        contextMenuPosition_ = mapToGlobal(text.isValid() ? text.bottomRight() : rect().center());
+        position = mapToGlobal(text.isValid() ? text.bottomRight() : rect().center());
     }
-    notify(CN_CONTEXTMENU, record);
+    emit contextMenuRequested(record, position);
 }
 
 bool ListWidget::dragOver(QWidget *view, const QPoint &viewportPos, const QMimeData *mime, Qt::DropAction *action)
 {
-    ListDragInfo info;
-    info.mimeData = mime;
-    info.record = recordUnder(view, viewportPos);
-    auto *itemView = qobject_cast<QAbstractItemView *>(view);
-    info.position = itemView ? itemView->viewport()->mapTo(this, viewportPos) : viewportPos;
-    info.action = *action;
-    notify(CN_DRAGOVER, &info);
-    *action = info.action;
-    return info.accept;
+    if (!dropFilter_ || !dropFilter_(mime, recordUnder(view, viewportPos)))
+        return false;
+    // Only what the drag carries is taken: the sources stay where they are.
+    *action = Qt::CopyAction;
+    return true;
 }
 
 bool ListWidget::drop(QWidget *view, const QPoint &viewportPos, const QMimeData *mime, Qt::DropAction *action)
@@ -703,16 +696,10 @@ bool ListWidget::drop(QWidget *view, const QPoint &viewportPos, const QMimeData 
     // The page sees the drop only where it would take it.
     if (!dragOver(view, viewportPos, mime, action))
         return false;
-    ListDragInfo info;
-    info.mimeData = mime;
-    info.record = recordUnder(view, viewportPos);
     auto *itemView = qobject_cast<QAbstractItemView *>(view);
-    info.position = itemView ? itemView->viewport()->mapTo(this, viewportPos) : viewportPos;
-    info.action = *action;
-    info.accept = true;
-    notify(CN_DROP, &info);
-    *action = info.action;
-    return info.accept;
+    const QPoint position = itemView ? itemView->viewport()->mapTo(this, viewportPos) : viewportPos;
+    emit dropped(mime, recordUnder(view, viewportPos), position);
+    return true;
 }
 
 // --- direct editing --------------------------------------------------------------
@@ -780,17 +767,13 @@ bool ListWidget::openEdit(ListRecord *record, int column)
 
 bool ListWidget::commitEdit(ListRecord *record, int column, const QString &text)
 {
-    ListEditInfo info;
-    info.record = record;
-    info.column = column;
-    info.text = text;
-    info.size = std::size_t(text.toUtf8().size()) + 1;
     const bool edited = record == editRecord_;
-    notify(CN_REALLOCPSZ, &info);
+    const bool allow =
+        editFilter_ && record && editFilter_(*record, column, text, std::size_t(text.toUtf8().size()) + 1);
     // The page may have removed the record meanwhile (removal forgets it).
     if (edited && editRecord_ != record)
         return false;
-    if (!info.allow) {
+    if (!allow) {
         editStored_ = false;
         return false;
     }
@@ -813,14 +796,8 @@ void ListWidget::editClosed()
     editRecord_ = nullptr;
     if (!record || model_->rowOf(record) < 0)
         return;
-    ListEditInfo info;
-    info.record = record;
-    info.column = editColumn_;
-    info.text = editStored_ ? editText_ : QString();
-    info.size = editStored_ ? std::size_t(editText_.toUtf8().size()) + 1 : 0;
-    info.allow = editStored_;
-    info.stored = editStored_;
-    notify(CN_ENDEDIT, &info);
+    emit editEnded(record, editColumn_, editStored_ ? editText_ : QString(), editStored_);
+    // The page may have removed the record meanwhile.
     model_->recordChanged(model_->rowOf(record));
 }
 

@@ -32,8 +32,8 @@ class ListOverlay;
 } // namespace lists
 
 // ---------------------------------------------------------------------------
-// Emphasis, view attributes, settings masks and notification codes, with the
-// values the profile and the pages use.
+// Emphasis, view attributes and settings masks, with the values the profile
+// and the pages use.
 
 inline constexpr int CRA_SELECTED = 0x0001;
 inline constexpr int CRA_CURSORED = 0x0004;
@@ -52,13 +52,6 @@ inline constexpr std::uint32_t CA_DETAILSVIEWTITLES = 0x8000;
 inline constexpr std::uint32_t CMA_FLWINDOWATTR = 0x0004;
 inline constexpr std::uint32_t CMA_PFIELDINFOLAST = 0x0010;
 inline constexpr std::uint32_t CMA_XVERTSPLITBAR = 0x0100;
-
-// Notification codes, delivered as the page's control(id, code, data).
-inline constexpr int CN_DRAGOVER = 103;    // data: ListDragInfo *
-inline constexpr int CN_DROP = 104;        // data: ListDragInfo *
-inline constexpr int CN_REALLOCPSZ = 113;  // data: ListEditInfo *
-inline constexpr int CN_ENDEDIT = 115;     // data: ListEditInfo *
-inline constexpr int CN_CONTEXTMENU = 119; // data: ListRecord * under the pointer, or nullptr
 
 // ---------------------------------------------------------------------------
 // A record: the header every list keeps (text, icon, source emphasis) and,
@@ -124,8 +117,7 @@ struct ListColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Qt::Alignment titleAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
     bool readOnly = true;
-    bool titleReadOnly = true; // titles are never edited here; kept for the description
-    bool separator = true;     // vertical line at the column's right edge
+    bool separator = true; // vertical line at the column's right edge
     bool titleSeparator = true;
 
     static ListColumn iconColumn(const QString &title);
@@ -183,38 +175,13 @@ struct ContainerInfo {
 };
 
 // ---------------------------------------------------------------------------
-// Data of the notifications.
-
-// CN_REALLOCPSZ: before an edit is stored; the page sets allow (default:
-// refused, the old text stays). CN_ENDEDIT: after every edit, stored or not.
-struct ListEditInfo {
-    ListRecord *record = nullptr;
-    int column = -1;      // details column, or -1 for the record's text outside details view
-    QString text;         // the new text
-    std::size_t size = 0; // its UTF-8 length with the terminating NUL
-    bool allow = false;   // CN_REALLOCPSZ answer
-    bool stored = false;  // CN_ENDEDIT: the edit was allowed and stored
-};
-
-// CN_DRAGOVER: the page sets accept (default: refused). CN_DROP: only after
-// an accepted drag-over.
-struct ListDragInfo {
-    const QMimeData *mimeData = nullptr;
-    ListRecord *record = nullptr; // under the pointer, or nullptr
-    QPoint position;              // in the list's coordinates
-    bool accept = false;
-    Qt::DropAction action = Qt::CopyAction;
-};
-
-// ---------------------------------------------------------------------------
 // The program's list control (track list and WAV list): records with a text,
 // an icon and emphasis, in item order, shown in icon, name or details view.
 //
-// Notifications go to the nearest PageDialog ancestor: its procedure's
-// control(page, id, code, data) is called synchronously, id = this widget's
-// controlId, code one of the CN_ codes above. The data pointers live only
-// for the call. Without such an ancestor nothing is notified and the
-// defaults hold (edits refused, drags refused).
+// It tells its page what happens by signals: a context menu asked for, files
+// dropped, an edit ended. Where the list needs an answer (may this drag be
+// dropped, may this edit be stored) it asks a hook the page sets; without
+// one the answer is no.
 //
 // Selection and cursor are the view's selection model (cursored = current
 // index); the emphasis calls read and write it, so there is one truth.
@@ -288,8 +255,6 @@ public:
     // when the record is not shown).
     QRect recordTextRect(const ListRecord *record) const;
     ListRecord *recordAt(const QPoint &position) const; // in this widget's coordinates
-    // Global position of the last context-menu request (for a popup there).
-    QPoint lastContextMenuPosition() const { return contextMenuPosition_; }
 
     // Direct editing of the record's text (column -1, or any view but
     // details) or of a details column. False when nothing can be edited.
@@ -305,6 +270,19 @@ public:
     // list handles it; returning true takes the key.
     void setKeyHandler(std::function<bool(QKeyEvent &)> handler);
 
+    // Asked while something is dragged over the list: true accepts the drag
+    // (as a copy) for a drop on record (nullptr: the background). A drop
+    // comes only where the filter accepted.
+    using DropFilter = std::function<bool(const QMimeData *mime, const ListRecord *record)>;
+    void setDropFilter(DropFilter filter);
+
+    // Asked before an edit is stored: true stores text in record's column
+    // (-1: the record's text outside details view). bytes is the text's
+    // UTF-8 length with a terminating NUL.
+    using EditFilter =
+        std::function<bool(const ListRecord &record, int column, const QString &text, std::size_t bytes)>;
+    void setEditFilter(EditFilter filter);
+
     // The shown item view (the focus target) and, in details view, the panes.
     QWidget *currentView() const;
     QWidget *leftDetailsPane() const;
@@ -318,12 +296,23 @@ public:
     bool commitEdit(ListRecord *record, int column, const QString &text);
     void editClosed();
 
+signals:
+    // A context menu is asked for on record (nullptr: the background), to
+    // stand at globalPos: the pointer, or beside the cursored record when
+    // asked from the keyboard.
+    void contextMenuRequested(ListRecord *record, const QPoint &globalPos);
+    // An accepted drag was dropped on record (nullptr: the background), at
+    // position in the list's coordinates. mime lives only for the call.
+    void dropped(const QMimeData *mime, ListRecord *record, const QPoint &position);
+    // Direct editing of record's column ended; stored tells whether the
+    // edit filter let text be stored (text is empty when not).
+    void editEnded(ListRecord *record, int column, const QString &text, bool stored);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    void notify(int code, void *payload);
     void applyView();
     void applyColumnsToPanes();
     void applySplitBar();
@@ -350,7 +339,8 @@ private:
     lists::ListOverlay *overlay_;
     ContainerInfo info_;
     std::function<bool(QKeyEvent &)> keyHandler_;
-    QPoint contextMenuPosition_;
+    DropFilter dropFilter_;
+    EditFilter editFilter_;
     ListRecord *editRecord_ = nullptr;
     int editColumn_ = -1;
     bool editStored_ = false;

@@ -1,12 +1,28 @@
 #include "ui/pages/pageDialog.h"
 
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+
+Page::Page(PageDialog &dialog) : QObject(&dialog), dialog_(dialog)
+{
+    dialog.page_ = this;
+}
+
+Page::~Page()
+{
+    if (dialog_.page_ == this)
+        dialog_.page_ = nullptr;
+}
+
+QWidget &Page::dialogWidget() const
+{
+    return dialog_;
+}
 
 PageDialog::PageDialog(int dialogId, QWidget *parent) : QWidget(parent), dialogId_(dialogId)
 {
@@ -17,32 +33,8 @@ PageDialog::~PageDialog()
 {
     if (loop_)
         loop_->exit(0);
-}
-
-void PageDialog::setProcedure(std::unique_ptr<PageProcedure> procedure)
-{
-    procedure_ = std::move(procedure);
-}
-
-void PageDialog::initDialog()
-{
-    if (procedure_)
-        procedure_->initDialog(*this);
-}
-
-void PageDialog::closePage()
-{
-    if (procedure_)
-        procedure_->closePage(*this);
-}
-
-void PageDialog::command(int id)
-{
-    if (procedure_)
-        procedure_->command(*this, id);
-    // What the default dialog procedure does with OK and Cancel.
-    if (isRunningModal() && (id == DID_OK || id == DID_CANCEL))
-        dismiss(id);
+    // The page goes first, while its controls still stand.
+    delete page_;
 }
 
 int PageDialog::exec()
@@ -74,39 +66,13 @@ void PageDialog::dismiss(int result)
         hide();
 }
 
-void PageDialog::control(int id, int code, void *payload)
-{
-    if (procedure_)
-        procedure_->control(*this, id, code, payload);
-}
-
-bool PageDialog::event(QEvent *event)
-{
-    if (const ProgramEvent *message = ProgramEvent::from(event)) {
-        if (message->message() == msg::WM_COMMAND) {
-            command(int(message->mp1() & 0xFFFF));
-            return true;
-        }
-        if (procedure_ && procedure_->programMessage(*this, *message))
-            return true;
-    }
-    return QWidget::event(event);
-}
-
-void PageDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (procedure_)
-        procedure_->shown(*this);
-}
-
 void PageDialog::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
         // Escape dismisses a dialog of its own; a notebook page swallows it.
-        if (windowType() == Qt::Dialog)
-            command(DID_CANCEL);
+        if (windowType() == Qt::Dialog && isRunningModal())
+            dismiss(DID_CANCEL);
         event->accept();
         return;
     case Qt::Key_Return:
@@ -130,7 +96,7 @@ void PageDialog::closeEvent(QCloseEvent *event)
 {
     if (isRunningModal()) {
         event->ignore();
-        command(DID_CANCEL);
+        dismiss(DID_CANCEL);
         return;
     }
     QWidget::closeEvent(event);

@@ -1,34 +1,49 @@
 #pragma once
 
-#include "core/messages.h"
+#include "ui/pages/controlId.h"
 
+#include <QAbstractButton>
+#include <QObject>
 #include <QWidget>
-#include <memory>
 
 class QEventLoop;
 
 class PageDialog;
 
-// The behaviour of one notebook page: what a dialog procedure does in the
-// design. The dialog holds the controls; the procedure reads and fills them.
-class PageProcedure {
+// The behaviour of one page dialog: finds its own controls when it is made,
+// connects to their signals, reads its settings in load() and writes them in
+// save(). It is a child of its dialog and goes with it.
+class Page : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Page)
+
 public:
-    virtual ~PageProcedure() = default;
-    // The dialog has been built; read the settings and lists (WM_INITDLG).
-    virtual void initDialog(PageDialog &) {}
-    // WM_CLOSE: save the settings and release the lists.
-    virtual void closePage(PageDialog &) {}
-    // WM_COMMAND from the page's buttons and menus.
-    virtual void command(PageDialog &, int /*id*/) {}
-    // WM_CONTROL notifications: control id, code, data.
-    virtual void control(PageDialog &, int /*id*/, int /*code*/, void * /*data*/) {}
-    // Posted or sent program messages (replies of the worker, 0x1002).
-    virtual bool programMessage(PageDialog &, const ProgramEvent &) { return false; }
-    // The page is being shown (the notebook turned to it).
-    virtual void shown(PageDialog &) {}
+    explicit Page(PageDialog &dialog);
+    ~Page() override;
+
+    PageDialog &dialog() const { return dialog_; }
+
+    // The settings and lists are read (the window is being built) ...
+    virtual void load() {}
+    // ... and written back (the window closes).
+    virtual void save() {}
+
+protected:
+    // Connects the clicked of this page's button with the id to a slot.
+    template <typename P> void connectButton(int id, void (P::*slot)())
+    {
+        if (auto *button = findControl<QAbstractButton>(&dialogWidget(), id))
+            connect(button, &QAbstractButton::clicked, static_cast<P *>(this), slot);
+    }
+
+private:
+    QWidget &dialogWidget() const;
+
+    PageDialog &dialog_;
 };
 
-// A page dialog of the notebook, carrying its dialog id as controlId.
+// A page dialog of the notebook, carrying its dialog id as controlId, and
+// the page behaviour made for it (if any).
 class PageDialog : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PageDialog)
@@ -39,19 +54,12 @@ public:
 
     int dialogId() const { return dialogId_; }
 
-    void setProcedure(std::unique_ptr<PageProcedure> procedure);
-    PageProcedure *procedure() const { return procedure_.get(); }
-
-    // Entry points the notebook and the controls use.
-    void initDialog();
-    void closePage();
-    void command(int id);
-    void control(int id, int code, void *payload);
+    // The behaviour made for this dialog, nullptr when it has none.
+    Page *page() const { return page_; }
 
     // A dialog shown on its own (the fuzzy-match dialog) runs modally until
-    // it is dismissed: WinProcessDlg and WinDismissDlg. The ids 1 (OK) and
-    // 2 (Cancel) dismiss it with that id once the procedure has seen the
-    // command; Escape and closing the window count as Cancel.
+    // it is dismissed with a result; Escape and closing the window dismiss
+    // it with DID_CANCEL.
     int exec();
     void dismiss(int result);
     bool isRunningModal() const { return loop_ != nullptr; }
@@ -60,14 +68,14 @@ public:
     static constexpr int DID_CANCEL = 2;
 
 protected:
-    bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend class Page;
+
     int dialogId_;
-    std::unique_ptr<PageProcedure> procedure_;
+    Page *page_ = nullptr;
     QEventLoop *loop_ = nullptr;
     int result_ = 0;
 };

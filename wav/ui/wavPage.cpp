@@ -1,14 +1,14 @@
 #include "wav/ui/wavPage.h"
 
-#include "core/controlId.h"
 #include "core/profile.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "tools/mp3Bitrate.h"
-#include "ui/lists/listBehaviour.h"
-#include "wav/ui/wavFileDialog.h"
+#include "ui/pages/controlId.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <optional>
@@ -69,46 +69,36 @@ std::optional<QStringList> localFiles(const QMimeData *mime)
     return paths;
 }
 
-class WavPage final : public PageProcedure {
-public:
-    explicit WavPage(std::unique_ptr<WavFileChooser> chooser) : chooser_(std::move(chooser))
-    {
-        popup_.loadMenu = &loadMenu;
-    }
+} // namespace
 
-    void initDialog(PageDialog &page) override;
-    void closePage(PageDialog &page) override;
-    void command(PageDialog &page, int id) override;
-    void control(PageDialog &page, int id, int code, void *data) override;
-    bool programMessage(PageDialog &page, const ProgramEvent &message) override;
-    void shown(PageDialog &page) override;
+namespace wav {
 
-private:
-    bool keyDown(PageDialog &page, QKeyEvent &event);
-    void addFiles(PageDialog &page);
-    void deleteFiles();
-    void dragOver(ListDragInfo &drag) const;
-    void drop(ListDragInfo &drag);
-    void insertFiles(const QStringList &paths);
-    void readInfo(ListRecord &record, std::uint16_t kbps) const;
-    void refreshMp3Sizes();
-    void loadProfile();
-    void saveProfile() const;
-
-    std::unique_ptr<WavFileChooser> chooser_;
-    ListWidget *list_ = nullptr;
-    QIcon otherFileIcon_;
-    QIcon wavIcon_;
-    bool miniIcons_ = false;
-    PopupState popup_;
-    // The bitrate generation the MP3 sizes were last computed for; none
-    // before the page was first shown.
-    std::optional<unsigned> bitrateGeneration_;
-};
-
-void WavPage::initDialog(PageDialog &page)
+WavPage::WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser)
+    : Page(dialog), chooser_(std::move(chooser)), list_(findControl<ListWidget>(&dialog, kWavListId))
 {
-    list_ = findControl<ListWidget>(&page, kWavListId);
+    popup_.loadMenu = [this](int menuId, QWidget *parent) {
+        QMenu *menu = loadMenu(menuId, parent);
+        if (menu)
+            connect(menu, &QMenu::triggered, this, &WavPage::menuItem);
+        return menu;
+    };
+    if (!list_)
+        return;
+    connect(list_, &ListWidget::contextMenuRequested, this, &WavPage::openPopup);
+    connect(list_, &ListWidget::dropped, this,
+            [this](const QMimeData *mime, ListRecord *record) { filesDropped(mime, record); });
+    // Only the paths are taken, and only onto the background: the files
+    // themselves stay where they are.
+    list_->setDropFilter(
+        [](const QMimeData *mime, const ListRecord *record) { return !record && localFiles(mime).has_value(); });
+    // The list sets no edit filter: a path typed over is never stored.
+    list_->setKeyHandler([this](QKeyEvent &event) { return keyDown(event); });
+}
+
+WavPage::~WavPage() = default;
+
+void WavPage::load()
+{
     if (!list_)
         return;
     list_->setColumns(wavColumns());
@@ -117,13 +107,12 @@ void WavPage::initDialog(PageDialog &page)
     info.splitBar = kSplitBar;
     info.attributes = (info.attributes & ~(CV_ICON | CV_NAME | CV_TREE)) | CV_DETAIL | CA_DETAILSVIEWTITLES;
     list_->setContainerInfo(info, CMA_FLWINDOWATTR | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR);
-    list_->setKeyHandler([this, &page](QKeyEvent &event) { return keyDown(page, event); });
     otherFileIcon_ = resourceIcon(kOtherFileIcon);
     wavIcon_ = resourceIcon(kWavIcon);
     loadProfile();
 }
 
-void WavPage::closePage(PageDialog &)
+void WavPage::save()
 {
     otherFileIcon_ = QIcon();
     wavIcon_ = QIcon();
@@ -131,62 +120,46 @@ void WavPage::closePage(PageDialog &)
         saveProfile();
 }
 
-void WavPage::command(PageDialog &page, int id)
+QStringList WavPage::paths() const
 {
-    switch (id) {
+    QStringList paths;
+    if (!list_)
+        return paths;
+    for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
+        paths << r->text;
+    return paths;
+}
+
+void WavPage::setBitrate(std::uint16_t kbps)
+{
+    kbps_ = kbps;
+    refreshMp3Sizes();
+}
+
+void WavPage::menuItem(QAction *action)
+{
+    switch (controlId(action)) {
     case wavcmd::addFiles:
-        addFiles(page);
+        addFiles();
         return;
     case wavcmd::deleteFiles:
         deleteFiles();
         return;
     default:
-        listViewCommand(list_, id, miniIcons_);
+        listViewCommand(list_, controlId(action), miniIcons_);
         return;
     }
 }
 
-void WavPage::control(PageDialog &page, int id, int code, void *data)
+void WavPage::openPopup(ListRecord *record, const QPoint &globalPos)
 {
-    if (id != kWavListId || !list_)
-        return;
-    switch (code) {
-    case CN_DRAGOVER:
-        dragOver(*static_cast<ListDragInfo *>(data));
-        return;
-    case CN_DROP:
-        drop(*static_cast<ListDragInfo *>(data));
-        return;
-    case CN_CONTEXTMENU:
-        openListPopup(&page, kWavListId, static_cast<ListRecord *>(data), kRecordMenu, kBackgroundMenu, popup_,
-                      list_->lastContextMenuPosition());
-        setMiniIconsCheck(popup_, miniIcons_);
-        return;
-    default:
-        return;
-    }
+    openListPopup(list_, record, kRecordMenu, kBackgroundMenu, popup_, globalPos);
+    setMiniIconsCheck(popup_, miniIcons_);
 }
 
-bool WavPage::programMessage(PageDialog &, const ProgramEvent &message)
+bool WavPage::keyDown(QKeyEvent &event)
 {
-    if (message.message() != msg::WM_MENUEND)
-        return false;
-    endListPopup(reinterpret_cast<const QMenu *>(message.mp2()), popup_);
-    return true;
-}
-
-void WavPage::shown(PageDialog &)
-{
-    const unsigned generation = bitrateGeneration();
-    if (bitrateGeneration_ == generation)
-        return;
-    bitrateGeneration_ = generation;
-    refreshMp3Sizes();
-}
-
-bool WavPage::keyDown(PageDialog &page, QKeyEvent &event)
-{
-    if (listKeyDown(&page, list_, event, kRecordMenu, kBackgroundMenu, popup_, miniIcons_))
+    if (listKeyDown(list_, event, kRecordMenu, kBackgroundMenu, popup_, miniIcons_))
         return true;
     if (event.type() != QEvent::KeyPress)
         return false;
@@ -194,21 +167,21 @@ bool WavPage::keyDown(PageDialog &page, QKeyEvent &event)
     case Qt::Key_Delete:
         popup_.list = list_;
         popup_.record = list_->nextRecordWithEmphasis(nullptr, CRA_CURSORED);
-        command(page, wavcmd::deleteFiles);
+        deleteFiles();
         return true;
     case Qt::Key_Insert:
-        command(page, wavcmd::addFiles);
+        addFiles();
         return true;
     default:
         return false;
     }
 }
 
-void WavPage::addFiles(PageDialog &page)
+void WavPage::addFiles()
 {
     if (!chooser_)
         return;
-    const QStringList paths = chooser_->chooseFiles(&page);
+    const QStringList paths = chooser_->chooseFiles(&dialog());
     insertFiles(paths);
 }
 
@@ -230,33 +203,22 @@ void WavPage::deleteFiles()
     }
 }
 
-void WavPage::dragOver(ListDragInfo &drag) const
+void WavPage::filesDropped(const QMimeData *mime, ListRecord *record)
 {
-    // Only the paths are taken: the files themselves stay where they are.
-    drag.action = Qt::CopyAction;
-    drag.accept = !drag.record && localFiles(drag.mimeData).has_value();
-}
-
-void WavPage::drop(ListDragInfo &drag)
-{
-    if (drag.record)
+    if (record)
         return;
-    if (const std::optional<QStringList> paths = localFiles(drag.mimeData)) {
-        drag.accept = true;
-        drag.action = Qt::CopyAction;
+    if (const std::optional<QStringList> paths = localFiles(mime))
         insertFiles(*paths);
-    }
 }
 
 void WavPage::insertFiles(const QStringList &paths)
 {
     if (paths.isEmpty() || !list_)
         return;
-    const std::uint16_t kbps = currentBitrate();
     ListRecords records = ListWidget::allocateRecords<WavInfo>(std::size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         records[std::size_t(i)]->text = paths[i];
-        readInfo(*records[std::size_t(i)], kbps);
+        readInfo(*records[std::size_t(i)], kbps_);
     }
     list_->insertRecords(std::move(records));
 }
@@ -275,10 +237,9 @@ void WavPage::refreshMp3Sizes()
 {
     if (!list_)
         return;
-    const std::uint16_t kbps = currentBitrate();
     for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
         if (WavInfo *fields = r->fields<WavInfo>())
-            fields->mp3Size = estimateMp3Size(wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps);
+            fields->mp3Size = estimateMp3Size(wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps_);
     }
     list_->invalidateColumns();
 }
@@ -334,14 +295,4 @@ void WavPage::saveProfile() const
     writeProfileItem(profile.get(), kApplication, kContainerInfoKey, info.constData(), std::size_t(info.size()));
 }
 
-} // namespace
-
-std::unique_ptr<PageProcedure> makeWavPage()
-{
-    return makeWavPage(makeSystemWavFileChooser());
-}
-
-std::unique_ptr<PageProcedure> makeWavPage(std::unique_ptr<WavFileChooser> chooser)
-{
-    return std::make_unique<WavPage>(std::move(chooser));
-}
+} // namespace wav

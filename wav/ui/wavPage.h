@@ -1,16 +1,18 @@
 #pragma once
 
+#include "ui/lists/listBehaviour.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/pageDialog.h"
+#include "wav/ui/wavFileDialog.h"
 #include "wav/wavInfo.h"
 
+#include <QIcon>
+#include <QStringList>
+#include <cstdint>
 #include <memory>
 
-class WavFileChooser;
-
-// The WAV page (dialog 300): the list of WAV files to encode, each shown
-// with its format, size, playing time and estimated MP3 size. The list and
-// its view are kept in the profile under "WAV".
+class QAction;
+class QMimeData;
 
 // A record of the WAV list: the list's header (text = the file's path, the
 // icon) followed by the file's own fields.
@@ -23,7 +25,55 @@ inline constexpr int addFiles = 401;
 inline constexpr int deleteFiles = 501;
 } // namespace wavcmd
 
-// The page's behaviour, asking the system's file dialog for files to add.
-std::unique_ptr<PageProcedure> makeWavPage();
-// The same with another chooser in place of the file dialog.
-std::unique_ptr<PageProcedure> makeWavPage(std::unique_ptr<WavFileChooser> chooser);
+namespace wav {
+
+// The WAV page (dialog 300): the list of WAV files to encode, each shown
+// with its format, size, playing time and estimated MP3 size. The list and
+// its view are kept in the profile under "WAV". Files are added by the
+// chooser (the system's file dialog unless another is given) or dropped
+// onto the list.
+class WavPage final : public Page {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WavPage)
+
+public:
+    explicit WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser = makeSystemWavFileChooser());
+    ~WavPage() override;
+
+    void load() override;
+    void save() override;
+
+    ListWidget *list() const { return list_; }
+    // The listed paths, in item order.
+    QStringList paths() const;
+
+public slots:
+    // The MP3 page's bitrate changed: the MP3 sizes follow.
+    void setBitrate(std::uint16_t kbps);
+    // "Add..." and "Delete" of the menus and keys.
+    void addFiles();
+    void deleteFiles();
+
+private slots:
+    void openPopup(ListRecord *record, const QPoint &globalPos);
+    void filesDropped(const QMimeData *mime, ListRecord *record);
+    void menuItem(QAction *action);
+
+private:
+    bool keyDown(QKeyEvent &event);
+    void insertFiles(const QStringList &paths);
+    void readInfo(ListRecord &record, std::uint16_t kbps) const;
+    void refreshMp3Sizes();
+    void loadProfile();
+    void saveProfile() const;
+
+    std::unique_ptr<WavFileChooser> chooser_;
+    ListWidget *list_ = nullptr;
+    QIcon otherFileIcon_;
+    QIcon wavIcon_;
+    bool miniIcons_ = false;
+    std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
+    PopupState popup_;
+};
+
+} // namespace wav

@@ -1,5 +1,7 @@
-#include "core/controlId.h"
+#include "ui/pages/controlId.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QVariant>
 #include <deque>
 
@@ -31,4 +33,25 @@ QObject *findControlObject(const QObject *window, int id)
         queue.insert(queue.end(), object->children().begin(), object->children().end());
     }
     return nullptr;
+}
+
+QAction *findMenuItem(const QMenu *menu, int itemId)
+{
+    if (!menu)
+        return nullptr;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator() && controlId(action) == itemId)
+            return action;
+        if (QAction *found = findMenuItem(action->menu(), itemId))
+            return found;
+    }
+    return nullptr;
+}
+
+void setMenuItemChecked(const QMenu *menu, int itemId, bool checked)
+{
+    if (QAction *action = findMenuItem(menu, itemId)) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
 }

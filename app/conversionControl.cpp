@@ -1,0 +1,163 @@
+#include "app/conversionControl.h"
+
+#include "cd/trackRecord.h"
+#include "cd/ui/cdPage.h"
+#include "core/report.h"
+#include "tools/toolLists.h"
+#include "tools/ui/mp3Page.h"
+#include "ui/lists/listWidget.h"
+#include "wav/ui/wavPage.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// Taken whole: a text longer than the run allows is refused at Convert, never
+// cut into another directory or another option.
+std::string field(const QString &text)
+{
+    return text.toStdString();
+}
+
+// A directory field with "/" appended when it is not empty and does not end
+// in one.
+std::string directory(const QString &text)
+{
+    std::string path = field(text);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+// The leading decimal digits of the bitrate text; "Default" gives 0.
+int bitrateOf(const std::string &text)
+{
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = std::min<long long>(value * 10 + (c - '0'), INT_MAX);
+    }
+    return int(value);
+}
+
+ListWidget *trackList(const ConversionPages &pages)
+{
+    return pages.cd ? pages.cd->trackList().list() : nullptr;
+}
+
+ListRecord *trackRecord(const ConversionPages &pages, std::uint32_t trackNumber)
+{
+    ListWidget *tracks = trackList(pages);
+    if (!tracks)
+        return nullptr;
+    for (ListRecord *record = tracks->firstRecord(); record; record = tracks->nextRecord(record)) {
+        const TrackRecord *fields = record->fields<TrackRecord>();
+        if (fields && fields->trackNumber == trackNumber)
+            return record;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The run's view of the lists, looked up at every step: the user may edit
+// them while the run goes on.
+class ConversionControl::PageEnvironment final : public conversion::RunEnvironment {
+public:
+    explicit PageEnvironment(std::function<ConversionPages()> pages) : pages_(std::move(pages)) {}
+
+    bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) override
+    {
+        const ListRecord *found = trackRecord(pages(), trackNumber);
+        if (!found)
+            return false;
+        record = *found->fields<TrackRecord>();
+        fileName = found->text.toStdString();
+        return true;
+    }
+
+    void deselectTrack(std::uint32_t trackNumber) override
+    {
+        const ConversionPages current = pages();
+        if (ListRecord *found = trackRecord(current, trackNumber))
+            trackList(current)->setEmphasis(found, CRA_SELECTED, false);
+    }
+
+    void removeWavRecord(const std::string &text) override
+    {
+        const ConversionPages current = pages();
+        ListWidget *wavList = current.wav ? current.wav->list() : nullptr;
+        if (!wavList)
+            return;
+        const QString wanted = QString::fromStdString(text);
+        for (ListRecord *record = wavList->firstRecord(); record; record = wavList->nextRecord(record)) {
+            if (record->text == wanted) {
+                wavList->removeRecord(record);
+                return;
+            }
+        }
+    }
+
+private:
+    ConversionPages pages() const { return pages_ ? pages_() : ConversionPages{}; }
+
+    std::function<ConversionPages()> pages_;
+};
+
+std::vector<std::string> recordTexts(const ListWidget &list)
+{
+    std::vector<std::string> texts;
+    for (const ListRecord *record = list.firstRecord(); record; record = list.nextRecord(record))
+        texts.push_back(record->text.toStdString());
+    return texts;
+}
+
+conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, const ToolLists &tools)
+{
+    conversion::ConversionSettings settings;
+    const tools::Mp3Page *mp3 = pages.mp3;
+    settings.highQuality = mp3 && mp3->highQuality();
+    settings.lowPriority = mp3 && mp3->lowPriority();
+    settings.mp3Directory = directory(mp3 ? mp3->mp3Directory() : QString());
+    settings.encoderOptions = field(mp3 ? mp3->encoderOptions() : QString());
+    if (const EncoderEntry *encoder = tools.findEncoder(mp3 ? mp3->encoder().toStdString() : std::string()))
+        settings.encoder = *encoder;
+    else
+        showError("No valid Encoder chosen.");
+    settings.bitrate = bitrateOf(mp3 ? mp3->bitrateText().toStdString() : std::string());
+    settings.removeAfterEncoding = mp3 && mp3->removeAfterEncoding();
+
+    const cd::CdPage *cd = pages.cd;
+    settings.tempDirectory = directory(cd ? cd->tempDirectory() : QString());
+    settings.grabberOptions = field(cd ? cd->grabberOptions() : QString());
+    settings.drive = cd ? cd->drive().trimmed().toStdString() : std::string();
+    if (const GrabberEntry *grabber = tools.findGrabber(cd ? cd->grabber().toStdString() : std::string()))
+        settings.grabber = *grabber;
+    else
+        showError("No valid Grabber chosen.");
+    if (const ListWidget *tracks = trackList(pages)) {
+        for (const ListRecord *record = tracks->nextRecordWithEmphasis(nullptr, CRA_SELECTED); record;
+             record = tracks->nextRecordWithEmphasis(record, CRA_SELECTED)) {
+            if (const TrackRecord *fields = record->fields<TrackRecord>())
+                settings.trackNumbers.push_back(fields->trackNumber);
+        }
+    }
+    settings.superGrab = cd && cd->superGrab();
+    if (pages.wav) {
+        for (const QString &path : pages.wav->paths())
+            settings.wavQueue.push_back(path.toStdString());
+    }
+    return settings;
+}
+
+ConversionControl::ConversionControl(Launcher &launcher, const ToolLists &tools, std::function<ConversionPages()> pages)
+    : tools_(tools), pages_(std::move(pages)), environment_(std::make_unique<PageEnvironment>(pages_)), job_(launcher)
+{
+}
+
+void ConversionControl::begin()
+{
+    job_.begin(settingsFromPages(pages_ ? pages_() : ConversionPages{}, tools_), *environment_);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cddb {
+
+// The file name formats the CDDB page starts with.
+inline constexpr const char *kDefaultFormat = "%k-%t";
+inline constexpr const char *kDefaultFallbackFormat = "%l_%k";
+
+// One item of a server list and whether it is selected.
+struct ServerListEntry {
+    std::string text; // "host[:port]" or "http://host[:port]/script-path"
+    bool selected = false;
+
+    friend bool operator==(const ServerListEntry &, const ServerListEntry &) = default;
+};
+
+} // namespace cddb
+
+// What the CDDB page holds, copied from its controls when a job starts: the
+// jobs and the track naming work on this copy, never on the page.
+struct CddbSettings {
+    std::vector<cddb::ServerListEntry> servers;                // "~CDDB servers", in list order
+    std::vector<cddb::ServerListEntry> httpServers;            // "CDDB servers through ~HTTP"
+    bool useHttp = false;                                      // "Use HTTP (~slower)": ask httpServers instead
+    bool tryAll = false;                                       // "~Try all servers": every item, not only the selected
+    std::string proxy;                                         // "~Proxy URL"
+    std::string email;                                         // "E-mail (server ~ID)"
+    std::string format = cddb::kDefaultFormat;                 // file names of tracks with a CDDB record
+    std::string fallbackFormat = cddb::kDefaultFallbackFormat; // file names without one
+
+    friend bool operator==(const CddbSettings &, const CddbSettings &) = default;
+};

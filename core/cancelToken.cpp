@@ -1,0 +1,27 @@
+#include "core/cancelToken.h"
+
+void CancelToken::publish(CancellableConnection *connection)
+{
+    std::lock_guard lock(mutex_);
+    connection_ = connection;
+}
+
+void CancelToken::clear()
+{
+    publish(nullptr);
+}
+
+bool CancelToken::cancel()
+{
+    std::lock_guard lock(mutex_);
+    if (!connection_)
+        return false;
+    connection_->cancel();
+    return true;
+}
+
+bool CancelToken::empty() const
+{
+    std::lock_guard lock(mutex_);
+    return connection_ == nullptr;
+}

@@ -1,0 +1,175 @@
+// Convert and Stop of the main window: what the pages hand the run, and the
+// run's view of the track list and the WAV list, through the real window.
+
+#include "tests/run/windowRunFixture.h"
+
+#include "app/conversionControl.h"
+
+using namespace runtest;
+
+namespace {
+
+class ConversionControlTest : public WindowRunFixture {};
+
+// Every control Convert reads, as the run gets it.
+TEST_F(ConversionControlTest, SettingsCopyThePagesAndTheLists)
+{
+    struct Case {
+        const char *bitrate;
+        int kbps;
+        const char *tempDir; // relative to the test's root; "" leaves the field empty
+        const char *takenTemp;
+        bool flags;
+    };
+    const Case cases[] = {
+        {"192k", 192, "temp", "temp/", true},
+        {"Default", 0, "temp/", "temp/", false},
+        {"320", 320, "", "", true},
+        {"99999999999", 2147483647, "temp", "temp/", false},
+    };
+    startProgram();
+    const QString a = addWavFile(QStringLiteral("b side.wav"));
+    const QString b = addWavFile(QStringLiteral("a.take2.wav"));
+    addTrack(3, QStringLiteral("03 Three"), true);
+    addTrack(1, QStringLiteral("01 One"), false);
+    addTrack(2, QStringLiteral("02 Two"), true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bitrate);
+        errors_.clear();
+        combo(Mp3Page, 204)->setEditText(QString::fromLatin1(c.bitrate));
+        const QString temp = *c.tempDir ? root_.filePath(QString::fromLatin1(c.tempDir)) : QString();
+        setText(CdPage, 120, temp);
+        check(Mp3Page, 206, c.flags);
+        check(Mp3Page, 205, !c.flags);
+        check(Mp3Page, 211, c.flags);
+        check(CdPage, 118, !c.flags);
+        setText(Mp3Page, 210, QStringLiteral("--foo bar"));
+        setText(CdPage, 122, QString(256, QLatin1Char('g'))); // kept whole, for the run to refuse
+
+        const conversion::ConversionSettings settings = settingsFromPages(pages(), client_->toolLists());
+
+        EXPECT_TRUE(errors_.empty());
+        EXPECT_EQ(settings.encoder.encoderid, "Fake encoder");
+        EXPECT_EQ(settings.encoder.encoderexe.str(), scriptPath("fakeEncode.sh").toStdString());
+        EXPECT_EQ(settings.grabber.grabberid, "Fake grabber");
+        EXPECT_EQ(settings.bitrate, c.kbps);
+        EXPECT_EQ(settings.tempDirectory.str(),
+                  *c.takenTemp ? root_.filePath(QString::fromLatin1(c.takenTemp)).toStdString() : std::string());
+        EXPECT_EQ(settings.mp3Directory.str(), mp3Dir().toStdString() + "/");
+        EXPECT_EQ(settings.encoderOptions.str(), "--foo bar");
+        EXPECT_EQ(settings.grabberOptions.str(), std::string(256, 'g'));
+        EXPECT_EQ(settings.drive, "/dev/fakecd");
+        EXPECT_EQ(settings.highQuality, c.flags);
+        EXPECT_EQ(settings.lowPriority, !c.flags);
+        EXPECT_EQ(settings.removeAfterEncoding, c.flags);
+        EXPECT_EQ(settings.superGrab, !c.flags);
+        EXPECT_EQ(settings.trackNumbers, (std::vector<std::uint32_t>{3, 2}));
+        EXPECT_EQ(settings.wavQueue, (std::vector<std::string>{a.toStdString(), b.toStdString()}));
+    }
+}
+
+// The entry fields take texts longer than the run allows and Convert hands
+// them over whole, so that the run refuses them instead of cutting them.
+TEST_F(ConversionControlTest, TextsPastTheRunsLimitReachItWhole)
+{
+    startProgram();
+    const auto text = [](char c) { return QLatin1Char('/') + QString(255, QLatin1Char(c)); }; // 256 bytes
+    setText(Mp3Page, 208, text('m'));
+    setText(CdPage, 120, text('t'));
+    setText(Mp3Page, 210, text('e'));
+    setText(CdPage, 122, text('g'));
+
+    const conversion::ConversionSettings settings = settingsFromPages(pages(), client_->toolLists());
+
+    EXPECT_EQ(settings.mp3Directory.str(), text('m').toStdString() + "/");
+    EXPECT_EQ(settings.tempDirectory.str(), text('t').toStdString() + "/");
+    EXPECT_EQ(settings.encoderOptions.str(), text('e').toStdString());
+    EXPECT_EQ(settings.grabberOptions.str(), text('g').toStdString());
+}
+
+TEST_F(ConversionControlTest, UnknownToolsAreReportedAndTheRunStillEnds)
+{
+    startProgram();
+    setEncoder(QStringLiteral("Gone encoder"));
+    setGrabber(QStringLiteral("fake grabber")); // ids are compared exactly
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+
+    convert();
+
+    ASSERT_GE(errors_.size(), 2u);
+    EXPECT_EQ(errors_[0], QStringLiteral("No valid Encoder chosen."));
+    EXPECT_EQ(errors_[1], QStringLiteral("No valid Grabber chosen."));
+    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+    EXPECT_GE(finishedCount_, 1);
+}
+
+// Convert runs through the launcher's program ends to the end, looking the
+// tracks up afresh at every step: a record that left the list is skipped,
+// and with remove-after-encoding the WAV list empties and the tracks are
+// deselected.
+TEST_F(ConversionControlTest, ConvertRunsTheListsAndEditsThem)
+{
+    startProgram();
+    qputenv("FAKE_GRAB_SLEEP", "0.3");
+    setRemoveAfterEncoding(true);
+    const QString wav = addWavFile(QStringLiteral("keep me.wav"));
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    ListRecord *gone = addTrack(2, QStringLiteral("02 Two"), true, "Two");
+    addTrack(3, QStringLiteral("03 Three"), true, "Three");
+
+    pressConvert();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return spans().size() >= 2; }, 10000)); // grabbing track 1
+    trackList()->removeRecord(gone);
+    waitForEnd();
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_EQ(finishedCount_, 1);
+    const std::vector<Span> programs = spans();
+    ASSERT_EQ(programs.size(), 5u);
+    EXPECT_EQ(programs[0].subject, wav.toStdString());
+    EXPECT_EQ(programs[1].subject, "1");
+    EXPECT_EQ(programs[3].subject, "3");
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3"),
+                                                 QStringLiteral("keep me.mp3")}));
+    EXPECT_EQ(wavList()->recordCount(), 0);
+    EXPECT_TRUE(QFile::exists(wav)) << "a WAV-list file is never deleted";
+    EXPECT_EQ(trackList()->recordCount(), 2);
+    EXPECT_EQ(trackList()->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+}
+
+TEST_F(ConversionControlTest, StopEndsTheRunAndSwitchesTheButtonsBack)
+{
+    startProgram();
+    qputenv("FAKE_GRAB_SLEEP", "30");
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+
+    pressConvert();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !log().empty(); }, 10000));
+    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+    waitForEnd(10000);
+
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_.front(),
+              QStringLiteral("%1 returned with errorlevel 143, aborting MP3 encoding.").arg(scriptPath("fakeGrab.sh")));
+    EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
+}
+
+TEST(RecordTexts, KeepsTheWholeListInItemOrder)
+{
+    ListWidget list;
+    EXPECT_TRUE(recordTexts(list).empty());
+
+    constexpr int kRecords = 2000; // far more than 32767 bytes of texts
+    ListRecords records = ListWidget::allocateRecords(kRecords);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRecords; ++i) {
+        records[std::size_t(i)]->text = QStringLiteral("/music/a rather long directory name/file %1 ü.wav").arg(i);
+        expected.push_back(records[std::size_t(i)]->text.toStdString());
+    }
+    list.insertRecords(std::move(records));
+
+    EXPECT_EQ(recordTexts(list), expected);
+}
+
+} // namespace

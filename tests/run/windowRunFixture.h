@@ -1,0 +1,143 @@
+#pragma once
+
+// The conversion run through the real main window: its five pages with
+// their behaviour, Convert and Stop, the tool lists and the launcher of the
+// window. For tests of the pages' part in a run; they link the application.
+
+#include "runFixture.h"
+
+#include "app/clientWindow.h"
+#include "app/conversionControl.h"
+#include "resources/controls.h"
+#include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
+#include "ui/pages/pageDialog.h"
+#include "wav/wavInfo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace runtest {
+
+class WindowRunFixture : public RunFiles {
+protected:
+    void TearDown() override
+    {
+        // Nothing of this test may still run into the next one.
+        if (client_) {
+            if (client_->conversion().programsRunning()) {
+                client_->conversion().stop();
+                EXPECT_TRUE(QTest::qWaitFor([this] { return !client_->conversion().programsRunning(); }, 10000));
+            }
+            QTest::qWait(20);
+        }
+        report::detachLines();
+        client_.reset();
+        RunFiles::TearDown();
+    }
+
+    // The tool file, then the main window.
+    void startProgram(const ToolSetup &tools = {})
+    {
+        writeToolFile(tools);
+        openWindow();
+    }
+
+    // The main window as the program builds it, with the fake tools chosen,
+    // the test's directories and drive, and low priority off; the run's
+    // reports are collected and its ends counted.
+    void openWindow()
+    {
+        client_ = std::make_unique<ClientWindow>();
+        // The pages with their own behaviour.
+        ASSERT_TRUE(client_->create(makeFactory_ ? makeFactory_(*client_) : ClientWindow::DialogFactory{}));
+        QObject::connect(&client_->conversion().job(), &conversion::ConversionJob::finished, client_.get(),
+                         [this] { ++finishedCount_; });
+        collectErrors();
+        setEncoder(QStringLiteral("Fake encoder"));
+        setGrabber(QStringLiteral("Fake grabber"));
+        setText(CdPage, 120, tempDir());
+        setText(Mp3Page, 208, mp3Dir());
+        combo(CdPage, 115)->setEditText(QStringLiteral("  /dev/fakecd  "));
+        check(Mp3Page, 205, false);
+    }
+
+    QWidget *page(PageRow row) const { return client_->pageDialog(row); }
+    ConversionPages pages() const { return {client_->cdPage(), client_->wavPage(), client_->mp3Page()}; }
+    QComboBox *combo(PageRow row, int id) { return findControl<QComboBox>(page(row), id); }
+    void setText(PageRow row, int id, const QString &text) { findControl<QLineEdit>(page(row), id)->setText(text); }
+    void check(PageRow row, int id, bool on) { findControl<QCheckBox>(page(row), id)->setChecked(on); }
+    void setEncoder(const QString &id) { findControl<DropDownList>(page(Mp3Page), 202)->setEntryText(id); }
+    void setGrabber(const QString &id) { findControl<DropDownList>(page(CdPage), 117)->setEntryText(id); }
+    void setSuperGrab(bool on) { check(CdPage, 118, on); }
+    void setRemoveAfterEncoding(bool on) { check(Mp3Page, 211, on); }
+    ListWidget *trackList() { return findControl<ListWidget>(page(CdPage), 101); }
+    ListWidget *wavList() { return findControl<ListWidget>(page(WavPage), 32776); }
+
+    ListRecord *addTrack(std::uint32_t number, const QString &fileName, bool selected, const char *title = "")
+    {
+        auto records = ListWidget::allocateRecords<TrackRecord>(1);
+        TrackRecord *fields = records.front()->fields<TrackRecord>();
+        *fields = makeAudioTrackRecord(number, 0, 2, 352800, 2);
+        fields->tag.title = title;
+        fields->tag.artist = "Test Artist";
+        fields->tag.album = "Test Album";
+        fields->tag.year = "2026";
+        fields->tag.genre = "rock";
+        fields->tag.comment = "made by the run test";
+        records.front()->text = fileName;
+        ListRecord *record = trackList()->insertRecords(std::move(records));
+        if (selected)
+            trackList()->setEmphasis(record, CRA_SELECTED, true);
+        return record;
+    }
+
+    // A real WAV file in the input directory, added to the WAV list.
+    QString addWavFile(const QString &name, int seconds = 1)
+    {
+        const QString path = root_.filePath(QStringLiteral("in/") + name);
+        writeWav(path, seconds);
+        auto records = ListWidget::allocateRecords<WavInfo>(1);
+        records.front()->text = path;
+        wavList()->insertRecords(std::move(records));
+        return path;
+    }
+
+    QToolButton *button(int id) const { return findControl<QToolButton>(client_.get(), id); }
+
+    // Presses Convert and waits until the run has finished and every
+    // program it started has ended.
+    void convert(int timeoutMs = 30000)
+    {
+        pressConvert();
+        waitForEnd(timeoutMs);
+    }
+
+    void pressConvert()
+    {
+        ASSERT_TRUE(button(client::kConvert)->isEnabled());
+        QTest::mouseClick(button(client::kConvert), Qt::LeftButton);
+        EXPECT_FALSE(button(client::kConvert)->isEnabled());
+        EXPECT_TRUE(button(client::kStop)->isEnabled());
+    }
+
+    void waitForEnd(int timeoutMs = 30000)
+    {
+        const bool ended = QTest::qWaitFor(
+            [this] { return button(client::kConvert)->isEnabled() && !client_->conversion().programsRunning(); },
+            timeoutMs);
+        ASSERT_TRUE(ended) << "the run did not finish";
+        QTest::qWait(30); // a second finished may still come
+        EXPECT_FALSE(button(client::kStop)->isEnabled());
+    }
+
+    std::unique_ptr<ClientWindow> client_;
+    // The pages' factory for the window, when a test wants another than the
+    // program's own.
+    std::function<ClientWindow::DialogFactory(ClientWindow &)> makeFactory_;
+    int finishedCount_ = 0;
+};
+
+} // namespace runtest
