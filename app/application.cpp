@@ -5,6 +5,7 @@
 #include "app/frameWindow.h"
 #include "app/pages.h"
 #include "app/windowPosition.h"
+#include "core/version.h"
 #include "cddb/worker.h"
 #include "core/profile.h"
 #include "resources/dialogUnits.h"
@@ -46,6 +47,7 @@ int runQuendril(int argc, char **argv)
     if (const auto exitCode = checkCommandLine(QApplication::arguments()))
         endProcess(*exitCode);
     QApplication::setApplicationName(QStringLiteral("QUENDRIL"));
+    QApplication::setApplicationVersion(QString::fromLatin1(version::kProgram));
     // Only closing the main window ends the program, not the last session
     // window or dialog that happens to close.
     QApplication::setQuitOnLastWindowClosed(false);

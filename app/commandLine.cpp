@@ -1,5 +1,7 @@
 #include "app/commandLine.h"
 
+#include "core/version.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
@@ -29,7 +31,7 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     int count = argc;
     const QCoreApplication app(count, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QUENDRIL"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUENDRIL_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(version::kProgram));
     QCommandLineParser parser;
     describe(parser);
     // Options of Qt's are not known yet; they are checked later.

@@ -4,8 +4,8 @@
 // or sends it.
 namespace version {
 
-// The About page.
-inline constexpr const char *kProgram = "1.11";
+// The About page and --version: the project's version, given by the build.
+inline constexpr const char *kProgram = QUENDRIL_VERSION;
 // The CDDB hello: "cddb hello user host QUENDRIL 1.10".
 inline constexpr const char *kCddbClientName = "QUENDRIL";
 inline constexpr const char *kCddbClient = "1.10";

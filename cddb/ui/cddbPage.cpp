@@ -1,7 +1,6 @@
 #include "cddb/ui/cddbPage.h"
 
 #include "cddb/cddbJobs.h"
-#include "cddb/serverList.h"
 #include "cddb/serverListUpdate.h"
 #include "core/profile.h"
 #include "ui/pages/controlId.h"

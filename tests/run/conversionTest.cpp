@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Options, Priority,
                                            PriorityCase{true, true, true, true}));
 
 // A tool that fails, crashes or cannot be started ends the run with the
-// designed message; whatever was being encoded stays in the temporary
+// "returned with errorlevel" message; whatever was being encoded stays in the temporary
 // directory, everything finished before is done properly.
 struct FailureCase {
     const char *name;
