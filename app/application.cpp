@@ -57,7 +57,7 @@ int runQuendril(int argc, char **argv)
 
     // The worker serves the CD and CDDB pages; without its thread Refresh
     // and Update just have no effect.
-    auto *worker = new Worker;
+    auto *worker = new Worker(traceRequested(QApplication::arguments()));
     worker->start();
     auto *frame = new FrameWindow;
     if (!frame->client()->create(pageFactory(*worker)))

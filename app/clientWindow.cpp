@@ -180,6 +180,10 @@ void ClientWindow::closeWindow()
     if (closed_)
         return;
     closed_ = true;
+    // A lookup waiting for the close-match dialog lets it go (the dialog
+    // closes first); the process ends without waiting for the job.
+    if (jobs_)
+        jobs_->cancel();
     for (auto row = pageTable.rbegin(); row != pageTable.rend(); ++row) {
         if (auto *page = qobject_cast<PageDialog *>(row->window))
             page->closePage();

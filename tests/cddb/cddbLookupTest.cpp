@@ -266,7 +266,7 @@ protected:
     }
     QString readCommand(const QString &category) const
     {
-        return QStringLiteral("cddb read %1 %2").arg(category, QString::number(disc_.id, 16));
+        return QStringLiteral("cddb read %1 %2").arg(category, disc_.idText);
     }
 
     void check(int id, bool on) { findControl<QCheckBox>(cddb_.get(), id)->setChecked(on); }
@@ -360,16 +360,18 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
     EXPECT_TRUE(busy.commands().isEmpty()); // left after its banner
     const QStringList asked = good.commands();
     ASSERT_EQ(asked.size(), 4) << asked.join('|').toStdString();
-    EXPECT_EQ(asked[0], "proto 4");
-    EXPECT_EQ(asked[1], "cddb hello someone example.org QUENDRIL 1.10");
-    EXPECT_TRUE(asked[2].startsWith("cddb query " + QString::number(disc_.id, 16) + " 3 ")) << asked[2].toStdString();
+    EXPECT_EQ(asked[0], "proto 6");
+    EXPECT_EQ(asked[1], "cddb hello someone example.org QUENDRIL 1.11");
+    EXPECT_TRUE(asked[2].startsWith("cddb query " + disc_.idText + " 3 ")) << asked[2].toStdString();
     EXPECT_EQ(asked[3], readCommand("rock"));
     EXPECT_EQ(noMatch.commands().value(2), asked[2]); // the same query, answered with no match
 
-    // Each failure is told once by the part that met it; "no match" is not one.
-    ASSERT_EQ(errors_.size(), 2) << errors_.join('|').toStdString();
+    // Each failure is told once by the part that met it; "no match" is not
+    // one. The server that delivers clears them from the error line.
+    ASSERT_EQ(errors_.size(), 3) << errors_.join('|').toStdString();
     EXPECT_TRUE(errors_[0].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << errors_[0].toStdString();
     EXPECT_EQ(errors_[1].trimmed(), "CDDB Error: No connections allowed: system load too high");
+    EXPECT_EQ(errors_[2], QString());
     EXPECT_TRUE(statuses_.contains("Contacting: " + refused));
     EXPECT_TRUE(statuses_.contains("Requesting CD information from " + good.entry()));
     EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
@@ -393,7 +395,7 @@ TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)
     EXPECT_EQ(dialogShown_, 1);
     EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album (Live)", "Lookup Artist / Lookup Album"}));
     // Without an e-mail address the hello still has its two fields.
-    EXPECT_EQ(server.commands().value(1), "cddb hello anonymous localhost QUENDRIL 1.10");
+    EXPECT_EQ(server.commands().value(1), "cddb hello anonymous localhost QUENDRIL 1.11");
     EXPECT_EQ(server.commands().value(3), readCommand("rock"));
     EXPECT_EQ(tagTitles(), kSongs);
     EXPECT_EQ(tag(0).genre, "rock");
@@ -485,7 +487,7 @@ TEST_F(CddbLookupTest, CancelDuringASlowServerEndsTheLookupAndTheReplyStillComes
     ASSERT_EQ(list_->recordCount(), 3);
     EXPECT_EQ(tag(0).artist, "Page Artist");
     EXPECT_FALSE(last_.disc.has_value());
-    EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "CDDB lookup cancelled.");
 }
 
 TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
@@ -499,10 +501,10 @@ TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
     // The bare server address has no script path.
     setServers(cddbpage::kHttpServers, {http.url(""), http.url("/~cddb/cddb.cgi")}, {0, 1});
     refresh();
-    EXPECT_EQ(errors_, QStringList{"Invalid URL: " + http.url("")});
+    EXPECT_EQ(errors_, QStringList({"Invalid URL: " + http.url(""), QString()}));
     EXPECT_TRUE(statuses_.contains("Contacting: " + http.url("/~cddb/cddb.cgi")));
     EXPECT_EQ(tagTitles(), kSongs);
-    const QString read = "cddb+read+rock+" + QString::number(disc_.id, 16) + "&hello=me+here+QUENDRIL+1.10";
+    const QString read = "cddb+read+rock+" + disc_.idText + "&hello=me+here+QUENDRIL+1.11&proto=6";
     EXPECT_EQ(http.commands().filter("GET /~cddb/cddb.cgi?cmd=" + read).size(), 1)
         << http.commands().join('|').toStdString();
 
@@ -676,7 +678,7 @@ TEST_F(LookupFunctionTest, TheFirstServerWithTheRecordDeliversItAndTheSlotIsEmpt
     EXPECT_EQ(result.disc->tracks[1].title, "Second Song");
     EXPECT_EQ(result.match.category, "rock");
     EXPECT_EQ(result.match.discId, disc_.id);
-    EXPECT_EQ(good.commands().value(1), "cddb hello someone example.org QUENDRIL 1.10");
+    EXPECT_EQ(good.commands().value(1), "cddb hello someone example.org QUENDRIL 1.11");
     EXPECT_TRUE(after.commands().isEmpty());
     EXPECT_TRUE(token_.empty());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
@@ -707,7 +709,7 @@ TEST_F(LookupFunctionTest, TheChooserGetsTheCloseMatchesAndItsPickIsRead)
         EXPECT_EQ(result.disc.has_value(), c.delivered);
         EXPECT_EQ(result.match.category, c.delivered ? "rock" : "");
         if (c.delivered) {
-            EXPECT_EQ(server.commands().last(), QStringLiteral("cddb read rock %1").arg(QString::number(disc_.id, 16)));
+            EXPECT_EQ(server.commands().last(), QStringLiteral("cddb read rock %1").arg(disc_.idText));
         }
     }
 }
