@@ -1,5 +1,6 @@
 #include "cddb/cddbLookup.h"
 
+#include "app/commandLine.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/cdDrive.h"
@@ -17,6 +18,8 @@
 #include "core/controlId.h"
 #include "core/report.h"
 #include "resources/dialogs.h"
+#include "resources/menus.h"
+#include "tools/id3.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/pageDialog.h"
 
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,6 +45,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,7 +70,7 @@ struct TestDisc {
         QString text = QStringLiteral("# xmcd\n#\n# Track frame offsets:\n");
         for (int i = 0; i < toc.trackCount(); ++i)
             text += QStringLiteral("#\t%1\n").arg(trackFrameOffset(toc, i));
-        text += QStringLiteral("#\n# Disc length: %1 seconds\n#\n").arg(discLengthSeconds(toc));
+        text += QStringLiteral("#\n# Disc length: %1 seconds\n#\n").arg(discTotalSeconds(toc));
         text +=
             QStringLiteral("DISCID=%1\nDTITLE=%2\n").arg(otherId ? QString::asprintf("%08x", otherId) : idText, title);
         for (int i = 0; i < tracks.size(); ++i)
@@ -192,6 +197,62 @@ QString refusingEntry()
     ::close(probe);
     return QStringLiteral("127.0.0.1:%1").arg(port);
 }
+
+// Debian's tinyproxy on a free loopback port, with a configuration the test
+// writes; it closes the client's connection after every response.
+class Tinyproxy {
+public:
+    Tinyproxy() = default;
+    Tinyproxy(const Tinyproxy &) = delete;
+    Tinyproxy &operator=(const Tinyproxy &) = delete;
+    ~Tinyproxy()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    bool start()
+    {
+        port_ = refusingEntry().section(QLatin1Char(':'), 1).toInt();
+        QFile config(dir_.filePath(QStringLiteral("tinyproxy.conf")));
+        if (!dir_.isValid() || !config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 8\nAllow 127.0.0.1\n")
+                         .arg(port_)
+                         .toLatin1());
+        config.close();
+        process_.start(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), config.fileName()});
+        if (!process_.waitForStarted(5000)) {
+            ADD_FAILURE() << "tinyproxy did not start (scripts/setup installs it)";
+            return false;
+        }
+        // Up once it takes connections.
+        const bool listening = QTest::qWaitFor(
+            [this] {
+                const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(std::uint16_t(port_));
+                const bool up = ::connect(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+                ::close(probe);
+                return up;
+            },
+            10000);
+        if (!listening)
+            ADD_FAILURE() << "tinyproxy does not listen";
+        return listening;
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = 0;
+};
 
 const QStringList kSongs{"First Song", "Second Song", "Third Song"};
 const QStringList kLiveSongs{"First Song (Live)", "Second Song (Live)", "Third Song (Live)"};
@@ -521,6 +582,109 @@ TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
     EXPECT_EQ(http.commands().filter("GET http://cddb.example:8080/~cddb/cddb.cgi?cmd=" + read).size(), 1);
 }
 
+TEST_F(CddbLookupTest, TitlesYearAndGenreComeAsTheLevelAllows)
+{
+    // UTF-8 at level 6; DYEAR and DGENRE from level 5. The category misc
+    // is no ID3v1 genre, the record's DGENRE Pop is (13).
+    const QString record = disc_.record(QStringLiteral("\u6771\u4eac\u4e8b\u5909 / \u5927\u4eba"),
+                                        {QStringLiteral("\u9b54\u5973"), "Two", "Three"}) +
+                           QStringLiteral("DYEAR=2001\nDGENRE=Pop\n");
+    const struct {
+        const char *how;
+        QStringList options;
+        QString artist;
+        QString firstName;
+        const char *year;
+        const char *genre;
+        int genreNumber;
+    } cases[] = {
+        {"a server of level 6",
+         {},
+         QStringLiteral("\u6771\u4eac\u4e8b\u5909"),
+         QStringLiteral("2001 \u9b54\u5973"),
+         "2001",
+         "Pop",
+         13},
+        // Characters the level cannot carry arrive as "?", which a file name
+        // cannot hold.
+        {"a server of level 4", {"--max-level", "4"}, QStringLiteral("????"), QStringLiteral(" !!"), "", "misc", 255},
+    };
+    setText(cddbpage::kFormat, QStringLiteral("%y %t"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        CddbServer server;
+        ASSERT_TRUE(server.start({{"misc/" + disc_.idText, record}}, c.options));
+        setServers({server.entry()}, {0});
+        refresh();
+        ASSERT_EQ(list_->recordCount(), 3);
+        EXPECT_EQ(QString::fromUtf8(tag(0).artist.c_str()), c.artist);
+        EXPECT_EQ(tag(0).year, c.year);
+        EXPECT_EQ(tag(0).genre, c.genre);
+        EXPECT_EQ(id3GenreNumber(tag(0).genre.view()), c.genreNumber);
+        EXPECT_EQ(list_->recordAt(0)->text, c.firstName);
+        EXPECT_EQ(pageField(cdpage::kCategory), "misc");
+    }
+}
+
+TEST_F(CddbLookupTest, RefreshAndUpdateWaitWhileAJobRuns)
+{
+    SilentServer slow;
+    ASSERT_TRUE(slow.start());
+    setServers({slow.entry()}, {0});
+    auto *refreshButton = findControl<QPushButton>(page_.get(), cdpage::kRefreshButton);
+    auto *update = findControl<QPushButton>(cddb_.get(), cddbpage::kUpdate);
+    EXPECT_TRUE(refreshButton->isEnabled());
+    EXPECT_TRUE(update->isEnabled());
+    const QString waiting = "Looking at CDDB Server Banner at " + slow.entry();
+    bool seen = false;
+    bool menuItemEnabled = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!statuses_.contains(waiting) || seen)
+            return;
+        seen = true;
+        EXPECT_FALSE(refreshButton->isEnabled());
+        EXPECT_FALSE(update->isEnabled());
+        // The list's menu, built as it opens, offers no Refresh either.
+        QMenu *menu = loadMenu(700, page_.get());
+        menu->ensurePolished();
+        menuItemEnabled = findMenuItem(menu, cdpage::kRefresh)->isEnabled();
+        delete menu;
+        worker_->cancel();
+    });
+    poll.start(20);
+    refresh();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(menuItemEnabled);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshButton->isEnabled(); }, 5000));
+    EXPECT_TRUE(update->isEnabled());
+}
+
+TEST_F(CddbLookupTest, CancelClosesAnOpenMatchDialog)
+{
+    CddbServer inexact;
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+    setServers({inexact.entry()}, {0});
+    bool leftOpen = false;
+    refresh([&](PageDialog &dialog) {
+        worker_->cancel();
+        // Still open once Cancel is through: noted, then closed here so the
+        // test goes on.
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&] {
+                leftOpen = true;
+                dialog.dismiss(PageDialog::DID_CANCEL);
+            },
+            Qt::QueuedConnection);
+    });
+    EXPECT_EQ(dialogShown_, 1);
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(runningMatchDialog(), nullptr);
+    EXPECT_EQ(inexact.commands().size(), 3); // no read
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "CDDB lookup cancelled.");
+}
+
 // The lookup as a function of the disc and the settings, on this thread.
 class LookupFunctionTest : public ::testing::Test {
 protected:
@@ -737,6 +901,146 @@ TEST_F(LookupFunctionTest, CancelEndsTheLookupAtTheServerItWaitsFor)
     EXPECT_TRUE(next.commands().isEmpty());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
     EXPECT_TRUE(token_.empty());
+}
+
+TEST_F(LookupFunctionTest, HttpLookupsWhereTheConnectionEndsAfterEachResponse)
+{
+    Tinyproxy proxy;
+    ASSERT_TRUE(proxy.start());
+    const struct {
+        const char *how;
+        QStringList options;
+        bool viaProxy;
+    } cases[] = {
+        {"through tinyproxy", {"--http"}, true},
+        {"a server that closes after each response", {"--http", "--http-close"}, false},
+        {"an HTTP/1.0 server", {"--http", "--http10"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        CddbServer server;
+        ASSERT_TRUE(server.start({stored("rock")}, c.options));
+        CddbSettings settings;
+        settings.useHttp = true;
+        settings.httpServers = {{server.url("/~cddb/cddb.cgi").toStdString(), true}};
+        if (c.viaProxy)
+            settings.proxy = proxy.url();
+        errors_.clear();
+        const LookupResult result = lookupOnServers(disc_.toc, settings, token_, {});
+        ASSERT_TRUE(result.disc.has_value());
+        EXPECT_EQ(result.disc->tracks[2].title, "Third Song");
+        EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+        // Two requests, no "proto" among them: the level goes with each.
+        const QStringList asked = server.commands();
+        ASSERT_EQ(asked.size(), 2) << asked.join('|').toStdString();
+        EXPECT_TRUE(asked[0].contains("?cmd=cddb+query+" + disc_.idText + "+3+")) << asked[0].toStdString();
+        EXPECT_TRUE(asked[1].endsWith("?cmd=cddb+read+rock+" + disc_.idText +
+                                      "&hello=anonymous+localhost+QUENDRIL+1.11&proto=6"))
+            << asked[1].toStdString();
+    }
+}
+
+TEST_F(LookupFunctionTest, AServerThatSaysNothingTimesOutAndTheNextIsAsked)
+{
+    EXPECT_EQ(CddbSettings{}.stepTimeout, std::chrono::seconds(30));
+    EXPECT_EQ(TcpConnection{}.stepTimeout, std::chrono::seconds(30));
+    const struct {
+        const char *how;
+        QStringList options;
+        bool http;
+    } cases[] = {{"directly", {"--silent"}, false}, {"over HTTP", {"--http", "--silent"}, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        CddbServer silent;
+        CddbServer good;
+        ASSERT_TRUE(silent.start({}, c.options));
+        ASSERT_TRUE(good.start({stored("rock")}, c.http ? QStringList{"--http"} : QStringList{}));
+        const QString silentEntry = c.http ? silent.url("/~cddb/cddb.cgi") : silent.entry();
+        const QString goodEntry = c.http ? good.url("/~cddb/cddb.cgi") : good.entry();
+        CddbSettings settings;
+        settings.useHttp = c.http;
+        (c.http ? settings.httpServers : settings.servers) = {{silentEntry.toStdString(), true},
+                                                              {goodEntry.toStdString(), true}};
+        settings.stepTimeout = std::chrono::seconds(1);
+        errors_.clear();
+        const LookupResult result = lookupOnServers(disc_.toc, settings, token_, {});
+        ASSERT_TRUE(result.disc.has_value());
+        // Told, then cleared when the next server delivered.
+        EXPECT_EQ(errors_, QStringList({"CDDB Error: " + silentEntry + " did not answer within 1 s.", QString()}));
+    }
+}
+
+TEST_F(LookupFunctionTest, HostileRepliesAreBounded)
+{
+    CddbServer manyMatches;
+    CddbServer endlessRecord;
+    CddbServer good;
+    ASSERT_TRUE(manyMatches.start({}, {"--many-matches", "1500"}));
+    ASSERT_TRUE(endlessRecord.start({stored("rock")}, {"--endless-record"}));
+    ASSERT_TRUE(good.start({stored("rock")}));
+    const CddbSettings settings = settingsFor({manyMatches.entry(), endlessRecord.entry(), good.entry()});
+    std::size_t offered = 0;
+    const LookupResult result =
+        lookupOnServers(disc_.toc, settings, token_, [&](const std::vector<CddbMatch> &matches) {
+            offered = matches.size();
+            return CddbMatch{};
+        });
+    EXPECT_EQ(offered, 1000u);
+    ASSERT_TRUE(result.disc.has_value());
+    EXPECT_EQ(result.disc->artist, "Lookup Artist");
+    EXPECT_EQ(errors_, QStringList({"CDDB Error: Record larger than 1 MiB", QString()}));
+}
+
+TEST_F(LookupFunctionTest, CancelWhileTheMatchListArrivesAsksNobody)
+{
+    CddbServer endless;
+    ASSERT_TRUE(endless.start({}, {"--endless-matches"}));
+    Worker worker;
+    ASSERT_TRUE(worker.start());
+    QObject page;
+    int asked = 0;
+    QObject::connect(&worker, &Worker::matchChoiceRequested, &page,
+                     [&asked](const std::vector<CddbMatch> &, const MatchPromise &) { ++asked; });
+    const QString reading = "Looking for CD information on " + endless.entry();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (statuses_.contains(reading)) {
+            worker.cancel();
+            poll.stop();
+        }
+    });
+    poll.start(20);
+    const RefreshResult result = refreshThrough(worker, refreshOn({endless.entry()}));
+    EXPECT_FALSE(poll.isActive());
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(result.disc.has_value());
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "CDDB lookup cancelled.");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+}
+
+TEST_F(LookupFunctionTest, TheTraceOptionReachesTheJobs)
+{
+    const QString program = QStringLiteral("quendril");
+    qunsetenv("QUENDRIL_TRACE");
+    EXPECT_FALSE(traceRequested({program}));
+    EXPECT_TRUE(traceRequested({program, QStringLiteral("--trace")}));
+    EXPECT_EQ(checkCommandLine({program, QStringLiteral("--trace")}), std::nullopt);
+    qputenv("QUENDRIL_TRACE", "1");
+    EXPECT_TRUE(traceRequested({program}));
+    qunsetenv("QUENDRIL_TRACE");
+
+    CddbServer server;
+    ASSERT_TRUE(server.start({stored("rock")}));
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace ? "traced" : "quiet");
+        Worker worker(trace);
+        ASSERT_TRUE(worker.start());
+        testing::internal::CaptureStdout();
+        const RefreshResult result = refreshThrough(worker, refreshOn({server.entry()}));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(result.disc.has_value());
+        EXPECT_EQ(out.find("proto 6\n") != std::string::npos, trace) << out;
+    }
 }
 
 // The server choice as the lookup and the update job make it from the

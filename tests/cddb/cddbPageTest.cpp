@@ -1,8 +1,8 @@
 #include "cddb/ui/cddbPage.h"
-#include "core/controlId.h"
-#include "core/profile.h"
 #include "app/pages.h"
 #include "cddb/serverList.h"
+#include "core/controlId.h"
+#include "core/profile.h"
 #include "resources/dialogs.h"
 #include "ui/pages/pageDialog.h"
 
