@@ -225,8 +225,9 @@ int HttpConnection::sendRequest(const char *method, const char *target, int mode
 int HttpConnection::get(int mode, const char *path)
 {
     const std::string target = buildTarget(path);
-    // A connection the other side has given up is not used again.
-    if (!peerHost_.empty() && (reopen_ || peerClosed())) {
+    // A connection the other side has given up is not used again, nor one
+    // with the rest of the last body still on it.
+    if (!peerHost_.empty() && (reopen_ || bodyRemaining != 0 || peerClosed())) {
         reopen_ = false;
         if (!connect(peerHost_.c_str(), peerPort_))
             return -1;

@@ -5,6 +5,9 @@
 #include "loopbackServer.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -88,6 +91,30 @@ TEST_F(HttpTest, RequestThroughProxyUsesTheAbsoluteUrl)
     second.open("http://cddb.invalid", server.url());
     EXPECT_EQ(second.port, 80);
     EXPECT_EQ(second.buildTarget("/x"), "http://cddb.invalid:80/x");
+}
+
+// The server goes away after a response without a word, or the last body
+// was not read to its end: the next request goes on a new connection.
+TEST_F(HttpTest, ANewConnectionWhenTheLastCannotCarryTheRequest)
+{
+    const QString ok = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n210 OK\r\n";
+    QJsonArray responses;
+    responses.append(QJsonObject{{"raw", ok}, {"close", true}});
+    responses.append(QJsonObject{{"raw", ok}, {"close", false}});
+    responses.append(QJsonObject{{"raw", ok}, {"close", false}});
+    ASSERT_TRUE(server.start(QJsonObject{{"mode", "script"}, {"responses", responses}}));
+    HttpConnection http;
+    ASSERT_EQ(http.open(server.url(), nullptr), 1);
+    EXPECT_EQ(http.get(HttpConnection::kKeepAlive, "/first"), 200);
+    EXPECT_EQ(bodyLines(http), QStringList({"210 OK\r\n"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.peerClosed(); }, 10000));
+    EXPECT_EQ(http.get(HttpConnection::kKeepAlive, "/second"), 200);
+    char part[4];
+    EXPECT_EQ(http.readBody(part, sizeof part), 4); // half the body is left
+    EXPECT_EQ(http.get(HttpConnection::kKeepAlive, "/third"), 200);
+    EXPECT_EQ(bodyLines(http), QStringList({"210 OK\r\n"}));
+    EXPECT_EQ(server.requestLine(2), "GET /third HTTP/1.1");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 // How responses are read: status line, headers, the body by its length, its
