@@ -92,7 +92,6 @@ CddbMatch Worker::chooseMatch(const std::vector<CddbMatch> &matches)
         // Only the receivers hold the promise from then on: when the last of
         // them lets it go unfulfilled (the page is gone, or nobody listens),
         // the wait ends as a broken promise.
-        QObject *mainThread = QCoreApplication::instance();
         auto ask = [this, matches, choice = std::move(choice)]() mutable {
             {
                 std::lock_guard lock(choiceMutex_);
@@ -102,10 +101,7 @@ CddbMatch Worker::chooseMatch(const std::vector<CddbMatch> &matches)
             emit matchChoiceRequested(matches, choice);
             choice.reset();
         };
-        if (mainThread)
-            QMetaObject::invokeMethod(mainThread, std::move(ask), Qt::QueuedConnection);
-        else
-            ask();
+        QMetaObject::invokeMethod(&mainThreadSide_, std::move(ask), Qt::QueuedConnection);
     }
     CddbMatch match;
     try {

@@ -39,6 +39,9 @@ private:
     template <typename Job> void run(Job job);
 
     QThread thread_;
+    // Stays on the main thread: the match choice is asked there. Requests
+    // still queued when the worker goes are dropped with it.
+    QObject mainThreadSide_;
     CancelToken token_;
     const bool trace_;
     std::mutex choiceMutex_;
