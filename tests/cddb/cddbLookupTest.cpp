@@ -1,6 +1,8 @@
 #include "cddb/cddbLookup.h"
 
+#include "app/clientWindow.h"
 #include "app/commandLine.h"
+#include "app/frameWindow.h"
 #include "app/pages.h"
 #include "app/worker.h"
 #include "cd/cdDrive.h"
@@ -1041,6 +1043,74 @@ TEST_F(LookupFunctionTest, TheTraceOptionReachesTheJobs)
         EXPECT_TRUE(result.disc.has_value());
         EXPECT_EQ(out.find("proto 6\n") != std::string::npos, trace) << out;
     }
+}
+
+// The main window as the program builds it, closed while the lookup waits
+// for the user's pick: the dialog goes first, and the window closes.
+TEST(MainWindowClose, ClosingTheMainWindowClosesAnOpenMatchDialogFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TestDisc disc;
+    disc.image = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+    ASSERT_TRUE(readDisc(disc.toc, disc.image.toStdString()));
+    CddbServer inexact;
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+
+    Worker worker;
+    ASSERT_TRUE(worker.start());
+    bool closed = false;
+    bool dialogWasOpen = false;
+    bool leftOpen = false;
+    {
+        FrameWindow frame;
+        ASSERT_TRUE(frame.client()->create(pageFactory(worker)));
+        frame.client()->attachJobs(worker);
+        PageDialog *cd = nullptr;
+        PageDialog *cddb = nullptr;
+        for (PageDialog *page : frame.findChildren<PageDialog *>()) {
+            if (page->dialogId() == 100)
+                cd = page;
+            if (page->dialogId() == 400)
+                cddb = page;
+        }
+        ASSERT_NE(cd, nullptr);
+        ASSERT_NE(cddb, nullptr);
+        findControl<QComboBox>(cd, cdpage::kDriveBox)->setEditText(disc.image);
+        findControl<QCheckBox>(cd, cdpage::kUseCddb)->setChecked(true);
+        auto *servers = findControl<QListWidget>(cddb, cddbpage::kServers);
+        servers->addItem(inexact.entry());
+        servers->item(0)->setSelected(true);
+        QObject::connect(frame.client(), &ClientWindow::closed, [&closed] { closed = true; });
+        frame.show();
+
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            PageDialog *dialog = runningMatchDialog();
+            if (!dialog || dialogWasOpen)
+                return;
+            dialogWasOpen = true;
+            frame.close();
+            QMetaObject::invokeMethod(
+                dialog,
+                [&leftOpen, dialog] {
+                    leftOpen = true;
+                    dialog->dismiss(PageDialog::DID_CANCEL);
+                },
+                Qt::QueuedConnection);
+        });
+        watch.start(10);
+        findControl<QPushButton>(cd, cdpage::kRefreshButton)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
+        watch.stop();
+    }
+    report::detachLines();
+    QDir::setCurrent(previousDir);
+    EXPECT_TRUE(dialogWasOpen);
+    EXPECT_FALSE(leftOpen);
+    EXPECT_TRUE(closed);
 }
 
 // The server choice as the lookup and the update job make it from the
