@@ -125,6 +125,7 @@ bool askServers(const CddbSettings &settings, CancelToken &token, AfterDelivery 
     const int firstError = report::nextErrorNumber();
     for (const ChosenServer &server : chosenServers(settings)) {
         connection.closeTransport();
+        connection.timedOut = 0; // an entry that opens nothing did not time out
         const int serverError = report::nextErrorNumber();
         const Outcome outcome = ask(connection, server);
         if (outcome == Outcome::Cancelled || cancelled(connection))
