@@ -196,7 +196,10 @@ void TrackList::buildTrackList(const DiscToc &toc, const DiscInfo *disc, const C
             track.tag.artist = disc->artist.value_or(std::string());
             track.tag.album = disc->title.value_or(std::string());
             track.tag.comment = entry.extendedData.value_or(std::string());
-            track.tag.genre = match.category.view();
+            track.tag.year = disc->year.value_or(std::string());
+            // The record's own genre (DGENRE) names the tag's genre better
+            // than the category the server files it under.
+            track.tag.genre = disc->genre ? std::string_view(*disc->genre) : match.category.view();
         } else {
             track.tag.artist = cutUtf8(texts.artist, kFieldMax);
             track.tag.album = cutUtf8(texts.title, kFieldMax);

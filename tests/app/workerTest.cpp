@@ -121,7 +121,7 @@ TEST_F(WorkerTest, CancelIsEnabledWhileAJobRunsAndEndsIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 1u; }, 10000));
     EXPECT_EQ(log[0], "sites none");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isEnabled(); }, 5000));
-    EXPECT_EQ(findControl<QLabel>(client(), 43)->text(), QString());
+    EXPECT_EQ(findControl<QLabel>(client(), 43)->text(), "CDDB lookup cancelled.");
     EXPECT_EQ(findControl<QLabel>(client(), 42)->text(), QString()); // a cancel is not an error
 }
 
