@@ -116,7 +116,8 @@ private:
     int port_ = 0;
 };
 
-// A server that takes the connection and then says nothing.
+// A loopback port that takes connections (the kernel accepts them) and never
+// says a word: a job asking it waits until it times out or is cancelled.
 class SilentServer {
 public:
     SilentServer() = default;
@@ -124,34 +125,31 @@ public:
     SilentServer &operator=(const SilentServer &) = delete;
     ~SilentServer()
     {
-        process_.kill();
-        process_.waitForFinished(5000);
+        if (socket_ >= 0)
+            ::close(socket_);
     }
 
     bool start()
     {
-        process_.start(QStringLiteral("python3"),
-                       {QStringLiteral("-c"), QStringLiteral("import socket, time\n"
-                                                             "s = socket.socket()\n"
-                                                             "s.bind(('127.0.0.1', 0))\n"
-                                                             "s.listen(4)\n"
-                                                             "print(s.getsockname()[1], flush=True)\n"
-                                                             "c = s.accept()\n"
-                                                             "time.sleep(30)\n")});
-        if (!process_.waitForStarted(5000) || !QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000))
-            return false;
-        port_ = process_.readLine().trimmed().toInt();
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(socket_, 8) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
         return port_ > 0;
     }
     QString entry() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
 
 private:
-    QProcess process_;
+    int socket_ = -1;
     int port_ = 0;
 };
 
 // A loopback port nobody listens on: connecting to it is refused.
-QString refusingEntry()
+inline QString refusingEntry()
 {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -222,7 +220,7 @@ private:
     int port_ = 0;
 };
 
-const QStringList kSongs{"First Song", "Second Song", "Third Song"};
-const QStringList kLiveSongs{"First Song (Live)", "Second Song (Live)", "Third Song (Live)"};
+inline const QStringList kSongs{"First Song", "Second Song", "Third Song"};
+inline const QStringList kLiveSongs{"First Song (Live)", "Second Song (Live)", "Third Song (Live)"};
 
 } // namespace cddbtest
