@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileInfo>
+#include <QString>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace conversion {
 
@@ -91,6 +95,68 @@ bool directoriesUsable(const ConversionSettings &settings)
     return true;
 }
 
+// The file a path names as one text for every spelling of it: the real
+// directory (links and "." and ".." resolved, the directory exists) and the
+// file name.
+std::string resolvedPath(const std::string &path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    const QString directory = QFileInfo(info.path()).canonicalFilePath();
+    if (directory.isEmpty())
+        return path;
+    return (directory + QLatin1Char('/') + info.fileName()).toStdString();
+}
+
+// Works out every name the run will write before anything starts: two files
+// of the run written to one name would leave only the last of them, and a
+// grab into a file of the WAV list would overwrite the user's file. Reports
+// the first clash.
+bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &environment)
+{
+    // Where each MP3 comes from: a WAV-list file, or a track (number > 0).
+    struct Source {
+        std::string wavPath;
+        std::uint32_t track = 0;
+    };
+    const std::string mp3Directory(settings.mp3Directory.view());
+    std::map<std::string, Source> mp3s;
+    std::map<std::string, std::string> listFiles; // resolved path -> the listed path
+    for (const std::string &wav : settings.wavQueue) {
+        listFiles.emplace(resolvedPath(wav), wav);
+        const std::string mp3 = mp3FileNameFor(wav, mp3Directory);
+        const auto [found, added] = mp3s.emplace(mp3, Source{wav, 0});
+        if (!added) {
+            showError("%s and %s would both be written to %s.", found->second.wavPath.c_str(), wav.c_str(),
+                      mp3.c_str());
+            return false;
+        }
+    }
+    for (const std::uint32_t trackNumber : settings.trackNumbers) {
+        TrackRecord record;
+        std::string fileName;
+        if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
+            continue;
+        const std::string wav = std::string(settings.tempDirectory.view()) + fileName + ".wav";
+        if (const auto listed = listFiles.find(resolvedPath(wav)); listed != listFiles.end()) {
+            showError("Track %u would be grabbed into %s, a file of the WAV list; change the file name format.",
+                      unsigned(trackNumber), listed->second.c_str());
+            return false;
+        }
+        const std::string mp3 = mp3FileNameFor(wav, mp3Directory);
+        const auto [found, added] = mp3s.emplace(mp3, Source{wav, trackNumber});
+        if (added)
+            continue;
+        if (found->second.track != 0)
+            showError("Tracks %u and %u would both be written to %s; change the file name format.",
+                      unsigned(found->second.track), unsigned(trackNumber), mp3.c_str());
+        else
+            showError("%s and track %u would both be written to %s.", found->second.wavPath.c_str(),
+                      unsigned(trackNumber), mp3.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
@@ -107,7 +173,7 @@ bool ConversionJob::programsRunning() const
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
 {
-    if (!textsFit(settings) || !directoriesUsable(settings)) {
+    if (!textsFit(settings) || !directoriesUsable(settings) || !outputNamesDistinct(settings, environment)) {
         // Nothing starts; programs of an earlier run keep their state.
         emit finished();
         return;
