@@ -76,6 +76,33 @@ int checkExecutable(const QString &executable, QString &path)
     return 0;
 }
 
+// A line of output as a reader of the error line wants it: without the
+// terminal's control sequences (ESC [ ... final byte). An erase sequence
+// ("ESC [ K") ends what a program drew on a line; text after it was printed
+// over the cleared rest (lame's statistics, then its error on the other
+// stream), so the last piece that holds more than blanks is taken.
+QByteArray plainLastPiece(QByteArrayView line)
+{
+    QByteArray piece, last;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '\033' && i + 1 < line.size() && line[i + 1] == '[') {
+            qsizetype end = i + 2;
+            while (end < line.size() && !(line[end] >= '@' && line[end] <= '~'))
+                ++end;
+            const char final = end < line.size() ? line[end] : '\0';
+            if ((final == 'K' || final == 'J') && !piece.trimmed().isEmpty()) {
+                last = piece;
+                piece.clear();
+            }
+            i = end;
+            continue;
+        }
+        if (line[i] != '\033')
+            piece += line[i];
+    }
+    return piece.trimmed().isEmpty() ? last.trimmed() : piece.trimmed();
+}
+
 } // namespace
 
 // One started program, from its start until the launcher has been told of its end.
@@ -94,10 +121,12 @@ public:
 
     bool terminate();
     bool running() const { return process_.state() != QProcess::NotRunning && !ended_; }
+    const QString &lastLine() const { return lastLine_; }
     void setView(std::unique_ptr<SessionView> view) { view_ = std::move(view); }
 
 private:
     void readOutput();
+    void takeLine(QByteArrayView line, bool open);
     void watchTitle();
     void ended(int exitCode, QProcess::ExitStatus status);
     void signalGroup(int signal);
@@ -109,6 +138,7 @@ private:
     bool ended_ = false;
     QProcess process_{this};
     std::unique_ptr<SessionView> view_;
+    QString lastLine_;
     LineSplitter lines_;
     TerminalTitleFilter title_;
     QTimer *watch_ = nullptr;
@@ -164,11 +194,20 @@ void LaunchedProgram::readOutput()
 {
     const QByteArray chunk = process_.readAll();
     const QByteArray text = title_.filter(chunk);
-    if (!view_)
-        return;
-    if (win32_ && title_.takeTitleChanged())
+    if (view_ && win32_ && title_.takeTitleChanged())
         view_->setSessionTitle(QString::fromUtf8(title_.title()));
-    lines_.feed(text, [this](QByteArrayView line, bool open) { view_->addLine(QString::fromUtf8(line), open); });
+    // Split also without a window: the last line tells why a program failed.
+    lines_.feed(text, [this](QByteArrayView line, bool open) { takeLine(line, open); });
+}
+
+void LaunchedProgram::takeLine(QByteArrayView line, bool open)
+{
+    if (const QByteArray plain = plainLastPiece(line); !plain.isEmpty()) {
+        const std::string_view bytes(plain.constData(), std::size_t(plain.size()));
+        lastLine_ = QString::fromStdString(cutUtf8(bytes, Launcher::kMaxLastLine));
+    }
+    if (view_)
+        view_->addLine(QString::fromUtf8(line), open);
 }
 
 void LaunchedProgram::watchTitle()
@@ -217,11 +256,9 @@ void LaunchedProgram::ended(int exitCode, QProcess::ExitStatus status)
     if (kill_)
         kill_->stop();
     readOutput();
-    if (view_) {
-        lines_.finish([this](QByteArrayView line, bool open) { view_->addLine(QString::fromUtf8(line), open); });
-        view_.reset();
-    }
-    launcher_.programEnded(handle_, status == QProcess::CrashExit ? 128 + exitCode : exitCode);
+    lines_.finish([this](QByteArrayView line, bool open) { takeLine(line, open); });
+    view_.reset();
+    launcher_.programEnded(handle_, status == QProcess::CrashExit ? 128 + exitCode : exitCode, lastLine_);
     deleteLater();
 }
 
@@ -285,11 +322,25 @@ void Launcher::setSessionViewFactory(std::unique_ptr<SessionViewFactory> factory
     viewFactory_ = std::move(factory);
 }
 
-void Launcher::programEnded(AppHandle handle, int exitCode)
+QString Launcher::lastOutputLine(AppHandle app) const
+{
+    if (const auto ended = endedLines_.find(app); ended != endedLines_.end())
+        return ended->second;
+    const auto found = programs_.find(app);
+    return found != programs_.end() ? found->second->lastLine() : QString();
+}
+
+void Launcher::programEnded(AppHandle handle, int exitCode, const QString &lastLine)
 {
     programs_.erase(handle);
+    endedLines_[handle] = lastLine;
     // Told from the event loop, once QProcess is done with the end, so that
     // a receiver may start the next program or end the run at once.
     QMetaObject::invokeMethod(
-        this, [this, handle, exitCode] { emit finished(handle, exitCode); }, Qt::QueuedConnection);
+        this,
+        [this, handle, exitCode] {
+            emit finished(handle, exitCode);
+            endedLines_.erase(handle);
+        },
+        Qt::QueuedConnection);
 }

@@ -100,6 +100,13 @@ public:
     // just before finished is queued.
     bool isRunning(AppHandle app) const;
 
+    // The last line the program printed that holds more than blanks, cut to
+    // kMaxLastLine bytes; empty when it printed none. Known from the start
+    // until the program's finished has been emitted, so a receiver of
+    // finished can tell why a program failed.
+    QString lastOutputLine(AppHandle app) const;
+    static constexpr std::size_t kMaxLastLine = 255;
+
     // The factory of session views (nullptr: none, no windows). Sessions
     // already open keep their views.
     void setSessionViewFactory(std::unique_ptr<SessionViewFactory> factory);
@@ -109,9 +116,10 @@ signals:
 
 private:
     friend class LaunchedProgram;
-    void programEnded(AppHandle handle, int exitCode);
+    void programEnded(AppHandle handle, int exitCode, const QString &lastLine);
 
     AppHandle lastHandle_ = 0;
     std::map<AppHandle, LaunchedProgram *> programs_; // from the start until the end is noticed
+    std::map<AppHandle, QString> endedLines_;         // from the end until finished is emitted
     std::unique_ptr<SessionViewFactory> viewFactory_;
 };

@@ -184,9 +184,19 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     advance(kStartMarker, 0);
 }
 
-void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle other)
+void ConversionJob::abortRun(AppHandle failed, const char *executable, int exitCode, AppHandle other)
 {
-    showError("%s returned with errorlevel %d, aborting MP3 encoding.", executable, exitCode);
+    // A program that was terminated by Stop, or because the other one failed,
+    // ends with 128 + SIGTERM: that is no news of its own.
+    if (stopRequested_)
+        return;
+    // The tool's own words: its console window has closed with it.
+    const QByteArray reason = launcher_.lastOutputLine(failed).toUtf8();
+    if (reason.isEmpty())
+        showError("%s returned with errorlevel %d, aborting MP3 encoding.", executable, exitCode);
+    else
+        showError("%s returned with errorlevel %d, aborting MP3 encoding: %s", executable, exitCode,
+                  reason.constData());
     launcher_.terminate(other);
     stopRequested_ = true;
 }
@@ -235,7 +245,7 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
         finishEncode(encoderRun_);
         encodeOpen_ = false;
         if (exitCode != 0 && settings_.encoder.encodertype != ProgramType::win32os2) {
-            abortRun(settings_.encoder.encoderexe.c_str(), exitCode, grabberApp_);
+            abortRun(app, settings_.encoder.encoderexe.c_str(), exitCode, grabberApp_);
             return Event::Other;
         }
         encoderEnded();
@@ -244,7 +254,7 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
     if (app == grabberApp_ && app != 0) {
         finishGrab(grabberRun_);
         if (exitCode != 0 && settings_.grabber.grabbertype != ProgramType::win32os2) {
-            abortRun(settings_.grabber.grabberexe.c_str(), exitCode, encoderApp_);
+            abortRun(app, settings_.grabber.grabberexe.c_str(), exitCode, encoderApp_);
             return Event::Other;
         }
         grabberApp_ = 0;

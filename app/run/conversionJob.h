@@ -101,7 +101,7 @@ private:
     void encoderEnded();
     bool startEncode(const std::string &input);
     void startNextGrab();
-    void abortRun(const char *executable, int exitCode, AppHandle other);
+    void abortRun(AppHandle failed, const char *executable, int exitCode, AppHandle other);
 
     Launcher &launcher_;
     ConversionSettings settings_;
