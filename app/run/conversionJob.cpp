@@ -3,6 +3,7 @@
 #include "cd/trackRecord.h"
 #include "core/report.h"
 #include "tools/id3.h"
+#include "wav/wavHeader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,33 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
                       unsigned(trackNumber), mp3.c_str());
         return false;
     }
+    return true;
+}
+
+// A WAV-list file at its turn: it may have gone or changed since it was
+// listed, and an encoder handed a folder or a text makes a useless MP3 of it
+// and ends well. Reports a file that cannot be encoded.
+bool usableWavFile(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            showError("%s is skipped: it does not exist.", path.c_str());
+        else
+            showError("%s is skipped: %s.", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        showError("%s is skipped: it is not a file.", path.c_str());
+        return false;
+    }
+    WavHeader header;
+    const int handle = openWavFile(path, header);
+    if (handle <= 0) {
+        showError("%s is skipped: it is not a WAV file.", path.c_str());
+        return false;
+    }
+    closeWavFile(handle);
     return true;
 }
 
@@ -341,21 +369,31 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         return;
     }
 
-    // The WAV list first, one file per step, before any grab.
+    // The WAV list first, one file per step, before any grab. A file that
+    // cannot be encoded is skipped; when no file is left the tracks follow
+    // in this step.
     if (wavCursor_ < settings_.wavQueue.size() && kind != Event::Other) {
-        const std::string name = settings_.wavQueue[wavCursor_];
-        startEncode(name);
-        encodingListFile_ = name;
-        if (++wavCursor_ >= settings_.wavQueue.size()) {
+        while (wavCursor_ < settings_.wavQueue.size() && !usableWavFile(settings_.wavQueue[wavCursor_]))
+            ++wavCursor_;
+        const bool encodes = wavCursor_ < settings_.wavQueue.size();
+        if (encodes) {
+            const std::string name = settings_.wavQueue[wavCursor_];
+            startEncode(name);
+            encodingListFile_ = name;
+            ++wavCursor_;
+        }
+        if (wavCursor_ >= settings_.wavQueue.size()) {
             settings_.wavQueue.clear();
             settings_.wavQueue.shrink_to_fit();
             wavCursor_ = 0;
         }
-        if (encoderApp_ == 0) {
-            showStatus("Conversion stopped.");
-            emit finished();
+        if (encodes) {
+            if (encoderApp_ == 0) {
+                showStatus("Conversion stopped.");
+                emit finished();
+            }
+            return;
         }
-        return;
     }
 
     // Encode a grabbed WAV.

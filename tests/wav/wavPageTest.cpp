@@ -1,5 +1,6 @@
 #include "wav/ui/wavPage.h"
 
+#include "core/report.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
@@ -23,6 +24,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -330,6 +332,33 @@ TEST_F(WavPageTest, dropOfLocalFilesAddsThemAtTheEnd)
     EXPECT_TRUE(QFileInfo::exists(text_));
 }
 
+// Insert and drops take files only, each once; a folder or a missing file is
+// named on the error line. A named pipe is no file either.
+TEST_F(WavPageTest, onlyExistingFilesAreAddedAndEachOnce)
+{
+    std::vector<QString> errors;
+    report::attachLines([](const QString &) {},
+                        [&errors](const QString &text) { errors.push_back(text.section(QStringLiteral(". "), 1)); });
+    const QString folder = file(QStringLiteral("a folder.wav"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = file(QStringLiteral("gone.wav"));
+    const QString fifo = file(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    addThroughDialog({pcm_, folder, missing, pcm_});
+    EXPECT_EQ(paths(), QStringList{pcm_});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(pcm_), QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(adpcm_),
+                  QUrl::fromLocalFile(adpcm_)});
+    EXPECT_TRUE(dragAndDrop(data, backgroundPoint()));
+    EXPECT_EQ(paths(), (QStringList{pcm_, adpcm_}));
+    report::detachLines();
+
+    EXPECT_EQ(errors, (std::vector<QString>{folder + QStringLiteral(" was not added: it is not a file."),
+                                            missing + QStringLiteral(" was not added: it does not exist."),
+                                            fifo + QStringLiteral(" was not added: it is not a file.")}));
+}
+
 TEST_F(WavPageTest, dropIsRefusedWithANonFileItemOrOntoARecord)
 {
     addThroughDialog({pcm_});
@@ -402,8 +431,10 @@ TEST_F(WavPageTest, longListIsKeptWhole)
     // Far more than 32767 bytes of paths.
     QStringList files;
     const QString longName = QString(120, QLatin1Char('x'));
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 400; ++i) {
         files << file(QStringLiteral("%1-%2.wav").arg(longName).arg(i));
+        ASSERT_TRUE(wavtest::writeText(files.back(), "x"));
+    }
     addThroughDialog(files);
     restartPage();
     EXPECT_EQ(paths(), files);

@@ -1,17 +1,21 @@
 #include "wav/ui/wavPage.h"
 
 #include "core/profile.h"
+#include "core/report.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/controlId.h"
 
 #include <QAction>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -181,7 +185,31 @@ void WavPage::addFiles()
     if (!chooser_)
         return;
     const QStringList paths = chooser_->chooseFiles(&dialog());
-    insertFiles(paths);
+    insertFiles(acceptedFiles(paths));
+}
+
+QStringList WavPage::acceptedFiles(const QStringList &paths) const
+{
+    std::set<QString> listed;
+    for (const ListRecord *r = list_ ? list_->firstRecord() : nullptr; r; r = list_->nextRecord(r))
+        listed.insert(r->text);
+    QStringList accepted;
+    for (const QString &path : paths) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat info {};
+        if (::stat(name.constData(), &info) != 0) {
+            showError("%s was not added: it does not exist.", name.constData());
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            showError("%s was not added: it is not a file.", name.constData());
+            continue;
+        }
+        // A file is listed once: a second entry would only overwrite its MP3.
+        if (listed.insert(path).second)
+            accepted << path;
+    }
+    return accepted;
 }
 
 void WavPage::deleteFiles()
@@ -207,7 +235,7 @@ void WavPage::filesDropped(const QMimeData *mime, ListRecord *record)
     if (record)
         return;
     if (const std::optional<QStringList> paths = localFiles(mime))
-        insertFiles(*paths);
+        insertFiles(acceptedFiles(*paths));
 }
 
 void WavPage::insertFiles(const QStringList &paths)

@@ -61,6 +61,9 @@ private slots:
 
 private:
     bool keyDown(QKeyEvent &event);
+    // The paths a user adds that can be listed: files that exist and are
+    // not folders (the others reported), each once in the list.
+    QStringList acceptedFiles(const QStringList &paths) const;
     void insertFiles(const QStringList &paths);
     void readInfo(ListRecord &record, std::uint16_t kbps) const;
     void refreshMp3Sizes();
