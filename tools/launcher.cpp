@@ -12,9 +12,11 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,38 @@ QByteArray plainLastPiece(QByteArrayView line)
     return piece.trimmed().isEmpty() ? last.trimmed() : piece.trimmed();
 }
 
+// What the child executes, made before the fork: the path and arguments as
+// bytes (QProcess would pass them through UTF-8 and lose a byte that is no
+// UTF-8) and, when set, the whole environment.
+struct ExecImage {
+    QByteArray path;
+    std::vector<std::string> arguments; // without the program name
+    std::vector<std::string> environment;
+    std::vector<char *> argv;
+    std::vector<char *> envp;
+
+    void seal()
+    {
+        argv.push_back(path.data());
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (std::string &entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+
+    // In the child: only returns when the program cannot be executed; then
+    // QProcess's own exec of the same path fails the same way and reports it.
+    void exec() const
+    {
+        if (environment.empty())
+            ::execv(argv[0], argv.data());
+        else
+            ::execve(argv[0], argv.data(), envp.data());
+    }
+};
+
 } // namespace
 
 // One started program, from its start until the launcher has been told of its end.
@@ -153,6 +187,9 @@ bool LaunchedProgram::start(const LaunchRequest &request, int &error)
     if (error != 0)
         return false;
 
+    auto image = std::make_shared<ExecImage>();
+    image->path = QFile::encodeName(path);
+    image->arguments = splitArgumentBytes(request.parameters.view());
     process_.setProgram(path);
     process_.setArguments(splitArguments(request.parameters.view()));
     process_.setStandardInputFile(QProcess::nullDevice());
@@ -161,15 +198,23 @@ bool LaunchedProgram::start(const LaunchRequest &request, int &error)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("NOWIN32LOG"), QStringLiteral("anything"));
         process_.setProcessEnvironment(environment);
+        // The inherited environment as its bytes, the same as QProcess's.
+        for (char **entry = environ; *entry; ++entry) {
+            if (!std::string_view(*entry).starts_with("NOWIN32LOG="))
+                image->environment.emplace_back(*entry);
+        }
+        image->environment.emplace_back("NOWIN32LOG=anything");
     }
+    image->seal();
     const std::uint32_t priorityClass = request.priorityClass;
     const std::int32_t delta = request.priorityDelta;
-    process_.setChildProcessModifier([priorityClass, delta] {
+    process_.setChildProcessModifier([priorityClass, delta, image] {
         // A session of its own: terminating the program reaches the
         // processes it started (a wrapper's Windows or DOS program) as well,
         // and it has no controlling terminal to stop on.
         ::setsid();
         setChildPriority(priorityClass, delta);
+        image->exec();
     });
 
     connect(&process_, &QProcess::readyRead, this, &LaunchedProgram::readOutput);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LaunchedProgram;
 class SessionViewFactory;
@@ -43,6 +44,10 @@ struct LaunchRequest {
 // quotes group a word and are removed; inside double quotes \" stands for a
 // double quote and \\ for a backslash. Nothing else is special.
 QStringList splitArguments(std::string_view parameters);
+// The same arguments as the bytes the program is given: a file name that is
+// no UTF-8 (a byte such as 0xE9 from another system's encoding) reaches the
+// program as the system gave it.
+std::vector<std::string> splitArgumentBytes(std::string_view parameters);
 
 // One argument quoted for a parameter string: "..." with " and \ escaped as
 // \" and \\, so splitArguments gives it back unchanged.

@@ -8,12 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFileInfo>
-#include <QString>
-
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -98,14 +97,15 @@ bool directoriesUsable(const ConversionSettings &settings)
 
 // The file a path names as one text for every spelling of it: the real
 // directory (links and "." and ".." resolved, the directory exists) and the
-// file name.
+// file name, as bytes.
 std::string resolvedPath(const std::string &path)
 {
-    const QFileInfo info(QString::fromStdString(path));
-    const QString directory = QFileInfo(info.path()).canonicalFilePath();
-    if (directory.isEmpty())
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    char real[PATH_MAX];
+    if (!::realpath(directory.c_str(), real))
         return path;
-    return (directory + QLatin1Char('/') + info.fileName()).toStdString();
+    return std::string(real) + '/' + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 // Works out every name the run will write before anything starts: two files

@@ -72,3 +72,30 @@ TEST_F(WavCheck, ASkippedLastFileLeadsToTheTracks)
 }
 
 } // namespace
+
+namespace {
+
+// A WAV-list file whose name holds the Latin-1 byte 0xE9 reaches the encoder
+// as that byte, and its MP3 is named with it.
+TEST_F(WavCheck, ANameThatIsNoUtf8ReachesTheEncoderAsItsBytes)
+{
+    startProgram();
+    const std::string in = QFile::encodeName(root_.filePath(QStringLiteral("in"))).toStdString();
+    const QString utf8 = addWavFile(QStringLiteral("plain.wav"));
+    const std::string latin1 = in + "/caf\xe9.wav";
+    ASSERT_EQ(std::rename(QFile::encodeName(utf8).constData(), latin1.c_str()), 0);
+    lists_.wavFiles = {latin1};
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
+    const std::string mp3 = QFile::encodeName(mp3Dir()).toStdString() + "/caf\xe9.mp3";
+    struct stat info {};
+    EXPECT_EQ(::stat(mp3.c_str(), &info), 0) << "no MP3 under the byte name";
+    EXPECT_EQ(info.st_size, 176444);
+    // The temporary directory cannot remove names that are no UTF-8.
+    std::remove(mp3.c_str());
+    std::remove(latin1.c_str());
+}
+
+} // namespace

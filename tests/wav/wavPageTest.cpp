@@ -359,6 +359,58 @@ TEST_F(WavPageTest, onlyExistingFilesAreAddedAndEachOnce)
                                             fifo + QStringLiteral(" was not added: it is not a file.")}));
 }
 
+// A name that is no UTF-8 (Latin-1 "é", the byte 0xE9) is kept as the
+// system's bytes: its header is read, it is shown with a replacement
+// character, and the profile gives it back byte for byte, while the UTF-8
+// names beside it stay readable texts.
+TEST_F(WavPageTest, aNameThatIsNoUtf8IsKeptByteForByte)
+{
+    const std::string latin1 = QFile::encodeName(dir_.path()).toStdString() + "/latin1 \xe9 byte.wav";
+    const std::string latin1Too = QFile::encodeName(dir_.path()).toStdString() + "/latin1 \xe8 byte.wav";
+    for (const std::string &name : {latin1, latin1Too}) {
+        ASSERT_TRUE(wavtest::writeWav(pcm_, 1, 2, 44100, 16, 10584000));
+        ASSERT_EQ(std::rename(QFile::encodeName(pcm_).constData(), name.c_str()), 0);
+    }
+    ASSERT_TRUE(wavtest::writeWav(pcm_, 1, 2, 44100, 16, 10584000));
+    const auto uriOf = [](const std::string &path) {
+        return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+    };
+
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "alone" : "beside UTF-8 names");
+        list_->removeRecords([this] {
+            std::vector<ListRecord *> all;
+            for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
+                all.push_back(r);
+            return all;
+        }());
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     alone ? uriOf(latin1) : uriOf(latin1) + uriOf(pcm_.toStdString()) + uriOf(latin1Too));
+        ASSERT_TRUE(dragAndDrop(data, backgroundPoint()));
+        const std::vector<std::string> expected =
+            alone ? std::vector<std::string>{latin1} : std::vector<std::string>{latin1, pcm_.toStdString(), latin1Too};
+        ASSERT_EQ(wavPage_->filePaths(), expected);
+        EXPECT_EQ(paths().front(), dir_.path() + QStringLiteral("/latin1 \ufffd byte.wav"));
+        EXPECT_EQ(fieldsOf(0).typeText.view(), "PCM");
+        EXPECT_EQ(fieldsOf(0).timeText.view(), "1:00");
+
+        restartPage();
+        EXPECT_EQ(wavPage_->filePaths(), expected);
+        EXPECT_EQ(fieldsOf(0).typeText.view(), "PCM");
+        QFile ini(QStringLiteral("QUENDRIL.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        EXPECT_TRUE(text.contains("@ByteArray(")) << text.constData();
+        if (!alone) {
+            EXPECT_TRUE(text.contains(", " + QFile::encodeName(pcm_) + ", @ByteArray(")) << text.constData();
+        }
+    }
+    // The temporary directory cannot remove names that are no UTF-8.
+    for (const std::string &name : {latin1, latin1Too})
+        EXPECT_EQ(std::remove(name.c_str()), 0);
+}
+
 TEST_F(WavPageTest, dropIsRefusedWithANonFileItemOrOntoARecord)
 {
     addThroughDialog({pcm_});
@@ -489,7 +541,10 @@ TEST_F(WavPageTest, mp3SizesFollowTheBitrate)
     EXPECT_EQ(fieldsOf(2).mp3Size, 0u);
 
     // Files added later are sized at the bitrate told last.
-    addThroughDialog({pcm_});
+    const QString later = file(QStringLiteral("later.wav"));
+    ASSERT_TRUE(QFile::copy(pcm_, later));
+    addThroughDialog({later});
+    ASSERT_EQ(list_->recordCount(), 4);
     EXPECT_EQ(fieldsOf(3).mp3Size, 480000u);
 }
 
