@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,9 +33,13 @@ inline constexpr std::uint32_t PRTYC_REGULAR = 2;
 // Windows program through the wrapper named as its executable.
 enum class LaunchKind { native, win32os2 };
 
+// The widest parameter string: 1023 bytes of the tool's own pieces and options
+// besides two file names of up to PATH_MAX bytes each, quoted and escaped.
+inline constexpr std::size_t kMaxLaunchParameters = 1023 + 2 * (2 * PATH_MAX + 4);
+
 struct LaunchRequest {
     FixedText<128> executable;
-    FixedText<1024> parameters; // split into arguments, see splitArguments
+    FixedText<kMaxLaunchParameters + 1> parameters; // split into arguments, see splitArguments
     LaunchKind kind = LaunchKind::native;
     std::uint32_t priorityClass = PRTYC_REGULAR; // PRTYC_IDLETIME for low priority
     std::int32_t priorityDelta = 0;              // 0 for a grabber, 1 for an encoder

@@ -20,15 +20,20 @@ namespace conversion {
 
 namespace {
 
-// Path fields hold up to 511 bytes.
-constexpr std::size_t kPathMax = 511;
-
 // Directory and option texts the tools are given hold up to 255 bytes.
 constexpr std::size_t kFieldMax = 255;
 
-std::string cutPath(std::string_view path)
+// A path the system takes: below PATH_MAX bytes, and a file name that its
+// directory's file system allows (NAME_MAX bytes on most).
+bool pathFits(const std::string &path)
 {
-    return cutUtf8(path, kPathMax);
+    if (path.size() >= PATH_MAX)
+        return false;
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const long nameMax = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    const std::size_t name = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    return name <= std::size_t(nameMax > 0 ? nameMax : NAME_MAX);
 }
 
 // A directory "/"-ended by the snapshot: its text before that "/".
@@ -313,7 +318,7 @@ bool ConversionJob::startEncode(const std::string &input)
     encodeOpen_ = encoderApp_ != 0;
     if (encodeOpen_)
         showStatus("Encoding %s", input.c_str());
-    mp3Target_ = cutPath(encoderRun_.mp3FileName.view());
+    mp3Target_ = encoderRun_.mp3FileName.str();
     return encoderApp_ != 0;
 }
 
@@ -331,10 +336,10 @@ void ConversionJob::startNextGrab()
 
     const std::uint32_t trackNumber = settings_.trackNumbers[nextTrack_];
     // Cut, the name would lose its extension or more and the MP3 would be
-    // named after what is left: such a track is skipped like one whose grab
-    // could not start.
+    // named after what is left: a name the system cannot take is skipped
+    // like a track whose grab could not start.
     const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
-    if (target.size() > kPathMax) {
+    if (!pathFits(target)) {
         showError("The file name %s is too long.", target.c_str());
         ++nextTrack_;
         return;

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -220,7 +222,10 @@ std::vector<std::string> WavPage::acceptedFiles(const std::vector<std::string> &
     for (const std::string &path : paths) {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
-            showError("%s was not added: it does not exist.", path.c_str());
+            if (errno == ENOENT)
+                showError("%s was not added: it does not exist.", path.c_str());
+            else
+                showError("%s was not added: %s.", path.c_str(), std::strerror(errno));
             continue;
         }
         if (!S_ISREG(info.st_mode)) {
