@@ -328,9 +328,16 @@ void ConversionJob::startNextGrab()
     // grab into: it is skipped.
     TrackRecord record;
     std::string fileName;
-    while (nextTrack_ < settings_.trackNumbers.size() &&
-           !environment_->findTrack(settings_.trackNumbers[nextTrack_], record, fileName))
+    while (nextTrack_ < settings_.trackNumbers.size()) {
+        const std::uint32_t number = settings_.trackNumbers[nextTrack_];
+        const bool found = environment_->findTrack(number, record, fileName);
+        if (found && !record.isData())
+            break;
+        // A data track holds nothing a grabber could make a WAV file of.
+        if (found)
+            showError("Track %u is a data track and is skipped.", unsigned(number));
         ++nextTrack_;
+    }
     if (nextTrack_ >= settings_.trackNumbers.size())
         return;
 

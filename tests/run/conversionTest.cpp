@@ -345,6 +345,27 @@ INSTANTIATE_TEST_SUITE_P(Failures, ToolFailure, ::testing::ValuesIn(failureCases
                              return std::string(failure.param.name);
                          });
 
+// A data track that is selected all the same is skipped with a message; the
+// audio tracks around it are grabbed.
+TEST_F(ConversionRun, ASelectedDataTrackIsSkipped)
+{
+    startProgram();
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    RunLists::Track data;
+    data.record = makeDataTrackRecord(2, 352800, 2);
+    data.fileName = "02 Data";
+    data.selected = true;
+    lists_.tracks.push_back(data);
+    addTrack(3, QStringLiteral("03 Three"), true, "Three");
+
+    convert();
+
+    EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Track 2 is a data track and is skipped.")});
+    for (const Span &span : spans())
+        EXPECT_NE(span.subject, "2");
+    EXPECT_EQ(dirEntries(mp3Dir()), (QStringList{QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3")}));
+}
+
 TEST_F(ConversionRun, AWin32EncoderIsNotJudgedByItsExitCode)
 {
     ToolSetup tools;

@@ -411,6 +411,22 @@ TEST_F(WavPageTest, aNameThatIsNoUtf8IsKeptByteForByte)
         EXPECT_EQ(std::remove(name.c_str()), 0);
 }
 
+// The keys the view submenu shows for Select all and Deselect all work.
+TEST_F(WavPageTest, ctrlSlashAndCtrlBackslashSelectAndDeselectAll)
+{
+    addThroughDialog({pcm_, adpcm_, text_});
+    QWidget *view = list_->currentView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Slash, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(list_->emphasis(list_->recordAt(i)) & CRA_SELECTED) << i;
+    QTest::keyClick(view, Qt::Key_Backslash, Qt::ControlModifier);
+    EXPECT_EQ(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    // Keyboards that need Shift for "/" give Ctrl+Shift.
+    QTest::keyClick(view, Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+}
+
 TEST_F(WavPageTest, dropIsRefusedWithANonFileItemOrOntoARecord)
 {
     addThroughDialog({pcm_});

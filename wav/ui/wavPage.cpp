@@ -188,6 +188,8 @@ void WavPage::openPopup(ListRecord *record, const QPoint &globalPos)
 
 bool WavPage::keyDown(QKeyEvent &event)
 {
+    if (const std::optional<int> command = listShortcutCommand(event))
+        return listViewCommand(list_, *command, miniIcons_);
     if (listKeyDown(list_, event, kRecordMenu, kBackgroundMenu, popup_, miniIcons_))
         return true;
     if (event.type() != QEvent::KeyPress)
