@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -208,11 +209,18 @@ bool LaunchedProgram::start(const LaunchRequest &request, int &error)
     image->seal();
     const std::uint32_t priorityClass = request.priorityClass;
     const std::int32_t delta = request.priorityDelta;
-    process_.setChildProcessModifier([priorityClass, delta, image] {
+    const pid_t parent = ::getpid();
+    process_.setChildProcessModifier([priorityClass, delta, image, parent] {
         // A session of its own: terminating the program reaches the
         // processes it started (a wrapper's Windows or DOS program) as well,
         // and it has no controlling terminal to stop on.
         ::setsid();
+        // The program ends with this one, however this one ends: killed, it
+        // could not terminate it. A parent already gone before the request
+        // took hold is caught by the check after it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
         setChildPriority(priorityClass, delta);
         image->exec();
     });

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -196,6 +197,46 @@ TEST_F(LauncherTest, DestroyingTheLauncherKillsWhatStillRuns)
     EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(child); }, 2000));
     EXPECT_FALSE(told);
     EXPECT_TRUE(ended.ends.empty());
+}
+
+// The other half of the test below, which runs it in a test process of its
+// own: starts a program that writes its process id to $QUENDRIL_ORPHAN_PID
+// and then waits to be killed. In any other run it has nothing to do.
+TEST(LauncherOrphan, Helper)
+{
+    const QByteArray pidFile = qgetenv("QUENDRIL_ORPHAN_PID");
+    if (pidFile.isEmpty())
+        return;
+    Launcher launcher;
+    LaunchRequest launch;
+    launch.executable = "/bin/sh";
+    launch.parameters = "-c " + quoteArgument("echo $$ > " + pidFile.toStdString() + "; exec sleep 60");
+    ASSERT_GT(launcher.start(launch), 0);
+    QTest::qWait(60000); // killed long before
+}
+
+// The program killed, with no chance to terminate its tools: they end too.
+TEST_F(LauncherTest, AProgramEndsWhenTheLauncherIsKilled)
+{
+    QFile::remove(outFile());
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENDRIL_ORPHAN_PID"), outFile());
+    helper.setProcessEnvironment(environment);
+    helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LauncherOrphan.Helper")});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    QFile pidFile(outFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.size() > 0; }, 20000));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t tool = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(tool, 0);
+    EXPECT_FALSE(processEnded(tool));
+
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(tool); }, 10000)) << "the tool outlived the program";
+    if (!processEnded(tool))
+        ::kill(tool, SIGKILL);
 }
 
 TEST_F(LauncherTest, ProgramIgnoringTerminateIsKilled)
