@@ -161,6 +161,7 @@ public:
 
 private:
     void readOutput();
+    QByteArray cutLongLines(const QByteArray &text);
     void takeLine(QByteArrayView line, bool open);
     void watchTitle();
     void ended(int exitCode, QProcess::ExitStatus status);
@@ -174,6 +175,7 @@ private:
     QProcess process_{this};
     std::unique_ptr<SessionView> view_;
     QString lastLine_;
+    qsizetype lineLength_ = 0; // bytes since the last line end
     LineSplitter lines_;
     TerminalTitleFilter title_;
     QTimer *watch_ = nullptr;
@@ -250,7 +252,26 @@ void LaunchedProgram::readOutput()
     if (view_ && win32_ && title_.takeTitleChanged())
         view_->setSessionTitle(QString::fromUtf8(title_.title()));
     // Split also without a window: the last line tells why a program failed.
-    lines_.feed(text, [this](QByteArrayView line, bool open) { takeLine(line, open); });
+    lines_.feed(cutLongLines(text), [this](QByteArrayView line, bool open) { takeLine(line, open); });
+}
+
+QByteArray LaunchedProgram::cutLongLines(const QByteArray &text)
+{
+    // A line without end (a program writing megabytes of one line) keeps
+    // its start only, so neither the splitter nor the window grows with it.
+    constexpr qsizetype kKept = LineSplitter::kMaxLine - 1;
+    QByteArray kept;
+    kept.reserve(std::min(text.size(), kKept + 64));
+    for (const char c : text) {
+        if (c == '\n' || c == '\r' || c == '\b') {
+            lineLength_ = 0;
+            kept += c;
+        } else if (lineLength_ < kKept) {
+            ++lineLength_;
+            kept += c;
+        }
+    }
+    return kept;
 }
 
 void LaunchedProgram::takeLine(QByteArrayView line, bool open)

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -438,8 +440,13 @@ TEST_F(LauncherTest, SessionWindowFollowsTheTitleAndClosesWhenTheProgramEnds)
     ASSERT_GT(first, 0);
     QPointer<tools::ui::SessionWindow> session = findSessionWindow();
     ASSERT_TRUE(session);
+    // The output is drawn in batches, the title at once.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return session && session->windowTitle() == QLatin1String("Completed: in the title bar"); }, 3000));
+        [&] {
+            return session && session->windowTitle() == QLatin1String("Completed: in the title bar") &&
+                   !session->toPlainText().isEmpty();
+        },
+        3000));
     EXPECT_EQ(session->toPlainText(), QStringLiteral("starting"));
     ASSERT_TRUE(ended.waitForEnds(1, 3000));
     EXPECT_FALSE(findSessionWindow());
@@ -456,6 +463,51 @@ TEST_F(LauncherTest, SessionWindowFollowsTheTitleAndClosesWhenTheProgramEnds)
     EXPECT_TRUE(launcher.terminate(second));
     ASSERT_TRUE(ended.waitForEnds(2, 5000));
     EXPECT_FALSE(findSessionWindow());
+}
+
+// A chatty program's output is drawn in batches, not line by line, and a
+// line without end is cut in the window; open lines are replaced across
+// batches as within one.
+TEST(SessionWindowOutput, ComesInBatchesAndLongLinesAreCut)
+{
+    tools::ui::SessionWindow window;
+    int changes = 0;
+    QObject::connect(window.document(), &QTextDocument::contentsChange, &window, [&changes] { ++changes; });
+    for (int i = 0; i < 300000; ++i)
+        window.addLine(QStringLiteral("line %1").arg(i), false);
+    EXPECT_EQ(changes, 0) << "drawn before the batch was due";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.document()->blockCount() > 1; }, 5000));
+    EXPECT_LE(changes, 2);
+    EXPECT_EQ(window.document()->blockCount(), tools::ui::SessionWindow::kMaxLines);
+    EXPECT_EQ(window.document()->lastBlock().text(), QStringLiteral("line 299999"));
+
+    window.clear();
+    window.addLine(QString(200 * 1024, QLatin1Char('x')), false);
+    window.addLine(QStringLiteral("progress 10%"), true);
+    window.drawPending();
+    window.addLine(QStringLiteral("progress 90%"), true);
+    window.addLine(QStringLiteral("done"), false);
+    window.drawPending();
+    EXPECT_EQ(window.document()->firstBlock().text().size(), tools::ui::SessionWindow::kMaxLineLength);
+    EXPECT_EQ(window.document()->lastBlock().text(), QStringLiteral("done"));
+    EXPECT_EQ(window.document()->blockCount(), 2);
+}
+
+// A megabyte on one line keeps only its start on the way to the window.
+TEST_F(LauncherTest, AnEndlessLineIsCutOnItsWayToTheWindow)
+{
+    tools::ui::installSessionWindows(launcher);
+    const AppHandle app = launcher.start(request(
+        "/bin/sh", "-c " + quoteArgument("head -c 1048576 /dev/zero | tr '\\0' x; printf '\\nend\\n'; sleep 30")));
+    ASSERT_GT(app, 0);
+    QPointer<tools::ui::SessionWindow> session = findSessionWindow();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session && session->document()->lastBlock().text() == "end"; }, 10000));
+    EXPECT_EQ(session->document()->blockCount(), 2);
+    EXPECT_EQ(session->document()->firstBlock().text(), QString(LineSplitter::kMaxLine - 1, QLatin1Char('x')));
+    EXPECT_EQ(launcher.lastOutputLine(app), QStringLiteral("end"));
+    launcher.terminate(app);
+    ASSERT_TRUE(ended.waitForEnds(1, 5000));
 }
 
 TEST(ArgumentSplitter, SplitsAtBlanksAndUnquotes)
