@@ -243,11 +243,22 @@ void TrackList::openPopup(ListRecord *record, const QPoint &globalPos)
 
 bool TrackList::viewCommand(int id)
 {
+    if (id == listcmd::selectAll && list_) {
+        // Data tracks hold no audio a grabber could read: Select all leaves
+        // them out.
+        for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
+            const TrackRecord *track = r->fields<TrackRecord>();
+            list_->setEmphasis(r, CRA_SELECTED, !track || !track->isData());
+        }
+        return true;
+    }
     return listViewCommand(list_, id, miniIcons_);
 }
 
 bool TrackList::keyDown(QKeyEvent &event)
 {
+    if (const std::optional<int> command = listShortcutCommand(event))
+        return viewCommand(*command);
     return listKeyDown(list_, event, tracklist::kRecordMenu, tracklist::kBackgroundMenu, popup_, miniIcons_);
 }
 
