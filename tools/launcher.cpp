@@ -1,6 +1,7 @@
 #include "tools/launcher.h"
 
 #include "core/report.h"
+#include "tools/progress.h"
 #include "tools/toolOutput.h"
 
 #include <QFileInfo>
@@ -98,6 +99,7 @@ public:
 
 private:
     void readOutput();
+    void outputLine(QByteArrayView line, bool open);
     void watchTitle();
     void ended(int exitCode, QProcess::ExitStatus status);
     void signalGroup(int signal);
@@ -111,6 +113,8 @@ private:
     std::unique_ptr<SessionView> view_;
     LineSplitter lines_;
     TerminalTitleFilter title_;
+    ProgressReader progress_;
+    int lastPercent_ = -1;
     QTimer *watch_ = nullptr;
     QTimer *kill_ = nullptr;
 };
@@ -164,11 +168,21 @@ void LaunchedProgram::readOutput()
 {
     const QByteArray chunk = process_.readAll();
     const QByteArray text = title_.filter(chunk);
-    if (!view_)
-        return;
-    if (win32_ && title_.takeTitleChanged())
+    if (view_ && win32_ && title_.takeTitleChanged())
         view_->setSessionTitle(QString::fromUtf8(title_.title()));
-    lines_.feed(text, [this](QByteArrayView line, bool open) { view_->addLine(QString::fromUtf8(line), open); });
+    // Split also without a view: the progress is read from the lines.
+    lines_.feed(text, [this](QByteArrayView line, bool open) { outputLine(line, open); });
+}
+
+void LaunchedProgram::outputLine(QByteArrayView line, bool open)
+{
+    if (view_)
+        view_->addLine(QString::fromUtf8(line), open);
+    const std::optional<int> percent = progress_.readLine(line);
+    if (percent && *percent != lastPercent_) {
+        lastPercent_ = *percent;
+        emit launcher_.progress(handle_, *percent);
+    }
 }
 
 void LaunchedProgram::watchTitle()
@@ -217,10 +231,8 @@ void LaunchedProgram::ended(int exitCode, QProcess::ExitStatus status)
     if (kill_)
         kill_->stop();
     readOutput();
-    if (view_) {
-        lines_.finish([this](QByteArrayView line, bool open) { view_->addLine(QString::fromUtf8(line), open); });
-        view_.reset();
-    }
+    lines_.finish([this](QByteArrayView line, bool open) { outputLine(line, open); });
+    view_.reset();
     launcher_.programEnded(handle_, status == QProcess::CrashExit ? 128 + exitCode : exitCode);
     deleteLater();
 }
