@@ -5,7 +5,7 @@
 #include "app/frameWindow.h"
 #include "app/pages.h"
 #include "app/windowPosition.h"
-#include "app/worker.h"
+#include "cddb/worker.h"
 #include "core/profile.h"
 #include "resources/dialogUnits.h"
 #include "tools/ui/sessionWindow.h"

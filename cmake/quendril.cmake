@@ -18,17 +18,27 @@ function(quendril_library name dir)
   endif()
 endfunction()
 
-# quendril_test(name dir deps...): one GoogleTest executable of every test
-# source in tests/dir, run headless.
+# quendril_test(name dir [CORE] deps...): one GoogleTest executable of every
+# test source in tests/dir, run headless. It links the libraries named and
+# the test-support library only, so a library that reaches above itself fails
+# to link here. CORE: the tests of a library without widgets, run with a
+# QCoreApplication and without Qt Widgets.
 function(quendril_test name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "CORE" "" "")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp
        ${CMAKE_SOURCE_DIR}/tests/${dir}/*.h)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/common/testMain.cpp)
+  if(arg_CORE)
+    add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/common/coreTestMain.cpp)
+    target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} q_testsupport GTest::gtest GTest::gmock Qt6::Test)
+  else()
+    add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/common/testMain.cpp)
+    target_link_libraries(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS} q_testsupport GTest::gtest GTest::gmock Qt6::Test
+                                          Qt6::Widgets)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets)
   target_compile_definitions(${name} PRIVATE
     QUENDRIL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUENDRIL_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/${dir}"

@@ -88,7 +88,7 @@ std::string nameArgument(const std::string &name)
 
 } // namespace
 
-std::string mp3FileNameFor(std::string_view wavPath, std::string_view mp3Directory)
+std::string mp3FileNameFor(std::string_view wavPath, std::string_view mp3Directory, std::string_view extension)
 {
     const std::size_t slash = wavPath.rfind('/');
     std::string_view fileName = slash == std::string_view::npos ? wavPath : wavPath.substr(slash + 1);
@@ -96,7 +96,8 @@ std::string mp3FileNameFor(std::string_view wavPath, std::string_view mp3Directo
         fileName = fileName.substr(0, dot);
     std::string name(mp3Directory);
     name += fileName;
-    name += ".mp3";
+    name += '.';
+    name += extension;
     return name;
 }
 
@@ -110,7 +111,7 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
         showError("The MP3 directory %s is too long.", request.mp3Directory.c_str());
         return false;
     }
-    const std::string mp3Path = mp3FileNameFor(wavPath, mp3Directory);
+    const std::string mp3Path = mp3FileNameFor(wavPath, mp3Directory, encoderOutputExtension(encoder));
     if (mp3Path.size() > kMaxName) {
         showError("The file name %s is too long.", mp3Path.c_str());
         return false;

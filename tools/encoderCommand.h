@@ -48,6 +48,7 @@ int finishEncode(EncoderRun &run);
 // nothing renamed). startEncoder is this followed by the launch.
 bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchRequest &launch);
 
-// The MP3 file name for a WAV path: the directory, the WAV file's name
-// without its last extension, ".mp3".
-std::string mp3FileNameFor(std::string_view wavPath, std::string_view mp3Directory);
+// The output file name for a WAV path: the directory, the WAV file's name
+// without its last extension, "." and the encoder's extension (".mp3" by
+// default).
+std::string mp3FileNameFor(std::string_view wavPath, std::string_view mp3Directory, std::string_view extension = "mp3");

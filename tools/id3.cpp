@@ -96,6 +96,14 @@ std::uint8_t id3GenreNumber(std::string_view genre)
     return kId3NoGenre;
 }
 
+std::string_view id3GenreName(std::uint8_t number)
+{
+    if (number == kFirstAfterGap)
+        return {};
+    const std::size_t position = number < kFirstAfterGap ? number : number - 1u;
+    return position < std::size(kGenres) ? std::string_view(kGenres[position]) : std::string_view();
+}
+
 std::array<std::uint8_t, kId3TagSize> buildId3Tag(const TagBlock &tag)
 {
     std::array<std::uint8_t, kId3TagSize> bytes;

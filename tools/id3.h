@@ -17,6 +17,10 @@ inline constexpr std::uint8_t kId3NoGenre = 255;
 // the ID3v1 genre list; kId3NoGenre when no name is equal.
 std::uint8_t id3GenreNumber(std::string_view genre);
 
+// The name of a genre number of that list, as written there; empty for a
+// number that belongs to no name (84, kId3NoGenre).
+std::string_view id3GenreName(std::uint8_t number);
+
 // The 128 bytes of the tag of a TagBlock: "TAG", title, artist, album (30
 // each), year (4), comment (30), genre number. Texts are turned into
 // ISO-8859-1 (a character outside it becomes "?"), cut to the field and

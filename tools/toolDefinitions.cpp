@@ -121,6 +121,42 @@ std::int32_t numberValue(const std::string &value)
     return static_cast<std::int32_t>(number);
 }
 
+// An extension as written, without a leading dot. One that would make the
+// output name a path ("/") is no extension and leaves the field as it was.
+void setExtension(FixedText<16> &field, std::string value)
+{
+    while (!value.empty() && value.front() == '.')
+        value.erase(0, 1);
+    if (value.find('/') == std::string::npos)
+        field = value;
+}
+
+// A decimal number with an optional fraction ("0.6", "1", ".55"), read the
+// same in every locale. Anything else, or a value not above 0, gives 0.
+double ratioValue(const std::string &value)
+{
+    double number = 0;
+    double scale = 1;
+    bool fraction = false;
+    bool digits = false;
+    for (const char c : value) {
+        if (c == '.' && !fraction) {
+            fraction = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (fraction) {
+                scale /= 10;
+                number += (c - '0') * scale;
+            } else {
+                number = number * 10 + (c - '0');
+            }
+        } else {
+            return 0;
+        }
+    }
+    return digits ? number : 0;
+}
+
 template <class Entry> struct KeyAction {
     const char *key;
     void (*apply)(Entry &, const std::string &);
@@ -151,6 +187,8 @@ const KeyAction<EncoderEntry> kEncoderKeys[] = {
     {"encoderbrmath", [](EncoderEntry &e, const std::string &v) { e.encoderbrmath = numberValue(v); }},
     {"encoderbrpc", [](EncoderEntry &e, const std::string &v) { e.encoderbrpc = flagValue(v); }},
     {"encoderacceptsoutput", [](EncoderEntry &e, const std::string &v) { e.encoderacceptsoutput = flagValue(v); }},
+    {"encoderext", [](EncoderEntry &e, const std::string &v) { setExtension(e.encoderext, v); }},
+    {"encodersizeratio", [](EncoderEntry &e, const std::string &v) { e.encodersizeratio = ratioValue(v); }},
 };
 
 struct GrabberKind {
@@ -221,6 +259,11 @@ template <class Kind> bool readFile(const char *fileName, std::vector<typename K
 }
 
 } // namespace
+
+std::string_view encoderOutputExtension(const EncoderEntry &encoder)
+{
+    return encoder.encoderext.empty() ? std::string_view("mp3") : encoder.encoderext.view();
+}
 
 bool readGrabberDefinitions(const char *fileName, std::vector<GrabberEntry> &list)
 {

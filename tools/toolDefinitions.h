@@ -49,7 +49,13 @@ struct EncoderEntry {
     std::int32_t encoderbrmath = 0; // multiplier of the kbit/s value; 0 writes a bitrate of 0
     std::uint32_t encoderbrpc = 0;  // 1: the bitrate is per channel
     std::uint32_t encoderacceptsoutput = 0;
+    FixedText<16> encoderext;    // extension of the encoder's output without the dot; empty: "mp3"
+    double encodersizeratio = 0; // > 0: the output's size is the WAV's times this; 0: by the bitrate
 };
+
+// The extension of the files an encoder writes: its encoderext, "mp3" when
+// the entry names none.
+std::string_view encoderOutputExtension(const EncoderEntry &encoder);
 
 // Read every grabber (encoder) entry of the file, in file order, into list.
 // Returns false, leaving list unchanged, only when the file cannot be opened.

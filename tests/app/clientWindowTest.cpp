@@ -1,4 +1,4 @@
-#include "appFixture.h"
+#include "app/appFixture.h"
 
 #include "app/notebook.h"
 #include "app/pages.h"

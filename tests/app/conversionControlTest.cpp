@@ -1,7 +1,7 @@
 // Convert and Stop of the main window: what the pages hand the run, and the
 // run's view of the track list and the WAV list, through the real window.
 
-#include "tests/run/windowRunFixture.h"
+#include "app/windowRunFixture.h"
 
 #include "app/conversionControl.h"
 

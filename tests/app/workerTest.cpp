@@ -1,8 +1,8 @@
-#include "appFixture.h"
+#include "app/appFixture.h"
 
-#include "app/worker.h"
-#include "cd/discImage.h"
+#include "cddb/worker.h"
 #include "core/report.h"
+#include "support/discImage.h"
 #include "ui/pages/controlId.h"
 
 #include <QAbstractButton>

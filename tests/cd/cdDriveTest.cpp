@@ -1,7 +1,7 @@
-#include "cd/discImage.h"
+#include "support/discImage.h"
 
-#include "core/report.h"
 #include "cd/cdDrive.h"
+#include "core/report.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "cd/cdText.h"
 #include "cd/cdDrive.h"
-#include "cd/discImage.h"
+#include "support/discImage.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

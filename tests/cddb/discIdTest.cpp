@@ -1,4 +1,4 @@
-#include "cd/discImage.h"
+#include "support/discImage.h"
 
 #include "cd/cdDrive.h"
 #include "cddb/discId.h"

@@ -1,4 +1,4 @@
-#include "cd/discImage.h"
+#include "support/discImage.h"
 
 #include "cddb/discRefresh.h"
 #include "core/cancelToken.h"

@@ -2,7 +2,7 @@
 
 #include "cddb/cddbConnection.h"
 #include "core/report.h"
-#include "loopbackServer.h"
+#include "support/loopbackServer.h"
 
 #include <QCoreApplication>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "musicbrainz/discIdentity.h"
 #include "cd/cdDrive.h"
-#include "cd/discImage.h"
+#include "support/discImage.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>

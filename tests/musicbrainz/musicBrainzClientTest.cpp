@@ -1,7 +1,7 @@
 #include "musicbrainz/musicBrainzClient.h"
 #include "cd/cdDrive.h"
-#include "cd/discImage.h"
-#include "mbServerProcess.h"
+#include "support/discImage.h"
+#include "support/mbServerProcess.h"
 
 #include <QFile>
 #include <QSslCertificate>

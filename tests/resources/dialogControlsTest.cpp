@@ -1,6 +1,5 @@
 // Every control of the page dialogs: id, kind, text, text limit, label
 // buddy, tab order, and the wiring of buttons and check boxes to the page.
-#include "cddb/ui/fuzzyMatch.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "ui/lists/listWidget.h"
@@ -288,45 +287,6 @@ TEST(Dialogs, EscapeOnAPageDoesNothing)
     QTest::keyClick(findControl<QWidget>(page.get(), 208), Qt::Key_Escape);
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(findControl<QLineEdit>(page.get(), 208)->text(), QStringLiteral("kept"));
-}
-
-TEST(Dialogs, FuzzyMatchRunsModallyUntilOkOrCancel)
-{
-    const struct {
-        const char *name;
-        std::function<void(PageDialog &)> act;
-        int result;
-    } cases[] = {
-        {"OK button", [](PageDialog &d) { findControl<QPushButton>(&d, 1)->click(); }, 1},
-        {"Cancel button", [](PageDialog &d) { findControl<QPushButton>(&d, 2)->click(); }, 2},
-        {"Enter presses OK", [](PageDialog &d) { QTest::keyClick(findControl<QWidget>(&d, 501), Qt::Key_Return); }, 1},
-        {"Escape cancels", [](PageDialog &d) { QTest::keyClick(findControl<QWidget>(&d, 501), Qt::Key_Escape); }, 2},
-        {"double click picks",
-         [](PageDialog &d) {
-             auto *list = findControl<QListWidget>(&d, 501);
-             list->doItemsLayout();
-             const QPoint at = list->visualItemRect(list->item(0)).center();
-             // QTest's first double click only presses; a click before it
-             // makes it a real one.
-             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-         },
-         1},
-        {"closing cancels", [](PageDialog &d) { d.close(); }, 2},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto dialog = load(500);
-        CddbMatch choice;
-        new cddb::FuzzyMatch(*dialog, {}, choice); // OK and Cancel dismiss through it
-        findControl<QListWidget>(dialog.get(), 501)->addItem("rock / Someone / Something");
-        QTimer::singleShot(0, dialog.get(), [&] { c.act(*dialog); });
-        // Should the action miss, the test fails instead of waiting forever.
-        QTimer::singleShot(5000, dialog.get(), [&] { dialog->dismiss(-1); });
-        EXPECT_EQ(dialog->exec(), c.result);
-        EXPECT_FALSE(dialog->isVisible());
-        EXPECT_FALSE(dialog->isRunningModal());
-    }
 }
 
 TEST(Dialogs, AboutPage)

@@ -1,4 +1,4 @@
-#include "runFixture.h"
+#include "run/runFixture.h"
 
 #include <algorithm>
 #include <sys/resource.h>

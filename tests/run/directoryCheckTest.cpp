@@ -1,7 +1,7 @@
 // A named MP3 or temporary directory the tools cannot write into is reported
 // at Convert, before anything starts, instead of every tool failing on it.
 
-#include "runFixture.h"
+#include "run/runFixture.h"
 
 #include <cerrno>
 #include <cstring>

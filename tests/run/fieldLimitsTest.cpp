@@ -2,7 +2,7 @@
 // used as given, a longer one is refused at Convert with a message before
 // anything starts, never cut into another directory or another option.
 
-#include "runFixture.h"
+#include "run/runFixture.h"
 
 using namespace runtest;
 

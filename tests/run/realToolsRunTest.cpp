@@ -1,7 +1,8 @@
 // A whole run with the real programs of the shipped tool file: cd-paranoia
 // reads a disc image the test makes, lame encodes, the run tags the MP3s.
 
-#include "runFixture.h"
+#include "run/runFixture.h"
+#include "support/discImage.h"
 
 #include <QStandardPaths>
 #include <cmath>
@@ -10,46 +11,14 @@ using namespace runtest;
 
 namespace {
 
-constexpr int kSectorBytes = 2352; // 1/75 s of 44.1 kHz 16-bit stereo
-constexpr int kTrackSectors[] = {90, 120};
-
-// A tone per track, as little-endian 16-bit stereo samples.
-QByteArray trackAudio(int track, int sectors)
-{
-    QByteArray bytes;
-    const int frames = sectors * kSectorBytes / 4;
-    bytes.reserve(sectors * kSectorBytes);
-    for (int i = 0; i < frames; ++i) {
-        const auto sample = qint16(6000 * std::sin(2 * M_PI * 220.0 * track * i / 44100.0));
-        for (int channel = 0; channel < 2; ++channel) {
-            bytes.append(char(sample & 0xFF));
-            bytes.append(char((sample >> 8) & 0xFF));
-        }
-    }
-    return bytes;
-}
-
-// disc.bin and disc.cue in directory; returns the cue sheet's path.
+// disc.bin and disc.cue in directory, a tone per track; returns the cue
+// sheet's path.
 QString makeDiscImage(const QString &directory)
 {
     QDir().mkpath(directory);
-    QFile bin(directory + QStringLiteral("/disc.bin"));
-    EXPECT_TRUE(bin.open(QIODevice::WriteOnly));
-    bin.write(trackAudio(1, kTrackSectors[0]) + trackAudio(2, kTrackSectors[1]));
-    bin.close();
-    const int second = kTrackSectors[0];
-    const QString cueText = QStringLiteral("FILE \"disc.bin\" BINARY\n"
-                                           "  TRACK 01 AUDIO\n"
-                                           "    INDEX 01 00:00:00\n"
-                                           "  TRACK 02 AUDIO\n"
-                                           "    INDEX 01 %1:%2:%3\n")
-                                .arg(second / 75 / 60, 2, 10, QLatin1Char('0'))
-                                .arg(second / 75 % 60, 2, 10, QLatin1Char('0'))
-                                .arg(second % 75, 2, 10, QLatin1Char('0'));
-    QFile cue(directory + QStringLiteral("/disc.cue"));
-    EXPECT_TRUE(cue.open(QIODevice::WriteOnly));
-    cue.write(cueText.toUtf8());
-    return cue.fileName();
+    const QString cue = testimage::writeCueImage(QDir(directory), QStringLiteral("disc"), {{90}, {120}});
+    EXPECT_FALSE(cue.isEmpty());
+    return cue;
 }
 
 class RealToolsRun : public RunFixture, public ::testing::WithParamInterface<bool> {};

@@ -9,6 +9,7 @@
 #include "app/run/conversionJob.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
+#include "support/wavFiles.h"
 #include "tools/launcher.h"
 #include "tools/toolLists.h"
 
@@ -203,39 +204,10 @@ protected:
                             [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
     }
 
-    // 16-bit stereo 44.1 kHz: a quiet tone.
+    // 16-bit stereo 44.1 kHz of seconds seconds.
     static void writeWav(const QString &path, int seconds)
     {
-        const quint32 dataSize = quint32(seconds) * 176400;
-        QByteArray bytes;
-        auto le32 = [&bytes](quint32 v) {
-            for (int i = 0; i < 4; ++i)
-                bytes.append(char((v >> (8 * i)) & 0xFF));
-        };
-        auto le16 = [&bytes](quint16 v) {
-            bytes.append(char(v & 0xFF));
-            bytes.append(char(v >> 8));
-        };
-        bytes.append("RIFF");
-        le32(36 + dataSize);
-        bytes.append("WAVEfmt ");
-        le32(16);
-        le16(1);
-        le16(2);
-        le32(44100);
-        le32(176400);
-        le16(4);
-        le16(16);
-        bytes.append("data");
-        le32(dataSize);
-        for (quint32 i = 0; i < dataSize / 4; ++i) {
-            const quint16 sample = quint16((i % 100) * 40);
-            le16(sample);
-            le16(sample);
-        }
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        ASSERT_TRUE(wavtest::writePcmWav(path, 2, std::uint32_t(seconds) * 44100));
     }
 
     std::vector<LogEntry> log() const

@@ -2,7 +2,7 @@
 // grabbed, and whether the run finished or was stopped. The session windows
 // close with their programs, so this is what stays in sight.
 
-#include "runFixture.h"
+#include "run/runFixture.h"
 
 using namespace runtest;
 

@@ -1,4 +1,4 @@
-#include "toolCommandSupport.h"
+#include "tools/toolCommandSupport.h"
 
 #include "tools/encoderCommand.h"
 #include "tools/shortNames.h"
@@ -132,6 +132,52 @@ TEST(EncoderCommand, Mp3FileNames)
     };
     for (const auto &[wav, directory, expected] : cases)
         EXPECT_EQ(mp3FileNameFor(wav, directory), expected) << wav;
+}
+
+// The output file takes the encoder's extension; an entry without one makes
+// ".mp3" files as ever.
+TEST(EncoderCommand, OutputNamesTakeTheEncodersExtension)
+{
+    const std::tuple<const char *, const char *, const char *, const char *> names[] = {
+        {"/x/song.take2.wav", "/out/", "flac", "/out/song.take2.flac"},
+        {"/x/track", "/My.Files/", "opus", "/My.Files/track.opus"},
+        {"song.wav", "", "ogg", "song.ogg"},
+    };
+    for (const auto &[wav, directory, extension, expected] : names)
+        EXPECT_EQ(mp3FileNameFor(wav, directory, extension), expected) << wav;
+
+    ShortTempDir dir;
+    ASSERT_TRUE(dir.valid());
+    const std::string wav = dir.file("My Song.wav");
+    ASSERT_TRUE(writeWav(wav, 2, 4));
+    EncoderEntry flac = nativeEncoder();
+    flac.encoderext = "flac";
+    EncoderRun run;
+    LaunchRequest launch;
+    ASSERT_TRUE(prepareEncoder(requestFor(flac, wav, dir.path()), run, launch));
+    EXPECT_EQ(run.mp3FileName.str(), dir.file("My Song.flac"));
+    EXPECT_EQ(launch.parameters.str(), " \"" + wav + "\" -o \"" + dir.file("My Song.flac") + "\" -b 128 -best  ");
+    ASSERT_TRUE(prepareEncoder(requestFor(nativeEncoder(), wav, dir.path()), run, launch));
+    EXPECT_EQ(run.mp3FileName.str(), dir.file("My Song.mp3"));
+
+    // A DOS encoder writes the short name, whose extension is cut to three
+    // characters, and the file gets its whole extension back afterwards.
+    EncoderEntry dos = dosEncoder();
+    dos.encoderext = "flac";
+    ASSERT_TRUE(prepareEncoder(requestFor(dos, wav, dir.path() + "/"), run, launch));
+    ASSERT_EQ(run.renamePairs.size(), 2u);
+    EXPECT_EQ(run.renamePairs[0].shortName.str(), dir.file("My_Song.fla"));
+    EXPECT_EQ(run.renamePairs[0].longName.str(), dir.file("My Song.flac"));
+    ASSERT_TRUE(writeBytes(dir.file("My_Song.fla"), "flac"));
+    EXPECT_EQ(finishEncode(run), 1);
+    EXPECT_EQ(readBytes(dir.file("My Song.flac")), "flac");
+    EXPECT_TRUE(exists(wav));
+
+    // An encoder whose output would be the WAV file itself starts nothing.
+    EncoderEntry wavWriter = nativeEncoder();
+    wavWriter.encoderext = "wav";
+    EXPECT_FALSE(prepareEncoder(requestFor(wavWriter, wav, dir.path()), run, launch));
+    EXPECT_TRUE(exists(wav));
 }
 
 struct ParameterCase {

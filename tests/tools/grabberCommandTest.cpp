@@ -1,4 +1,4 @@
-#include "toolCommandSupport.h"
+#include "tools/toolCommandSupport.h"
 
 #include "tools/grabberCommand.h"
 

@@ -3,20 +3,31 @@
 // every encoder entry through startEncoder/finishEncode, all started by the
 // real launcher.
 
-#include "toolCommandSupport.h"
+#include "support/discImage.h"
+#include "tools/toolCommandSupport.h"
 
 #include "cd/trackRecord.h"
+#include "tools/encodedSize.h"
 #include "tools/encoderCommand.h"
 #include "tools/grabberCommand.h"
 #include "tools/id3.h"
+#include "tools/mp3Bitrate.h"
+#include "tools/tagWriter.h"
 #include "tools/toolDefinitions.h"
 #include "wav/wavHeader.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
 
+#include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +36,6 @@ using namespace toolcommandtest;
 namespace {
 
 constexpr std::size_t kSectorBytes = 2352; // 1/75 s of 44.1 kHz 16-bit stereo
-constexpr std::uint32_t kTrackSectors[] = {150, 225};
 
 const std::string kConfig = std::string(QUENDRIL_SOURCE_DIR) + "/quendril.cfg";
 
@@ -57,36 +67,22 @@ bool installed(const char *program)
 }
 
 // Raw CD audio of one track: little-endian 16-bit stereo noise of the track's
-// own seed, so a grab of the wrong track or from the wrong offset shows.
+// The two-track disc of the grab tests, noise in both tracks.
+const std::vector<testimage::Track> kDisc = {{150, false, false, true}, {225, false, false, true}};
+
 std::string trackAudio(int track)
 {
-    std::string audio(kTrackSectors[track - 1] * kSectorBytes, '\0');
-    std::uint32_t state = 0x9E3779B9u * std::uint32_t(track);
-    for (std::size_t i = 0; i < audio.size(); i += 2) {
-        state = state * 1664525u + 1013904223u;
-        const std::uint16_t sample = std::uint16_t((state >> 16) % 8000);
-        audio[i] = char(sample & 0xFF);
-        audio[i + 1] = char(sample >> 8);
-    }
-    return audio;
+    return testimage::trackBytes(kDisc, std::size_t(track - 1)).toStdString();
 }
 
-// A two-track audio disc as a BIN file and its cue sheet; returns the cue path.
+// The disc as a BIN file and its cue sheet; returns the cue path.
 std::string makeDiscImage(const std::string &directory)
 {
     QDir().mkpath(QString::fromStdString(directory));
-    EXPECT_TRUE(writeBytes(directory + "/disc.bin", trackAudio(1) + trackAudio(2)));
-    const std::uint32_t second = kTrackSectors[0]; // start of track 2 in frames
-    char index[16];
-    std::snprintf(index, sizeof index, "%02u:%02u:%02u", second / 75 / 60, second / 75 % 60, second % 75);
-    const std::string cue = std::string("FILE \"disc.bin\" BINARY\n"
-                                        "  TRACK 01 AUDIO\n"
-                                        "    INDEX 01 00:00:00\n"
-                                        "  TRACK 02 AUDIO\n"
-                                        "    INDEX 01 ") +
-                            index + "\n";
-    EXPECT_TRUE(writeBytes(directory + "/disc.cue", cue));
-    return directory + "/disc.cue";
+    const QString cue =
+        testimage::writeCueImage(QDir(QString::fromStdString(directory)), QStringLiteral("disc"), kDisc);
+    EXPECT_FALSE(cue.isEmpty());
+    return cue.toStdString();
 }
 
 // The sample bytes of a WAV file as the header reader finds them.
@@ -195,12 +191,17 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
     EXPECT_EQ(grabbers[0].grabberid.str(), "cd-paranoia");
     EXPECT_EQ(grabbers[1].grabberid.str(), "cdparanoia");
     const auto encoders = shippedEncoders();
-    ASSERT_EQ(encoders.size(), 3u);
+    ASSERT_EQ(encoders.size(), 6u);
     EXPECT_EQ(encoders[0].encoderid.str(), "LAME MP3 (CBR)");
     EXPECT_EQ(encoders[1].encoderid.str(), "LAME MP3 (ABR)");
     EXPECT_EQ(encoders[2].encoderid.str(), "LAME MP3 (VBR)");
+    EXPECT_EQ(encoders[3].encoderid.str(), "FLAC (lossless)");
+    EXPECT_EQ(encoders[4].encoderid.str(), "Ogg Vorbis");
+    EXPECT_EQ(encoders[5].encoderid.str(), "Opus");
     for (const EncoderEntry &encoder : encoders) {
-        EXPECT_EQ(encoder.encoderbrmath, 1) << encoder.encoderid.c_str();
+        // FLAC takes no bitrate: its bitrate piece writes flac's default.
+        const bool lossless = encoder.encodersizeratio > 0;
+        EXPECT_EQ(encoder.encoderbrmath, lossless ? 0 : 1) << encoder.encoderid.c_str();
         EXPECT_EQ(encoder.encoderacceptsoutput, 1u) << encoder.encoderid.c_str();
         EXPECT_FALSE(encoder.encoderbitrate.empty()) << encoder.encoderid.c_str();
     }
@@ -270,7 +271,7 @@ TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
     const std::string before = readBytes(mp3);
     EXPECT_EQ(firstFrameBitrate(before), 128);
 
-    TrackRecord record = makeAudioTrackRecord(2, 0, 3, kTrackSectors[1] * kSectorBytes, 2);
+    TrackRecord record = makeAudioTrackRecord(2, 0, 3, 225 * kSectorBytes, 2);
     record.tag.title = "Second Song";
     record.tag.artist = "The Testers";
     record.tag.album = "Disc Image";
@@ -303,31 +304,13 @@ TEST_F(RealTools, CdParanoiaGivesEveryTrackNumberItsOwnWav)
 
     constexpr int kTracks = 99;
     constexpr std::size_t kSectors = 20;
-    // Quiet noise of the track's own seed, like trackAudio: loud noise makes
-    // the grabber guess the drive's byte order wrong.
-    auto audioOf = [](int track) {
-        std::string audio(kSectors * kSectorBytes, '\0');
-        std::uint32_t state = 0x2545F491u * std::uint32_t(track);
-        for (std::size_t i = 0; i < audio.size(); i += 2) {
-            state = state * 1664525u + 1013904223u;
-            const std::uint16_t sample = std::uint16_t((state >> 16) % 8000);
-            audio[i] = char(sample & 0xFF);
-            audio[i + 1] = char(sample >> 8);
-        }
-        return audio;
+    const std::vector<testimage::Track> tracks(kTracks, testimage::Track{int(kSectors), false, false, true});
+    const auto audioOf = [&tracks](int track) {
+        return testimage::trackBytes(tracks, std::size_t(track - 1)).toStdString();
     };
     const std::string image = dir.mkdir("many");
-    std::string bin, cue = "FILE \"disc.bin\" BINARY\n";
-    for (int track = 1; track <= kTracks; ++track) {
-        const std::size_t frame = std::size_t(track - 1) * kSectors;
-        char lines[64];
-        std::snprintf(lines, sizeof lines, "  TRACK %02d AUDIO\n    INDEX 01 %02zu:%02zu:%02zu\n", track,
-                      frame / 75 / 60, frame / 75 % 60, frame % 75);
-        cue += lines;
-        bin += audioOf(track);
-    }
-    ASSERT_TRUE(writeBytes(image + "/disc.bin", bin));
-    ASSERT_TRUE(writeBytes(image + "/disc.cue", cue));
+    ASSERT_FALSE(
+        testimage::writeCueImage(QDir(QString::fromStdString(image)), QStringLiteral("disc"), tracks).isEmpty());
 
     const std::string temp = dir.mkdir("temp");
     for (int track = 1; track <= kTracks; ++track) {
@@ -422,5 +405,168 @@ INSTANTIATE_TEST_SUITE_P(ShippedEncoders, RealEncoder,
                                            EncodeCase{1, 96, true, 0}, EncodeCase{1, 0, false, 128},
                                            EncodeCase{2, 128, true, 0}, EncodeCase{2, 0, false, 0}),
                          encodeCaseName);
+
+// The shipped encoders of other formats: the command lines they give, as a
+// session window's title shows them, and the extension and size estimate of
+// each.
+TEST_F(RealTools, ShippedEncodersOfOtherFormatsBuildTheirCommandLines)
+{
+    const auto encoders = shippedEncoders();
+    ASSERT_EQ(encoders.size(), 6u);
+    struct Expected {
+        const char *executable;
+        const char *extension;
+        double sizeRatio;
+        const char *parameters; // bitrate 192, high quality
+    };
+    const Expected expected[] = {
+        {"lame", "mp3", 0, R"(--nohist "/tmp/02 Second Song.wav" "/music/02 Second Song.mp3" -b 192 -q 2  )"},
+        {"flac", "flac", 0.6, R"(-f "/tmp/02 Second Song.wav" -o "/music/02 Second Song.flac" -q 0 -8  )"},
+        {"oggenc", "ogg", 0, R"( "/tmp/02 Second Song.wav" -o "/music/02 Second Song.ogg" -b 192   )"},
+        {"opusenc", "opus", 0, R"( "/tmp/02 Second Song.wav" "/music/02 Second Song.opus" --bitrate 192 --comp 10  )"},
+    };
+    const EncoderEntry *entries[] = {&encoders[0], &encoders[3], &encoders[4], &encoders[5]};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const EncoderEntry &entry = *entries[i];
+        EXPECT_EQ(encoderOutputExtension(entry), expected[i].extension);
+        EXPECT_DOUBLE_EQ(entry.encodersizeratio, expected[i].sizeRatio);
+        EncoderRequest encode;
+        encode.encoder = entry;
+        encode.inputWavPath = "/tmp/02 Second Song.wav";
+        encode.mp3Directory = "/music/";
+        encode.bitrate = 192;
+        encode.highQuality = true;
+        EncoderRun run;
+        LaunchRequest launch;
+        ASSERT_TRUE(prepareEncoder(encode, run, launch));
+        EXPECT_EQ(launch.executable.str(), expected[i].executable);
+        EXPECT_EQ(launch.parameters.str(), expected[i].parameters);
+        EXPECT_EQ(run.mp3FileName.str(), std::string("/music/02 Second Song.") + expected[i].extension);
+    }
+    // A CD track of one minute: FLAC's estimate is 60 % of the audio, at any bitrate.
+    EXPECT_EQ(estimateEncodedSize(encoders[3], 10584000, 176400, 0), 6350400u);
+    EXPECT_EQ(estimateEncodedSize(encoders[3], 10584000, 176400, 320), 6350400u);
+    EXPECT_EQ(estimateEncodedSize(encoders[4], 10584000, 176400, 128), estimateMp3Size(10584000, 176400, 128));
+}
+
+struct FormatRunCase {
+    const char *id;
+    std::int32_t bitrate;
+    bool highQuality;
+};
+
+class RealFormatEncoder : public RealTools, public ::testing::WithParamInterface<FormatRunCase> {};
+
+// Each shipped encoder of another format, run by the real launcher on the
+// command line startEncoder builds, makes a valid file of its format under
+// the name the run expects.
+TEST_P(RealFormatEncoder, MakesAFileOfItsFormat)
+{
+    const FormatRunCase &c = GetParam();
+    const auto encoders = shippedEncoders();
+    const EncoderEntry *encoder = nullptr;
+    for (const EncoderEntry &entry : encoders)
+        if (entry.encoderid == c.id)
+            encoder = &entry;
+    ASSERT_NE(encoder, nullptr) << c.id;
+    ASSERT_TRUE(installed(encoder->encoderexe.c_str()))
+        << encoder->encoderexe.c_str() << " is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(dir.valid());
+
+    const std::string wav = dir.mkdir("wav dir") + "/It's a \"test\" $HOME `id`; caf\xc3\xa9.wav";
+    ASSERT_TRUE(writeWav(wav, 2, 44100 * 2));
+    const std::string outDirectory = dir.mkdir("out dir");
+    EncoderRun run;
+    ASSERT_EQ(encode(*encoder, wav, outDirectory, c.bitrate, c.highQuality, run), 0);
+    const std::string extension(encoderOutputExtension(*encoder));
+    const std::string file = run.mp3FileName.str();
+    EXPECT_EQ(file, outDirectory + "/It's a \"test\" $HOME `id`; caf\xc3\xa9." + extension);
+    EXPECT_EQ(finishEncode(run), 1);
+    EXPECT_TRUE(exists(wav));
+    const std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), 64u) << "no file at " << file;
+
+    const std::optional<AudioFormat> format = audioFormatForExtension(extension);
+    ASSERT_TRUE(format.has_value()) << extension;
+    switch (*format) {
+    case AudioFormat::flac: {
+        EXPECT_EQ(bytes.substr(0, 4), "fLaC");
+        TagLib::FLAC::File flac(file.c_str());
+        ASSERT_TRUE(flac.isValid());
+        EXPECT_EQ(flac.audioProperties()->channels(), 2);
+        EXPECT_EQ(flac.audioProperties()->sampleRate(), 44100);
+        EXPECT_EQ(flac.audioProperties()->sampleFrames(), 88200u);
+        // Lossless: decoded, it gives the WAV file's samples back.
+        const std::string decoded = dir.file("decoded.wav");
+        QProcess decoder;
+        decoder.start(QStringLiteral("flac"),
+                      {QStringLiteral("--silent"), QStringLiteral("-d"), QStringLiteral("-f"), QStringLiteral("-o"),
+                       QString::fromStdString(decoded), QString::fromStdString(file)});
+        ASSERT_TRUE(decoder.waitForFinished(60000));
+        ASSERT_EQ(decoder.exitCode(), 0);
+        WavHeader in, out;
+        EXPECT_TRUE(wavSamples(decoded, out) == wavSamples(wav, in)) << "the samples changed";
+        break;
+    }
+    case AudioFormat::oggVorbis: {
+        EXPECT_EQ(bytes.substr(0, 4), "OggS");
+        EXPECT_EQ(bytes.substr(28, 7), "\x01vorbis");
+        TagLib::Ogg::Vorbis::File vorbis(file.c_str());
+        ASSERT_TRUE(vorbis.isValid());
+        EXPECT_EQ(vorbis.audioProperties()->channels(), 2);
+        EXPECT_EQ(vorbis.audioProperties()->sampleRate(), 44100);
+        EXPECT_NEAR(vorbis.audioProperties()->lengthInMilliseconds(), 2000, 50);
+        if (c.bitrate != 0) {
+            EXPECT_EQ(vorbis.audioProperties()->bitrateNominal(), c.bitrate * 1000);
+        }
+        break;
+    }
+    case AudioFormat::opus: {
+        EXPECT_EQ(bytes.substr(0, 4), "OggS");
+        EXPECT_EQ(bytes.substr(28, 8), "OpusHead");
+        TagLib::Ogg::Opus::File opus(file.c_str());
+        ASSERT_TRUE(opus.isValid());
+        EXPECT_EQ(opus.audioProperties()->channels(), 2);
+        EXPECT_EQ(opus.audioProperties()->inputSampleRate(), 44100);
+        EXPECT_NEAR(opus.audioProperties()->lengthInMilliseconds(), 2000, 50);
+        // opusenc notes the options it was given.
+        const TagLib::StringList options = opus.tag()->fieldListMap()["ENCODER_OPTIONS"];
+        ASSERT_EQ(options.size(), 1u);
+        const std::string given = options.front().to8Bit(true);
+        EXPECT_EQ(given.find("--bitrate"), c.bitrate != 0 ? 0u : std::string::npos) << given;
+        if (c.bitrate != 0) {
+            EXPECT_NE(given.find("--bitrate " + std::to_string(c.bitrate)), std::string::npos) << given;
+        }
+        EXPECT_NE(given.find(c.highQuality ? "--comp 10" : "--comp 5"), std::string::npos) << given;
+        break;
+    }
+    case AudioFormat::mp3:
+        FAIL() << "not an encoder of another format";
+    }
+
+    // The file takes its tags.
+    TrackTags tags;
+    tags.title = "\xE5\xA4\x9C\xE6\x98\x8E\xE3\x81\x91";
+    tags.trackNumber = 2;
+    tags.trackTotal = 10;
+    const TagWriteResult written = writeTags(file, *format, tags);
+    ASSERT_TRUE(written.ok) << written.error;
+    const TagLib::FileRef ref(file.c_str());
+    ASSERT_FALSE(ref.isNull());
+    EXPECT_EQ(ref.tag()->title().to8Bit(true), tags.title);
+    EXPECT_EQ(ref.tag()->track(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedEncoders, RealFormatEncoder,
+                         ::testing::Values(FormatRunCase{"FLAC (lossless)", 128, true},
+                                           FormatRunCase{"FLAC (lossless)", 0, false},
+                                           FormatRunCase{"Ogg Vorbis", 160, true},
+                                           FormatRunCase{"Ogg Vorbis", 0, false}, FormatRunCase{"Opus", 96, true},
+                                           FormatRunCase{"Opus", 0, false}),
+                         [](const auto &row) {
+                             std::string name = row.param.id;
+                             std::erase_if(name, [](char ch) { return !std::isalnum((unsigned char)ch); });
+                             return name + (row.param.highQuality ? "High" : "Low") + std::to_string(row.param.bitrate);
+                         });
 
 } // namespace

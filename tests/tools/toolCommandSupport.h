@@ -2,6 +2,7 @@
 
 // Helpers of the grabber and encoder command tests.
 
+#include "support/wavFiles.h"
 #include "tools/launcher.h"
 
 #include <QCoreApplication>
@@ -69,37 +70,10 @@ inline bool exists(const std::string &path)
     return QFileInfo::exists(QString::fromStdString(path));
 }
 
-// A 44-byte-header PCM WAV file, 44.1 kHz 16 bit, of frames frames of a
-// quiet saw tooth.
+// A PCM WAV file of frames frames (44.1 kHz, 16 bit).
 inline bool writeWav(const std::string &path, int channels, std::uint32_t frames)
 {
-    auto le16 = [](std::string &s, std::uint32_t v) {
-        s += char(v & 0xFF);
-        s += char((v >> 8) & 0xFF);
-    };
-    auto le32 = [&](std::string &s, std::uint32_t v) {
-        le16(s, v & 0xFFFF);
-        le16(s, v >> 16);
-    };
-    const std::uint32_t rate = 44100;
-    const std::uint32_t blockAlign = std::uint32_t(channels) * 2;
-    const std::uint32_t dataSize = frames * blockAlign;
-    std::string wav = "RIFF";
-    le32(wav, 36 + dataSize);
-    wav += "WAVEfmt ";
-    le32(wav, 16);
-    le16(wav, 1);
-    le16(wav, std::uint32_t(channels));
-    le32(wav, rate);
-    le32(wav, rate * blockAlign);
-    le16(wav, blockAlign);
-    le16(wav, 16);
-    wav += "data";
-    le32(wav, dataSize);
-    for (std::uint32_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            le16(wav, std::uint32_t(((i * 37 + std::uint32_t(c) * 11) % 2000) * 4) & 0xFFFF);
-    return writeBytes(path, wav);
+    return wavtest::writePcmWav(QString::fromStdString(path), std::uint16_t(channels), frames);
 }
 
 // A launcher and the exit code of each program it told the end of, by handle.

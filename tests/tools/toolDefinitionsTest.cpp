@@ -1,7 +1,9 @@
 #include "tools/toolDefinitions.h"
 #include "tools/toolLists.h"
 
-#include "common/boundedChild.h"
+#include "support/boundedChild.h"
+#include "tools/encodedSize.h"
+#include "tools/mp3Bitrate.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +164,83 @@ TEST(ToolDefinitions, BitrateMultiplierIsTheLeadingInteger)
     }
     // Not given at all: 0, so a chosen bitrate is written as 0.
     EXPECT_EQ(parseEncoderDefinitions("encoderid=E\n")[0].encoderbrmath, 0);
+}
+
+// encoderext after an entry that said "ogg": the field and the extension the
+// output file gets.
+TEST(ToolDefinitions, OutputExtensionIsMp3UnlessTheEntryNamesOne)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {"encoderext=flac", "flac", "flac"},
+        {"ENCODEREXT=opus", "opus", "opus"},
+        {"encoderext=.flac", "flac", "flac"},
+        {"encoderext=..oga", "oga", "oga"},
+        {"encoderext=\"FLAC\"", "FLAC", "FLAC"},
+        {"encoderext=", "", "mp3"},
+        {"encoderext=.", "", "mp3"},
+        {"encoderext=a/b", "ogg", "ogg"}, // would make the name a path
+        {"encoderext=../x", "ogg", "ogg"},
+        {"encoderext=0123456789abcdefgh", "0123456789abcde", "0123456789abcde"},
+    };
+    for (const auto &[line, field, extension] : cases) {
+        const auto encoders = parseEncoderDefinitions(std::string("encoderid=E\nencoderext=ogg\n") + line);
+        ASSERT_EQ(encoders.size(), 1u);
+        EXPECT_EQ(encoders[0].encoderext.str(), field) << line;
+        EXPECT_EQ(encoderOutputExtension(encoders[0]), extension) << line;
+    }
+    // An entry of a file written before the key existed makes MP3 files.
+    const auto old = parseEncoderDefinitions(kExample);
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_TRUE(old[0].encoderext.empty());
+    EXPECT_EQ(encoderOutputExtension(old[0]), "mp3");
+    EXPECT_EQ(old[0].encodersizeratio, 0.0);
+}
+
+TEST(ToolDefinitions, SizeRatioIsADecimalNumberInAnyLocale)
+{
+    const std::pair<const char *, double> cases[] = {
+        {"0.6", 0.6},  {"1", 1.0},   {".55", 0.55}, {"2.", 2.0}, {"\"0.7\"", 0.7}, {"0", 0.0},     {"0,6", 0.0},
+        {"-0.5", 0.0}, {"abc", 0.0}, {"0.6x", 0.0}, {"", 0.0},   {".", 0.0},       {"1.2.3", 0.0}, {"1e3", 0.0},
+    };
+    for (const auto &[value, expected] : cases) {
+        const auto encoders = parseEncoderDefinitions(std::string("encoderid=E\nencodersizeratio=") + value);
+        ASSERT_EQ(encoders.size(), 1u);
+        EXPECT_DOUBLE_EQ(encoders[0].encodersizeratio, expected) << value;
+    }
+}
+
+// The size column's estimate: by the ratio when the entry gives one, else
+// by the bitrate as for every MP3 encoder.
+TEST(ToolDefinitions, EncodedSizeFollowsTheRatioOrTheBitrate)
+{
+    EncoderEntry mp3;
+    EncoderEntry flac;
+    flac.encodersizeratio = 0.6;
+    struct Case {
+        const EncoderEntry *entry;
+        std::uint32_t bytes;
+        std::uint32_t bytesPerSecond;
+        std::uint16_t kbps;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {&mp3, 1764000, 176400, 128, estimateMp3Size(1764000, 176400, 128)},
+        {&mp3, 1764000, 176400, 0, 0},
+        {&flac, 1764000, 176400, 128, 1058400},
+        {&flac, 1764000, 176400, 0, 1058400}, // the bitrate means nothing to it
+        {&flac, 1764000, 0, 0, 1058400},      // nor the byte rate
+        {&flac, 5, 176400, 128, 3},           // 3.0
+        {&flac, 3, 176400, 128, 2},           // 1.8 rounds up
+        {&flac, 1, 176400, 128, 1},           // 0.6 rounds up
+        {&flac, 0, 176400, 128, 0},
+        {&flac, 0xFFFFFFFFu, 176400, 128, 2576980377u},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(estimateEncodedSize(*c.entry, c.bytes, c.bytesPerSecond, c.kbps), c.expected)
+            << c.bytes << " " << c.kbps;
+    EncoderEntry bigger;
+    bigger.encodersizeratio = 3;
+    EXPECT_EQ(estimateEncodedSize(bigger, 0xFFFFFFFFu, 176400, 128), 0xFFFFFFFFu);
 }
 
 TEST(ToolDefinitions, KeysBeforeTheFirstIdAreIgnored)

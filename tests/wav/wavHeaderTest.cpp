@@ -1,6 +1,6 @@
 #include "wav/wavHeader.h"
 
-#include "common/boundedChild.h"
+#include "support/boundedChild.h"
 
 #include <QDir>
 #include <QFile>

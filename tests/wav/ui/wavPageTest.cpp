@@ -3,11 +3,11 @@
 #include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
+#include "support/wavFiles.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/lists/listBehaviour.h"
 #include "ui/pages/controlId.h"
 #include "wav/ui/wavFileDialog.h"
-#include "wav/wavTestFiles.h"
 
 #include <QApplication>
 #include <QDir>

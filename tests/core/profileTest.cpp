@@ -1,6 +1,6 @@
 #include "core/profile.h"
 
-#include "common/boundedChild.h"
+#include "support/boundedChild.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,4 @@
 #include "cddb/ui/cddbPage.h"
-#include "app/pages.h"
 #include "cddb/serverList.h"
 #include "core/profile.h"
 #include "resources/dialogs.h"
@@ -62,8 +61,8 @@ protected:
 
     void open()
     {
-        page.reset(loadPageDialog(400, nullptr));
-        page->page()->load();
+        page.reset(createDialog(400));
+        (new cddb::CddbPage(*page))->load();
     }
 
     void restart()

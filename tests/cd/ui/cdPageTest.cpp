@@ -1,15 +1,14 @@
 #include "cd/ui/cdPage.h"
 
-#include "app/pages.h"
 #include "cd/cdDrive.h"
 #include "cd/trackRecord.h"
 #include "cddb/cddbJobs.h"
 #include "core/profile.h"
 #include "core/report.h"
-#include "discImage.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "resources/menus.h"
+#include "support/discImage.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolLists.h"
 #include "ui/lists/listWidget.h"
@@ -81,7 +80,8 @@ protected:
     void open()
     {
         tools = readToolLists();
-        page.reset(loadPageDialog(100, nullptr, tools));
+        page.reset(createDialog(100));
+        new cd::CdPage(*page, tools.grabbers);
         page->page()->load();
     }
 

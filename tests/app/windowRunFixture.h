@@ -4,7 +4,7 @@
 // their behaviour, Convert and Stop, the tool lists and the launcher of the
 // window. For tests of the pages' part in a run; they link the application.
 
-#include "runFixture.h"
+#include "run/runFixture.h"
 
 #include "app/clientWindow.h"
 #include "app/conversionControl.h"

@@ -1,6 +1,6 @@
 #include "core/regularFile.h"
 
-#include "common/boundedChild.h"
+#include "support/boundedChild.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kScripts = QStringLiteral(QUENDRIL_TEST_DIR "/scripts/");
+const QString kScripts = QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/tools/scripts/");
 
 std::string script(const char *name)
 {

@@ -1,9 +1,9 @@
 #include "tools/ui/mp3Page.h"
-#include "app/pages.h"
 #include "core/profile.h"
 #include "resources/controls.h"
 #include "resources/dialogs.h"
 #include "tools/mp3Bitrate.h"
+#include "tools/toolLists.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -91,7 +91,8 @@ protected:
     PageDialog &openPage()
     {
         tools_ = readToolLists();
-        page_.reset(loadPageDialog(200, nullptr, tools_));
+        page_.reset(createDialog(200));
+        new tools::Mp3Page(*page_, tools_.encoders);
         told_.clear();
         QObject::connect(mp3(), &tools::Mp3Page::bitrateChanged, mp3(),
                          [this](std::uint16_t kbps) { told_.push_back(kbps); });

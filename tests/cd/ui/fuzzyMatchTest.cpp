@@ -264,4 +264,43 @@ TEST_F(FuzzyMatchTest, TheCdPageShowsItForTheWaitingWorker)
     QDir::setCurrent(previous);
 }
 
+TEST(FuzzyMatchDialog, RunsModallyUntilOkOrCancel)
+{
+    const struct {
+        const char *name;
+        std::function<void(PageDialog &)> act;
+        int result;
+    } cases[] = {
+        {"OK button", [](PageDialog &d) { findControl<QPushButton>(&d, 1)->click(); }, 1},
+        {"Cancel button", [](PageDialog &d) { findControl<QPushButton>(&d, 2)->click(); }, 2},
+        {"Enter presses OK", [](PageDialog &d) { QTest::keyClick(findControl<QWidget>(&d, 501), Qt::Key_Return); }, 1},
+        {"Escape cancels", [](PageDialog &d) { QTest::keyClick(findControl<QWidget>(&d, 501), Qt::Key_Escape); }, 2},
+        {"double click picks",
+         [](PageDialog &d) {
+             auto *list = findControl<QListWidget>(&d, 501);
+             list->doItemsLayout();
+             const QPoint at = list->visualItemRect(list->item(0)).center();
+             // QTest's first double click only presses; a click before it
+             // makes it a real one.
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+         },
+         1},
+        {"closing cancels", [](PageDialog &d) { d.close(); }, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<PageDialog> dialog(createDialog(500));
+        CddbMatch choice;
+        new cddb::FuzzyMatch(*dialog, {}, choice); // OK and Cancel dismiss through it
+        findControl<QListWidget>(dialog.get(), 501)->addItem("rock / Someone / Something");
+        QTimer::singleShot(0, dialog.get(), [&] { c.act(*dialog); });
+        // Should the action miss, the test fails instead of waiting forever.
+        QTimer::singleShot(5000, dialog.get(), [&] { dialog->dismiss(-1); });
+        EXPECT_EQ(dialog->exec(), c.result);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isRunningModal());
+    }
+}
+
 } // namespace

@@ -22,6 +22,10 @@ struct Track {
     int frames;
     bool data = false;
     bool fourChannels = false;
+    // Quiet noise of the track's own seed instead of a tone: a grab of the
+    // wrong track or from the wrong offset shows in its samples. (Loud noise
+    // makes a grabber guess the byte order wrong.)
+    bool noise = false;
 };
 
 // "mm:ss:ff" of a frame count.
@@ -31,6 +35,32 @@ inline QString msf(int frames)
                              frames % kFramesPerSecond);
 }
 
+// The bytes name.bin holds for tracks[t]: 16-bit stereo samples.
+inline QByteArray trackBytes(const std::vector<Track> &tracks, std::size_t t)
+{
+    QByteArray bytes(tracks[t].frames * kBytesPerFrame, '\0');
+    if (tracks[t].data)
+        return bytes;
+    if (tracks[t].noise) {
+        std::uint32_t state = 0x9E3779B9u * std::uint32_t(t + 1);
+        for (qsizetype i = 0; i < bytes.size(); i += 2) {
+            state = state * 1664525u + 1013904223u;
+            const auto sample = std::uint16_t((state >> 16) % 8000);
+            bytes[i] = char(sample & 0xFF);
+            bytes[i + 1] = char(sample >> 8);
+        }
+        return bytes;
+    }
+    const double tone = 220.0 * double(t + 1);
+    auto *sample = reinterpret_cast<std::int16_t *>(bytes.data());
+    for (int i = 0; i < bytes.size() / 4; ++i) {
+        const auto value = std::int16_t(8000 * std::sin(2 * M_PI * tone * i / 44100.0));
+        sample[2 * i] = qToLittleEndian(value);
+        sample[2 * i + 1] = qToLittleEndian(value);
+    }
+    return bytes;
+}
+
 // Writes name.bin into dir and returns its path.
 inline QString writeBin(const QDir &dir, const QString &name, const std::vector<Track> &tracks)
 {
@@ -38,19 +68,8 @@ inline QString writeBin(const QDir &dir, const QString &name, const std::vector<
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        QByteArray bytes(tracks[t].frames * kBytesPerFrame, '\0');
-        if (!tracks[t].data) {
-            const double tone = 220.0 * double(t + 1);
-            auto *sample = reinterpret_cast<std::int16_t *>(bytes.data());
-            for (int i = 0; i < bytes.size() / 4; ++i) {
-                const auto value = std::int16_t(8000 * std::sin(2 * M_PI * tone * i / 44100.0));
-                sample[2 * i] = qToLittleEndian(value);
-                sample[2 * i + 1] = qToLittleEndian(value);
-            }
-        }
-        file.write(bytes);
-    }
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+        file.write(trackBytes(tracks, t));
     return path;
 }
 

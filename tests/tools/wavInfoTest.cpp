@@ -1,8 +1,10 @@
+// The WAV reader as the lists show its files: type, time and the MP3 size the
+// bitrate rule estimates from them.
 #include "wav/wavInfo.h"
 
-#include "common/boundedChild.h"
+#include "support/boundedChild.h"
+#include "support/wavFiles.h"
 #include "tools/mp3Bitrate.h"
-#include "wav/wavTestFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "app/worker.h"
+#include "cddb/worker.h"
 
 #include <QCoreApplication>
 

@@ -36,7 +36,8 @@ public:
         if (!dir_.isValid())
             return false;
         logPath_ = dir_.filePath(QStringLiteral("requests.jsonl"));
-        QStringList arguments{QStringLiteral(QUENDRIL_TEST_DIR "/scripts/mbServer.py"), scenario, logPath_};
+        QStringList arguments{QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/musicbrainz/scripts/mbServer.py"), scenario,
+                              logPath_};
         if (!cert.isEmpty())
             arguments << cert << key;
         process_.setProgram(QStringLiteral("python3"));

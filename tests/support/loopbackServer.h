@@ -43,7 +43,8 @@ public:
         file.close();
         logPath_ = dir_.filePath(QStringLiteral("requests.jsonl"));
         process_.setProgram(QStringLiteral("python3"));
-        process_.setArguments({QStringLiteral(QUENDRIL_TEST_DIR "/scripts/httpServer.py"), file.fileName(), logPath_});
+        process_.setArguments(
+            {QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/cddb/scripts/httpServer.py"), file.fileName(), logPath_});
         process_.start();
         if (!process_.waitForStarted(5000)) {
             ADD_FAILURE() << "python3 did not start";

@@ -1,13 +1,12 @@
 #include "cddb/serverListUpdate.h"
 
-#include "app/pages.h"
-#include "app/worker.h"
 #include "cddb/cddbSettings.h"
 #include "cddb/ui/cddbPage.h"
+#include "cddb/worker.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
-#include "loopbackServer.h"
 #include "resources/dialogs.h"
+#include "support/loopbackServer.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -41,8 +40,9 @@ protected:
                             [this](const QString &text) { errors.append(withoutNumber(text)); });
         worker = std::make_unique<Worker>();
         ASSERT_TRUE(worker->start());
-        page.reset(pageFactory(*worker)(400, nullptr));
+        page.reset(createDialog(400));
         ASSERT_NE(page, nullptr);
+        new cddb::CddbPage(*page, worker.get());
         page->page()->load();
         // Connected after the page: the page has merged the lists when the
         // count goes up.

@@ -1,9 +1,6 @@
 #include "cddb/cddbLookup.h"
 
-#include "app/pages.h"
-#include "app/worker.h"
 #include "cd/cdDrive.h"
-#include "cd/discImage.h"
 #include "cd/discToc.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
@@ -13,9 +10,11 @@
 #include "cddb/serverLoop.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
+#include "cddb/worker.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
 #include "resources/dialogs.h"
+#include "support/discImage.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -105,9 +104,9 @@ public:
         }
         log_ = dir_.filePath(QStringLiteral("commands.log"));
         process_.start(QStringLiteral("python3"),
-                       QStringList{QStringLiteral(QUENDRIL_TEST_DIR "/scripts/cddbServer.py"), QStringLiteral("--data"),
-                                   data.path(), QStringLiteral("--log"), log_, QStringLiteral("--lifetime"),
-                                   QStringLiteral("60")} +
+                       QStringList{QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/cddb/scripts/cddbServer.py"),
+                                   QStringLiteral("--data"), data.path(), QStringLiteral("--log"), log_,
+                                   QStringLiteral("--lifetime"), QStringLiteral("60")} +
                            options);
         if (!process_.waitForStarted(5000) || !QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000)) {
             ADD_FAILURE() << "the CDDB server did not come up";
@@ -221,10 +220,13 @@ protected:
                             [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
         worker_ = std::make_unique<Worker>();
         ASSERT_TRUE(worker_->start());
-        const auto load = pageFactory(*worker_);
-        page_.reset(load(100, nullptr));
+        // The two pages as the program links them: the CD page asks the
+        // CDDB page for its settings at Refresh.
+        cddb_.reset(createDialog(400));
+        new cddb::CddbPage(*cddb_, worker_.get());
+        page_.reset(createDialog(100));
+        new cd::CdPage(*page_, {}, worker_.get(), [this] { return cddbSettingsOf(*cddb_); });
         page_->page()->load();
-        cddb_.reset(load(400, nullptr));
         cddb_->page()->load();
         page_->show();
         findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_.image);

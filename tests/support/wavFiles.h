@@ -9,9 +9,10 @@
 #include <optional>
 
 // WAV files of the tests' own making: a 44-byte header of the given format
-// followed by dataBytes zero bytes (written sparse, so large files are cheap).
-// The header's byte rate is channels x bits x rate / 8 unless one is given,
-// as a compressed format states its own.
+// followed by dataBytes zero bytes (written sparse, so large files are cheap),
+// or a PCM file of real samples for the encoders. The header's byte rate is
+// channels x bits x rate / 8 unless one is given, as a compressed format
+// states its own.
 namespace wavtest {
 
 inline QByteArray wavHeaderBytes(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
@@ -46,6 +47,24 @@ inline bool writeWav(const QString &path, std::uint16_t formatTag, std::uint16_t
         return false;
     const QByteArray header = wavHeaderBytes(formatTag, channels, sampleRate, bits, dataBytes, statedByteRate);
     return file.write(header) == header.size() && file.resize(header.size() + qint64(dataBytes));
+}
+
+// 16-bit PCM at 44.1 kHz: frames frames of a quiet saw tooth, each channel
+// its own, for the encoders to have real audio to work on.
+inline bool writePcmWav(const QString &path, std::uint16_t channels, std::uint32_t frames)
+{
+    const std::uint32_t dataBytes = frames * channels * 2u;
+    QByteArray bytes = wavHeaderBytes(1, channels, 44100, 16, dataBytes);
+    bytes.reserve(bytes.size() + qsizetype(dataBytes));
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        for (std::uint16_t c = 0; c < channels; ++c) {
+            const auto sample = std::uint16_t(((i * 37 + c * 11u) % 2000) * 4);
+            bytes.append(char(sample & 0xFF));
+            bytes.append(char(sample >> 8));
+        }
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 inline bool writeText(const QString &path, const QByteArray &text)
