@@ -2,8 +2,9 @@
 // lines the installed lame and cd-paranoia print, then the launcher telling
 // the progress of the real programs.
 #include "tools/progress.h"
-#include "cd/discImage.h"
 #include "core/report.h"
+#include "support/discImage.h"
+#include "support/wavFiles.h"
 #include "tools/launcher.h"
 
 #include <QStandardPaths>
@@ -11,7 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -81,40 +81,6 @@ bool installed(const char *tool)
     return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
 }
 
-// 16-bit stereo 44.1 kHz, a tone.
-void writeWav(const QString &path, int seconds)
-{
-    const quint32 dataSize = quint32(seconds) * 176400;
-    QByteArray bytes("RIFF");
-    auto le32 = [&bytes](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char((v >> (8 * i)) & 0xFF));
-    };
-    auto le16 = [&bytes](quint16 v) {
-        bytes.append(char(v & 0xFF));
-        bytes.append(char(v >> 8));
-    };
-    le32(36 + dataSize);
-    bytes.append("WAVEfmt ");
-    le32(16);
-    le16(1);
-    le16(2);
-    le32(44100);
-    le32(176400);
-    le16(4);
-    le16(16);
-    bytes.append("data");
-    le32(dataSize);
-    for (quint32 i = 0; i < dataSize / 4; ++i) {
-        const auto sample = quint16(qint16(6000 * std::sin(2 * M_PI * 440.0 * i / 44100.0)));
-        le16(sample);
-        le16(sample);
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // What a launcher tells of the programs it starts.
 class ToolProgress : public ::testing::Test {
 protected:
@@ -160,7 +126,7 @@ TEST_F(ToolProgress, LameTellsItsFrameCounterWithAndWithoutDisptime)
 {
     ASSERT_TRUE(installed("lame")) << "lame is not installed (scripts/setup installs it)";
     const QString wav = temp.filePath(QStringLiteral("tone.wav"));
-    writeWav(wav, 20);
+    ASSERT_TRUE(wavtest::writePcmWav(wav, 2, 20 * 44100));
     for (const char *options : {"--nohist", "--nohist --disptime 0.05", ""}) {
         SCOPED_TRACE(options);
         AppHandle app = 0;
