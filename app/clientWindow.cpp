@@ -45,6 +45,10 @@ ClientWindow::ClientWindow(QWidget *parent)
     connect(&launcher_, &Launcher::finished, job, &conversion::ConversionJob::advance);
     // Queued: the buttons switch back once Convert's own handling is over.
     connect(job, &conversion::ConversionJob::finished, this, &ClientWindow::runFinished, Qt::QueuedConnection);
+    conversion_->setProgressListener([this] {
+        if (progressBar_)
+            showProgress(conversion_->tally(), conversion_->nowMs());
+    });
 }
 
 ClientWindow::~ClientWindow()
