@@ -7,10 +7,12 @@
 #include "app/windowPosition.h"
 #include "app/worker.h"
 #include "core/profile.h"
+#include "core/report.h"
 #include "resources/dialogUnits.h"
 #include "tools/ui/sessionWindow.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,18 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
         endProcess(1);
 }
 
+// A profile that cannot be written loses every setting: say so, with the
+// file and the system's reason. True when it cannot.
+bool reportUnwritableProfile(const QString &profile)
+{
+    const QString problem = profileWriteProblem(profile);
+    if (problem.isEmpty())
+        return false;
+    showError("The settings cannot be saved in %s: %s.", qPrintable(QFileInfo(profile).absoluteFilePath()),
+              qPrintable(problem));
+    return true;
+}
+
 } // namespace
 
 int runQuendril(int argc, char **argv)
@@ -46,6 +60,9 @@ int runQuendril(int argc, char **argv)
     if (const auto exitCode = checkCommandLine(QApplication::arguments()))
         endProcess(*exitCode);
     QApplication::setApplicationName(QStringLiteral("QUENDRIL"));
+    // The desktop entry the window belongs to, for its icon and name in the
+    // task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quendril.Quendril"));
     // Only closing the main window ends the program, not the last session
     // window or dialog that happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -62,9 +79,10 @@ int runQuendril(int argc, char **argv)
         endProcess(1);
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    const QString profile = QString::fromLatin1(kProfileName);
+    const QString profile = profilePath();
     if (!restoreWindowPosition(frame, profile))
         placeWindowByDefault(frame);
+    reportUnwritableProfile(profile);
 
     // For start-up measurements (bench/startup.cpp): tell when the window is
     // up, on the monotonic clock, and close it.
@@ -79,5 +97,7 @@ int runQuendril(int argc, char **argv)
 
     QApplication::exec();
     saveWindowPosition(frame, profile);
-    endProcess(0);
+    // The window's lines are gone: the report goes to standard error.
+    report::detachLines();
+    endProcess(reportUnwritableProfile(profile) ? 2 : 0);
 }

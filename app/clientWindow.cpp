@@ -11,6 +11,7 @@
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
 #include "tools/ui/mp3Page.h"
+#include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
@@ -137,6 +138,8 @@ bool ClientWindow::create(const DialogFactory &factory)
     notebook_->setFocus();
     report::attachLines(lineSetter(statusLine_), lineSetter(errorLine_));
     linesAttached_ = true;
+    if (!tools_.problem.isEmpty())
+        showError("%s", qPrintable(tools_.problem));
     return true;
 }
 
@@ -192,6 +195,15 @@ void ClientWindow::connectBitrate(tools::Mp3Page &mp3)
 
 void ClientWindow::convert()
 {
+    // Without an encoder nothing can be converted, without a grabber no
+    // track: say why instead of starting a run that cannot do anything.
+    cd::CdPage *cd = cdPage();
+    const bool tracksChosen =
+        cd && cd->trackList().list() && cd->trackList().list()->nextRecordWithEmphasis(nullptr, CRA_SELECTED);
+    if (tools_.encoders.empty() || (tools_.grabbers.empty() && tracksChosen)) {
+        showError("Convert cannot start: %s", qPrintable(tools_.problem));
+        return;
+    }
     convert_->setEnabled(false);
     stop_->setEnabled(true);
     conversion_->begin();

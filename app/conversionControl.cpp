@@ -159,5 +159,7 @@ ConversionControl::ConversionControl(Launcher &launcher, const ToolLists &tools,
 
 void ConversionControl::begin()
 {
-    job_.begin(settingsFromPages(pages_ ? pages_() : ConversionPages{}, tools_), *environment_);
+    conversion::ConversionSettings settings = settingsFromPages(pages_ ? pages_() : ConversionPages{}, tools_);
+    directories_.fill(settings, job_);
+    job_.begin(std::move(settings), *environment_);
 }

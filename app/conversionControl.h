@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/run/conversionJob.h"
+#include "app/runDirectories.h"
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,7 @@ private:
     std::function<ConversionPages()> pages_;
     std::unique_ptr<conversion::RunEnvironment> environment_;
     conversion::ConversionJob job_;
+    RunDirectories directories_;
 };
 
 // What Convert takes from the MP3 page, the CD page and the two lists. An id

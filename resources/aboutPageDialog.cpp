@@ -2,6 +2,7 @@
 #include "core/version.h"
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
+#include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -39,7 +40,16 @@ QLabel *coloured(QWidget *page, const QString &text, const QColor &colour, const
     return label;
 }
 
+constexpr int kToolFileLine = 420;
+
 } // namespace
+
+void setAboutToolFile(PageDialog &aboutPage, const QString &path)
+{
+    if (auto *line = findControl<QLabel>(&aboutPage, kToolFileLine))
+        line->setText(path.isEmpty() ? QStringLiteral("Tool definitions: none found")
+                                     : QStringLiteral("Tool definitions: %1").arg(path));
+}
 
 PageDialog *createAboutPage(QWidget *parent)
 {
@@ -71,6 +81,13 @@ PageDialog *createAboutPage(QWidget *parent)
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+    // Which quendril.cfg the grabbers and encoders come from.
+    auto *toolFile = new QLabel(page);
+    setControlId(toolFile, kToolFileLine);
+    toolFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    toolFile->setWordWrap(true);
+    setAboutToolFile(*page, QString());
+
     auto *layout = new QVBoxLayout(page);
     const int m = dialogUnitsToPixelsX(11);
     layout->setContentsMargins(m, dialogUnitsToPixelsY(8), m, dialogUnitsToPixelsY(8));
@@ -92,6 +109,8 @@ PageDialog *createAboutPage(QWidget *parent)
     layout->addLayout(rightsRow);
     layout->addSpacing(dialogUnitsToPixelsY(4));
     layout->addWidget(notice);
+    layout->addSpacing(dialogUnitsToPixelsY(4));
+    layout->addWidget(toolFile);
     layout->addStretch(1);
     return page;
 }
