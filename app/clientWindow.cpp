@@ -18,6 +18,7 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -114,10 +115,21 @@ bool ClientWindow::create(const DialogFactory &factory)
     };
     convert_ = makeButton(client::kConvert, 1008, tr("&Convert"), QSize(wC, hC));
     stop_ = makeButton(client::kStop, 1007, tr("&Stop"), QSize(wS, hS));
-    cancel_ = makeButton(client::kCancel, 1009, tr("C&ancel"), QSize(wA, hA));
+    cancel_ = makeButton(client::kCancel, 1009, tr("Ca&ncel"), QSize(wA, hA));
     connect(convert_, &QToolButton::clicked, this, &ClientWindow::convert);
     connect(stop_, &QToolButton::clicked, this, &ClientWindow::stop);
     connect(cancel_, &QToolButton::clicked, this, &ClientWindow::cancel);
+    // Ctrl+Return converts from wherever the focus is in the window, as
+    // Alt+C does.
+    auto *convertKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    auto *convertKeypad = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
+    for (QShortcut *key : {convertKey, convertKeypad}) {
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this] {
+            if (convert_->isEnabled())
+                convert();
+        });
+    }
     setTabOrder(convert_, stop_);
     setTabOrder(stop_, cancel_);
     setTabOrder(cancel_, notebook_);

@@ -23,12 +23,12 @@ PageDialog *createMp3Page(QWidget *parent)
     QCheckBox *highQuality = checkBox(page, 206, "~High quality");
     QLineEdit *mp3Dir = entryField(page, 208, 256);
     QLineEdit *custom = entryField(page, 210, 256);
-    QCheckBox *removeAfter = checkBox(page, 211, "~Deselect tracks and remove WAV files from list after encoding");
+    QCheckBox *removeAfter = checkBox(page, 211, "Deselect t~racks and remove WAV files from list after encoding");
 
     QLabel *encoderLabel = label(page, 201, "~Encoder:", encoder);
-    QLabel *bitrateLabel = label(page, 203, "~Bitrate (kb/s):", bitrate);
+    QLabel *bitrateLabel = label(page, 203, "Bi~trate (kb/s):", bitrate);
     QLabel *mp3DirLabel = label(page, 207, "~MP3 directory:", mp3Dir);
-    QLabel *customLabel = label(page, 209, "~Custom:", custom);
+    QLabel *customLabel = label(page, 209, "C~ustom:", custom);
 
     encoder->setMinimumWidth(dialogUnitsToPixelsX(110));
     encoder->setSizeAdjustPolicy(QComboBox::AdjustToContents);

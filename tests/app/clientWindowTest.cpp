@@ -40,11 +40,11 @@ struct PageRowText {
 TEST_F(MainWindowTest, FivePagesInTableOrder)
 {
     const PageRowText expected[] = {
-        {100, "&CD", "Page 1 of 2  Tab 1 of 4", 0},
+        {100, "C&D", "Page 1 of 2  Tab 1 of 4", 0},
         {400, "", "Page 2 of 2  Tab 1 of 4", 0},
         {300, "&WAV", "Tab 2 of 4", 1},
-        {200, "&MP3", "Tab 3 of 4", 2},
-        {600, "&About", "Tab 4 of 4", 3},
+        {200, "MP&3", "Tab 3 of 4", 2},
+        {600, "A&bout", "Tab 4 of 4", 3},
     };
     Notebook *notebook = client()->notebook();
     ASSERT_EQ(notebook->pageCount(), 5);
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, ButtonsAndMessageLines)
     const ButtonRow buttons[] = {
         {50, 1008, "&Convert", 34, true},
         {51, 1007, "&Stop", 26, false},
-        {52, 1009, "C&ancel", 34, false},
+        {52, 1009, "Ca&ncel", 34, false},
     };
     const QFont font = client()->font();
     for (const ButtonRow &row : buttons) {
