@@ -270,12 +270,12 @@ TEST(Dialogs, MnemonicsReachTheirControls)
     QSignalSpy refresh(findControl<QPushButton>(page.get(), 112), &QPushButton::clicked);
 
     // A button's mnemonic clicks it after a short animation.
-    QTest::keyClick(page.get(), Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(page.get(), Qt::Key_U, Qt::AltModifier);
     auto *useCddb = findControl<QCheckBox>(page.get(), 113);
     EXPECT_TRUE(QTest::qWaitFor([&] { return useCddb->isChecked(); }));
     QTest::keyClick(page.get(), Qt::Key_Y, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), findControl<QWidget>(page.get(), 123));
-    QTest::keyClick(page.get(), Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(page.get(), Qt::Key_E, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return refresh.count() == 1; }));
 }
 
