@@ -30,7 +30,7 @@ report::LineSetter lineSetter(MessageLine *line)
 {
     return [target = QPointer<MessageLine>(line)](const QString &text) {
         if (target)
-            target->setText(text);
+            target->setMessage(text);
     };
 }
 
@@ -148,7 +148,13 @@ bool ClientWindow::create(const DialogFactory &factory)
 
     layoutChildren();
     notebook_->setFocus();
-    report::attachLines(lineSetter(statusLine_), lineSetter(errorLine_));
+    report::attachLines(lineSetter(statusLine_), [this, show = lineSetter(errorLine_)](const QString &text) {
+        // Which job an error came from: the lines are set on this thread in
+        // the order the worker's signals come.
+        errorInJob_ = jobRunning_ && !text.isEmpty();
+        errorFromRefresh_ = false;
+        show(text);
+    });
     linesAttached_ = true;
     if (!tools_.problem.isEmpty())
         showError("%s", qPrintable(tools_.problem));
@@ -174,6 +180,12 @@ void ClientWindow::attachJobs(CddbJobs &jobs)
 {
     jobs_ = &jobs;
     connect(&jobs, &CddbJobs::busyChanged, cancel_, &QWidget::setEnabled);
+    connect(&jobs, &CddbJobs::busyChanged, this, [this](bool busy) {
+        jobRunning_ = busy;
+        if (!busy)
+            errorInJob_ = false; // a refresh has had its say in refreshFinished
+    });
+    connect(&jobs, &CddbJobs::refreshFinished, this, &ClientWindow::refreshFinished);
 }
 
 cd::CdPage *ClientWindow::cdPage() const
@@ -236,6 +248,24 @@ void ClientWindow::runFinished()
 {
     convert_->setEnabled(true);
     stop_->setEnabled(false);
+}
+
+// An error an earlier Refresh left on the line goes once a Refresh
+// succeeds: the disc was read and, with "Use CDDB", a record found.
+void ClientWindow::refreshFinished(const RefreshResult &result)
+{
+    const bool succeeded = result.toc && (!result.request.useCddb || result.disc);
+    if (errorInJob_) {
+        // Reported while this refresh ran: it stays up now, and a later
+        // success clears it.
+        errorInJob_ = false;
+        errorFromRefresh_ = true;
+        return;
+    }
+    if (succeeded && errorFromRefresh_) {
+        errorFromRefresh_ = false;
+        errorLine_->setMessage(QString());
+    }
 }
 
 void ClientWindow::closeWindow()

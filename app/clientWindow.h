@@ -11,6 +11,7 @@
 #include <memory>
 
 class CddbJobs;
+struct RefreshResult;
 class ConversionControl;
 class Notebook;
 class MessageLine;
@@ -107,6 +108,7 @@ protected:
 private:
     void layoutChildren();
     void connectBitrate(tools::Mp3Page &mp3);
+    void refreshFinished(const RefreshResult &result);
 
     ToolLists tools_;
     Launcher launcher_;
@@ -124,5 +126,8 @@ private:
     int buttonBarHeight_ = 0;
     int linesX_ = 0;
     bool closed_ = false;
-    bool linesAttached_ = false; // the report goes to this window's lines
+    bool linesAttached_ = false;    // the report goes to this window's lines
+    bool jobRunning_ = false;       // a job of the worker runs
+    bool errorInJob_ = false;       // the error line's text came while a job ran
+    bool errorFromRefresh_ = false; // the error line's text came from a Refresh
 };

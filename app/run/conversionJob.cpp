@@ -141,8 +141,10 @@ void ConversionJob::encoderEnded()
         encodingTrack_ = 0;
         std::remove(encodingWav_.c_str());
         encodingWav_.clear();
-        if (found)
-            writeId3Tag(mp3Target_, record);
+        if (::access(mp3Target_.c_str(), F_OK) != 0 || (found && writeId3Tag(mp3Target_, record) == 0))
+            ++failures_;
+    } else if (::access(mp3Target_.c_str(), F_OK) != 0) {
+        ++failures_; // the encoder ended well and wrote nothing
     }
 }
 
@@ -163,6 +165,7 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
         pendingWav_.clear();
         encodingWav_.clear();
         grabTarget_.clear();
+        failures_ = 0;
         return Event::Start;
     }
     if (app == encoderApp_ && app != 0) {
@@ -232,6 +235,7 @@ void ConversionJob::startNextGrab()
     const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
     if (target.size() > kPathMax) {
         showError("The file name %s is too long.", target.c_str());
+        ++failures_;
         ++nextTrack_;
         return;
     }
@@ -248,6 +252,8 @@ void ConversionJob::startNextGrab()
     grabberApp_ = startGrabber(launcher_, request, grabberRun_);
     if (grabberApp_ != 0)
         showStatus("Grabbing track %u", unsigned(trackNumber));
+    else
+        ++failures_;
     ++nextTrack_; // also when the start failed: that track is skipped
 }
 
@@ -287,7 +293,8 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         (settings_.superGrab && (kind == Event::EncoderEnded || kind == Event::Start) && !pendingWav_.empty())) {
         encodingWav_ = std::move(pendingWav_);
         pendingWav_.clear();
-        startEncode(encodingWav_);
+        if (!startEncode(encodingWav_))
+            ++failures_;
         encodingTrack_ = grabbingTrack_;
     }
 
@@ -298,7 +305,12 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         startNextGrab();
 
     if (grabberApp_ == 0 && encoderApp_ == 0) {
-        showStatus("Conversion finished.");
+        if (failures_ == 1)
+            showStatus("Conversion finished with errors. 1 file failed.");
+        else if (failures_ > 1)
+            showStatus("Conversion finished with errors. %d files failed.", failures_);
+        else
+            showStatus("Conversion finished.");
         emit finished();
     }
 }

@@ -122,6 +122,7 @@ private:
     GrabberRun grabberRun_{};
     EncoderRun encoderRun_{};
     bool encodeOpen_ = false; // encoderRun_ awaits its finishEncode
+    int failures_ = 0;        // files of this run that were skipped or not written
 
     // Encoders of an earlier run whose end had not come when a new run
     // began (Stop, then Convert while the terminated encoder was still
