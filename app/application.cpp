@@ -9,6 +9,7 @@
 #include "core/profile.h"
 #include "core/report.h"
 #include "resources/dialogUnits.h"
+#include "tools/ui/mp3Page.h"
 #include "tools/ui/sessionWindow.h"
 
 #include <QApplication>
@@ -73,8 +74,12 @@ int runQuendril(int argc, char **argv)
     auto *worker = new Worker;
     worker->start();
     auto *frame = new FrameWindow;
-    // Every grabber and encoder gets its console window.
-    tools::ui::installSessionWindows(frame->client()->launcher());
+    // Every grabber and encoder gets its console window, shown as the MP3
+    // page says.
+    tools::ui::installSessionWindows(frame->client()->launcher(), [client = frame->client()] {
+        const tools::Mp3Page *mp3 = client->mp3Page();
+        return !mp3 || mp3->showToolWindows();
+    });
     if (!frame->client()->create(pageFactory(*worker, frame->client()->toolLists())))
         endProcess(1);
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -11,11 +11,13 @@
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
 #include "tools/ui/mp3Page.h"
+#include "tools/ui/sessionWindow.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QShortcut>
@@ -130,6 +132,14 @@ bool ClientWindow::create(const DialogFactory &factory)
                 convert();
         });
     }
+    // The console windows of the running programs, also when the MP3 page
+    // keeps them hidden: from the window's context menu or with Ctrl+T.
+    toolOutput_ = new QAction(tr("&Tool output"), this);
+    toolOutput_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    toolOutput_->setShortcutContext(Qt::WindowShortcut);
+    connect(toolOutput_, &QAction::triggered, this, [] { tools::ui::showToolOutput(); });
+    addAction(toolOutput_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     setTabOrder(convert_, stop_);
     setTabOrder(stop_, cancel_);
     setTabOrder(cancel_, notebook_);

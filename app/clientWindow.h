@@ -16,6 +16,7 @@ class ConversionControl;
 class Notebook;
 class MessageLine;
 class PageDialog;
+class QAction;
 class QToolButton;
 
 namespace cd {
@@ -120,6 +121,7 @@ private:
     QToolButton *convert_ = nullptr;
     QToolButton *stop_ = nullptr;
     QToolButton *cancel_ = nullptr;
+    QAction *toolOutput_ = nullptr;
     CddbJobs *jobs_ = nullptr;
     MessageLine *statusLine_ = nullptr;
     MessageLine *errorLine_ = nullptr;

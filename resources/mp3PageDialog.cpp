@@ -24,6 +24,7 @@ PageDialog *createMp3Page(QWidget *parent)
     QLineEdit *mp3Dir = entryField(page, 208, 256);
     QLineEdit *custom = entryField(page, 210, 256);
     QCheckBox *removeAfter = checkBox(page, 211, "Deselect t~racks and remove WAV files from list after encoding");
+    QCheckBox *showToolWindows = checkBox(page, 212, "Sh~ow tool windows");
 
     QLabel *encoderLabel = label(page, 201, "~Encoder:", encoder);
     QLabel *bitrateLabel = label(page, 203, "Bi~trate (kb/s):", bitrate);
@@ -52,9 +53,10 @@ PageDialog *createMp3Page(QWidget *parent)
     layout->addWidget(custom, row++, 1);
     layout->addItem(new QSpacerItem(0, dialogUnitsToPixelsY(4)), row++, 0);
     layout->addWidget(removeAfter, row++, 0, 1, 2);
+    layout->addWidget(showToolWindows, row++, 0, 1, 2);
     layout->setRowStretch(row, 1);
     layout->setColumnStretch(1, 1);
 
-    setTabChain({encoder, bitrate, lowPriority, highQuality, mp3Dir, custom, removeAfter});
+    setTabChain({encoder, bitrate, lowPriority, highQuality, mp3Dir, custom, removeAfter, showToolWindows});
     return page;
 }

@@ -232,6 +232,7 @@ TEST_F(LegacyProfileTest, EverySettingSurvivesAndIsSavedTyped)
         {"MP3/MP3Dir", "/music/mp3/"},
         {"MP3/Custom", "--preset extreme"},
         {"MP3/RemoveDeSelect", "true"},
+        {"MP3/ShowToolWindows", "true"}, // new since then: shown, as before
         {"WAV/WavList", QString::fromUtf8("/music/one.wav, \"/music/two, three.wav\", /music/\xc3\xbcn\xc3\xaf"
                                           "code.wav")},
         {"WAV/ContainerInfo\\View", "details"},

@@ -70,6 +70,7 @@ const ControlRow kControls[] = {
     {200, 209, Kind::Label, "C&ustom:", 0, 210},
     {200, 210, Kind::Entry, "", 256},
     {200, 211, Kind::CheckBox, "Deselect t&racks and remove WAV files from list after encoding"},
+    {200, 212, Kind::CheckBox, "Sh&ow tool windows"},
     // WAV page
     {300, 32776, Kind::Container, ""},
     // CDDB page

@@ -47,10 +47,11 @@ Mp3Page::Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders)
       lowPriority_(findControl<QCheckBox>(&dialog, kLowPriority)),
       highQuality_(findControl<QCheckBox>(&dialog, kHighQuality)),
       mp3Directory_(findControl<QLineEdit>(&dialog, kMp3Directory)), custom_(findControl<QLineEdit>(&dialog, kCustom)),
-      removeDeselect_(findControl<QCheckBox>(&dialog, kRemoveDeselect))
+      removeDeselect_(findControl<QCheckBox>(&dialog, kRemoveDeselect)),
+      showToolWindows_(findControl<QCheckBox>(&dialog, kShowToolWindows))
 {
     if (!encoderBox_ || !bitrateBox_ || !lowPriority_ || !highQuality_ || !mp3Directory_ || !custom_ ||
-        !removeDeselect_) {
+        !removeDeselect_ || !showToolWindows_) {
         encoderBox_ = nullptr;
         return;
     }
@@ -76,6 +77,7 @@ void Mp3Page::load()
             encoderBox_->setCurrentIndex(0);
 
         lowPriority_->setChecked(true);
+        showToolWindows_->setChecked(true);
         loadProfile();
     }
     emit bitrateChanged(bitrate());
@@ -127,6 +129,11 @@ bool Mp3Page::removeAfterEncoding() const
     return encoderBox_ && removeDeselect_->isChecked();
 }
 
+bool Mp3Page::showToolWindows() const
+{
+    return !encoderBox_ || showToolWindows_->isChecked();
+}
+
 void Mp3Page::bitrateEdited(const QString &text)
 {
     emit bitrateChanged(bitrateFromText(text.toStdString()));
@@ -156,6 +163,7 @@ void Mp3Page::loadProfile()
     loadText(profile, "MP3Dir", [this](const QString &t) { mp3Directory_->setText(t); });
     loadText(profile, "Custom", [this](const QString &t) { custom_->setText(t); });
     loadFlag(profile, "RemoveDeSelect", removeDeselect_);
+    loadFlag(profile, "ShowToolWindows", showToolWindows_);
 }
 
 void Mp3Page::saveProfile()
@@ -170,6 +178,7 @@ void Mp3Page::saveProfile()
     profile.writeText(kApplication, "MP3Dir", cutText(mp3Directory_->text()));
     profile.writeText(kApplication, "Custom", cutText(custom_->text()));
     profile.writeBool(kApplication, "RemoveDeSelect", removeDeselect_->isChecked());
+    profile.writeBool(kApplication, "ShowToolWindows", showToolWindows_->isChecked());
 }
 
 } // namespace tools

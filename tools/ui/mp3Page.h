@@ -24,6 +24,7 @@ inline constexpr int kHighQuality = 206;
 inline constexpr int kMp3Directory = 208;
 inline constexpr int kCustom = 210;
 inline constexpr int kRemoveDeselect = 211;
+inline constexpr int kShowToolWindows = 212;
 
 // The 19 texts of the bitrate box, in order; index 12 ("128") is the default.
 inline constexpr const char *kBitrates[] = {"Default", "8",   "16",  "24",  "32",  "40",  "48",  "56",  "64", "80",
@@ -60,6 +61,8 @@ public:
     QString mp3Directory() const;
     QString encoderOptions() const; // "Custom"
     bool removeAfterEncoding() const;
+    // Whether each grabber and encoder shows its console window.
+    bool showToolWindows() const;
 
 signals:
     void bitrateChanged(std::uint16_t kbps);
@@ -82,6 +85,7 @@ private:
     QLineEdit *mp3Directory_ = nullptr;
     QLineEdit *custom_ = nullptr;
     QCheckBox *removeDeselect_ = nullptr;
+    QCheckBox *showToolWindows_ = nullptr;
 };
 
 } // namespace tools
