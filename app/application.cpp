@@ -3,6 +3,7 @@
 #include "app/clientWindow.h"
 #include "app/commandLine.h"
 #include "app/frameWindow.h"
+#include "app/notebook.h"
 #include "app/pages.h"
 #include "app/windowPosition.h"
 #include "app/worker.h"
@@ -11,6 +12,7 @@
 #include "resources/dialogUnits.h"
 #include "tools/ui/mp3Page.h"
 #include "tools/ui/sessionWindow.h"
+#include "wav/ui/wavPage.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -82,6 +84,13 @@ int runQuendril(int argc, char **argv)
     });
     if (!frame->client()->create(pageFactory(*worker, frame->client()->toolLists())))
         endProcess(1);
+    // Files given on the command line join the WAV list, which is then shown.
+    if (const QStringList files = filesOf(QApplication::arguments()); !files.isEmpty()) {
+        if (wav::WavPage *wav = frame->client()->wavPage()) {
+            wav->addPaths(files);
+            frame->client()->notebook()->turnToPage(frame->client()->pageId(WavPage));
+        }
+    }
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     const QString profile = profilePath();

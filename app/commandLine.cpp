@@ -19,6 +19,9 @@ void describe(QCommandLineParser &parser)
         QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                            QCoreApplication::translate("commandLine", "Displays help on commandline options.")));
     parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QCoreApplication::translate("commandLine", "WAV files to add to the WAV list."),
+                                 QStringLiteral("[FILE.wav...]"));
 }
 
 } // namespace
@@ -44,6 +47,14 @@ std::optional<int> answerCommandLine(int argc, char **argv)
         return 0;
     }
     return std::nullopt;
+}
+
+QStringList filesOf(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    parser.parse(arguments);
+    return parser.positionalArguments();
 }
 
 std::optional<int> checkCommandLine(const QStringList &arguments)

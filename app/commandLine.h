@@ -16,3 +16,7 @@ std::optional<int> answerCommandLine(int argc, char **argv);
 // usage to standard error and gives the exit code 1. Gives nothing when the
 // command line is fine.
 std::optional<int> checkCommandLine(const QStringList &arguments);
+
+// The files named on the command line (WAV files for the WAV list, as a file
+// manager's "Open with" passes them), in order.
+QStringList filesOf(const QStringList &arguments);

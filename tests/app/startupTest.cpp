@@ -28,7 +28,7 @@ protected:
         return QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/quendril");
     }
 
-    int run(const QByteArray &platform = "offscreen")
+    int run(const QByteArray &platform = "offscreen", const QStringList &arguments = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,7 +36,7 @@ protected:
         env.insert(QStringLiteral("QUENDRIL_EXIT_AFTER_SHOW"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
-        process.start(program, {});
+        process.start(program, arguments);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
@@ -146,6 +146,20 @@ TEST_F(StartupTest, ProfileOfAnEarlierVersionIsLeftTyped)
     const auto saved = position();
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0, 40, 50, 640, 480}));
+}
+
+// "quendril FILE.wav..." (a file manager's "Open with"): the files join the
+// WAV list, relative names made absolute.
+TEST_F(StartupTest, FilesOnTheCommandLineJoinTheWavList)
+{
+    {
+        Profile session(profile());
+        session.writeList("WAV", "WavList", {QStringLiteral("/music/old.wav")});
+    }
+    const QString absolute = dir.filePath(QStringLiteral("b side.wav"));
+    ASSERT_EQ(run("offscreen", {QStringLiteral("a.wav"), absolute}), 0) << errors.constData();
+    EXPECT_EQ(Profile(profile()).readList("WAV", "WavList"),
+              (QStringList{QStringLiteral("/music/old.wav"), dir.filePath(QStringLiteral("a.wav")), absolute}));
 }
 
 TEST_F(StartupTest, NoWindowingSystemGivesExitCodeOne)

@@ -7,6 +7,7 @@
 #include "ui/pages/controlId.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -208,6 +209,14 @@ void WavPage::filesDropped(const QMimeData *mime, ListRecord *record)
         return;
     if (const std::optional<QStringList> paths = localFiles(mime))
         insertFiles(*paths);
+}
+
+void WavPage::addPaths(const QStringList &paths)
+{
+    QStringList absolute;
+    for (const QString &path : paths)
+        absolute << QFileInfo(path).absoluteFilePath();
+    insertFiles(absolute);
 }
 
 void WavPage::insertFiles(const QStringList &paths)
