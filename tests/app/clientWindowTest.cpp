@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -427,11 +428,7 @@ TEST_F(MainWindowTest, MnemonicsClickButtons)
 TEST_F(MainWindowTest, FontRuleAppliesToClientAndPages)
 {
     const QFont font = dialogFont();
-    const bool warp = font.family() == QStringLiteral("WarpSans");
-    EXPECT_EQ(font.pointSize(), warp ? 9 : 8);
-    if (!warp) {
-        EXPECT_EQ(font.family(), QStringLiteral("Helvetica"));
-    }
+    EXPECT_EQ(font, QFontDatabase::systemFont(QFontDatabase::GeneralFont)) << "the desktop's font";
     EXPECT_EQ(client()->font().family(), font.family());
     for (std::size_t row = 0; row < kPageCount; ++row)
         EXPECT_EQ(client()->pageDialog(PageRow(row))->font().pointSize(), font.pointSize());

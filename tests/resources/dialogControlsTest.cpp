@@ -346,14 +346,11 @@ TEST(Dialogs, AboutPage)
     };
     QLabel *title = labelWith("QUENDRIL");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    EXPECT_EQ(title->font().pointSize(), 24);
+    // Colours and sizes follow the theme: see aboutPageTest.cpp.
     QLabel *version = labelWith("1.11");
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(version->font().bold());
     EXPECT_TRUE(version->font().italic());
-    EXPECT_EQ(version->font().pointSize(), 10);
     bool hasIcon = false;
     bool hasNotice = false;
     for (QLabel *label : labels) {
