@@ -7,6 +7,7 @@
 #include "app/windowPosition.h"
 #include "cddb/worker.h"
 #include "core/profile.h"
+#include "core/version.h"
 #include "resources/dialogUnits.h"
 #include "tools/ui/sessionWindow.h"
 
@@ -46,6 +47,7 @@ int runQuendril(int argc, char **argv)
     if (const auto exitCode = checkCommandLine(QApplication::arguments()))
         endProcess(*exitCode);
     QApplication::setApplicationName(QStringLiteral("QUENDRIL"));
+    QApplication::setApplicationVersion(QString::fromLatin1(version::kProgram));
     // Only closing the main window ends the program, not the last session
     // window or dialog that happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -53,7 +55,7 @@ int runQuendril(int argc, char **argv)
     QApplication::setFont(dialogFont());
     // The worker serves the CD and CDDB pages; without its thread Refresh
     // and Update just have no effect.
-    auto *worker = new Worker;
+    auto *worker = new Worker(traceRequested(QApplication::arguments()));
     worker->start();
     auto *frame = new FrameWindow;
     // Every grabber and encoder gets its console window.

@@ -1,5 +1,7 @@
 #include "app/commandLine.h"
 
+#include "core/version.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
@@ -19,6 +21,9 @@ void describe(QCommandLineParser &parser)
         QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                            QCoreApplication::translate("commandLine", "Displays help on commandline options.")));
     parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("trace"),
+        QCoreApplication::translate("commandLine", "Copies every CDDB exchange to standard output.")));
 }
 
 } // namespace
@@ -29,7 +34,7 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     int count = argc;
     const QCoreApplication app(count, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QUENDRIL"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUENDRIL_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(version::kProgram));
     QCommandLineParser parser;
     describe(parser);
     // Options of Qt's are not known yet; they are checked later.
@@ -54,4 +59,13 @@ std::optional<int> checkCommandLine(const QStringList &arguments)
         return std::nullopt;
     std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
     return 1;
+}
+
+bool traceRequested(const QStringList &arguments)
+{
+    if (qEnvironmentVariable("QUENDRIL_TRACE") == QLatin1String("1"))
+        return true;
+    QCommandLineParser parser;
+    describe(parser);
+    return parser.parse(arguments) && parser.isSet(QStringLiteral("trace"));
 }

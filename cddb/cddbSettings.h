@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct CddbSettings {
     std::string email;                                         // "E-mail (server ~ID)"
     std::string format = cddb::kDefaultFormat;                 // file names of tracks with a CDDB record
     std::string fallbackFormat = cddb::kDefaultFallbackFormat; // file names without one
+
+    // Not on the page: how long one step may wait for a server, and whether
+    // the exchanges are traced on standard output (--trace, QUENDRIL_TRACE=1).
+    std::chrono::milliseconds stepTimeout{30000};
+    bool trace = false;
 
     friend bool operator==(const CddbSettings &, const CddbSettings &) = default;
 };

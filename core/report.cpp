@@ -32,8 +32,8 @@ void setLine(const report::LineSetter &setter, const QString &text)
         setter(text);
         return;
     }
-    // From another thread the text is set on the main thread before the
-    // caller goes on, as a window call would be.
+    // The lines belong to the main thread: from another thread the text is
+    // set there before the caller goes on, so reports keep their order.
     QMetaObject::invokeMethod(
         app, [&setter, &text] { setter(text); }, Qt::BlockingQueuedConnection);
 }
@@ -102,6 +102,17 @@ void detachLines()
 int nextErrorNumber()
 {
     return errorCounter.load();
+}
+
+void clearErrorLine()
+{
+    LineSetter setter;
+    {
+        std::lock_guard lock(linesMutex);
+        setter = errorLine;
+    }
+    if (setter)
+        setLine(setter, QString());
 }
 
 } // namespace report

@@ -70,7 +70,7 @@ template <class Source> bool readLine(Source &source, std::string &line)
     return true;
 }
 
-// Steps 2 to 4 of every line: comment, "=" split, trim. False for a line that
+// Every line: its comment cut off, split at "=", both sides trimmed. False for a line that
 // holds no "=" or nothing before it.
 bool splitLine(std::string &line, std::string &key, std::string &value)
 {

@@ -56,7 +56,8 @@ public:
     virtual bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) = 0;
     // Takes the selected emphasis off the first record with the track number.
     virtual void deselectTrack(std::uint32_t trackNumber) = 0;
-    // Removes and frees the first WAV-list record whose text equals text.
+    // Removes and frees the first WAV-list record whose path (the bytes the
+    // run was given) equals text.
     virtual void removeWavRecord(const std::string &text) = 0;
 };
 

@@ -199,7 +199,10 @@ void TrackList::buildTrackList(const DiscToc &toc, const DiscInfo *disc, const C
             track.tag.artist = disc->artist.value_or(std::string());
             track.tag.album = disc->title.value_or(std::string());
             track.tag.comment = entry.extendedData.value_or(std::string());
-            track.tag.genre = match.category.view();
+            track.tag.year = disc->year.value_or(std::string());
+            // The record's own genre (DGENRE) names the tag's genre better
+            // than the category the server files it under.
+            track.tag.genre = disc->genre ? std::string_view(*disc->genre) : match.category.view();
         } else {
             track.tag.artist = cutUtf8(texts.artist, kFieldMax);
             track.tag.album = cutUtf8(texts.title, kFieldMax);
@@ -271,11 +274,22 @@ void TrackList::openPopup(ListRecord *record, const QPoint &globalPos)
 
 bool TrackList::viewCommand(int id)
 {
+    if (id == listcmd::selectAll && list_) {
+        // Data tracks hold no audio a grabber could read: Select all leaves
+        // them out.
+        for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
+            const TrackRecord *track = r->fields<TrackRecord>();
+            list_->setEmphasis(r, CRA_SELECTED, !track || !track->isData());
+        }
+        return true;
+    }
     return listViewCommand(list_, id, miniIcons_);
 }
 
 bool TrackList::keyDown(QKeyEvent &event)
 {
+    if (const std::optional<int> command = listShortcutCommand(event))
+        return viewCommand(*command);
     return listKeyDown(list_, event, tracklist::kRecordMenu, tracklist::kBackgroundMenu, popup_, miniIcons_);
 }
 

@@ -1,7 +1,6 @@
 #include "cddb/ui/cddbPage.h"
 
 #include "cddb/cddbJobs.h"
-#include "cddb/serverList.h"
 #include "cddb/serverListUpdate.h"
 #include "core/profile.h"
 #include "ui/pages/controlId.h"
@@ -9,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <algorithm>
 #include <vector>
 
@@ -187,9 +187,15 @@ CddbPage::CddbPage(PageDialog &dialog, CddbJobs *jobs)
     connectButton(kDeleteServer, &CddbPage::deleteServers);
     connectButton(kDeleteHttpServer, &CddbPage::deleteHttpServers);
     connectButton(kUpdate, &CddbPage::update);
-    if (jobs_)
+    if (jobs_) {
         connect(jobs_, &CddbJobs::siteListsFinished, this,
                 [this](const SiteListResult &result) { applySiteLists(this->dialog(), result); });
+        // One job at a time: Update waits while one runs.
+        connect(jobs_, &CddbJobs::busyChanged, this, [this](bool busy) {
+            if (auto *button = findControl<QPushButton>(&this->dialog(), kUpdate))
+                button->setEnabled(!busy);
+        });
+    }
 }
 
 CddbPage::~CddbPage() = default;

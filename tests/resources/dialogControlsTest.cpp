@@ -206,7 +206,7 @@ TEST(Dialogs, UnknownIdGivesNoDialog)
     EXPECT_EQ(createDialog(0), nullptr);
 }
 
-TEST(Dialogs, TitlesOfTheDesign)
+TEST(Dialogs, TitlesAsTheProgramShowsThem)
 {
     EXPECT_EQ(load(100)->windowTitle(), "CD");
     EXPECT_EQ(load(300)->windowTitle(), "WAV");

@@ -513,7 +513,7 @@ std::string id3v1Bytes(const TrackRecord &record)
     return std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size());
 }
 
-// The designed ID3v1 tag ends the file whole, whether the ID3v2 tag is
+// The ID3v1 tag ends the file whole, whether the ID3v2 tag is
 // written before it is appended or after, and there is only one.
 TEST_F(TagFiles, Mp3EndsWithTheId3v1TagInEitherOrder)
 {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMimeData;
@@ -45,8 +47,10 @@ public:
     void save() override;
 
     ListWidget *list() const { return list_; }
-    // The listed paths, in item order.
+    // The listed paths as shown, in item order.
     QStringList paths() const;
+    // The listed paths as the system's bytes, in item order: the files.
+    std::vector<std::string> filePaths() const;
 
     // The progress column: text for the file's records ("42%", "done", an
     // error); an empty text clears it. clearProgress clears all.
@@ -68,7 +72,10 @@ private slots:
 
 private:
     bool keyDown(QKeyEvent &event);
-    void insertFiles(const QStringList &paths);
+    // The paths a user adds that can be listed: files that exist and are
+    // not folders (the others reported), each once in the list.
+    std::vector<std::string> acceptedFiles(const std::vector<std::string> &paths) const;
+    void insertFiles(const std::vector<std::string> &paths);
     void readInfo(ListRecord &record, std::uint16_t kbps) const;
     void refreshMp3Sizes();
     void loadProfile();

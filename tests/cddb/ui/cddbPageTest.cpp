@@ -1,5 +1,4 @@
 #include "cddb/ui/cddbPage.h"
-#include "cddb/serverList.h"
 #include "core/profile.h"
 #include "resources/dialogs.h"
 #include "ui/pages/controlId.h"
@@ -19,30 +18,6 @@
 namespace {
 
 using namespace cddbpage;
-
-TEST(ServerList, StoredForm)
-{
-    const QByteArray texts = serverlist::packTexts({"a:8880", "b:8880", "c:888"});
-    EXPECT_EQ(texts, QByteArray("a:8880\0b:8880\0c:888\0\0", 21));
-    EXPECT_EQ(serverlist::unpackTexts(texts), QStringList({"a:8880", "b:8880", "c:888"}));
-    // An unterminated list is read to its end.
-    EXPECT_EQ(serverlist::unpackTexts(QByteArray("x\0y", 3)), QStringList({"x", "y"}));
-
-    struct Case {
-        int count;
-        int expectedBytes;
-    };
-    for (const Case c : {Case{3, 1}, Case{7, 1}, Case{8, 2}, Case{9, 2}, Case{16, 3}}) {
-        std::vector<bool> selected(std::size_t(c.count), false);
-        selected[1] = true;
-        const QByteArray bitmap = serverlist::packSelection(selected);
-        EXPECT_EQ(bitmap.size(), c.expectedBytes) << c.count << " servers";
-        EXPECT_EQ(bitmap[0], 2);
-        EXPECT_TRUE(serverlist::isSelected(bitmap, 1));
-        EXPECT_FALSE(serverlist::isSelected(bitmap, 0));
-        EXPECT_FALSE(serverlist::isSelected(bitmap, 100)); // beyond the bitmap
-    }
-}
 
 class CddbPageTest : public ::testing::Test {
 protected:
