@@ -265,7 +265,7 @@ void ConversionJob::terminateByRun(AppHandle app)
 {
     if (app == 0)
         return;
-    if (launcher_.terminate(app) && parallel())
+    if (launcher_.terminate(app))
         terminated_.insert(app);
 }
 
@@ -561,13 +561,13 @@ void ConversionJob::stop()
     if (grabberApp_ != 0) {
         if (!launcher_.terminate(grabberApp_))
             showError("Could not kill %s, sorry.", settings_.grabber.grabberexe.c_str());
-        else if (parallel())
+        else
             terminated_.insert(grabberApp_);
     }
     for (const Encode &encode : encodes_) {
         if (!launcher_.terminate(encode.app))
             showError("Could not kill %s, sorry.", settings_.encoder.encoderexe.c_str());
-        else if (parallel())
+        else
             terminated_.insert(encode.app);
     }
     for (const Grabbed &grabbed : pendingWavs_)

@@ -173,8 +173,8 @@ private:
     std::vector<Encode> encodes_;     // in the order they started
     std::deque<Grabbed> pendingWavs_; // in the order they were grabbed
     std::vector<RunFile> files_;
-    // Programs the run itself terminated (Stop, or another program failed)
-    // while more than one encoder may run: their ends are no errors.
+    // Programs the run itself terminated (Stop, or another program failed):
+    // their ends are no errors, their files are stopped.
     std::set<AppHandle> terminated_;
 
     // Encodes of an earlier run whose end had not come when a new run
