@@ -451,6 +451,7 @@ void ConversionJob::startNextGrab()
         // A data track holds nothing a grabber could make a WAV file of.
         if (found)
             showError("Track %u is a data track and is skipped.", unsigned(number));
+        tell(trackFileBase_ + nextTrack_, FileStep::Skipped, 0);
         ++nextTrack_;
     }
     if (nextTrack_ >= settings_.trackNumbers.size())
@@ -510,7 +511,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
             if (usableWavFile(name))
                 started = startEncode(name, wavCursor_, name, 0);
             else
-                tell(wavCursor_, FileStep::Failed, 0);
+                tell(wavCursor_, FileStep::Skipped, 0);
             if (++wavCursor_ >= settings_.wavQueue.size()) {
                 settings_.wavQueue.clear();
                 settings_.wavQueue.shrink_to_fit();

@@ -72,7 +72,7 @@ struct RunFile {
 };
 
 // Where a file of the run stands.
-enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped };
+enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped, Skipped };
 
 // The run: a state machine stepped once at the start and once per program
 // end, all on the main thread. Files of the WAV list are encoded first, in
