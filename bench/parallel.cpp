@@ -158,6 +158,7 @@ int main(int argc, char **argv)
     for (const QString &input : inputs) {
         auto records = ListWidget::allocateRecords<WavInfo>(1);
         records.front()->text = input;
+        records.front()->fields<WavInfo>()->path = QFile::encodeName(input).toStdString();
         wavList->insertRecords(std::move(records));
     }
     auto *encoders = findControl<QSpinBox>(mp3, 213);
@@ -204,13 +205,22 @@ int main(int argc, char **argv)
     std::printf("parallel: %d WAV files of %d s, lame \"%s\", %d cores, median of %d runs\n", kFiles, kSeconds,
                 kLameOptions, cores, runs);
     // The four measured in turn, run after run, so that the machine's state
-    // (caches, clock) weighs on each alike.
+    // (caches, clock, other load) weighs on each alike.
     std::vector<double> parallelPrograms, parallelBaselines, serialPrograms, serialBaselines;
     for (int run = 0; run < runs; ++run) {
-        parallelPrograms.push_back(programRun(cores));
+        // Which of a pair goes first changes from run to run: the second
+        // of two full loads in a row may find the clock lowered.
+        const bool programFirst = run % 2 == 0;
+        if (programFirst)
+            parallelPrograms.push_back(programRun(cores));
         parallelBaselines.push_back(shellRun(xargs));
-        serialPrograms.push_back(programRun(1));
+        if (!programFirst)
+            parallelPrograms.push_back(programRun(cores));
+        if (programFirst)
+            serialPrograms.push_back(programRun(1));
         serialBaselines.push_back(shellRun(loop));
+        if (!programFirst)
+            serialPrograms.push_back(programRun(1));
         for (const auto *times : {&parallelPrograms, &parallelBaselines, &serialPrograms, &serialBaselines}) {
             if (times->back() < 0) {
                 std::fprintf(stderr, "a run did not make its %d MP3 files\n", kFiles);
