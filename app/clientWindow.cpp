@@ -118,6 +118,8 @@ bool ClientWindow::create(const DialogFactory &factory)
     convert_ = makeButton(client::kConvert, 1008, tr("&Convert"), QSize(wC, hC));
     stop_ = makeButton(client::kStop, 1007, tr("&Stop"), QSize(wS, hS));
     cancel_ = makeButton(client::kCancel, 1009, tr("Ca&ncel"), QSize(wA, hA));
+    // Told apart from the CD page's Stop (playing) for a screen reader.
+    stop_->setAccessibleName(tr("Stop conversion"));
     connect(convert_, &QToolButton::clicked, this, &ClientWindow::convert);
     connect(stop_, &QToolButton::clicked, this, &ClientWindow::stop);
     connect(cancel_, &QToolButton::clicked, this, &ClientWindow::cancel);

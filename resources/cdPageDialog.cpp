@@ -30,7 +30,8 @@ PageDialog *createCdPage(QWidget *parent)
     play->setAccessibleName(QStringLiteral("Play"));
     QPushButton *stop = pushButton(page, 111, "", 1005);
     stop->setToolTip(QStringLiteral("Stop playing"));
-    stop->setAccessibleName(QStringLiteral("Stop"));
+    // Told apart from the main window's Stop (the conversion).
+    stop->setAccessibleName(QStringLiteral("Stop playing"));
     QPushButton *refresh = pushButton(page, 112, "R~efresh", 1006);
     refresh->setToolTip(QStringLiteral("Read the disc again"));
     QCheckBox *useCddb = checkBox(page, 113, "~Use CDDB");
