@@ -98,6 +98,22 @@ int runQuendril(int argc, char **argv)
         placeWindowByDefault(frame);
     reportUnwritableProfile(profile);
 
+    // For the README (scripts/screenshots): a picture of the window at each
+    // page, then close.
+    if (const QString folder = qEnvironmentVariable("QUENDRIL_SCREENSHOTS"); !folder.isEmpty()) {
+        QTimer::singleShot(200, frame, [frame, folder] {
+            static constexpr const char *kNames[] = {"cd", "cddb", "wav", "mp3", "about"};
+            for (std::size_t row = 0; row < kPageCount; ++row) {
+                frame->client()->notebook()->turnToPage(frame->client()->pageId(PageRow(row)));
+                QApplication::processEvents();
+                const QString file = QStringLiteral("%1/%2.png").arg(folder, QString::fromLatin1(kNames[row]));
+                if (!frame->grab().save(file))
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            }
+            frame->close();
+        });
+    }
+
     // For start-up measurements (bench/startup.cpp): tell when the window is
     // up, on the monotonic clock, and close it.
     if (qEnvironmentVariableIsSet("QUENDRIL_EXIT_AFTER_SHOW")) {
