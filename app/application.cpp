@@ -5,6 +5,7 @@
 #include "app/frameWindow.h"
 #include "app/notebook.h"
 #include "app/pages.h"
+#include "app/translations.h"
 #include "app/windowPosition.h"
 #include "app/worker.h"
 #include "core/profile.h"
@@ -63,6 +64,8 @@ int runQuendril(int argc, char **argv)
     if (const auto exitCode = checkCommandLine(QApplication::arguments()))
         endProcess(*exitCode);
     QApplication::setApplicationName(QStringLiteral("QUENDRIL"));
+    // The texts in the user's language when a catalogue for it is installed.
+    installTranslations();
     // The desktop entry the window belongs to, for its icon and name in the
     // task bar.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quendril.Quendril"));

@@ -71,8 +71,9 @@ bool ClientWindow::create(const DialogFactory &factory)
     for (std::size_t row = 0; row < kPageCount; ++row) {
         const NotebookPageRow &page = kNotebookPages[row];
         pageIds_[row] = notebook_->insertPage(page.style);
-        if (!pageIds_[row] || !notebook_->setStatusLineText(pageIds_[row], QString::fromUtf8(page.statusText)) ||
-            !notebook_->setTabText(pageIds_[row], QString::fromUtf8(page.tabText)) ||
+        if (!pageIds_[row] ||
+            !notebook_->setStatusLineText(pageIds_[row], QCoreApplication::translate("QUENDRIL", page.statusText)) ||
+            !notebook_->setTabText(pageIds_[row], QCoreApplication::translate("QUENDRIL", page.tabText)) ||
             !notebook_->setPageData(pageIds_[row], &page))
             return false;
     }

@@ -32,7 +32,8 @@ QLabel *label(PageDialog *page, int id, const char *text, QWidget *buddy)
         widget->setBuddy(buddy);
         // A screen reader names the field by its label, not by its value
         // (drop-down lists and editable boxes would otherwise say the entry).
-        buddy->setAccessibleName(QString::fromUtf8(text).remove(QLatin1Char('~')).remove(QLatin1Char(':')).trimmed());
+        buddy->setAccessibleName(
+            QCoreApplication::translate("QUENDRIL", text).remove(QLatin1Char('~')).remove(QLatin1Char(':')).trimmed());
     }
     return widget;
 }
