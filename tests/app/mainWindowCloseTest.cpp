@@ -10,6 +10,7 @@
 #include "core/report.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
+#include "support/runningDialog.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -28,7 +29,7 @@ using namespace cddbtest;
 // The fuzzy-match dialog while it runs modally over the CD page.
 PageDialog *runningMatchDialog()
 {
-    auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+    auto *dialog = runningPageDialog();
     return dialog && dialog->dialogId() == fuzzymatch::kDialogId && dialog->isRunningModal() ? dialog : nullptr;
 }
 
@@ -64,6 +65,7 @@ TEST(MainWindowClose, ClosingTheMainWindowClosesAnOpenMatchDialogFirst)
     ASSERT_TRUE(worker.start());
     bool closed = false;
     bool dialogWasOpen = false;
+    bool mainWindowBlocked = true;
     bool leftOpen = false;
     {
         FrameWindow frame;
@@ -93,6 +95,8 @@ TEST(MainWindowClose, ClosingTheMainWindowClosesAnOpenMatchDialogFirst)
             if (!dialog || dialogWasOpen)
                 return;
             dialogWasOpen = true;
+            // Nothing blocks the main window, so its close button works too.
+            mainWindowBlocked = QApplication::activeModalWidget() != nullptr || !frame.isEnabled();
             frame.close();
             QMetaObject::invokeMethod(
                 dialog,
@@ -110,6 +114,7 @@ TEST(MainWindowClose, ClosingTheMainWindowClosesAnOpenMatchDialogFirst)
     report::detachLines();
     QDir::setCurrent(previousDir);
     EXPECT_TRUE(dialogWasOpen);
+    EXPECT_FALSE(mainWindowBlocked);
     EXPECT_FALSE(leftOpen);
     EXPECT_TRUE(closed);
 }

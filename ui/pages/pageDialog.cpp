@@ -41,7 +41,10 @@ int PageDialog::exec()
 {
     if (isRunningModal())
         return 0;
-    setWindowModality(Qt::ApplicationModal);
+    // The dialog waits for its answer in a loop of its own but blocks no
+    // other window: the main window can always be closed (which answers the
+    // dialog first), and the jobs that would ask again wait by themselves.
+    setWindowModality(Qt::NonModal);
     result_ = 0;
     QEventLoop loop;
     loop_ = &loop;

@@ -9,6 +9,7 @@
 #include "resources/dialogs.h"
 #include "resources/menus.h"
 #include "support/discImage.h"
+#include "support/runningDialog.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolLists.h"
 #include "ui/lists/listWidget.h"
@@ -294,8 +295,8 @@ TEST_F(CdPageTest, TheResultBuildsTheListAndTheMatchDialogFulfilsTheChoice)
     auto choice = std::make_shared<std::promise<CddbMatch>>();
     std::future<CddbMatch> chosen = choice->get_future();
     QTimer::singleShot(0, page.get(), [] {
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
-        auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(QTest::qWaitFor([] { return runningPageDialog() != nullptr; }, 5000));
+        auto *dialog = runningPageDialog();
         ASSERT_NE(dialog, nullptr);
         auto *list = findControl<QListWidget>(dialog, 501);
         list->item(1)->setSelected(true);

@@ -17,6 +17,7 @@
 #include "resources/menus.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
+#include "support/runningDialog.h"
 #include "tools/id3.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
@@ -61,7 +62,7 @@ using namespace cddbtest;
 // The fuzzy-match dialog while it runs modally over the CD page.
 PageDialog *runningMatchDialog()
 {
-    auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+    auto *dialog = runningPageDialog();
     return dialog && dialog->dialogId() == fuzzymatch::kDialogId && dialog->isRunningModal() ? dialog : nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include "support/runningDialog.h"
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -52,7 +53,7 @@ bool isEmpty(const CddbMatch &match)
 // The fuzzy-match dialog while it runs modally.
 PageDialog *runningDialog()
 {
-    auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+    auto *dialog = runningPageDialog();
     return dialog && dialog->dialogId() == fuzzymatch::kDialogId && dialog->isRunningModal() ? dialog : nullptr;
 }
 
