@@ -7,6 +7,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ class PageDialog;
 class QLineEdit;
 struct CddbMatch;
 struct DiscInfo;
+struct DiscNames;
 struct DiscTexts;
 struct DiscToc;
 struct TrackRecord;
@@ -82,6 +84,18 @@ public:
     // them. A format is used up to 255 bytes.
     void buildTrackList(const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match, const DiscTexts &texts,
                         const std::string &format, const std::string &fallbackFormat);
+    // The same from the names of any source (names not null): the page's CD
+    // artist and title show the album artist and album; its comment and
+    // category the source's, when it has them. Each track is tagged with its
+    // title, its own artist (else the album artist), the album, the year and
+    // the comment and category; format names the files. Without names, as
+    // above without a record. The names stay beside the list (discNames).
+    void buildTrackList(const DiscToc &toc, const DiscNames *names, const DiscTexts &texts, const std::string &format,
+                        const std::string &fallbackFormat);
+    // The names the list was last built from (album artist, disc number,
+    // MusicBrainz ids for the tags, by the index of the track in the disc's
+    // table); nullptr when it was built without names.
+    const DiscNames *discNames() const { return names_.get(); }
 
     // The primary file name format as the CDDB page holds it at the moment,
     // for the renaming after a tag edit; its default when none is given.
@@ -116,6 +130,7 @@ private:
     std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
     PopupState popup_;
     std::function<std::string()> fileNameFormat_;
+    std::shared_ptr<const DiscNames> names_;
 };
 
 } // namespace cd
