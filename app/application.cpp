@@ -5,9 +5,9 @@
 #include "app/frameWindow.h"
 #include "app/pages.h"
 #include "app/windowPosition.h"
-#include "core/version.h"
 #include "cddb/worker.h"
 #include "core/profile.h"
+#include "core/version.h"
 #include "resources/dialogUnits.h"
 #include "tools/ui/sessionWindow.h"
 
@@ -55,7 +55,7 @@ int runQuendril(int argc, char **argv)
     QApplication::setFont(dialogFont());
     // The worker serves the CD and CDDB pages; without its thread Refresh
     // and Update just have no effect.
-    auto *worker = new Worker;
+    auto *worker = new Worker(traceRequested(QApplication::arguments()));
     worker->start();
     auto *frame = new FrameWindow;
     // Every grabber and encoder gets its console window.

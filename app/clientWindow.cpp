@@ -219,6 +219,10 @@ void ClientWindow::closeWindow()
     if (closed_)
         return;
     closed_ = true;
+    // A lookup waiting for the close-match dialog lets it go (the dialog
+    // closes first); the process ends without waiting for the job.
+    if (jobs_)
+        jobs_->cancel();
     for (auto dialog = dialogs_.rbegin(); dialog != dialogs_.rend(); ++dialog) {
         if (Page *page = *dialog ? (*dialog)->page() : nullptr)
             page->save();

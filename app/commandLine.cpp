@@ -21,6 +21,9 @@ void describe(QCommandLineParser &parser)
         QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                            QCoreApplication::translate("commandLine", "Displays help on commandline options.")));
     parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("trace"),
+        QCoreApplication::translate("commandLine", "Copies every CDDB exchange to standard output.")));
 }
 
 } // namespace
@@ -56,4 +59,13 @@ std::optional<int> checkCommandLine(const QStringList &arguments)
         return std::nullopt;
     std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
     return 1;
+}
+
+bool traceRequested(const QStringList &arguments)
+{
+    if (qEnvironmentVariable("QUENDRIL_TRACE") == QLatin1String("1"))
+        return true;
+    QCommandLineParser parser;
+    describe(parser);
+    return parser.parse(arguments) && parser.isSet(QStringLiteral("trace"));
 }

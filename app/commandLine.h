@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <optional>
 
-// The program's command line: --help, --version, and nothing else of its own.
-// Qt's own options (-platform, -style, ...) are Qt's to take.
+// The program's command line: --help, --version, --trace, and nothing else
+// of its own. Qt's own options (-platform, -style, ...) are Qt's to take.
 
 // Answers --help and --version before any window system is needed: prints
 // the text to standard output and gives the exit code 0. Gives nothing when
@@ -16,3 +16,8 @@ std::optional<int> answerCommandLine(int argc, char **argv);
 // usage to standard error and gives the exit code 1. Gives nothing when the
 // command line is fine.
 std::optional<int> checkCommandLine(const QStringList &arguments);
+
+// Whether the network exchanges are to be traced on standard output: --trace
+// among the arguments, or QUENDRIL_TRACE=1 in the environment. Read once at
+// start-up; the worker is given the answer.
+bool traceRequested(const QStringList &arguments);

@@ -91,9 +91,9 @@ public:
         ListWidget *wavList = current.wav ? current.wav->list() : nullptr;
         if (!wavList)
             return;
-        const QString wanted = QString::fromStdString(text);
         for (ListRecord *record = wavList->firstRecord(); record; record = wavList->nextRecord(record)) {
-            if (record->text == wanted) {
+            const WavInfo *fields = record->fields<WavInfo>();
+            if (fields && fields->path == text) {
                 wavList->removeRecord(record);
                 return;
             }
@@ -145,10 +145,8 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
         }
     }
     settings.superGrab = cd && cd->superGrab();
-    if (pages.wav) {
-        for (const QString &path : pages.wav->paths())
-            settings.wavQueue.push_back(path.toStdString());
-    }
+    if (pages.wav)
+        settings.wavQueue = pages.wav->filePaths();
     return settings;
 }
 

@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "cd/ui/cdPage.h"
+#include "cddb/cddbJobs.h"
 #include "cddb/ui/cddbPage.h"
 #include "resources/dialogs.h"
 #include "tools/toolLists.h"
@@ -53,7 +54,7 @@ std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs 
     auto settings = [cddbPage] { return *cddbPage ? cddbSettingsOf(**cddbPage) : CddbSettings{}; };
     return [&jobs, &tools, cddbPage, settings](int dialogId, QWidget *parent) {
         PageDialog *page = loadPage(dialogId, parent, tools, &jobs, settings);
-        if (dialogId == 400)
+        if (page && dialogId == 400)
             *cddbPage = page;
         return page;
     };

@@ -1,12 +1,13 @@
 #include "cd/cdDrive.h"
 
-#include "core/report.h"
 #include "cd/cdioLog.h"
+#include "core/report.h"
 
 #include <cdio/cdio.h>
 // After cdio.h, which it needs.
 #include <cdio/audio.h>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 // libcdio answers a drive operation with a driver_return_code_t, negative on
@@ -19,15 +20,19 @@ constexpr std::uint32_t kBytesPerFrame = 2352;
 constexpr std::uint8_t kDataControl = 0x40;
 constexpr std::uint8_t kFourChannelControl = 0x80;
 
+// Each code is followed by the system's or libcdio's own words for it.
 void reportOpenFailure(int code)
 {
-    showError("CD-ROM open failed with return code %d", code);
+    showError("CD-ROM open failed with return code %d (%s)", code, std::strerror(code));
 }
 
-void reportControlFailure(int driverCode)
+void reportControlFailure(driver_return_code_t driverCode)
 {
-    showError("CD-ROM control failed with return code 0x%x", unsigned(driverCode < 0 ? -driverCode : driverCode));
+    showError("CD-ROM control failed with return code 0x%x (%s)", unsigned(driverCode < 0 ? -driverCode : driverCode),
+              cdio_driver_errmsg(driverCode));
 }
+
+driver_return_code_t stopCode(const DiscToc &toc);
 
 // What the track information control of a drive gives: the start and the
 // control byte.
@@ -196,10 +201,19 @@ bool playTrack(DiscToc &toc, std::uint8_t track)
     return true;
 }
 
-bool stopAudio(DiscToc &toc)
+namespace {
+
+driver_return_code_t stopCode(const DiscToc &toc)
 {
     CdIo_t *cdio = openHandle(toc);
-    const driver_return_code_t result = cdio ? cdio_audio_stop(cdio) : DRIVER_OP_UNINIT;
+    return cdio ? cdio_audio_stop(cdio) : DRIVER_OP_UNINIT;
+}
+
+} // namespace
+
+bool stopAudio(DiscToc &toc)
+{
+    const driver_return_code_t result = stopCode(toc);
     if (result != DRIVER_OP_SUCCESS) {
         reportControlFailure(result);
         return false;
@@ -214,7 +228,7 @@ bool closeDrive(DiscToc &toc)
     const bool wasOpen = toc.openFlag && toc.deviceHandle;
     releaseHandle(toc);
     if (!wasOpen) {
-        showError("CD-ROM close failed with return code %d", EBADF);
+        showError("CD-ROM close failed with return code %d (%s)", EBADF, std::strerror(EBADF));
         return false;
     }
     return true;
@@ -249,9 +263,14 @@ void playTrackOnDrive(std::string_view driveBoxText, std::uint8_t track)
     DiscToc toc;
     clearDiscToc(toc);
     if (openDrive(toc, driveNameFromBox(driveBoxText))) {
-        stopAudio(toc);
+        const driver_return_code_t stopped = stopCode(toc);
+        if (stopped != DRIVER_OP_SUCCESS)
+            reportControlFailure(stopped);
         readDiskInfo(toc);
-        playTrack(toc, track);
+        // A drive or image that has no audio control at all (an image) would
+        // fail the play for the same reason: one click, one error.
+        if (stopped != DRIVER_OP_UNSUPPORTED)
+            playTrack(toc, track);
         closeDrive(toc);
     }
     destroyDiscToc(toc);

@@ -1,9 +1,9 @@
 #include "cddb/cddbConnection.h"
 
-#include "core/report.h"
 #include "cd/discToc.h"
 #include "cddb/cddbProtocol.h"
 #include "cddb/discId.h"
+#include "core/report.h"
 
 #include <cstring>
 #include <string>
@@ -14,7 +14,8 @@ namespace {
 constexpr std::size_t kReplySize = 512;
 constexpr std::size_t kProtoReplySize = 128;
 constexpr std::size_t kSiteLineSize = 1024;
-constexpr int kFirstLevel = 4;
+// Level 6 speaks UTF-8, 5 adds DYEAR and DGENRE to the records.
+constexpr int kFirstLevel = 6;
 
 // Shows what a judgement asks for, with the server's text as an argument,
 // never as the format; the judgement's result.
@@ -64,6 +65,52 @@ void CddbConnection::copyHttpState()
     connected = transport.connected;
     socketError = transport.socketError;
     resolverError = transport.resolverError;
+    timedOut = transport.timedOut;
+}
+
+char *CddbConnection::exchange(const std::string &command, char *line, std::size_t size)
+{
+    for (;;) {
+        if (sendText(*this, command) < 1)
+            return nullptr;
+        if (!readWholeLine(line, size))
+            return nullptr;
+        // Over HTTP the level travels with every request: a server that
+        // refuses it is asked the same again one level lower.
+        if (!http || !cddb::refusesLevel(line) || protocolLevel <= 1)
+            return line;
+        --protocolLevel;
+    }
+}
+
+CddbConnection::DataLine CddbConnection::readLongDataLine(std::string &line, std::size_t room)
+{
+    line.clear();
+    if (!inMultiLine)
+        return DataLine::End;
+    char piece[kReplySize];
+    for (;;) {
+        const char *got = readReplyLine(piece, sizeof piece);
+        if (!got || got[0] == '\0') {
+            // A failed receive, or the server gone: what came of the line
+            // is the last of the list, which ends incomplete.
+            inMultiLine = 0;
+            if (line.empty())
+                return DataLine::End;
+            break;
+        }
+        line += got;
+        if (line.size() > room)
+            return DataLine::TooLong;
+        if (line.back() == '\n')
+            break;
+    }
+    if (line.front() == '.') {
+        inMultiLine = 0;
+        listEnded_ = true;
+        return DataLine::End;
+    }
+    return DataLine::Line;
 }
 
 int CddbConnection::sendCommand(const char *command, std::size_t length)
@@ -121,13 +168,6 @@ char *CddbConnection::readDataLine(char *buffer, std::size_t size)
     return line;
 }
 
-void CddbConnection::drainList()
-{
-    char line[kSiteLineSize];
-    while (readDataLine(line, sizeof line)) {
-    }
-}
-
 int CddbConnection::classifyReply(const char *line)
 {
     return reported(line, cddb::classifyReply(line), protocolLevel);
@@ -147,11 +187,11 @@ int CddbConnection::readBanner()
 int CddbConnection::negotiateProtocol()
 {
     protocolLevel = kFirstLevel;
+    if (http)
+        return 1; // the level goes with every request ("proto=")
     for (;;) {
-        if (sendText(*this, cddb::protoCommand(protocolLevel)) < 1)
-            return 0;
         char line[kProtoReplySize];
-        if (!readWholeLine(line, sizeof line))
+        if (!exchange(cddb::protoCommand(protocolLevel), line, sizeof line))
             return 0;
         // Level 1 is the lowest there is: a server refusing it too is left
         // at 1, and the commands that follow tell whether it talks at all.
@@ -165,17 +205,16 @@ int CddbConnection::hello(const char *user, const char *host)
 {
     inMultiLine = 0;
     if (http) {
-        // Over HTTP the hello travels with every request.
+        // Over HTTP the hello and the level travel with every request: no
+        // request is made here.
         helloUser = user ? user : "";
         helloHost = host ? host : "";
         return negotiateProtocol();
     }
     if (!negotiateProtocol())
         return 0;
-    if (sendText(*this, cddb::helloCommand(user ? user : "", host ? host : "")) < 1)
-        return 0;
     char line[kReplySize];
-    if (!readWholeLine(line, sizeof line))
+    if (!exchange(cddb::helloCommand(user ? user : "", host ? host : ""), line, sizeof line))
         return 0;
     return reported(line, cddb::judgeHello(line), protocolLevel);
 }
@@ -186,10 +225,8 @@ int CddbConnection::query(const DiscToc &toc, CddbMatch &match)
     std::vector<std::uint32_t> offsets;
     for (int i = 0; i < toc.trackCount(); ++i)
         offsets.push_back(trackFrameOffset(toc, i));
-    if (sendText(*this, cddb::queryCommand(computeDiscId(toc), offsets, discLengthSeconds(toc))) < 1)
-        return 0;
     char line[kReplySize];
-    if (!readWholeLine(line, sizeof line))
+    if (!exchange(cddb::queryCommand(computeDiscId(toc), offsets, discTotalSeconds(toc)), line, sizeof line))
         return 0;
     const cddb::Verdict verdict = cddb::judgeQuery(line);
     if (cddb::replyDigit(line, 0) == '2' && cddb::replyDigit(line, 2) == '0' && !verdict.listFollows)
@@ -213,10 +250,8 @@ int CddbConnection::readMatchLine(CddbMatch &match)
 int CddbConnection::readDisc(const char *category, std::uint32_t discId)
 {
     inMultiLine = 0;
-    if (sendText(*this, cddb::readCommand(category ? category : "", discId)) < 1)
-        return 0;
     char line[kReplySize];
-    if (!readWholeLine(line, sizeof line))
+    if (!exchange(cddb::readCommand(category ? category : "", discId), line, sizeof line))
         return 0;
     const cddb::ReadVerdict verdict = cddb::judgeRead(line);
     if (verdict.clearsDisc)
@@ -226,13 +261,30 @@ int CddbConnection::readDisc(const char *category, std::uint32_t discId)
 
     inMultiLine = 1;
     listEnded_ = false;
-    char recordLine[kReplySize];
-    while (readDataLine(recordLine, sizeof recordLine))
-        cddb::addRecordLine(recordLine, protocolLevel, disc);
+    cddb::RecordReader record(protocolLevel);
+    std::string recordLine;
+    bool tooLarge = false;
+    for (;;) {
+        const DataLine got = readLongDataLine(recordLine, cddb::kMaxRecordBytes);
+        if (got == DataLine::End)
+            break;
+        if (got == DataLine::TooLong || !record.addLine(recordLine)) {
+            tooLarge = true;
+            break;
+        }
+    }
+    disc = record.disc();
+    if (tooLarge) {
+        // The rest is not read: this server is done with.
+        inMultiLine = 0;
+        closeTransport();
+        showError("CDDB Error: Record larger than 1 MiB");
+        return 0;
+    }
     if (listEnded_)
         return 1;
-    // A failed receive has been reported (or was a cancel); a server that
-    // hung up half-way has not.
+    // A failed receive has been reported (or was a cancel or a timeout); a
+    // server that hung up half-way has not.
     if (socketError == 0)
         showError("CDDB Error: Incomplete reply");
     return 0;
@@ -241,10 +293,8 @@ int CddbConnection::readDisc(const char *category, std::uint32_t discId)
 int CddbConnection::requestSites()
 {
     inMultiLine = 0;
-    if (sendText(*this, "sites\n") < 1)
-        return 0;
     char line[kReplySize];
-    if (!readWholeLine(line, sizeof line))
+    if (!exchange("sites\n", line, sizeof line))
         return 0;
     const cddb::Verdict verdict = cddb::judgeSites(line);
     if (verdict.listFollows) {
@@ -260,14 +310,8 @@ int CddbConnection::readSiteLine(FixedText<512> &entry)
     while (readDataLine(line, sizeof line)) {
         std::string text;
         const int result = cddb::parseSiteLine(line, protocolLevel, text);
-        if (result < 0)
-            continue; // no entry that fits: the next site
-        if (result == 0) {
-            // A site of another kind ends the list; its rest is read so the
-            // next reply starts where it should.
-            drainList();
-            return 0;
-        }
+        if (result <= 0)
+            continue; // no server for the lists: the next site
         entry = text;
         return result;
     }

@@ -72,7 +72,10 @@ struct CddbConnection final : TcpConnection {
     int classifyReply(const char *line);
 
     int readBanner();
-    int negotiateProtocol(); // from level 4 down while the server refuses one
+    // Directly: "proto 6", then one level lower while the server refuses
+    // one, never below 1. Over HTTP the level (6 to start with) goes with
+    // every request, and a refused one is lowered there.
+    int negotiateProtocol();
     int hello(const char *user, const char *host);
     // 1 exact match (match filled), 2 a list of matches follows (readMatchLine),
     // -1 no match, 0 failure.
@@ -86,8 +89,8 @@ struct CddbConnection final : TcpConnection {
     // reply, 0 otherwise.
     int requestSites();
     // The next site as a server list entry: 1 "host:port" (CDDB protocol),
-    // 2 "http://host:port/path" (HTTP), 0 at the end of the list or for a
-    // site of another protocol.
+    // 2 "http://host:port/path" (HTTP), 0 at the end of the list. Sites of
+    // other protocols and ones with a bad host or port are passed over.
     int readSiteLine(FixedText<512> &entry);
     void clearDiscInfo();
 
@@ -99,7 +102,7 @@ struct CddbConnection final : TcpConnection {
 
     DiscInfo disc;                           // the record of the last successful readDisc
     int inMultiLine = 0;                     // 1 while the lines of a multi-line reply are still to be read
-    int protocolLevel = 0;                   // 0 until negotiateProtocol, then 4 or lower
+    int protocolLevel = 0;                   // 0 until negotiateProtocol, then 6 or lower
     std::unique_ptr<CddbHttpTransport> http; // none for a direct connection
     std::string scriptPath;                  // through HTTP: the server's CDDB script, "/~cddb/cddb.cgi"
     std::string helloUser;                   // through HTTP: sent with each request
@@ -110,7 +113,13 @@ private:
     // One whole reply line: the rest of a line longer than the buffer is
     // read and dropped, so it is never taken for the next line.
     char *readWholeLine(char *buffer, std::size_t size);
-    void drainList();
+    // Sends command and reads the first line of its reply; nullptr when
+    // either failed.
+    char *exchange(const std::string &command, char *line, std::size_t size);
+    enum class DataLine { Line, End, TooLong };
+    // The next line of a multi-line reply in whole, however many pieces of
+    // the reply buffer it takes; TooLong past room bytes.
+    DataLine readLongDataLine(std::string &line, std::size_t room);
 
     bool listEnded_ = false; // the last multi-line reply ended with its "." line
 };

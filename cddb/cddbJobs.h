@@ -41,8 +41,12 @@ signals:
     // True while a job runs: Cancel is enabled exactly then.
     void busyChanged(bool busy);
     // The lookup found several close matches and waits until choice is
-    // fulfilled. A choice nobody takes up counts as none.
+    // fulfilled. A choice nobody takes up counts as none. Never emitted
+    // after a cancel of the job.
     void matchChoiceRequested(const std::vector<CddbMatch> &matches, const MatchPromise &choice);
+    // Cancel came while the choice was open: the lookup no longer waits for
+    // it, and the dialog that offers it is to close.
+    void matchChoiceWithdrawn();
 };
 
 Q_DECLARE_METATYPE(RefreshRequest)

@@ -8,13 +8,18 @@ namespace {
 
 using namespace cddb;
 
-// The close matches of a query, up to the end of the list.
+// A server may list matches for ever; the dialog shows this many at most.
+constexpr std::size_t kMaxMatches = 1000;
+
+// The close matches of a query, up to the end of the list: the first
+// kMaxMatches kept, the rest read and dropped.
 std::vector<CddbMatch> readMatches(CddbConnection &connection)
 {
     std::vector<CddbMatch> matches;
     CddbMatch match;
     while (connection.readMatchLine(match) == 1)
-        matches.push_back(match);
+        if (matches.size() < kMaxMatches)
+            matches.push_back(match);
     return matches;
 }
 
@@ -32,12 +37,17 @@ Outcome askServer(CddbConnection &connection, const ChosenServer &server, const 
     switch (connection.query(toc, match)) {
     case 1:
         break;
-    case 2:
-        match = chooseMatch ? chooseMatch(readMatches(connection)) : CddbMatch{};
+    case 2: {
+        const std::vector<CddbMatch> matches = readMatches(connection);
+        // Cancelled while the list came: nobody is asked to choose.
+        if (connection.cancelled())
+            return Outcome::Cancelled;
+        match = chooseMatch ? chooseMatch(matches) : CddbMatch{};
         // A cancel while the user chose ends the lookup, whatever was picked.
         if (connection.cancelled())
             return Outcome::Cancelled;
         break;
+    }
     case -1:
         return Outcome::NextServer;
     default:

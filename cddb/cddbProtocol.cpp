@@ -14,8 +14,7 @@ namespace {
 
 constexpr std::size_t kCategoryWidth = 19; // CddbMatch::category without its NUL
 constexpr std::size_t kMatchTitleWidth = 79;
-constexpr std::size_t kKeyWidth = 15;    // record keys
-constexpr std::size_t kValueWidth = 511; // record values, DTITLE pieces
+constexpr std::size_t kKeyWidth = 15; // record keys
 constexpr std::size_t kSiteWidth = 511;
 constexpr std::size_t kSiteProtocolWidth = 7;
 constexpr std::size_t kEntryWidth = 511; // a server list entry
@@ -165,14 +164,6 @@ std::size_t utf8CharLength(std::string_view text)
     if (codePoint < min || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return 0;
     return length;
-}
-
-void addPiece(std::optional<std::string> &field, const std::string &piece)
-{
-    if (!field)
-        field = piece;
-    else
-        *field += ' ' + piece;
 }
 
 std::string lowered(std::string_view text)
@@ -355,7 +346,7 @@ std::string queryCommand(std::uint32_t discId, const std::vector<std::uint32_t> 
 {
     // No fixed buffer: a disc of 99 tracks needs some 800 bytes.
     char head[48];
-    std::snprintf(head, sizeof head, "cddb query %x %zu ", unsigned(discId), frameOffsets.size());
+    std::snprintf(head, sizeof head, "cddb query %08x %zu ", unsigned(discId), frameOffsets.size());
     std::string command = head;
     for (const std::uint32_t offset : frameOffsets)
         command += std::to_string(offset) + ' ';
@@ -371,14 +362,14 @@ std::string readCommand(std::string_view category, std::uint32_t discId)
     while (end < category.size() && static_cast<unsigned char>(category[end]) > ' ' && category[end] != 0x7F)
         ++end;
     char id[16];
-    std::snprintf(id, sizeof id, "%x", unsigned(discId));
+    std::snprintf(id, sizeof id, "%08x", unsigned(discId));
     return "cddb read " + std::string(category.substr(0, end)) + ' ' + id + '\n';
 }
 
 std::string helloCommand(std::string_view user, std::string_view host)
 {
-    return "cddb hello " + std::string(user) + ' ' + std::string(host) + ' ' + version::kCddbClientName + ' ' +
-           version::kCddbClient + '\n';
+    return "cddb hello " + std::string(user) + ' ' + std::string(host) + ' ' + version::kName + ' ' + version::kNumber +
+           '\n';
 }
 
 std::string protoCommand(int level)
@@ -407,40 +398,124 @@ CddbMatch parseMatch(std::string_view text, int protocolLevel)
 
 // DTITLE=Artist / Title
 // TTITLE0=First
-// TTITLE0=Part
-void addRecordLine(std::string_view line, int protocolLevel, DiscInfo &disc)
+// TTITLE0= Part
+// DYEAR=2001
+// DGENRE=Progressive Rock
+bool RecordReader::addLine(std::string_view line)
 {
-    std::string text(line);
-    stripComment(text);
-    Scanner scan(text);
-    const auto key = scan.upTo("=", kKeyWidth);
-    // A line without "=" right after its key holds no value.
-    if (!key || !scan.literal('='))
-        return;
-    const std::string value = decodeText(scan.upTo("\r\n", kValueWidth).value_or(std::string_view()), protocolLevel);
-    const std::string name = lowered(*key);
+    size_ += line.size();
+    if (size_ > kMaxRecordBytes)
+        return false;
+    line = withoutLineEnd(line);
+    // Only a line that starts with "#" is a comment: "#" in a value is text.
+    if (line.empty() || line.front() == '#')
+        return true;
+    const std::size_t equals = line.find('=');
+    // A key is short; a line without "=" holds no value.
+    if (equals == std::string_view::npos || equals == 0 || equals > kKeyWidth)
+        return true;
+    const std::string name = lowered(line.substr(0, equals));
+    const std::string_view value = line.substr(equals + 1);
 
     if (name == "dtitle") {
-        const std::size_t slash = value.find('/');
-        std::string artist = value.substr(0, slash);
-        std::string title = slash == std::string::npos ? std::string() : value.substr(slash + 1);
-        if (title.empty())
-            title = artist;
-        trimAndUnquote(artist);
-        trimAndUnquote(title);
-        addPiece(disc.artist, artist);
-        addPiece(disc.title, title);
+        append(discTitle_, value);
     } else if (name == "extd") {
-        addPiece(disc.extendedData, value);
+        append(extendedData_, value);
+    } else if (name == "dyear") {
+        append(year_, value);
+    } else if (name == "dgenre") {
+        append(genre_, value);
     } else if (name.starts_with("ttitle")) {
         const int n = keyNumber(name, "ttitle");
-        if (n >= 0 && std::size_t(n) < disc.tracks.size())
-            addPiece(disc.tracks[std::size_t(n)].title, value);
+        if (n >= 0 && std::size_t(n) < titles_.size())
+            append(titles_[std::size_t(n)], value);
     } else if (name.starts_with("extt")) {
         const int n = keyNumber(name, "extt");
-        if (n >= 0 && std::size_t(n) < disc.tracks.size())
-            addPiece(disc.tracks[std::size_t(n)].extendedData, value);
+        if (n >= 0 && std::size_t(n) < extendedTitles_.size())
+            append(extendedTitles_[std::size_t(n)], value);
     }
+    return true;
+}
+
+void RecordReader::append(Field &field, std::string_view value)
+{
+    field.seen = true;
+    if (field.raw.size() < kMaxFieldBytes)
+        field.raw.append(value.substr(0, kMaxFieldBytes - field.raw.size()));
+}
+
+std::optional<std::string> RecordReader::text(const Field &field) const
+{
+    if (!field.seen)
+        return std::nullopt;
+    // Decoded once whole: a character may be split between two lines.
+    return cutUtf8(decodeText(field.raw, level_), kMaxFieldBytes);
+}
+
+DiscInfo RecordReader::disc() const
+{
+    DiscInfo disc;
+    if (const std::optional<std::string> whole = text(discTitle_)) {
+        // "Artist / Title"; a "/" without blanks belongs to the name (AC/DC).
+        const std::size_t split = whole->find(" / ");
+        std::string artist = whole->substr(0, split);
+        std::string title = split == std::string::npos ? std::string() : whole->substr(split + 3);
+        trimAndUnquote(artist);
+        trimAndUnquote(title);
+        if (title.empty())
+            title = artist;
+        disc.artist = artist;
+        disc.title = title;
+    }
+    disc.extendedData = text(extendedData_);
+    // A year or genre of blanks says nothing.
+    const auto word = [this](const Field &field) -> std::optional<std::string> {
+        std::optional<std::string> value = text(field);
+        if (value)
+            trimAndUnquote(*value);
+        return value && !value->empty() ? value : std::nullopt;
+    };
+    disc.year = word(year_);
+    disc.genre = word(genre_);
+    for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+        disc.tracks[i].title = text(titles_[i]);
+        disc.tracks[i].extendedData = text(extendedTitles_[i]);
+    }
+    return disc;
+}
+
+// A host name (labels of letters, digits and "-", joined by ".") or a
+// dotted IPv4 address: nothing a server list entry or a request could not
+// carry.
+bool isHostName(std::string_view host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        std::size_t end = host.find('.', start);
+        if (end == std::string_view::npos)
+            end = host.size();
+        const std::string_view label = host.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (const char c : label)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A script path: from "/" on, without blanks or control characters.
+bool isScriptPath(std::string_view path)
+{
+    if (path.empty() || path.front() != '/')
+        return false;
+    for (const char c : path)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F)
+            return false;
+    return true;
 }
 
 // level 3 and up: cddb.example.org cddbp 8880 - N000.00 W000.00 Example cddbp server
@@ -458,20 +533,19 @@ int parseSiteLine(std::string_view line, int protocolLevel, std::string &entry)
         protocol = *word;
     }
     const auto port = scan.decimal();
-    if (!site || !port)
+    if (!site || !port || *port < 1 || *port > 65535 || !isHostName(*site))
         return -1;
     const std::string_view path = scan.word(kSiteWidth).value_or(std::string_view());
 
     int result = 0;
     if (protocolLevel <= 2 || protocol.find("cddb") != std::string_view::npos) {
-        entry = decodeText(*site, protocolLevel) + ':' + std::to_string(*port);
+        entry = std::string(*site) + ':' + std::to_string(*port);
         result = 1;
-    } else if (protocol.find("http") != std::string_view::npos) {
-        entry = "http://" + decodeText(*site, protocolLevel) + ':' + std::to_string(*port) +
-                decodeText(path, protocolLevel);
+    } else if (protocol.find("http") != std::string_view::npos && isScriptPath(path)) {
+        entry = "http://" + std::string(*site) + ':' + std::to_string(*port) + decodeText(path, protocolLevel);
         result = 2;
     } else {
-        return 0;
+        return -1; // ftp and the like: not a server for these lists
     }
     // A cut entry would name another server.
     if (entry.size() > kEntryWidth) {

@@ -2,7 +2,9 @@
 
 #include "cddb/discInfo.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +54,8 @@ ReadVerdict judgeRead(std::string_view line);
 // result 2 with listFollows: the site list comes; 0 without a message: none.
 Verdict judgeSites(std::string_view line);
 
-// "cddb query <id> <count> <offsets...> <seconds>\n", id in lower-case hex.
+// "cddb query <id> <count> <offsets...> <seconds>\n", the id as eight
+// lower-case hexadecimal digits, seconds the disc's total length.
 std::string queryCommand(std::uint32_t discId, const std::vector<std::uint32_t> &frameOffsets, unsigned lengthSeconds);
 std::string readCommand(std::string_view category, std::uint32_t discId);
 std::string helloCommand(std::string_view user, std::string_view host);
@@ -62,12 +65,45 @@ std::string protoCommand(int level);
 // fields the text does not give stay empty.
 CddbMatch parseMatch(std::string_view text, int protocolLevel);
 
-// Adds one line of a disc record (KEY=value) to disc.
-void addRecordLine(std::string_view line, int protocolLevel, DiscInfo &disc);
+// What a record may hold: a field (all lines of one key together) keeps at
+// most kMaxFieldBytes, a whole record (every byte of its lines) may have at
+// most kMaxRecordBytes.
+inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
+inline constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
+
+// Collects the lines of one xmcd record ("KEY=value"). A line starting with
+// "#" is a comment; a value is everything after the first "=", kept whole;
+// the lines of one key are joined as they stand. DTITLE is split into
+// artist and title at its first " / " once it is whole.
+class RecordReader final {
+public:
+    explicit RecordReader(int protocolLevel) : level_(protocolLevel) {}
+
+    // Adds one line (line end included or not). False once the record has
+    // grown past kMaxRecordBytes: the rest is not taken.
+    bool addLine(std::string_view line);
+
+    // The record as read so far, in UTF-8.
+    DiscInfo disc() const;
+
+private:
+    struct Field {
+        std::string raw;
+        bool seen = false;
+    };
+    static void append(Field &field, std::string_view value);
+    std::optional<std::string> text(const Field &field) const;
+
+    int level_;
+    std::size_t size_ = 0;
+    Field discTitle_, extendedData_, year_, genre_;
+    std::array<Field, 256> titles_, extendedTitles_;
+};
 
 // One line of a site list as a server list entry (at most 511 bytes).
 // Result 1 CDDB protocol ("host:port"), 2 HTTP ("http://host:port/path"),
-// 0 another protocol, -1 a line that makes no entry that fits (skip it).
+// -1 a line to skip: another protocol, a host that is no host name or
+// address, a port outside 1-65535, or an entry that does not fit.
 int parseSiteLine(std::string_view line, int protocolLevel, std::string &entry);
 
 } // namespace cddb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct CddbSettings {
     std::string fallbackFormat = cddb::kDefaultFallbackFormat; // file names without one
     bool useMusicBrainz = false;                               // "Use ~MusicBrainz": ask it before the CDDB servers
     std::string musicBrainzServer = cddb::kDefaultMusicBrainzServer; // "MusicBrainz ser~ver"
+
+    // Not on the page: how long one step may wait for a server, and whether
+    // the exchanges are traced on standard output (--trace, QUENDRIL_TRACE=1).
+    std::chrono::milliseconds stepTimeout{30000};
+    bool trace = false;
 
     friend bool operator==(const CddbSettings &, const CddbSettings &) = default;
 };

@@ -51,3 +51,9 @@ std::uint32_t trackFrameOffset(const DiscToc &toc, int index)
     const RedBookAddress &start = toc.trackTable[std::size_t(index)].start;
     return start.frame + 75u * start.second + 4500u * start.minute;
 }
+
+unsigned discTotalSeconds(const DiscToc &toc)
+{
+    const RedBookAddress &leadOut = toc.leadOut;
+    return (leadOut.frame + 75u * leadOut.second + 4500u * leadOut.minute) / 75u;
+}

@@ -16,6 +16,10 @@ std::uint32_t computeDiscId(const DiscToc &toc);
 // value in bits 8 to 23 of the id. 0 for a disc without tracks.
 std::uint16_t discLengthSeconds(const DiscToc &toc);
 
+// The disc's total length in seconds, as the query sends it and servers
+// keep it ("Disc length" of a record): the lead-out's frame offset / 75.
+unsigned discTotalSeconds(const DiscToc &toc);
+
 // frame + 75 * second + 4500 * minute of the start of table entry index
 // (counted from 0); 0 for an index outside the table.
 std::uint32_t trackFrameOffset(const DiscToc &toc, int index);

@@ -16,9 +16,11 @@ struct DiscInfo {
         std::optional<std::string> extendedData; // EXTTn
     };
 
-    std::optional<std::string> artist;       // DTITLE before "/"
-    std::optional<std::string> title;        // DTITLE after "/"
+    std::optional<std::string> artist;       // DTITLE before " / "
+    std::optional<std::string> title;        // DTITLE after " / "
     std::optional<std::string> extendedData; // EXTD
+    std::optional<std::string> year;         // DYEAR (servers send it from protocol level 5)
+    std::optional<std::string> genre;        // DGENRE (from level 5)
     std::array<Track, 256> tracks;           // indexed by the key's number: TTITLE0 is entry 0
 };
 

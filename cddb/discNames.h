@@ -41,6 +41,9 @@ struct DiscNames {
     // them, and the tracks take them from there).
     std::optional<std::string> comment;
     std::optional<std::string> category;
+    // The tags' genre when the source names one apart from its category
+    // (a CDDB record's DGENRE); none: the category is the genre.
+    std::optional<std::string> genre;
     int discNumber = 0; // of the release's media, from 1; 0 when the release has one medium (or it is not known)
     int discCount = 0;  // media of the release when it has several, else 0
     // MusicBrainz ids; empty for the other sources.
@@ -59,9 +62,10 @@ struct DiscNames {
     friend bool operator==(const DiscNames &, const DiscNames &) = default;
 };
 
-// A CDDB record and the match it was read by: DTITLE's two halves, EXTD as
-// the comment, the category, TTITLEn and EXTTn of track n (a text the record
-// does not mention is empty).
+// A CDDB record and the match it was read by: DTITLE's two halves, DYEAR,
+// EXTD as the comment, the category, DGENRE (when the record has it),
+// TTITLEn and EXTTn of track n (a text the record does not mention is
+// empty).
 DiscNames discNamesOf(const DiscInfo &disc, const CddbMatch &match, const std::string &server = {});
 
 // A MusicBrainz release of the disc of toc: the album, its artist, the year,

@@ -163,10 +163,20 @@ int HttpConnection::open(const char *serverUrl, const char *proxyUrl)
             showError("HTTP Error: Invalid Proxy URL: %s", proxyUrl);
             return 0;
         }
-        return connect(proxy->host.c_str(), proxy->port);
+        peerHost_ = proxy->host;
+        peerPort_ = proxy->port;
+    } else {
+        viaProxy = 0;
+        peerHost_ = host;
+        peerPort_ = port;
     }
-    viaProxy = 0;
-    return connect(host.c_str(), port);
+    reopen_ = false;
+    return connect(peerHost_.c_str(), peerPort_);
+}
+
+std::string HttpConnection::hostHeader() const
+{
+    return port == 80 ? host : host + ":" + std::to_string(port);
 }
 
 std::string HttpConnection::buildTarget(const char *path) const
@@ -215,7 +225,14 @@ int HttpConnection::sendRequest(const char *method, const char *target, int mode
 int HttpConnection::get(int mode, const char *path)
 {
     const std::string target = buildTarget(path);
-    if (!sendRequest("GET", target.c_str(), mode, host.c_str(), version::kUserAgent))
+    // A connection the other side has given up is not used again, nor one
+    // with the rest of the last body still on it.
+    if (!peerHost_.empty() && (reopen_ || bodyRemaining != 0 || peerClosed())) {
+        reopen_ = false;
+        if (!connect(peerHost_.c_str(), peerPort_))
+            return -1;
+    }
+    if (!sendRequest("GET", target.c_str(), mode, hostHeader().c_str(), version::userAgent().c_str()))
         return -1;
 
     for (int interim = 0; interim <= kMaxInterimResponses; ++interim) {
@@ -232,18 +249,24 @@ int HttpConnection::get(int mode, const char *path)
         }
 
         statusCode = versionMajor = versionMinor = bodyRemaining = contentLength = 0;
-        connectionClose = chunked = false;
+        connectionClose = keepAlive = chunked = false;
         char reason[kLineSize] = {};
         std::sscanf(line, "HTTP/%d.%d %d %511[^\r\n]\r\n", &versionMajor, &versionMinor, &statusCode, reason);
 
-        if (!readHeaders())
-            bodyRemaining = 0;
-        else if (chunked)
+        lengthGiven_ = false;
+        readHeaders();
+        // HTTP/1.0 keeps a connection only when it says so; without a length
+        // its body runs until the server closes.
+        const bool closes = connectionClose || (versionMajor == 1 && versionMinor == 0 && !keepAlive);
+        if (chunked)
             bodyRemaining = -1;
-        else if (contentLength != 0)
+        else if (lengthGiven_)
             bodyRemaining = contentLength;
-        else if (connectionClose)
+        else if (closes)
             bodyRemaining = -1;
+        else
+            bodyRemaining = 0;
+        reopen_ = closes;
 
         if (statusCode / 100 == 1 && statusCode >= 100)
             continue;
@@ -316,6 +339,8 @@ int HttpConnection::readHeaders()
             if (!strcasecmp(value, "close")) {
                 result = 1;
                 connectionClose = true;
+            } else if (!strcasecmp(value, "keep-alive")) {
+                keepAlive = true;
             }
         } else if (!strcasecmp(name, "Transfer-Encoding")) {
             if (!strcasecmp(value, "chunked")) {
@@ -332,6 +357,7 @@ int HttpConnection::readHeaders()
             retryAfter = value;
         } else if (!strcasecmp(name, "Content-Length")) {
             result = 1;
+            lengthGiven_ = true;
             // A length that is no count of bytes announces no body.
             errno = 0;
             char *end = nullptr;
@@ -405,8 +431,8 @@ int HttpConnection::sendCommand(const CddbConnection &conversation, const char *
     text.pop_back();
     appendEncoded(url, kRequestUrlSize, text.c_str());
     append(url, kRequestUrlSize, "&hello=");
-    const std::string hello = conversation.helloUser + " " + conversation.helloHost + " " + version::kCddbClientName +
-                              " " + version::kCddbClient;
+    const std::string hello =
+        conversation.helloUser + " " + conversation.helloHost + " " + version::kName + " " + version::kNumber;
     appendEncoded(url, kRequestUrlSize, hello.c_str());
     append(url, kRequestUrlSize, ("&proto=" + std::to_string(conversation.protocolLevel)).c_str());
 
@@ -420,6 +446,8 @@ std::unique_ptr<CddbHttpTransport> openHttpTransport(const CddbConnection &owner
 {
     auto http = std::make_unique<HttpConnection>();
     http->followCancel(owner);
+    http->stepTimeout = owner.stepTimeout;
+    http->trace = owner.trace;
     http->open(serverUrl, proxyUrl);
     return http;
 }

@@ -11,8 +11,10 @@
 
 // CDDB over HTTP/1.1: every protocol command travels as the query of a GET
 // request to the server's CDDB script, and the reply lines come back as the
-// response body. One connection per server, kept alive for all its commands
-// and never reopened; redirects and authentication challenges are only
+// response body. One connection per server, kept alive for its commands as
+// long as the server (or the proxy) keeps it: when it has closed it, said
+// "Connection: close" or answered HTTP/1.0 without keep-alive, the next
+// request opens a new one. Redirects and authentication challenges are only
 // reported ("HTTP Error: ..."), never followed or answered.
 //
 // The status line, the headers and the body are read one byte per receive,
@@ -39,10 +41,12 @@ public:
     // fields of the previous response first. 1 when everything was sent.
     int sendRequest(const char *method, const char *target, int mode, const char *hostValue, const char *userAgent);
 
-    // GET of path (a target built by buildTarget) with Host = host and the
-    // program's User-Agent; reads the status line and the headers, sets how
-    // the body is delimited and reports a status other than 2xx. The status
-    // code, or -1 when the request could not be sent or no line came back.
+    // GET of path (a target built by buildTarget) with Host = host (and
+    // ":port" when the port is not 80) and the program's User-Agent, on a
+    // new connection when the last one cannot carry it; reads the status
+    // line and the headers, sets how the body is delimited and reports a
+    // status other than 2xx. The status code, or -1 when the request could
+    // not be sent or no line came back.
     int get(int mode, const char *path);
 
     // Reads header lines up to the empty line and keeps the ones the
@@ -65,6 +69,7 @@ public:
     int versionMinor = 0;
     int statusCode = 0; // 0 when the status line did not have the expected form
     bool connectionClose = false;
+    bool keepAlive = false; // the response had "Connection: keep-alive"
     bool chunked = false;
     std::optional<std::string> proxyAuthenticate;
     std::optional<std::string> wwwAuthenticate;
@@ -89,6 +94,13 @@ private:
 
     int readChunkSize();
     void handleStatus(const char *reason);
+    // The Host header's value: the host, with ":port" unless it is 80.
+    std::string hostHeader() const;
+
+    std::string peerHost_; // where the socket goes: the server, or the proxy
+    int peerPort_ = 0;
+    bool reopen_ = false;      // the last response ends the connection's use
+    bool lengthGiven_ = false; // the response had a Content-Length
 
     std::array<char, kRequestUrlSize> requestUrl_{};
 };

@@ -25,6 +25,17 @@ std::string helloField(std::string_view text, std::string_view fallback)
     return field.empty() ? std::string(fallback) : field;
 }
 
+// "30 s", "0.5 s"
+std::string secondsText(std::chrono::milliseconds timeout)
+{
+    char text[32];
+    if (timeout.count() % 1000 == 0)
+        std::snprintf(text, sizeof text, "%lld s", static_cast<long long>(timeout.count() / 1000));
+    else
+        std::snprintf(text, sizeof text, "%.1f s", double(timeout.count()) / 1000.0);
+    return text;
+}
+
 } // namespace
 
 std::vector<ChosenServer> chosenServers(const CddbSettings &settings)
@@ -107,22 +118,34 @@ std::size_t splitEmail(std::string_view text, HelloText &user, HelloText &host)
 bool askServers(const CddbSettings &settings, CancelToken &token, AfterDelivery afterDelivery, const AskServer &ask)
 {
     CddbConnection connection;
+    connection.stepTimeout = settings.stepTimeout;
+    connection.trace = settings.trace;
     token.publish(&connection);
     bool delivered = false;
+    const int firstError = report::nextErrorNumber();
     for (const ChosenServer &server : chosenServers(settings)) {
         connection.closeTransport();
+        connection.timedOut = 0; // an entry that opens nothing did not time out
+        const int serverError = report::nextErrorNumber();
         const Outcome outcome = ask(connection, server);
-        if (outcome == Outcome::Cancelled)
+        if (outcome == Outcome::Cancelled || cancelled(connection))
             break;
         if (outcome == Outcome::Delivered) {
             delivered = true;
+            // What went wrong with the servers before no longer matters.
+            if (serverError != firstError && report::nextErrorNumber() == serverError)
+                report::clearErrorLine();
             if (afterDelivery == AfterDelivery::Stop)
                 break;
+        } else if (connection.timedOut) {
+            showError("CDDB Error: %s did not answer within %s.", server.entry.c_str(),
+                      secondsText(settings.stepTimeout).c_str());
         }
     }
+    const bool wasCancelled = connection.cancelled();
     // Cancel must not reach the conversation once it is gone.
     token.clear();
-    showStatus("%s", "");
+    showStatus("%s", wasCancelled ? "CDDB lookup cancelled." : "");
     return delivered;
 }
 

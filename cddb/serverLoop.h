@@ -65,9 +65,14 @@ using AskServer = std::function<Outcome(CddbConnection &connection, const Chosen
 // The one server loop: asks each chosen server in turn over one
 // conversation, each with a fresh transport (so an entry that opens nothing
 // never talks to the one before), until a cancel, or a delivery when
-// afterDelivery says Stop. The conversation is published in token while it
-// talks, so Cancel can end it, and cleared before it goes; the status line is
-// emptied at the end. True when some server delivered.
+// afterDelivery says Stop. The conversation takes the settings' step timeout
+// and trace; a server that let a step wait past the timeout is named on the
+// error line ("CDDB Error: %s did not answer within 30 s.") and the next one
+// asked. When a server delivers, the errors of the ones before it leave the
+// error line. The conversation is published in token while it talks, so
+// Cancel can end it, and cleared before it goes; the status line is emptied
+// at the end, or says "CDDB lookup cancelled.". True when some server
+// delivered.
 bool askServers(const CddbSettings &settings, CancelToken &token, AfterDelivery afterDelivery, const AskServer &ask);
 
 // Whether a failed step failed because of Cancel.

@@ -1,12 +1,15 @@
 #include "cddb/tcpConnection.h"
 
-#include "core/report.h"
 #include "cddb/lineReader.h"
+#include "core/report.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -122,11 +125,9 @@ std::string describe(const char *text, int code)
     return text ? std::string(text) : "Unknown error " + std::to_string(code);
 }
 
-// The network trace: every byte sent and received goes to standard output.
-void trace(const char *data, std::size_t length)
+int pollTimeout(std::chrono::milliseconds timeout)
 {
-    std::fwrite(data, 1, length, stdout);
-    std::fflush(stdout);
+    return timeout.count() < 0 ? -1 : timeout.count() > INT_MAX ? INT_MAX : int(timeout.count());
 }
 
 // A name lookup on a thread of its own, so that a cancel can abandon it: the
@@ -171,6 +172,25 @@ struct NameLookup {
 };
 
 } // namespace
+
+void writeTrace(const char *data, std::size_t length)
+{
+    // A pipe nobody reads must not stop a lookup: a piece goes out only when
+    // standard output can take it now (a pipe that polls writable takes
+    // PIPE_BUF bytes without blocking), the rest is dropped.
+    std::fflush(stdout);
+    while (length > 0) {
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        if (::poll(&out, 1, 0) != 1 || (out.revents & POLLOUT) == 0)
+            return;
+        const std::size_t piece = std::min<std::size_t>(length, PIPE_BUF);
+        const ssize_t written = ::write(STDOUT_FILENO, data, piece);
+        if (written <= 0)
+            return;
+        data += written;
+        length -= std::size_t(written);
+    }
+}
 
 const char *resolverErrorText(int code)
 {
@@ -246,6 +266,7 @@ int TcpConnection::connect(const char *host, int port)
     close();
     socketError = 0;
     resolverError = 0;
+    timedOut = 0;
 
     socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket < 0) {
@@ -259,7 +280,7 @@ int TcpConnection::connect(const char *host, int port)
     if (!resolve(host ? host : "", address)) {
         if (resolverError > 0)
             showError("TCP/IP Error: %s", describe(resolverErrorText(resolverError), resolverError).c_str());
-        else if (socketError > 0 && socketError != kSocketInterrupted)
+        else if (socketError > 0 && socketError != kSocketInterrupted && !timedOut)
             showError("Socket Error: %s", describe(socketErrorText(socketError), socketError).c_str());
         else if (socketError <= 0)
             showError("Unknown error");
@@ -309,6 +330,7 @@ int TcpConnection::close()
 int TcpConnection::receive(char *buffer, std::size_t size)
 {
     socketError = 0;
+    timedOut = 0;
     ssize_t received = -1;
     int error = 0;
     for (;;) {
@@ -330,13 +352,15 @@ int TcpConnection::receive(char *buffer, std::size_t size)
     }
     if (received == 0)
         connected = 0;
-    trace(buffer, std::size_t(received));
+    if (trace)
+        writeTrace(buffer, std::size_t(received));
     return int(received);
 }
 
 int TcpConnection::send(const char *data, std::size_t length)
 {
     socketError = 0;
+    timedOut = 0;
     std::size_t sent = 0;
     bool failed = false;
     while (sent < length) {
@@ -361,7 +385,8 @@ int TcpConnection::send(const char *data, std::size_t length)
         failed = true;
         break;
     }
-    trace(data, length);
+    if (trace)
+        writeTrace(data, sent);
     return failed ? -1 : int(sent);
 }
 
@@ -392,10 +417,14 @@ int TcpConnection::waitFor(short events)
     if (socket < 0)
         return socketErrorFromErrno(EBADF);
     pollfd fds[2] = {{socket, events, 0}, {cancel_->fd(), POLLIN, 0}};
+    const auto deadline = std::chrono::steady_clock::now() + stepTimeout;
     for (;;) {
         if (cancel_->raised())
             return kSocketInterrupted;
-        if (::poll(fds, 2, -1) < 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now() + std::chrono::microseconds(999));
+        const int ready = ::poll(fds, 2, pollTimeout(std::max(left, std::chrono::milliseconds(0))));
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return socketErrorFromErrno(errno);
@@ -405,7 +434,25 @@ int TcpConnection::waitFor(short events)
         // An error or hang-up on the socket is left to the call that follows.
         if (fds[0].revents != 0)
             return 0;
+        if (ready == 0 && std::chrono::steady_clock::now() >= deadline) {
+            timedOut = 1;
+            return kSocketTimedOut;
+        }
     }
+}
+
+bool TcpConnection::peerClosed() const
+{
+    if (socket < 0 || !connected)
+        return true;
+    pollfd fd{socket, POLLIN, 0};
+    if (::poll(&fd, 1, 0) != 1)
+        return false;
+    if (fd.revents & (POLLERR | POLLHUP))
+        return true;
+    char byte = 0;
+    const ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 // Dotted-decimal text is the address itself; any other name is looked up.
@@ -434,12 +481,21 @@ int TcpConnection::resolve(const char *host, unsigned &address)
     }
 
     pollfd fds[2] = {{lookup->done, POLLIN, 0}, {cancel_->fd(), POLLIN, 0}};
+    const auto deadline = std::chrono::steady_clock::now() + stepTimeout;
     while (!lookup->finished.load()) {
         if (cancel_->raised()) {
             socketError = kSocketInterrupted;
             return 0;
         }
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            socketError = kSocketTimedOut;
+            timedOut = 1;
+            return 0;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1);
+        if (::poll(fds, 2, pollTimeout(left)) < 0 && errno != EINTR) {
             socketError = socketErrorFromErrno(errno);
             return 0;
         }
@@ -455,7 +511,7 @@ int TcpConnection::resolve(const char *host, unsigned &address)
 
 void TcpConnection::reportSocketError() const
 {
-    if (socketError == kSocketInterrupted)
+    if (socketError == kSocketInterrupted || timedOut)
         return;
     showError("Socket Error: %s", describe(socketErrorText(socketError), socketError).c_str());
 }

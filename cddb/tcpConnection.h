@@ -2,6 +2,7 @@
 
 #include "core/cancelToken.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -9,6 +10,7 @@
 // with kSocketInterrupted and is never reported.
 inline constexpr int kSocketErrorBase = 10000;
 inline constexpr int kSocketInterrupted = 10004; // EINTR
+inline constexpr int kSocketTimedOut = 10060;    // ETIMEDOUT
 inline constexpr int kSocketRefused = 10061;     // ECONNREFUSED
 inline constexpr int kSocketSystemError = 10100; // an errno without a BSD counterpart
 
@@ -31,12 +33,23 @@ int resolverErrorFromGai(int result);
 
 class CancelSignal;
 
+// How long one step (name lookup, connect, send, receive) may wait for the
+// server before it fails.
+inline constexpr std::chrono::milliseconds kDefaultStepTimeout{30000};
+
+// Writes data to standard output as the network trace, without ever
+// waiting for it: what standard output cannot take at once is dropped.
+void writeTrace(const char *data, std::size_t length);
+
 // One TCP connection of the worker: connect to a host and port, send, receive
-// and read lines, every byte traced to standard output. Every blocking step
-// (name resolution, connect, send, receive) can be abandoned by cancel() from
-// another thread: the pending call, and every later one on this connection,
-// fails with socketError 10004 at once. Failures are reported on the error
-// line here ("Socket Error: %s", "TCP/IP Error: %s"), never for 10004.
+// and read lines, every byte traced to standard output when trace is set.
+// Every blocking step (name resolution, connect, send, receive) can be
+// abandoned by cancel() from another thread: the pending call, and every
+// later one on this connection, fails with socketError 10004 at once. A step
+// that waits longer than stepTimeout fails with socketError 10060 and
+// timedOut set, unreported here: the caller names the server that did not
+// answer. Other failures are reported on the error line here ("Socket Error:
+// %s", "TCP/IP Error: %s"), never for 10004.
 //
 // The connection and the transports built on it are plain records: the
 // four state fields are read by the callers directly.
@@ -83,10 +96,19 @@ public:
     int connected = 0;     // 1 from a successful connect until close, peer close or error
     int socketError = 0;   // last socket error code; 0 = none
     int resolverError = 0; // last resolver error code; 0 = none
+    int timedOut = 0;      // 1 when the last failed step waited longer than stepTimeout
+
+    std::chrono::milliseconds stepTimeout = kDefaultStepTimeout;
+    bool trace = false; // copy every byte sent and received to standard output
+
+    // Whether the peer has closed the connection while it was idle (a
+    // look without waiting); false when it is still open.
+    bool peerClosed() const;
 
 private:
-    // Waits until the socket is ready for events or the connection is
-    // cancelled: 0 when ready, else the socket error code.
+    // Waits until the socket is ready for events, the connection is
+    // cancelled or the step timeout has passed: 0 when ready, else the
+    // socket error code (kSocketTimedOut with timedOut set).
     int waitFor(short events);
     int resolve(const char *host, unsigned &address);
     void reportSocketError() const;

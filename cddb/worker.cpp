@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-Worker::Worker()
+Worker::Worker(bool trace) : trace_(trace)
 {
     thread_.setObjectName(QStringLiteral("Worker"));
     moveToThread(&thread_);
@@ -33,6 +33,10 @@ template <typename Job> void Worker::run(Job job)
         [this, job = std::move(job)] {
             // A Cancel before this job began was meant for an earlier one.
             token_.reset();
+            {
+                std::lock_guard lock(choiceMutex_);
+                cancelRequested_ = false;
+            }
             emit busyChanged(true);
             job();
             emit busyChanged(false);
@@ -40,8 +44,10 @@ template <typename Job> void Worker::run(Job job)
         Qt::QueuedConnection);
 }
 
-void Worker::requestRefresh(const RefreshRequest &request)
+void Worker::requestRefresh(const RefreshRequest &asked)
 {
+    RefreshRequest request = asked;
+    request.cddb.trace = request.cddb.trace || trace_;
     run([this, request] {
         const RefreshResult result = refreshDisc(
             request, token_, [this](const std::vector<CddbMatch> &matches) { return chooseMatch(matches); },
@@ -50,21 +56,26 @@ void Worker::requestRefresh(const RefreshRequest &request)
     });
 }
 
-void Worker::requestSiteLists(const CddbSettings &settings)
+void Worker::requestSiteLists(const CddbSettings &asked)
 {
+    CddbSettings settings = asked;
+    settings.trace = settings.trace || trace_;
     run([this, settings] { emit siteListsFinished(updateServerLists(settings, token_)); });
 }
 
 void Worker::cancel()
 {
-    token_.cancel();
     std::shared_ptr<std::promise<CddbMatch>> choice;
     {
         std::lock_guard lock(choiceMutex_);
+        cancelRequested_ = true;
         choice = pendingChoice_.lock();
     }
-    if (choice)
+    token_.cancel();
+    if (choice) {
         fulfilChoice(*choice, CddbMatch{});
+        emit matchChoiceWithdrawn();
+    }
 }
 
 CddbMatch Worker::chooseMatch(const std::vector<CddbMatch> &matches)
@@ -75,12 +86,25 @@ CddbMatch Worker::chooseMatch(const std::vector<CddbMatch> &matches)
         chosen = choice->get_future();
         {
             std::lock_guard lock(choiceMutex_);
+            if (cancelRequested_)
+                return CddbMatch{};
             pendingChoice_ = choice;
         }
-        // Only the receivers hold the promise from here on: when the last of
+        // The request is made on the main thread, where Cancel is pressed:
+        // a cancel that came before it is seen there, and no dialog opens.
+        // Only the receivers hold the promise from then on: when the last of
         // them lets it go unfulfilled (the page is gone, or nobody listens),
         // the wait ends as a broken promise.
-        emit matchChoiceRequested(matches, choice);
+        auto ask = [this, matches, choice = std::move(choice)]() mutable {
+            {
+                std::lock_guard lock(choiceMutex_);
+                if (cancelRequested_)
+                    return;
+            }
+            emit matchChoiceRequested(matches, choice);
+            choice.reset();
+        };
+        QMetaObject::invokeMethod(&mainThreadSide_, std::move(ask), Qt::QueuedConnection);
     }
     CddbMatch match;
     try {

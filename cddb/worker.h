@@ -19,7 +19,9 @@ class Worker final : public CddbJobs {
     Q_DISABLE_COPY_MOVE(Worker)
 
 public:
-    Worker();
+    // trace: the jobs' exchanges go to standard output (--trace or
+    // QUENDRIL_TRACE=1), whatever the settings they are given say.
+    explicit Worker(bool trace = false);
     // Stops the thread once the running job has ended (cancelled first). The
     // program never destroys its worker (it ends without waiting for it);
     // tests do.
@@ -40,8 +42,13 @@ private:
     template <typename Job> void run(Job job);
 
     QThread thread_;
+    // Stays on the main thread: the match choice is asked there. Requests
+    // still queued when the worker goes are dropped with it.
+    QObject mainThreadSide_;
     CancelToken token_;
     musicbrainz::MusicBrainzClient musicBrainz_; // used on the worker thread only
+    const bool trace_;
     std::mutex choiceMutex_;
     std::weak_ptr<std::promise<CddbMatch>> pendingChoice_; // the pick being waited for
+    bool cancelRequested_ = false;                         // Cancel came during the running job
 };

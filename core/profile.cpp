@@ -198,6 +198,68 @@ QStringList Profile::readList(const char *group, const char *key) const
     return texts;
 }
 
+std::vector<QByteArray> Profile::readPathList(const char *group, const char *key) const
+{
+    std::vector<QByteArray> paths;
+    if (!settings_)
+        return paths;
+    const QVariant value = settings_->value(keyPath(group, key));
+    const auto take = [&paths](const QVariant &entry) {
+        QByteArray bytes;
+        if (entry.typeId() == QMetaType::QByteArray)
+            bytes = entry.toByteArray();
+        else if (entry.typeId() == QMetaType::QString)
+            bytes = entry.toString().toUtf8();
+        if (!bytes.isEmpty())
+            paths.push_back(bytes);
+    };
+    if (isLegacyBytes(value)) {
+        // Also one path that is no UTF-8, written alone as a byte array.
+        for (const QByteArray &text : value.toByteArray().split('\0')) {
+            if (text.isEmpty())
+                break;
+            paths.push_back(text);
+        }
+    } else if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &entry : value.toList())
+            take(entry);
+    } else if (const std::optional<QStringList> texts = asList(value)) {
+        for (const QString &text : *texts)
+            take(text);
+    }
+    return paths;
+}
+
+void Profile::writePathList(const char *group, const char *key, const std::vector<QByteArray> &paths)
+{
+    if (!settings_)
+        return;
+    QVariantList entries;
+    bool allText = true;
+    for (const QByteArray &path : paths) {
+        const QString text = QString::fromUtf8(path);
+        if (text.toUtf8() == path) {
+            entries << text;
+        } else {
+            entries << path;
+            allText = false;
+        }
+    }
+    if (entries.isEmpty()) {
+        settings_->remove(keyPath(group, key));
+    } else if (allText) {
+        QStringList texts;
+        for (const QVariant &entry : entries)
+            texts << entry.toString();
+        settings_->setValue(keyPath(group, key), texts);
+    } else if (entries.size() == 1) {
+        // A list of one would be written as an unreadable variant.
+        settings_->setValue(keyPath(group, key), entries.front());
+    } else {
+        settings_->setValue(keyPath(group, key), entries);
+    }
+}
+
 std::vector<int> Profile::readRows(const char *group, const char *key) const
 {
     if (!settings_)

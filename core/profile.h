@@ -51,6 +51,12 @@ public:
     // holds one); earlier versions: each text followed by a NUL, up to the
     // first empty one. Empty when missing.
     QStringList readList(const char *group, const char *key) const;
+    // A list of file paths as the system's bytes, in order, without empty
+    // ones. A path that is UTF-8 is stored as a text of the list; one that is
+    // not (a byte such as 0xE9 of another encoding) as a byte array
+    // ("@ByteArray(...)"), so it comes back byte for byte. Earlier versions:
+    // each path followed by a NUL, up to the first empty one.
+    std::vector<QByteArray> readPathList(const char *group, const char *key) const;
     // Row numbers (from 0, ascending, each once) of the selected items of a
     // list; earlier versions: a bitmap, row i in bit i % 8 of byte i / 8.
     // Empty when missing or when one entry is not a number >= 0.
@@ -65,6 +71,9 @@ public:
     void writeText(const char *group, const char *key, const QString &text);
     // An empty list deletes the key.
     void writeList(const char *group, const char *key, const QStringList &texts);
+    // An empty list deletes the key; a list of UTF-8 paths is written as
+    // writeList writes it.
+    void writePathList(const char *group, const char *key, const std::vector<QByteArray> &paths);
     // An empty selection deletes the key.
     void writeRows(const char *group, const char *key, const std::vector<int> &rows);
     // Deletes the key and every key below it ("key\...").

@@ -104,4 +104,15 @@ int nextErrorNumber()
     return errorCounter.load();
 }
 
+void clearErrorLine()
+{
+    LineSetter setter;
+    {
+        std::lock_guard lock(linesMutex);
+        setter = errorLine;
+    }
+    if (setter)
+        setLine(setter, QString());
+}
+
 } // namespace report

@@ -26,4 +26,8 @@ void detachLines();
 // The number the next error gets.
 int nextErrorNumber();
 
+// Empties the error line (the numbering goes on); nothing while no line is
+// attached. Any thread.
+void clearErrorLine();
+
 } // namespace report

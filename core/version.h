@@ -1,15 +1,23 @@
 #pragma once
 
-// The program's version texts, each as it appears where the program shows
-// or sends it.
+#include <string>
+
+// The program's version: one number for the About page, the CDDB hello
+// ("cddb hello user host QUENDRIL 1.11") and the HTTP User-Agent
+// ("QUENDRIL/1.11").
 namespace version {
 
-// The About page and --version: the project's version, given by the build.
-inline constexpr const char *kProgram = QUENDRIL_VERSION;
-// The CDDB hello: "cddb hello user host QUENDRIL 1.10".
-inline constexpr const char *kCddbClientName = "QUENDRIL";
-inline constexpr const char *kCddbClient = "1.10";
+inline constexpr const char kName[] = "QUENDRIL";
+// The project's version, given by the build.
+inline constexpr const char kNumber[] = QUENDRIL_VERSION;
+
+// The About page and --version.
+inline constexpr const char *kProgram = kNumber;
+
 // The User-Agent of the HTTP requests.
-inline constexpr const char *kUserAgent = "QUENDRIL/1.02Alpha";
+inline std::string userAgent()
+{
+    return std::string(kName) + "/" + kNumber;
+}
 
 } // namespace version

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int level = 1 + data[0] % 6;
     const std::string_view input(reinterpret_cast<const char *>(data) + 1, size - 1);
 
-    DiscInfo disc;
+    cddb::RecordReader record(level);
     std::size_t start = 0;
     while (start < input.size()) {
         std::size_t end = input.find('\n', start);
@@ -59,16 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(match.category.size() <= 19 && match.title.size() <= 79);
         check(validUtf8(match.category.view()) && validUtf8(match.title.view()));
 
-        cddb::addRecordLine(line, level, disc);
+        record.addLine(line);
 
         std::string entry;
         const int kind = cddb::parseSiteLine(line, level, entry);
         check(kind >= -1 && kind <= 2 && entry.size() <= 511 && validUtf8(entry));
         check(kind > 0 || entry.empty());
     }
+    const DiscInfo disc = record.disc();
     if (disc.artist)
         check(validUtf8(*disc.artist) && validUtf8(disc.title.value_or("")));
     for (const DiscInfo::Track &track : disc.tracks)
         check(validUtf8(track.title.value_or("")) && validUtf8(track.extendedData.value_or("")));
+    check(validUtf8(disc.year.value_or("")) && validUtf8(disc.genre.value_or("")));
     return 0;
 }

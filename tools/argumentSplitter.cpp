@@ -1,8 +1,8 @@
 #include "tools/launcher.h"
 
-QStringList splitArguments(std::string_view parameters)
+std::vector<std::string> splitArgumentBytes(std::string_view parameters)
 {
-    QStringList arguments;
+    std::vector<std::string> arguments;
     std::string word;
     bool inWord = false;
     bool quoted = false;
@@ -18,7 +18,7 @@ QStringList splitArguments(std::string_view parameters)
             }
         } else if (c == ' ') {
             if (inWord)
-                arguments.append(QString::fromUtf8(word.data(), qsizetype(word.size())));
+                arguments.push_back(word);
             word.clear();
             inWord = false;
         } else if (c == '"') {
@@ -30,6 +30,14 @@ QStringList splitArguments(std::string_view parameters)
         }
     }
     if (inWord)
+        arguments.push_back(word);
+    return arguments;
+}
+
+QStringList splitArguments(std::string_view parameters)
+{
+    QStringList arguments;
+    for (const std::string &word : splitArgumentBytes(parameters))
         arguments.append(QString::fromUtf8(word.data(), qsizetype(word.size())));
     return arguments;
 }

@@ -8,12 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <sys/stat.h>
 
 namespace {
 
-constexpr std::size_t kMaxName = 511;
+constexpr std::size_t kMaxName = PATH_MAX - 1;
 constexpr std::size_t kMaxDirectory = 255; // without its "/"
 constexpr std::int32_t kEncoderPriorityDelta = 1;
 
@@ -132,8 +133,8 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
         ShortNames names;
         if (!chooseShortNames(wavPath, mp3Path, names))
             return false;
-        run.renamePairs.push_back({FixedText<512>(names.mp3), FixedText<512>(mp3Path)});
-        run.renamePairs.push_back({FixedText<512>(names.wav), FixedText<512>(wavPath)});
+        run.renamePairs.push_back({FixedText<PATH_MAX>(names.mp3), FixedText<PATH_MAX>(mp3Path)});
+        run.renamePairs.push_back({FixedText<PATH_MAX>(names.wav), FixedText<PATH_MAX>(wavPath)});
         renameWav = names.wav != absolutePath(wavPath);
         inputName = names.wav;
         outputName = names.mp3;
@@ -161,7 +162,11 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     parameters += encoder.encoderafter.view();
     parameters += ' ';
     parameters += request.encoderOptions.view();
-    if (parameters.size() > toolcommand::kMaxParameters) {
+    // The file names may take what the system allows; the rest of the
+    // string holds up to 1023 bytes.
+    const std::size_t names =
+        nameArgument(inputName).size() + (encoder.encoderacceptsoutput == 1 ? nameArgument(outputName).size() : 0);
+    if (parameters.size() - names > toolcommand::kMaxParameters) {
         showError("The command line for %s is too long.", encoder.encoderexe.c_str());
         run.renamePairs.clear();
         return false;

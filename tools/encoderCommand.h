@@ -4,6 +4,7 @@
 #include "tools/launcher.h"
 #include "tools/toolDefinitions.h"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -13,8 +14,8 @@
 // finishEncode gives both their long names again.
 
 struct EncoderRequest {
-    EncoderEntry encoder; // the run's copy of the chosen entry
-    FixedText<512> inputWavPath;
+    EncoderEntry encoder;             // the run's copy of the chosen entry
+    FixedText<PATH_MAX> inputWavPath; // up to PATH_MAX - 1 bytes, as the system allows
     // Up to 255 bytes and its "/" ("/" is added when missing; empty: the
     // current directory). Wider, so a longer one is refused, never cut.
     FixedText<512> mp3Directory;
@@ -25,13 +26,13 @@ struct EncoderRequest {
 };
 
 struct RenamePair {
-    FixedText<512> shortName;
-    FixedText<512> longName;
+    FixedText<PATH_MAX> shortName;
+    FixedText<PATH_MAX> longName;
 };
 
 struct EncoderRun {
     std::vector<RenamePair> renamePairs; // none, or the MP3 file's pair and then the WAV file's
-    FixedText<512> mp3FileName;          // the long name of the MP3 file being made
+    FixedText<PATH_MAX> mp3FileName;     // the long name of the MP3 file being made
 };
 
 // Fills run, renames a vdm encoder's WAV file to its short name and starts

@@ -4,12 +4,13 @@
 #include "tools/toolCommand.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 namespace {
 
 constexpr std::size_t kMaxDirectory = 255;
-constexpr std::size_t kMaxName = 511;
+constexpr std::size_t kMaxName = PATH_MAX - 1;
 constexpr int kMaxFieldWidth = 64; // a width or precision beyond this is cut to it
 constexpr std::int32_t kGrabberPriorityDelta = 0;
 

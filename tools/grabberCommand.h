@@ -4,6 +4,7 @@
 #include "tools/launcher.h"
 #include "tools/toolDefinitions.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,17 +14,17 @@
 // finishGrab moves that file to the WAV path the run asked for.
 
 struct GrabberRequest {
-    GrabberEntry grabber;          // the run's copy of the chosen entry
-    FixedText<512> outputWavPath;  // the temporary directory, the track's file name, ".wav"
-    FixedText<256> grabberOptions; // the CD page's "Custom:" text
+    GrabberEntry grabber;              // the run's copy of the chosen entry
+    FixedText<PATH_MAX> outputWavPath; // the temporary directory, the track's file name, ".wav"
+    FixedText<256> grabberOptions;     // the CD page's "Custom:" text
     std::uint32_t trackNumber = 0;
     bool lowPriority = false;
     FixedText<256> drive; // the drive box text: a device such as /dev/sr0, or a disc image
 };
 
 struct GrabberRun {
-    FixedText<512> target;      // the output WAV path
-    FixedText<512> grabberFile; // where the grabber writes its file
+    FixedText<PATH_MAX> target;      // the output WAV path
+    FixedText<PATH_MAX> grabberFile; // where the grabber writes its file
 };
 
 // Fills run (also when the start then fails) and starts the grabber. Returns

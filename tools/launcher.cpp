@@ -12,9 +12,12 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,65 @@ int checkExecutable(const QString &executable, QString &path)
     return 0;
 }
 
+// A line of output as a reader of the error line wants it: without the
+// terminal's control sequences (ESC [ ... final byte). An erase sequence
+// ("ESC [ K") ends what a program drew on a line; text after it was printed
+// over the cleared rest (lame's statistics, then its error on the other
+// stream), so the last piece that holds more than blanks is taken.
+QByteArray plainLastPiece(QByteArrayView line)
+{
+    QByteArray piece, last;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '\033' && i + 1 < line.size() && line[i + 1] == '[') {
+            qsizetype end = i + 2;
+            while (end < line.size() && !(line[end] >= '@' && line[end] <= '~'))
+                ++end;
+            const char final = end < line.size() ? line[end] : '\0';
+            if ((final == 'K' || final == 'J') && !piece.trimmed().isEmpty()) {
+                last = piece;
+                piece.clear();
+            }
+            i = end;
+            continue;
+        }
+        if (line[i] != '\033')
+            piece += line[i];
+    }
+    return piece.trimmed().isEmpty() ? last.trimmed() : piece.trimmed();
+}
+
+// What the child executes, made before the fork: the path and arguments as
+// bytes (QProcess would pass them through UTF-8 and lose a byte that is no
+// UTF-8) and, when set, the whole environment.
+struct ExecImage {
+    QByteArray path;
+    std::vector<std::string> arguments; // without the program name
+    std::vector<std::string> environment;
+    std::vector<char *> argv;
+    std::vector<char *> envp;
+
+    void seal()
+    {
+        argv.push_back(path.data());
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (std::string &entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+
+    // In the child: only returns when the program cannot be executed; then
+    // QProcess's own exec of the same path fails the same way and reports it.
+    void exec() const
+    {
+        if (environment.empty())
+            ::execv(argv[0], argv.data());
+        else
+            ::execve(argv[0], argv.data(), envp.data());
+    }
+};
+
 } // namespace
 
 // One started program, from its start until the launcher has been told of its end.
@@ -94,10 +156,13 @@ public:
 
     bool terminate();
     bool running() const { return process_.state() != QProcess::NotRunning && !ended_; }
+    const QString &lastLine() const { return lastLine_; }
     void setView(std::unique_ptr<SessionView> view) { view_ = std::move(view); }
 
 private:
     void readOutput();
+    QByteArray cutLongLines(const QByteArray &text);
+    void takeLine(QByteArrayView line, bool open);
     void watchTitle();
     void ended(int exitCode, QProcess::ExitStatus status);
     void signalGroup(int signal);
@@ -109,6 +174,8 @@ private:
     bool ended_ = false;
     QProcess process_{this};
     std::unique_ptr<SessionView> view_;
+    QString lastLine_;
+    qsizetype lineLength_ = 0; // bytes since the last line end
     LineSplitter lines_;
     TerminalTitleFilter title_;
     QTimer *watch_ = nullptr;
@@ -123,6 +190,9 @@ bool LaunchedProgram::start(const LaunchRequest &request, int &error)
     if (error != 0)
         return false;
 
+    auto image = std::make_shared<ExecImage>();
+    image->path = QFile::encodeName(path);
+    image->arguments = splitArgumentBytes(request.parameters.view());
     process_.setProgram(path);
     process_.setArguments(splitArguments(request.parameters.view()));
     process_.setStandardInputFile(QProcess::nullDevice());
@@ -131,15 +201,30 @@ bool LaunchedProgram::start(const LaunchRequest &request, int &error)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("NOWIN32LOG"), QStringLiteral("anything"));
         process_.setProcessEnvironment(environment);
+        // The inherited environment as its bytes, the same as QProcess's.
+        for (char **entry = environ; *entry; ++entry) {
+            if (!std::string_view(*entry).starts_with("NOWIN32LOG="))
+                image->environment.emplace_back(*entry);
+        }
+        image->environment.emplace_back("NOWIN32LOG=anything");
     }
+    image->seal();
     const std::uint32_t priorityClass = request.priorityClass;
     const std::int32_t delta = request.priorityDelta;
-    process_.setChildProcessModifier([priorityClass, delta] {
+    const pid_t parent = ::getpid();
+    process_.setChildProcessModifier([priorityClass, delta, image, parent] {
         // A session of its own: terminating the program reaches the
         // processes it started (a wrapper's Windows or DOS program) as well,
         // and it has no controlling terminal to stop on.
         ::setsid();
+        // The program ends with this one, however this one ends: killed, it
+        // could not terminate it. A parent already gone before the request
+        // took hold is caught by the check after it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
         setChildPriority(priorityClass, delta);
+        image->exec();
     });
 
     connect(&process_, &QProcess::readyRead, this, &LaunchedProgram::readOutput);
@@ -164,11 +249,39 @@ void LaunchedProgram::readOutput()
 {
     const QByteArray chunk = process_.readAll();
     const QByteArray text = title_.filter(chunk);
-    if (!view_)
-        return;
-    if (win32_ && title_.takeTitleChanged())
+    if (view_ && win32_ && title_.takeTitleChanged())
         view_->setSessionTitle(QString::fromUtf8(title_.title()));
-    lines_.feed(text, [this](QByteArrayView line, bool open) { view_->addLine(QString::fromUtf8(line), open); });
+    // Split also without a window: the last line tells why a program failed.
+    lines_.feed(cutLongLines(text), [this](QByteArrayView line, bool open) { takeLine(line, open); });
+}
+
+QByteArray LaunchedProgram::cutLongLines(const QByteArray &text)
+{
+    // A line without end (a program writing megabytes of one line) keeps
+    // its start only, so neither the splitter nor the window grows with it.
+    constexpr qsizetype kKept = LineSplitter::kMaxLine - 1;
+    QByteArray kept;
+    kept.reserve(std::min(text.size(), kKept + 64));
+    for (const char c : text) {
+        if (c == '\n' || c == '\r' || c == '\b') {
+            lineLength_ = 0;
+            kept += c;
+        } else if (lineLength_ < kKept) {
+            ++lineLength_;
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+void LaunchedProgram::takeLine(QByteArrayView line, bool open)
+{
+    if (const QByteArray plain = plainLastPiece(line); !plain.isEmpty()) {
+        const std::string_view bytes(plain.constData(), std::size_t(plain.size()));
+        lastLine_ = QString::fromStdString(cutUtf8(bytes, Launcher::kMaxLastLine));
+    }
+    if (view_)
+        view_->addLine(QString::fromUtf8(line), open);
 }
 
 void LaunchedProgram::watchTitle()
@@ -217,11 +330,9 @@ void LaunchedProgram::ended(int exitCode, QProcess::ExitStatus status)
     if (kill_)
         kill_->stop();
     readOutput();
-    if (view_) {
-        lines_.finish([this](QByteArrayView line, bool open) { view_->addLine(QString::fromUtf8(line), open); });
-        view_.reset();
-    }
-    launcher_.programEnded(handle_, status == QProcess::CrashExit ? 128 + exitCode : exitCode);
+    lines_.finish([this](QByteArrayView line, bool open) { takeLine(line, open); });
+    view_.reset();
+    launcher_.programEnded(handle_, status == QProcess::CrashExit ? 128 + exitCode : exitCode, lastLine_);
     deleteLater();
 }
 
@@ -285,11 +396,25 @@ void Launcher::setSessionViewFactory(std::unique_ptr<SessionViewFactory> factory
     viewFactory_ = std::move(factory);
 }
 
-void Launcher::programEnded(AppHandle handle, int exitCode)
+QString Launcher::lastOutputLine(AppHandle app) const
+{
+    if (const auto ended = endedLines_.find(app); ended != endedLines_.end())
+        return ended->second;
+    const auto found = programs_.find(app);
+    return found != programs_.end() ? found->second->lastLine() : QString();
+}
+
+void Launcher::programEnded(AppHandle handle, int exitCode, const QString &lastLine)
 {
     programs_.erase(handle);
+    endedLines_[handle] = lastLine;
     // Told from the event loop, once QProcess is done with the end, so that
     // a receiver may start the next program or end the run at once.
     QMetaObject::invokeMethod(
-        this, [this, handle, exitCode] { emit finished(handle, exitCode); }, Qt::QueuedConnection);
+        this,
+        [this, handle, exitCode] {
+            emit finished(handle, exitCode);
+            endedLines_.erase(handle);
+        },
+        Qt::QueuedConnection);
 }

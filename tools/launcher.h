@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LaunchedProgram;
 class SessionViewFactory;
@@ -31,9 +33,13 @@ inline constexpr std::uint32_t PRTYC_REGULAR = 2;
 // Windows program through the wrapper named as its executable.
 enum class LaunchKind { native, win32os2 };
 
+// The widest parameter string: 1023 bytes of the tool's own pieces and options
+// besides two file names of up to PATH_MAX bytes each, quoted and escaped.
+inline constexpr std::size_t kMaxLaunchParameters = 1023 + 2 * (2 * PATH_MAX + 4);
+
 struct LaunchRequest {
     FixedText<128> executable;
-    FixedText<1024> parameters; // split into arguments, see splitArguments
+    FixedText<kMaxLaunchParameters + 1> parameters; // split into arguments, see splitArguments
     LaunchKind kind = LaunchKind::native;
     std::uint32_t priorityClass = PRTYC_REGULAR; // PRTYC_IDLETIME for low priority
     std::int32_t priorityDelta = 0;              // 0 for a grabber, 1 for an encoder
@@ -43,6 +49,10 @@ struct LaunchRequest {
 // quotes group a word and are removed; inside double quotes \" stands for a
 // double quote and \\ for a backslash. Nothing else is special.
 QStringList splitArguments(std::string_view parameters);
+// The same arguments as the bytes the program is given: a file name that is
+// no UTF-8 (a byte such as 0xE9 from another system's encoding) reaches the
+// program as the system gave it.
+std::vector<std::string> splitArgumentBytes(std::string_view parameters);
 
 // One argument quoted for a parameter string: "..." with " and \ escaped as
 // \" and \\, so splitArguments gives it back unchanged.
@@ -100,6 +110,13 @@ public:
     // just before finished is queued.
     bool isRunning(AppHandle app) const;
 
+    // The last line the program printed that holds more than blanks, cut to
+    // kMaxLastLine bytes; empty when it printed none. Known from the start
+    // until the program's finished has been emitted, so a receiver of
+    // finished can tell why a program failed.
+    QString lastOutputLine(AppHandle app) const;
+    static constexpr std::size_t kMaxLastLine = 255;
+
     // The factory of session views (nullptr: none, no windows). Sessions
     // already open keep their views.
     void setSessionViewFactory(std::unique_ptr<SessionViewFactory> factory);
@@ -109,9 +126,10 @@ signals:
 
 private:
     friend class LaunchedProgram;
-    void programEnded(AppHandle handle, int exitCode);
+    void programEnded(AppHandle handle, int exitCode, const QString &lastLine);
 
     AppHandle lastHandle_ = 0;
     std::map<AppHandle, LaunchedProgram *> programs_; // from the start until the end is noticed
+    std::map<AppHandle, QString> endedLines_;         // from the end until finished is emitted
     std::unique_ptr<SessionViewFactory> viewFactory_;
 };

@@ -23,6 +23,9 @@ struct WavInfo {
     std::uint32_t mp3Size = 0;
     // The header was read: the list shows the WAV icon, else the other-file icon.
     bool isWav = false;
+    // The file's path as the system's bytes, which need not be UTF-8; the
+    // list shows it decoded, with replacement characters where it is not.
+    std::string path;
 };
 
 // The type text of a WAVE format tag.

@@ -53,7 +53,8 @@ public:
     virtual bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) = 0;
     // Takes the selected emphasis off the first record with the track number.
     virtual void deselectTrack(std::uint32_t trackNumber) = 0;
-    // Removes and frees the first WAV-list record whose text equals text.
+    // Removes and frees the first WAV-list record whose path (the bytes the
+    // run was given) equals text.
     virtual void removeWavRecord(const std::string &text) = 0;
 };
 
@@ -101,7 +102,7 @@ private:
     void encoderEnded();
     bool startEncode(const std::string &input);
     void startNextGrab();
-    void abortRun(const char *executable, int exitCode, AppHandle other);
+    void abortRun(AppHandle failed, const char *executable, int exitCode, AppHandle other);
 
     Launcher &launcher_;
     ConversionSettings settings_;

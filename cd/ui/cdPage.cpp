@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -42,8 +43,12 @@ CdPage::CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers, CddbJobs 
     // The popup menus' items come here.
     tracks_.popup().loadMenu = [this](int menuId, QWidget *parent) {
         QMenu *menu = loadMenu(menuId, parent);
-        if (menu)
+        if (menu) {
             connect(menu, &QMenu::triggered, this, &CdPage::menuItem);
+            // One lookup at a time: Refresh waits while a job runs.
+            if (QAction *refresh = findMenuItem(menu, cdpage::kRefresh))
+                refresh->setEnabled(!jobRunning_);
+        }
         return menu;
     };
     connectButton(cdpage::kPlayButton, &CdPage::playCursored);
@@ -51,6 +56,18 @@ CdPage::CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers, CddbJobs 
     connectButton(cdpage::kRefreshButton, &CdPage::refresh);
     tracks_.setFileNameFormat([this] { return this->cddbSettings().format; });
     if (jobs_) {
+        connect(jobs_, &CddbJobs::busyChanged, this, [this](bool busy) {
+            jobRunning_ = busy;
+            if (auto *button = findControl<QPushButton>(&this->dialog(), cdpage::kRefreshButton))
+                button->setEnabled(!busy);
+        });
+        // A lookup that was cancelled waits for no answer any more: its
+        // close-match dialog closes.
+        connect(jobs_, &CddbJobs::matchChoiceWithdrawn, this, [this] {
+            for (PageDialog *open : this->dialog().findChildren<PageDialog *>())
+                if (open->dialogId() == fuzzymatch::kDialogId && open->isRunningModal())
+                    open->dismiss(PageDialog::DID_CANCEL);
+        });
         connect(jobs_, &CddbJobs::refreshFinished, this, &CdPage::refreshed);
         // The lookup waits until the user has chosen (or the dialog is
         // gone): the choice is fulfilled whatever happens here.

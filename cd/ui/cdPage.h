@@ -102,6 +102,7 @@ private:
 
     std::vector<GrabberEntry> grabbers_;
     CddbJobs *jobs_;
+    bool jobRunning_ = false;
     std::function<CddbSettings()> cddbSettings_;
     QComboBox *driveBox_;
     QComboBox *grabberBox_;

@@ -213,7 +213,12 @@ void TrackList::buildTrackList(const DiscToc &toc, const DiscNames *names, const
             track.tag.year = names->year;
             track.tag.comment =
                 names->comment ? (entry ? entry->comment : std::string()) : cutUtf8(texts.comment, kFieldMax);
-            track.tag.genre = names->category ? *names->category : cutUtf8(texts.category, kFieldMax);
+            // A genre of the source's own names the tags' genre better than
+            // the category it files the disc under.
+            if (names->genre)
+                track.tag.genre = *names->genre;
+            else
+                track.tag.genre = names->category ? *names->category : cutUtf8(texts.category, kFieldMax);
         } else {
             track.tag.artist = cutUtf8(texts.artist, kFieldMax);
             track.tag.album = cutUtf8(texts.title, kFieldMax);
@@ -257,11 +262,22 @@ void TrackList::openPopup(ListRecord *record, const QPoint &globalPos)
 
 bool TrackList::viewCommand(int id)
 {
+    if (id == listcmd::selectAll && list_) {
+        // Data tracks hold no audio a grabber could read: Select all leaves
+        // them out.
+        for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
+            const TrackRecord *track = r->fields<TrackRecord>();
+            list_->setEmphasis(r, CRA_SELECTED, !track || !track->isData());
+        }
+        return true;
+    }
     return listViewCommand(list_, id, miniIcons_);
 }
 
 bool TrackList::keyDown(QKeyEvent &event)
 {
+    if (const std::optional<int> command = listShortcutCommand(event))
+        return viewCommand(*command);
     return listKeyDown(list_, event, tracklist::kRecordMenu, tracklist::kBackgroundMenu, popup_, miniIcons_);
 }
 

@@ -87,9 +87,10 @@ public:
     // The same from the names of any source (names not null): the page's CD
     // artist and title show the album artist and album; its comment and
     // category the source's, when it has them. Each track is tagged with its
-    // title, its own artist (else the album artist), the album, the year and
-    // the comment and category; format names the files. Without names, as
-    // above without a record. The names stay beside the list (discNames).
+    // title, its own artist (else the album artist), the album, the year, the
+    // comment and the genre (the source's, else the category); format names
+    // the files. Without names, as above without a record. The names stay
+    // beside the list (discNames).
     void buildTrackList(const DiscToc &toc, const DiscNames *names, const DiscTexts &texts, const std::string &format,
                         const std::string &fallbackFormat);
     // The names the list was last built from (album artist, disc number,

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <algorithm>
 #include <vector>
 
@@ -195,9 +196,15 @@ CddbPage::CddbPage(PageDialog &dialog, CddbJobs *jobs)
     connectButton(kDeleteServer, &CddbPage::deleteServers);
     connectButton(kDeleteHttpServer, &CddbPage::deleteHttpServers);
     connectButton(kUpdate, &CddbPage::update);
-    if (jobs_)
+    if (jobs_) {
         connect(jobs_, &CddbJobs::siteListsFinished, this,
                 [this](const SiteListResult &result) { applySiteLists(this->dialog(), result); });
+        // One job at a time: Update waits while one runs.
+        connect(jobs_, &CddbJobs::busyChanged, this, [this](bool busy) {
+            if (auto *button = findControl<QPushButton>(&this->dialog(), kUpdate))
+                button->setEnabled(!busy);
+        });
+    }
 }
 
 CddbPage::~CddbPage() = default;

@@ -149,9 +149,8 @@ TEST_F(ConversionControlTest, StopEndsTheRunAndSwitchesTheButtonsBack)
     QTest::mouseClick(button(client::kStop), Qt::LeftButton);
     waitForEnd(10000);
 
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_.front(),
-              QStringLiteral("%1 returned with errorlevel 143, aborting MP3 encoding.").arg(scriptPath("fakeGrab.sh")));
+    // The user's Stop is no error.
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
     EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
 }
 

@@ -101,6 +101,7 @@ protected:
         writeWav(path, seconds);
         auto records = ListWidget::allocateRecords<WavInfo>(1);
         records.front()->text = path;
+        records.front()->fields<WavInfo>()->path = QFile::encodeName(path).toStdString();
         wavList()->insertRecords(std::move(records));
         return path;
     }

@@ -2,6 +2,7 @@
 
 #include "cddb/worker.h"
 #include "core/report.h"
+#include "support/cddbServers.h"
 #include "support/discImage.h"
 #include "ui/pages/controlId.h"
 
@@ -18,32 +19,6 @@
 #include <vector>
 
 namespace {
-
-// A loopback port that takes connections (the kernel accepts them) and never
-// says a word: a job asking it waits until it is cancelled.
-class MuteServer final {
-public:
-    MuteServer()
-    {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(socket_, 4) == 0 &&
-            ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            port_ = ntohs(address.sin_port);
-    }
-    ~MuteServer() { ::close(socket_); }
-    MuteServer(const MuteServer &) = delete;
-    MuteServer &operator=(const MuteServer &) = delete;
-
-    std::string entry() const { return "127.0.0.1:" + std::to_string(port_); }
-
-private:
-    int socket_ = -1;
-    int port_ = 0;
-};
 
 class WorkerTest : public MainWindowTest {
 protected:
@@ -78,10 +53,10 @@ protected:
         return request;
     }
 
-    static CddbSettings mute(const MuteServer &server)
+    static CddbSettings mute(const cddbtest::SilentServer &server)
     {
         CddbSettings settings;
-        settings.servers = {{server.entry(), true}};
+        settings.servers = {{server.entry().toStdString(), true}};
         return settings;
     }
 
@@ -111,17 +86,17 @@ TEST_F(WorkerTest, RequestsAreServedOneAfterTheOtherEachWithItsReply)
 // reply still comes, and the job's reports reach the lines.
 TEST_F(WorkerTest, CancelIsEnabledWhileAJobRunsAndEndsIt)
 {
-    MuteServer server;
+    cddbtest::SilentServer server;
+    ASSERT_TRUE(server.start());
     worker.requestSiteLists(mute(server));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isEnabled(); }, 10000));
-    const QString waiting =
-        QStringLiteral("Looking at CDDB Server Banner at ") + QString::fromStdString(server.entry());
+    const QString waiting = QStringLiteral("Looking at CDDB Server Banner at ") + server.entry();
     ASSERT_TRUE(QTest::qWaitFor([&] { return findControl<QLabel>(client(), 43)->text() == waiting; }, 10000));
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 1u; }, 10000));
     EXPECT_EQ(log[0], "sites none");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cancel->isEnabled(); }, 5000));
-    EXPECT_EQ(findControl<QLabel>(client(), 43)->text(), QString());
+    EXPECT_EQ(findControl<QLabel>(client(), 43)->text(), "CDDB lookup cancelled.");
     EXPECT_EQ(findControl<QLabel>(client(), 42)->text(), QString()); // a cancel is not an error
 }
 
@@ -129,7 +104,8 @@ TEST_F(WorkerTest, CancelIsEnabledWhileAJobRunsAndEndsIt)
 // loop at once; nothing waits for the job.
 TEST_F(WorkerTest, ClosingDuringAJobDoesNotWaitForIt)
 {
-    MuteServer server;
+    cddbtest::SilentServer server;
+    ASSERT_TRUE(server.start());
     worker.requestSiteLists(mute(server));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isEnabled(); }, 10000));
 

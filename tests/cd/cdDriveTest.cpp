@@ -130,15 +130,18 @@ TEST_F(CdDriveTest, FailedOpensShowTheSystemCodeInDecimal)
     testimage::writeText(dir.filePath(QStringLiteral("notes.txt")), QStringLiteral("not a disc\n"));
     testimage::writeText(dir.filePath(QStringLiteral("lost.cue")),
                          QStringLiteral("FILE \"lost.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"));
+    // The code is followed by the system's words for it.
     const struct {
         std::string name;
         int code;
+        const char *words;
     } cases[] = {
-        {"", ENOENT}, // an empty drive box
-        {dir.filePath(QStringLiteral("missing.cue")).toStdString(), ENOENT},
-        {dir.filePath(QStringLiteral("lost.cue")).toStdString(), ENOENT}, // its .bin is not there
-        {dir.filePath(QStringLiteral("notes.txt")).toStdString(), EMEDIUMTYPE},
-        {dir.filePath(QStringLiteral("folder")).toStdString(), EISDIR},
+        {"", ENOENT, "No such file or directory"}, // an empty drive box
+        {dir.filePath(QStringLiteral("missing.cue")).toStdString(), ENOENT, "No such file or directory"},
+        {dir.filePath(QStringLiteral("lost.cue")).toStdString(), ENOENT,
+         "No such file or directory"}, // its .bin is not there
+        {dir.filePath(QStringLiteral("notes.txt")).toStdString(), EMEDIUMTYPE, "Wrong medium type"},
+        {dir.filePath(QStringLiteral("folder")).toStdString(), EISDIR, "Is a directory"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -147,7 +150,9 @@ TEST_F(CdDriveTest, FailedOpensShowTheSystemCodeInDecimal)
         clearDiscToc(toc);
         EXPECT_FALSE(openDrive(toc, test.name));
         EXPECT_EQ(toc.openFlag, 0u);
-        EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("CD-ROM open failed with return code %1").arg(test.code)});
+        EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("CD-ROM open failed with return code %1 (%2)")
+                                                .arg(test.code)
+                                                .arg(QLatin1String(test.words))});
     }
 }
 
@@ -165,7 +170,8 @@ TEST_F(CdDriveTest, ReadingStopsAtTheFirstFailureWithItsMessage)
     entry.trackNumber = 77;
     EXPECT_FALSE(readTrackInfo(toc, 9, entry)); // no such track
     EXPECT_EQ(entry.trackNumber, 77);           // left as it was
-    EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("CD-ROM control failed with return code 0x1")});
+    EXPECT_EQ(errorTexts(),
+              QStringList{QStringLiteral("CD-ROM control failed with return code 0x1 (driver I/O error)")});
 }
 
 TEST_F(CdDriveTest, ATrackTableOfNoTracksNeedsNoControl)
@@ -199,20 +205,24 @@ TEST_F(CdDriveTest, ClosingClearsTheOpenFlagSoDestroyDoesNotCloseAgain)
     EXPECT_FALSE(readDiskInfo(toc));
     EXPECT_FALSE(stopAudio(toc));
     EXPECT_FALSE(closeDrive(toc));
-    EXPECT_EQ(errorTexts(), (QStringList{QStringLiteral("CD-ROM control failed with return code 0x3"),
-                                         QStringLiteral("CD-ROM control failed with return code 0x3"),
-                                         QStringLiteral("CD-ROM close failed with return code 9")}));
+    // libcdio's own words for its codes, the system's for errno.
+    const QString uninit = QStringLiteral("CD-ROM control failed with return code 0x3 (driver not initialized)");
+    EXPECT_EQ(
+        errorTexts(),
+        (QStringList{uninit, uninit, QStringLiteral("CD-ROM close failed with return code 9 (Bad file descriptor)")}));
 }
 
 TEST_F(CdDriveTest, AnImageCannotPlayOrStop)
 {
     const std::string disc = image(testimage::threeTrackDisc());
-    const QString unsupported = QStringLiteral("CD-ROM control failed with return code 0x2");
+    // libcdio's words, its spelling.
+    const QString unsupported =
+        QStringLiteral("CD-ROM control failed with return code 0x2 (driver operatation not supported)");
 
     playTrackOnDrive("  " + disc + "\n", 2);
-    // Stop before play, then play: both controls fail; the disc information
-    // between them is read.
-    EXPECT_EQ(errorTexts(), (QStringList{unsupported, unsupported}));
+    // The stop before play fails: an image has no audio control, and the
+    // play that would fail for the same reason counts no second error.
+    EXPECT_EQ(errorTexts(), QStringList{unsupported});
 
     errors.clear();
     stopDrive(disc);
@@ -221,8 +231,8 @@ TEST_F(CdDriveTest, AnImageCannotPlayOrStop)
     errors.clear();
     playTrackOnDrive("", 1); // nothing follows a failed open
     stopDrive(" ");
-    EXPECT_EQ(errorTexts(), (QStringList{QStringLiteral("CD-ROM open failed with return code 2"),
-                                         QStringLiteral("CD-ROM open failed with return code 2")}));
+    const QString missing = QStringLiteral("CD-ROM open failed with return code 2 (No such file or directory)");
+    EXPECT_EQ(errorTexts(), (QStringList{missing, missing}));
 }
 
 TEST(DriveName, IsTheWholeBoxTextTrimmed)

@@ -1,7 +1,7 @@
 #include "cddb/cddbProtocol.h"
-#include "core/report.h"
 #include "cd/discToc.h"
 #include "cddb/cddbConnection.h"
+#include "core/report.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,9 +126,13 @@ TEST(CddbReplies, TextDecodedByProtocolLevel)
 
 TEST(CddbCommands, Texts)
 {
-    EXPECT_EQ(cddb::queryCommand(0x0c016602, {150, 14295}, 358), "cddb query c016602 2 150 14295 358\n");
+    EXPECT_EQ(cddb::queryCommand(0x0c016602, {150, 14295}, 360), "cddb query 0c016602 2 150 14295 360\n");
     EXPECT_EQ(cddb::readCommand("rock", 0x7a0b1c0d), "cddb read rock 7a0b1c0d\n");
-    EXPECT_EQ(cddb::helloCommand("joe", "example.org"), "cddb hello joe example.org QUENDRIL 1.10\n");
+    // Disc ids keep their leading zeros.
+    EXPECT_EQ(cddb::queryCommand(0x0e001203, {150, 300, 450}, 18), "cddb query 0e001203 3 150 300 450 18\n");
+    EXPECT_EQ(cddb::readCommand("rock", 0x0e001203), "cddb read rock 0e001203\n");
+    EXPECT_EQ(cddb::readCommand("misc", 1), "cddb read misc 00000001\n");
+    EXPECT_EQ(cddb::helloCommand("joe", "example.org"), "cddb hello joe example.org QUENDRIL 1.11\n");
     EXPECT_EQ(cddb::protoCommand(3), "proto 3\n");
 }
 
@@ -145,8 +149,8 @@ TEST(CddbCommands, QueryOfAFullDiscIsNotCut)
 
 TEST(CddbCommands, CategoryFromAServerStaysOneWord)
 {
-    EXPECT_EQ(cddb::readCommand("rock\nquit", 1), "cddb read rock 1\n");
-    EXPECT_EQ(cddb::readCommand("rock 12345678", 1), "cddb read rock 1\n");
+    EXPECT_EQ(cddb::readCommand("rock\nquit", 1), "cddb read rock 00000001\n");
+    EXPECT_EQ(cddb::readCommand("rock 12345678", 1), "cddb read rock 00000001\n");
 }
 
 // ---------------------------------------------------------------- matches
@@ -203,38 +207,59 @@ struct RecordRow {
     std::optional<std::string> extd;
 };
 
+DiscInfo readRecord(const std::vector<std::string> &lines, int level = 4)
+{
+    cddb::RecordReader record(level);
+    for (const std::string &line : lines)
+        EXPECT_TRUE(record.addLine(line)) << line;
+    return record.disc();
+}
+
 TEST(CddbRecords, LinesOfADiscRecord)
 {
     using std::nullopt;
     const RecordRow rows[] = {
-        {{"DTITLE=Artist / Title\r\n", "TTITLE0=First\r\n", "TTITLE0=Part\r\n"},
+        {{"DTITLE=Artist / Title\r\n", "TTITLE0=First\r\n", "TTITLE0= Part\r\n"},
          "Artist",
          "Title",
          "First Part",
          nullopt,
          nullopt},
         {{"DTITLE=Just One\r\n"}, "Just One", "Just One", nullopt, nullopt, nullopt},
-        {{"DTITLE=Just One\r\n", "DTITLE=More\r\n"}, "Just One More", "Just One More", nullopt, nullopt, nullopt},
-        {{"DTITLE=Artist /\r\n"}, "Artist", "Artist", nullopt, nullopt, nullopt},
-        {{"DTITLE=/ Only Title\r\n"}, "", "Only Title", nullopt, nullopt, nullopt},
+        // Lines of one key are joined as they stand, then split.
+        {{"DTITLE=Long Artist Na\r\n", "DTITLE=me / The Title\r\n"},
+         "Long Artist Name",
+         "The Title",
+         nullopt,
+         nullopt,
+         nullopt},
+        {{"DTITLE=Just One\r\n", "DTITLE= More\r\n"}, "Just One More", "Just One More", nullopt, nullopt, nullopt},
+        {{"ttitle1=low\r\n", "TTITLE1=UP\r\n"}, nullopt, nullopt, nullopt, "lowUP", nullopt},
+        {{"EXTD=Recorded\r\n", "EXTD= live\r\n"}, nullopt, nullopt, nullopt, nullopt, "Recorded live"},
+        // Artist and title part at the first " / " only.
+        {{"DTITLE=AC/DC / Back in Black\r\n"}, "AC/DC", "Back in Black", nullopt, nullopt, nullopt},
+        {{"DTITLE=A / B / C\r\n"}, "A", "B / C", nullopt, nullopt, nullopt},
+        {{"DTITLE=Artist / \r\n"}, "Artist", "Artist", nullopt, nullopt, nullopt},
+        {{"DTITLE=Either/Or\r\n"}, "Either/Or", "Either/Or", nullopt, nullopt, nullopt},
         {{"DTITLE= \"Quoted Artist\" / \"Quoted Title\"\r\n"},
          "Quoted Artist",
          "Quoted Title",
          nullopt,
          nullopt,
          nullopt},
-        {{"DTITLE=AC/DC / Back\r\n"}, "AC", "DC / Back", nullopt, nullopt, nullopt},
-        {{"TTITLE1=Before # after\r\n"}, nullopt, nullopt, nullopt, "Before ", nullopt},
+        // "#" inside a value is text; only a line starting with it is a comment.
+        {{"TTITLE1=Song #1\r\n"}, nullopt, nullopt, nullopt, "Song #1", nullopt},
+        {{"DTITLE=Hash # Title\r\n"}, "Hash # Title", "Hash # Title", nullopt, nullopt, nullopt},
         {{"TTITLE1=\"Before # after\"\r\n"}, nullopt, nullopt, nullopt, "\"Before # after\"", nullopt},
-        {{"ttitle1=low\r\n", "TTITLE1=UP\r\n"}, nullopt, nullopt, nullopt, "low UP", nullopt},
+        {{"TTITLE0=a=b\r\n"}, nullopt, nullopt, "a=b", nullopt, nullopt},
         {{"TTITLEX=no number\r\n", "TTITLE=none\r\n", "TTITLE256=outside\r\n", "TTITLE-1=negative\r\n"},
          nullopt,
          nullopt,
          nullopt,
          nullopt,
          nullopt},
-        {{"EXTD=Recorded\r\n", "EXTD= live\r\n"}, nullopt, nullopt, nullopt, nullopt, "Recorded  live"},
-        {{"# xmcd\r\n", "#\r\n", "DISCID=0c016602\r\n", "PLAYORDER=\r\n", "=empty key\r\n"},
+        {{"# xmcd\r\n", "#\r\n", "#TTITLE0=commented out\r\n", "DISCID=0c016602\r\n", "PLAYORDER=\r\n",
+          "=empty key\r\n"},
          nullopt,
          nullopt,
          nullopt,
@@ -247,9 +272,7 @@ TEST(CddbRecords, LinesOfADiscRecord)
         {{"AVERYLONGKEYNAME0=value\r\n"}, nullopt, nullopt, nullopt, nullopt, nullopt},
     };
     for (const RecordRow &row : rows) {
-        DiscInfo disc;
-        for (const std::string &line : row.lines)
-            cddb::addRecordLine(line, 4, disc);
+        const DiscInfo disc = readRecord(row.lines);
         const std::string name = row.lines.front();
         EXPECT_EQ(disc.artist, row.artist) << name;
         EXPECT_EQ(disc.title, row.title) << name;
@@ -259,12 +282,41 @@ TEST(CddbRecords, LinesOfADiscRecord)
     }
 }
 
+TEST(CddbRecords, YearGenreAndTheTextOfTheLevel)
+{
+    // A character split between two lines is decoded once they are joined.
+    const DiscInfo utf8 = readRecord({"DTITLE=\xe6\x9d\xb1\xe4\xba\xac / Caf\xc3\r\n", "DTITLE=\xa9\r\n",
+                                      "DYEAR=2001\r\n", "DGENRE=Progressive Rock\r\n"},
+                                     6);
+    EXPECT_EQ(utf8.artist, "\u6771\u4eac");
+    EXPECT_EQ(utf8.title, "Caf\u00e9");
+    EXPECT_EQ(utf8.year, "2001");
+    EXPECT_EQ(utf8.genre, "Progressive Rock");
+
+    const DiscInfo latin1 = readRecord({"DTITLE=Caf\xc3\xa9\r\n", "DGENRE= \r\n"}, 5);
+    EXPECT_EQ(latin1.artist, "Caf\u00c3\u00a9");
+    EXPECT_FALSE(latin1.year);
+    EXPECT_FALSE(latin1.genre); // blanks name no genre
+}
+
+TEST(CddbRecords, FieldsAndRecordsAreBounded)
+{
+    cddb::RecordReader record(4);
+    const std::string piece(1000, 'x');
+    for (int i = 0; i < 70; ++i)
+        ASSERT_TRUE(record.addLine("TTITLE0=" + piece + "\r\n"));
+    EXPECT_EQ(record.disc().tracks[0].title->size(), cddb::kMaxFieldBytes);
+    // Past a whole MiB the record takes no more.
+    bool taken = true;
+    for (int i = 0; i < 1100 && taken; ++i)
+        taken = record.addLine("EXTT1=" + piece + "\r\n");
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(record.disc().tracks[1].extendedData->size(), cddb::kMaxFieldBytes);
+}
+
 TEST(CddbRecords, TrackKeysReachTheWholeTable)
 {
-    DiscInfo disc;
-    cddb::addRecordLine("TTITLE255=Last\r\n", 4, disc);
-    cddb::addRecordLine("EXTT255=Note\r\n", 4, disc);
-    cddb::addRecordLine("EXTT256=Outside\r\n", 4, disc);
+    const DiscInfo disc = readRecord({"TTITLE255=Last\r\n", "EXTT255=Note\r\n", "EXTT256=Outside\r\n"});
     EXPECT_EQ(disc.tracks[255].title, "Last");
     EXPECT_EQ(disc.tracks[255].extendedData, "Note");
 }
@@ -280,27 +332,35 @@ struct SiteRow {
 
 TEST(CddbSites, LinesBecomeServerListEntries)
 {
-    const std::string longSite = std::string(500, 'h') + " cddbp 8880 - N0 W0 x\r\n";
     const SiteRow rows[] = {
         {4, "cddb.example.org cddbp 8880 - N000.00 W000.00 Example cddbp server\r\n", 1, "cddb.example.org:8880"},
         {4, "cddb.example.org http 80 /~cddb/cddb.cgi N000.00 W000.00 Example HTTP server\r\n", 2,
          "http://cddb.example.org:80/~cddb/cddb.cgi"},
         {3, "cddb.example.org http 8080 /cgi N0 W0 x\r\n", 2, "http://cddb.example.org:8080/cgi"},
-        {4, "cddb.example.org smtp 25 - N0 W0 x\r\n", 0, ""},
+        // Other protocols, hosts that are no host names and ports that are
+        // no TCP ports make no entry, and the list goes on.
+        {4, "cddb.example.org smtp 25 - N0 W0 x\r\n", -1, ""},
+        {4, "ftp.example.org ftp 21 /pub/cddb N0 W0 x\r\n", -1, ""},
+        {4, "bad\x01host cddbp 8880 - N0 W0 x\r\n", -1, ""},
+        {4, "-bad.example.org cddbp 8880 - N0 W0 x\r\n", -1, ""},
+        {4, "under_score.example.org cddbp 8880 - N0 W0 x\r\n", -1, ""},
+        {4, "cddb.example.org cddbp 0 - N0 W0 x\r\n", -1, ""},
+        {4, "cddb.example.org cddbp 65536 - N0 W0 x\r\n", -1, ""},
+        {4, "cddb.example.org cddbp 99999999999 - N0 W0 x\r\n", -1, ""},
+        {2, "cddb.example.org 0 N0 W0 x\r\n", -1, ""},
+        {4, "cddb.example.org http 80 - N0 W0 x\r\n", -1, ""},
+        {4, "cddb.example.org cddbp 65535 - N0 W0 x\r\n", 1, "cddb.example.org:65535"},
+        {4, "192.0.2.7 cddbp 8880 - N0 W0 x\r\n", 1, "192.0.2.7:8880"},
         {2, "cddb.example.org 8880 N000.00 W000.00 Example server\r\n", 1, "cddb.example.org:8880"},
         {1, "old.example.org 888 N0 W0 x\r\n", 1, "old.example.org:888"},
         {4, "cddb.example.org cddbp\r\n", -1, ""},
         {2, "cddb.example.org\r\n", -1, ""},
-        {4, longSite.c_str(), 1, nullptr},
         {4, "\r\n", -1, ""},
     };
     for (const SiteRow &row : rows) {
         std::string entry = "left over";
         EXPECT_EQ(cddb::parseSiteLine(row.line, row.level, entry), row.result) << row.line;
-        if (row.entry)
-            EXPECT_EQ(entry, row.entry) << row.line;
-        else
-            EXPECT_EQ(entry, std::string(500, 'h') + ":8880");
+        EXPECT_EQ(entry, row.entry) << row.line;
     }
     // Site and path of 511 bytes each make no entry of 511 bytes: not cut
     // into the name of another server, left out.
@@ -416,13 +476,13 @@ protected:
 TEST_F(CddbConversation, ExactMatchAndItsRecord)
 {
     ASSERT_TRUE(open());
-    EXPECT_EQ(connection_.protocolLevel, 4);
+    EXPECT_EQ(connection_.protocolLevel, 6);
     const auto toc = knownDisc();
     CddbMatch match;
     ASSERT_EQ(connection_.query(*toc, match), 1);
     EXPECT_EQ(match.category, "rock");
     EXPECT_EQ(match.discId, 0x0c016602u);
-    EXPECT_EQ(match.title, "Some Artist / Caf\u00e9 Title"); // sent in ISO-8859-1
+    EXPECT_EQ(match.title, "Some Artist / Caf\u00e9 Title"); // sent in UTF-8 at level 6
 
     ASSERT_EQ(connection_.readDisc(match.category.c_str(), match.discId), 1);
     EXPECT_EQ(connection_.inMultiLine, 0);
@@ -431,15 +491,18 @@ TEST_F(CddbConversation, ExactMatchAndItsRecord)
     EXPECT_EQ(connection_.disc.extendedData, "Recorded live");
     EXPECT_EQ(connection_.disc.tracks[0].title, "First");
     EXPECT_EQ(connection_.disc.tracks[0].extendedData, "Opening");
-    EXPECT_EQ(connection_.disc.tracks[1].title, "Second   Part"); // "Second " + " " + " Part"
+    EXPECT_EQ(connection_.disc.tracks[1].title, "Second # a comment Part");
+    EXPECT_EQ(connection_.disc.year, "1999");
+    EXPECT_EQ(connection_.disc.genre, "Rock");
     EXPECT_FALSE(connection_.disc.tracks[2].title);
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
 
     const QStringList commands = server_.commands();
-    EXPECT_TRUE(commands.contains(QStringLiteral("C: proto 4")));
-    EXPECT_TRUE(commands.contains(QStringLiteral("C: cddb hello joe example.org QUENDRIL 1.10")));
-    EXPECT_TRUE(commands.contains(QStringLiteral("C: cddb query c016602 2 150 14295 358")));
-    EXPECT_TRUE(commands.contains(QStringLiteral("C: cddb read rock c016602")));
+    EXPECT_EQ(commands.filter(QStringLiteral("C: proto")), QStringList{"C: proto 6"});
+    EXPECT_TRUE(commands.contains(QStringLiteral("C: cddb hello joe example.org QUENDRIL 1.11")));
+    // The length field is the lead-out's time (06:00), not the playing time.
+    EXPECT_TRUE(commands.contains(QStringLiteral("C: cddb query 0c016602 2 150 14295 360")));
+    EXPECT_TRUE(commands.contains(QStringLiteral("C: cddb read rock 0c016602")));
 }
 
 TEST_F(CddbConversation, SeveralMatchesAreReadAsAList)
@@ -500,10 +563,10 @@ TEST_F(CddbConversation, RecordBrokenOffHalfWay)
     EXPECT_EQ(errors_, QStringList{QStringLiteral("CDDB Error: Incomplete reply")});
 }
 
-TEST_F(CddbConversation, OverLongRecordLineIsCutNotSplit)
+TEST_F(CddbConversation, OverLongRecordLineIsKeptWholeNotSplit)
 {
-    // The rest of a line past the 511 bytes of the buffer starts with ".":
-    // taken for a line of its own it would end the record early.
+    // The rest of a line past the 511 bytes of the reply buffer starts with
+    // ".": taken for a line of its own it would end the record early.
     QTemporaryDir data;
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("data")));
     QFile record(data.filePath(QStringLiteral("data/0c016602")));
@@ -513,7 +576,7 @@ TEST_F(CddbConversation, OverLongRecordLineIsCutNotSplit)
     record.close();
     ASSERT_TRUE(open({QStringLiteral("--data"), data.path()}));
     ASSERT_EQ(connection_.readDisc("data", 0x0c016602), 1);
-    EXPECT_EQ(connection_.disc.tracks[0].title, value);
+    EXPECT_EQ(connection_.disc.tracks[0].title, value + ".tail");
     EXPECT_EQ(connection_.disc.tracks[1].title, "Next");
     CddbMatch match;
     EXPECT_EQ(connection_.query(*makeToc({{0, 2, 0}}, {0, 2, 5}), match), -1); // still in step
@@ -531,22 +594,28 @@ TEST_F(CddbConversation, SiteListAtLevelFour)
     EXPECT_EQ(connection_.readSiteLine(entry), 0);
 }
 
-TEST_F(CddbConversation, SiteOfAnotherProtocolEndsTheListInStep)
+TEST_F(CddbConversation, SitesThatNameNoServerArePassedOver)
 {
     QTemporaryDir dir;
     QFile sites(dir.filePath(QStringLiteral("sites")));
     ASSERT_TRUE(sites.open(QIODevice::WriteOnly));
     sites.write("one.example.org cddbp 8880 - N0 W0 a\n"
-                "mail.example.org smtp 25 - N0 W0 b\n"
-                "two.example.org cddbp 8880 - N0 W0 c\n");
+                "ftp.example.org ftp 21 /pub/cddb N0 W0 b\n"
+                "bad\x07host cddbp 8880 - N0 W0 c\n"
+                "zero.example.org cddbp 0 - N0 W0 d\n"
+                "big.example.org cddbp 99999999999 - N0 W0 e\n"
+                "two.example.org http 80 /~cddb/cddb.cgi N0 W0 f\n");
     sites.close();
     ASSERT_TRUE(open({QStringLiteral("--sites"), sites.fileName()}));
     ASSERT_EQ(connection_.requestSites(), 2);
     FixedText<512> entry;
     EXPECT_EQ(connection_.readSiteLine(entry), 1);
+    EXPECT_EQ(entry, "one.example.org:8880");
+    EXPECT_EQ(connection_.readSiteLine(entry), 2);
+    EXPECT_EQ(entry, "http://two.example.org:80/~cddb/cddb.cgi");
     EXPECT_EQ(connection_.readSiteLine(entry), 0);
     CddbMatch match;
-    EXPECT_EQ(connection_.query(*knownDisc(), match), 1);
+    EXPECT_EQ(connection_.query(*knownDisc(), match), 1); // still in step
 }
 
 TEST_F(CddbConversation, RefusedLevelsAreLoweredOneByOne)
@@ -554,7 +623,7 @@ TEST_F(CddbConversation, RefusedLevelsAreLoweredOneByOne)
     ASSERT_TRUE(open({QStringLiteral("--max-level"), QStringLiteral("2")}));
     EXPECT_EQ(connection_.protocolLevel, 2);
     QStringList protos = server_.commands().filter(QStringLiteral("C: proto"));
-    EXPECT_EQ(protos, (QStringList{"C: proto 4", "C: proto 3", "C: proto 2"}));
+    EXPECT_EQ(protos, (QStringList{"C: proto 6", "C: proto 5", "C: proto 4", "C: proto 3", "C: proto 2"}));
 
     // At level 2 the site lines carry no protocol.
     ASSERT_EQ(connection_.requestSites(), 2);

@@ -1,9 +1,8 @@
-#include "support/cddbServerProcess.h"
+#include "support/cddbServers.h"
 #include "support/discImage.h"
 #include "support/mbServerProcess.h"
 
 #include "cd/cdDrive.h"
-#include "cddb/discId.h"
 #include "cddb/discRefresh.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
@@ -18,7 +17,7 @@
 
 namespace {
 
-const QStringList kSongs{"First Song", "Second Song", "Third Song"};
+using cddbtest::kSongs;
 
 // The refresh's sources in turn, each a real part on loopback: the
 // MusicBrainz test server, the CDDB test server, the CD-Text of the image.
@@ -37,7 +36,8 @@ protected:
                                                  {QStringLiteral("Drei"), QString()}}});
         ASSERT_FALSE(plain_.isEmpty());
         ASSERT_FALSE(withCdText_.isEmpty());
-        ASSERT_TRUE(readDisc(toc_, plain_.toStdString()));
+        ASSERT_TRUE(readDisc(disc_.toc, plain_.toStdString()));
+        disc_.idText = QString::asprintf("%08x", computeDiscId(disc_.toc));
         report::attachLines([this](const QString &text) { statuses_ << text; },
                             [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
     }
@@ -46,15 +46,11 @@ protected:
     // The CDDB server's record of the test disc.
     std::map<QString, QString> cddbRecord() const
     {
-        std::vector<int> offsets;
-        for (int i = 0; i < toc_.trackCount(); ++i)
-            offsets.push_back(int(trackFrameOffset(toc_, i)));
-        const QString id = QString::asprintf("%08x", computeDiscId(toc_));
-        return {{QStringLiteral("rock/") + id,
-                 xmcdRecord(id, offsets, discLengthSeconds(toc_), QStringLiteral("Cddb Artist / Cddb Album"), kSongs)}};
+        return {
+            {QStringLiteral("rock/") + disc_.idText, disc_.record(QStringLiteral("Cddb Artist / Cddb Album"), kSongs)}};
     }
 
-    static RefreshRequest request(const QString &image, const MbServerProcess *mb, const CddbServerProcess *cddb)
+    static RefreshRequest request(const QString &image, const MbServerProcess *mb, const cddbtest::CddbServer *cddb)
     {
         RefreshRequest request;
         request.driveText = image.toStdString();
@@ -71,7 +67,7 @@ protected:
     QTemporaryDir dir_;
     QString plain_;
     QString withCdText_;
-    DiscToc toc_;
+    cddbtest::TestDisc disc_;
     QStringList statuses_;
     QStringList errors_;
     CancelToken token_;
@@ -102,7 +98,7 @@ TEST_F(DiscNamesOrderTest, TheFirstSourceThatKnowsTheDiscNamesIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
         MbServerProcess mb;
-        CddbServerProcess cddb;
+        cddbtest::CddbServer cddb;
         if (c.scenario) {
             ASSERT_TRUE(mb.start(QString::fromLatin1(c.scenario)));
         }
@@ -181,7 +177,7 @@ TEST_F(DiscNamesOrderTest, TheFirstSourceThatKnowsTheDiscNamesIt)
 TEST_F(DiscNamesOrderTest, SeveralReleasesAreOfferedAsCloseMatches)
 {
     MbServerProcess mb;
-    CddbServerProcess cddb;
+    cddbtest::CddbServer cddb;
     ASSERT_TRUE(mb.start(QStringLiteral("several")));
     ASSERT_TRUE(cddb.start(cddbRecord()));
     const struct {
@@ -234,7 +230,7 @@ TEST_F(DiscNamesOrderTest, AReleaseOfSeveralMediaGivesTheDiscNumber)
 TEST_F(DiscNamesOrderTest, CancelDuringASlowAnswerEndsTheRefreshWithoutNames)
 {
     MbServerProcess mb;
-    CddbServerProcess cddb;
+    cddbtest::CddbServer cddb;
     ASSERT_TRUE(mb.start(QStringLiteral("slow")));
     ASSERT_TRUE(cddb.start(cddbRecord()));
     // Cancel once the server has the request, from another thread as the

@@ -83,7 +83,8 @@ TEST_F(DiscRefreshTest, AFailedReadGivesNoTableOfContents)
         SCOPED_TRACE(text.toStdString());
         errors.clear();
         const RefreshResult result = refresh(text, true);
-        EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("CD-ROM open failed with return code 2")});
+        EXPECT_EQ(errorTexts(),
+                  QStringList{QStringLiteral("CD-ROM open failed with return code 2 (No such file or directory)")});
         EXPECT_EQ(result.toc, nullptr);
         EXPECT_FALSE(result.disc.has_value());
     }

@@ -5,6 +5,9 @@
 #include "support/loopbackServer.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -54,8 +57,10 @@ TEST_F(HttpTest, RequestStraightToTheServer)
     ASSERT_EQ(heads.size(), 1);
     EXPECT_EQ(heads[0], "GET /~cddb/cddb.cgi?cmd=sites HTTP/1.1\r\n"
                         "Connection: Keep-Alive\r\n"
-                        "Host: 127.0.0.1\r\n"
-                        "User-Agent: QUENDRIL/1.02Alpha\r\n\r\n");
+                        "Host: 127.0.0.1:" +
+                            QString::number(server.port()) +
+                            "\r\n"
+                            "User-Agent: QUENDRIL/1.11\r\n\r\n");
 
     // The same connection carries the next request.
     EXPECT_EQ(http.get(HttpConnection::kKeepAlive, "/again"), 200);
@@ -78,14 +83,38 @@ TEST_F(HttpTest, RequestThroughProxyUsesTheAbsoluteUrl)
     const QStringList heads = server.requests();
     ASSERT_EQ(heads.size(), 1);
     EXPECT_EQ(server.requestLine(0), "GET http://cddb.invalid:8080/cgi?cmd=sites HTTP/1.1");
-    // Host names the CDDB server, without its port, also through a proxy.
-    EXPECT_TRUE(heads[0].contains("\r\nHost: cddb.invalid\r\n"));
+    // Host names the CDDB server and its port (not 80), also through a proxy.
+    EXPECT_TRUE(heads[0].contains("\r\nHost: cddb.invalid:8080\r\n")) << heads[0].toStdString();
 
     // Without a port in the server URL the absolute URL says 80.
     HttpConnection second;
     second.open("http://cddb.invalid", server.url());
     EXPECT_EQ(second.port, 80);
     EXPECT_EQ(second.buildTarget("/x"), "http://cddb.invalid:80/x");
+}
+
+// The server goes away after a response without a word, or the last body
+// was not read to its end: the next request goes on a new connection.
+TEST_F(HttpTest, ANewConnectionWhenTheLastCannotCarryTheRequest)
+{
+    const QString ok = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n210 OK\r\n";
+    QJsonArray responses;
+    responses.append(QJsonObject{{"raw", ok}, {"close", true}});
+    responses.append(QJsonObject{{"raw", ok}, {"close", false}});
+    responses.append(QJsonObject{{"raw", ok}, {"close", false}});
+    ASSERT_TRUE(server.start(QJsonObject{{"mode", "script"}, {"responses", responses}}));
+    HttpConnection http;
+    ASSERT_EQ(http.open(server.url(), nullptr), 1);
+    EXPECT_EQ(http.get(HttpConnection::kKeepAlive, "/first"), 200);
+    EXPECT_EQ(bodyLines(http), QStringList({"210 OK\r\n"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.peerClosed(); }, 10000));
+    EXPECT_EQ(http.get(HttpConnection::kKeepAlive, "/second"), 200);
+    char part[4];
+    EXPECT_EQ(http.readBody(part, sizeof part), 4); // half the body is left
+    EXPECT_EQ(http.get(HttpConnection::kKeepAlive, "/third"), 200);
+    EXPECT_EQ(bodyLines(http), QStringList({"210 OK\r\n"}));
+    EXPECT_EQ(server.requestLine(2), "GET /third HTTP/1.1");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 // How responses are read: status line, headers, the body by its length, its
@@ -198,8 +227,28 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      {"HTTP Error: Proxy challenge is Basic realm=p"},
                      true},
+        ResponseCase{"ServerError",
+                     "HTTP/1.1 503 Busy\r\nRetry-After: 120\r\nContent-Length: 0\r\n\r\n",
+                     503,
+                     {},
+                     {"HTTP Error: Busy"},
+                     true},
+        // HTTP/1.0 without keep-alive: the next request goes on a new
+        // connection, and a body without length runs to the end of this one.
+        ResponseCase{"Http10ClosesAfterTheResponse",
+                     "HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\n210 OK\r\n",
+                     200,
+                     {"210 OK\r\n"},
+                     {},
+                     true},
         ResponseCase{
-            "ServerError", "HTTP/1.0 503 Busy\r\nRetry-After: 120\r\n\r\n", 503, {}, {"HTTP Error: Busy"}, true},
+            "Http10BodyUntilClose", "HTTP/1.0 200 OK\r\n\r\n210 OK\r\n.\r\n", 200, {"210 OK\r\n", ".\r\n"}, {}, true},
+        ResponseCase{"ConnectionCloseWithLength",
+                     "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 8\r\n\r\n210 OK\r\n",
+                     200,
+                     {"210 OK\r\n"},
+                     {},
+                     true},
         ResponseCase{"NoStatusLine", "garbage\r\n\r\n", 0, {}, {"HTTP Error: Unknown error."}, true},
         ResponseCase{"ClosedWithoutAnswer", "", -1, {}, {"HTTP Error: Unknown error."}, false}),
     [](const ::testing::TestParamInfo<ResponseCase> &row) { return std::string(row.param.name); });
@@ -294,7 +343,7 @@ TEST_F(HttpCommandTest, CommandBecomesTheQueryOfOneGet)
     const char rest[] = "150 14295 358\n";
     EXPECT_EQ(http.sendCommand(conversation, rest, sizeof rest - 1), int(sizeof rest - 1));
     EXPECT_EQ(server.requestLine(0), "GET /~cddb/cddb.cgi?cmd=cddb+query+c016602+2+150+14295+358"
-                                     "&hello=u+h+QUENDRIL+1.10&proto=4 HTTP/1.1");
+                                     "&hello=u+h+QUENDRIL+1.11&proto=4 HTTP/1.1");
     EXPECT_EQ(http.pendingRequest(), "");
 
     // Any status but 200 fails the command; the URL is emptied all the same.
@@ -316,7 +365,7 @@ TEST_F(HttpCommandTest, UserTextsCannotAddRequestLines)
     EXPECT_FALSE(heads[0].contains("\r\nX-Injected")) << heads[0].toStdString();
     EXPECT_FALSE(heads[0].contains("\r\nX-Other")) << heads[0].toStdString();
     EXPECT_EQ(server.requestLine(0), "GET /cgi%20bin/cddb.cgi%0D%0AX-Other:%202?cmd=sites"
-                                     "&hello=u%0D%0AX-Injected%3A+1+h+QUENDRIL+1.10&proto=4 HTTP/1.1");
+                                     "&hello=u%0D%0AX-Injected%3A+1+h+QUENDRIL+1.11&proto=4 HTTP/1.1");
 }
 
 TEST_F(HttpCommandTest, OpenedByTheConversationFollowsItsCancel)

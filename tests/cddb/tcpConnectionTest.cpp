@@ -3,11 +3,14 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -260,25 +263,80 @@ TEST_F(TcpConnectionTest, ReadLineNeverTakesTheNextReply)
     EXPECT_EQ(next, 'X');
 }
 
-TEST_F(TcpConnectionTest, TraceOnStandardOutput)
+TEST_F(TcpConnectionTest, TraceOnStandardOutputOnlyWhenAsked)
 {
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace ? "traced" : "not traced");
+        std::string received;
+        {
+            LoopbackServer server;
+            server.serve([&received](int client) {
+                sendAll(client, "201 ready\r\n");
+                received = receiveAll(client);
+            });
+            TcpConnection traced;
+            traced.trace = trace;
+            testing::internal::CaptureStdout();
+            ASSERT_EQ(traced.connect("127.0.0.1", server.port()), 1);
+            char line[128];
+            ASSERT_NE(traced.readLine(line, sizeof line), nullptr);
+            const std::string hello = "cddb hello user host QUENDRIL 1.11\n";
+            EXPECT_EQ(traced.send(hello.data(), hello.size()), int(hello.size()));
+            traced.close();
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), trace ? "201 ready\r\n" + hello : std::string());
+        }
+        EXPECT_EQ(received, "cddb hello user host QUENDRIL 1.11\n");
+    }
+}
+
+// Standard output a full pipe that nobody reads: the traced exchange still
+// goes through.
+TEST_F(TcpConnectionTest, TraceNeverBlocksTheExchange)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'f');
+    while (::write(pipeEnds[1], filler.data(), filler.size()) > 0) {
+    }
+    ::fcntl(pipeEnds[1], F_SETFL, 0);
+    std::fflush(stdout);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    const auto previousPipeSignal = std::signal(SIGPIPE, SIG_IGN);
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+
+    std::atomic<bool> done{false};
     std::string received;
+    bool finished = false;
     {
         LoopbackServer server;
         server.serve([&received](int client) {
-            sendAll(client, "201 ready\r\n");
+            sendAll(client, std::string(64 * 1024, 'r') + "\n");
             received = receiveAll(client);
         });
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(connection.connect("127.0.0.1", server.port()), 1);
-        char line[128];
-        ASSERT_NE(connection.readLine(line, sizeof line), nullptr);
-        const std::string hello = "cddb hello user host QUENDRIL 1.10\n";
-        EXPECT_EQ(connection.send(hello.data(), hello.size()), int(hello.size()));
-        connection.close();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "201 ready\r\n" + hello);
+        std::thread exchange([&] {
+            TcpConnection traced;
+            traced.trace = true;
+            if (traced.connect("127.0.0.1", server.port()) == 1) {
+                std::vector<char> line(70 * 1024);
+                traced.readLine(line.data(), line.size());
+                const std::string reply(64 * 1024, 's');
+                traced.send(reply.data(), reply.size());
+                traced.close();
+            }
+            done = true;
+        });
+        finished = QTest::qWaitFor([&] { return done.load(); }, 10000);
+        // A writer stuck on the pipe is let go before the test ends.
+        ::dup2(savedStdout, STDOUT_FILENO);
+        ::close(savedStdout);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        exchange.join();
     }
-    EXPECT_EQ(received, "cddb hello user host QUENDRIL 1.10\n");
+    std::signal(SIGPIPE, previousPipeSignal);
+    EXPECT_TRUE(finished) << "the trace blocked the exchange";
+    EXPECT_EQ(received.size(), 64u * 1024u);
 }
 
 // More than the socket buffers hold: send goes on with the rest until the

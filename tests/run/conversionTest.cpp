@@ -305,7 +305,8 @@ TEST_P(ToolFailure, EndsTheRunWithTheMessage)
     ASSERT_FALSE(errors_.empty());
     EXPECT_EQ(errors_.front(), QString::fromLatin1(c.message)
                                    .replace(QLatin1String("%1"), tools.grabberExe)
-                                   .replace(QLatin1String("%2"), tools.encoderExe));
+                                   .replace(QLatin1String("%2"), tools.encoderExe)
+                                   .replace(QLatin1String("%t"), tempDir()));
     EXPECT_EQ(errors_.size(), 1u);
     EXPECT_EQ(dirEntries(tempDir()), c.tempLeft);
     EXPECT_EQ(dirEntries(mp3Dir()), c.mp3s);
@@ -319,14 +320,14 @@ const FailureCase failureCases[] = {
      "FAKE_GRAB_FAIL_TRACK",
      "2",
      false,
-     "%1 returned with errorlevel 3, aborting MP3 encoding.",
+     "%1 returned with errorlevel 3, aborting MP3 encoding: track 2: read error",
      {},
      {QStringLiteral("01 One.mp3")}},
     {"EncoderErrorlevel",
      "FAKE_ENCODE_FAIL_MATCH",
      "02 Two",
      false,
-     "%2 returned with errorlevel 3, aborting MP3 encoding.",
+     "%2 returned with errorlevel 3, aborting MP3 encoding: fake encoder: giving up on %t/02 Two.wav",
      {QStringLiteral("02 Two.wav")},
      {QStringLiteral("01 One.mp3")}},
     {"EncoderCrash",
@@ -343,6 +344,27 @@ INSTANTIATE_TEST_SUITE_P(Failures, ToolFailure, ::testing::ValuesIn(failureCases
                          [](const ::testing::TestParamInfo<FailureCase> &failure) {
                              return std::string(failure.param.name);
                          });
+
+// A data track that is selected all the same is skipped with a message; the
+// audio tracks around it are grabbed.
+TEST_F(ConversionRun, ASelectedDataTrackIsSkipped)
+{
+    startProgram();
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    RunLists::Track data;
+    data.record = makeDataTrackRecord(2, 352800, 2);
+    data.fileName = "02 Data";
+    data.selected = true;
+    lists_.tracks.push_back(data);
+    addTrack(3, QStringLiteral("03 Three"), true, "Three");
+
+    convert();
+
+    EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Track 2 is a data track and is skipped.")});
+    for (const Span &span : spans())
+        EXPECT_NE(span.subject, "2");
+    EXPECT_EQ(dirEntries(mp3Dir()), (QStringList{QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3")}));
+}
 
 TEST_F(ConversionRun, AWin32EncoderIsNotJudgedByItsExitCode)
 {
@@ -408,10 +430,9 @@ TEST_F(ConversionRun, StopWhileGrabbingEndsTheRun)
     waitForEnd(10000);
     EXPECT_EQ(untouchable(), before);
 
-    // Terminated, the grabber ends with 128 + SIGTERM, which is reported.
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_.front(),
-              QStringLiteral("%1 returned with errorlevel 143, aborting MP3 encoding.").arg(scriptPath("fakeGrab.sh")));
+    // Terminated, the grabber ends with 128 + SIGTERM: a Stop the user
+    // pressed is no error.
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
     EXPECT_EQ(spans().size(), 1u);
     EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
     EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
@@ -440,14 +461,7 @@ TEST_F(ConversionRun, StopTerminatesGrabberThenEncoder)
     EXPECT_EQ(untouchable(), before);
 
     EXPECT_EQ(finishedCount_, 2);
-    ASSERT_EQ(errors_.size(), 2u);
-    std::vector<QString> sorted = errors_;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(
-        sorted[0],
-        QStringLiteral("%1 returned with errorlevel 143, aborting MP3 encoding.").arg(scriptPath("fakeEncode.sh")));
-    EXPECT_EQ(sorted[1],
-              QStringLiteral("%1 returned with errorlevel 143, aborting MP3 encoding.").arg(scriptPath("fakeGrab.sh")));
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
     for (const Span &span : spans())
         EXPECT_NE(span.subject, "3");
     // The WAV being encoded stays where it is.

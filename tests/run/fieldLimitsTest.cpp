@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"GrabberOptions256", Field::GrabberOptions, 256, "The grabber options %1 are too long."}),
     [](const auto &row) { return std::string(row.param.name); });
 
-// A WAV path past 511 bytes (a long temporary directory and a long track
-// file name) is not cut: the track is skipped with a message.
+// A WAV name the file system cannot take (a 255-byte track file name and
+// ".wav") is not cut: the track is skipped with a message.
 TEST_F(FieldLimit, TrackWavPathTooLongIsSkippedNotCut)
 {
     startProgram();
@@ -140,6 +140,39 @@ TEST_F(FieldLimit, GrabberTextsDoNotStopARunWithoutTracks)
 
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
     EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("a.mp3")}));
+}
+
+} // namespace
+
+namespace {
+
+// Paths are limited by the system only: a WAV-list file 700 bytes deep is
+// encoded under its whole name, one past PATH_MAX is named and skipped.
+TEST_F(FieldLimit, WavPathsAreLimitedByTheSystemOnly)
+{
+    startProgram();
+    QString deep = root_.filePath(QStringLiteral("in"));
+    for (int i = 0; i < 7; ++i)
+        deep += QLatin1Char('/') + QString(99, QLatin1Char('a' + i));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString wav = deep + QStringLiteral("/deep song.wav");
+    ASSERT_GT(wav.size(), 700);
+    writeWav(wav, 1);
+    lists_.wavFiles.push_back(wav.toStdString());
+    const std::string tooLong =
+        root_.filePath(QStringLiteral("in/")).toStdString() + std::string(PATH_MAX, 'x') + ".wav";
+    lists_.wavFiles.push_back(tooLong);
+
+    convert();
+
+    ASSERT_EQ(errors_.size(), 1u);
+    // The error line holds 512 bytes: the start of the name, then the rest cut.
+    EXPECT_TRUE(errors_.front().startsWith(QString::fromStdString(tooLong.substr(0, 200))))
+        << errors_.front().toStdString();
+    const std::vector<Span> programs = spans();
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_EQ(programs[0].subject, wav.toStdString());
+    EXPECT_EQ(readFile(mp3Dir() + QStringLiteral("/deep song.mp3")), readFile(wav));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QStandardPaths>
 #include <cmath>
+#include <cstdlib>
 
 using namespace runtest;
 
@@ -64,6 +65,39 @@ TEST_P(RealToolsRun, GrabsADiscImageAndEncodesTaggedMp3s)
     }
     EXPECT_TRUE(dirEntries(tempDir()).isEmpty()) << dirEntries(tempDir()).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(untouchable(), before);
+}
+
+// lame on a full file system: the error line keeps lame's own words, which
+// went away with its console window.
+TEST_F(RunFixture, AFullDiskIsToldInTheEncodersOwnWords)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty())
+        << "lame is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
+                            root_.filePath(QStringLiteral("quendril.cfg"))));
+    const QString full = root_.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    const QByteArray mountPoint = QFile::encodeName(full);
+    ASSERT_EQ(std::system(("mount -t tmpfs -o size=64k quendriltest '" + mountPoint + "'").constData()), 0)
+        << "the tests run as root and mount a small tmpfs";
+    struct Unmount {
+        QByteArray point;
+        ~Unmount() { (void)std::system(("umount '" + point + "'").constData()); }
+    } unmount{mountPoint};
+
+    openSession();
+    setEncoder(QStringLiteral("LAME MP3 (CBR)"));
+    setMp3Directory(full);
+    addWavFile(QStringLiteral("long.wav"), 10); // about 160 KB of MP3 at 128 kbit/s
+
+    convert(120000);
+
+    ASSERT_EQ(errors_.size(), 1u);
+    const QString prefix = QStringLiteral("%1 returned with errorlevel 1, aborting MP3 encoding: ")
+                               .arg(QString::fromStdString(settings_.encoder.encoderexe.str()));
+    EXPECT_TRUE(errors_.front().startsWith(prefix)) << errors_.front().toStdString();
+    EXPECT_TRUE(errors_.front().contains(QLatin1String("Error writing"))) << errors_.front().toStdString();
+    EXPECT_FALSE(errors_.front().contains(QLatin1Char('\033')));
 }
 
 INSTANTIATE_TEST_SUITE_P(SuperGrab, RealToolsRun, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &mode) {

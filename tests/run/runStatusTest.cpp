@@ -50,6 +50,7 @@ TEST_F(RunStatus, StopAndAFailedToolEndWithStopped)
         }
         startProgram();
         collectStatus();
+        lists_ = {};
         addWavFile(QStringLiteral("a.wav"));
         addWavFile(QStringLiteral("b.wav"));
         pressConvert();

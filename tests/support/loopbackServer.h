@@ -59,12 +59,15 @@ public:
     }
 
     // A scripted HTTP server answering one raw response per request. It
-    // closes the connection after an empty response or one that says so.
+    // closes the connection after an empty response, one that says so, and
+    // an HTTP/1.0 one without keep-alive.
     bool startScript(const QStringList &responses, double delay = 0)
     {
         QJsonArray list;
         for (const QString &raw : responses) {
-            const bool close = raw.isEmpty() || raw.contains(QLatin1String("Connection: close"));
+            const bool http10 = raw.startsWith(QLatin1String("HTTP/1.0")) &&
+                                !raw.contains(QLatin1String("keep-alive"), Qt::CaseInsensitive);
+            const bool close = raw.isEmpty() || raw.contains(QLatin1String("Connection: close")) || http10;
             list.append(QJsonObject{{"raw", raw}, {"delay", delay}, {"close", close}});
         }
         return start(QJsonObject{{"mode", "script"}, {"responses", list}});

@@ -434,7 +434,7 @@ TEST(EncoderCommand, Mp3FileThatIsTheWavFileItselfIsRefused)
     EXPECT_TRUE(exists(wav));
 }
 
-TEST(EncoderCommand, OverlongCommandLineStartsNothing)
+TEST(EncoderCommand, LongNamesReachTheCommandLineWhole)
 {
     ShortTempDir dir;
     ASSERT_TRUE(dir.valid());
@@ -453,7 +453,13 @@ TEST(EncoderCommand, OverlongCommandLineStartsNothing)
     request.encoder.encodertype = ProgramType::vio;
     EncoderRun run;
     LaunchRequest launch;
-    EXPECT_FALSE(prepareEncoder(request, run, launch));
+    // Names are limited by the system only: two of them past 1023 bytes
+    // together still reach the encoder whole beside the widest other pieces.
+    ASSERT_TRUE(prepareEncoder(request, run, launch));
+    const QStringList arguments = splitArguments(launch.parameters.view());
+    ASSERT_GE(arguments.size(), 4);
+    EXPECT_EQ(arguments[1].toStdString(), deep);
+    EXPECT_EQ(arguments[3].toStdString(), request.mp3Directory.str() + "/" + std::string(200, 'w') + ".mp3");
     EXPECT_TRUE(exists(deep));
 }
 

@@ -23,6 +23,9 @@ SessionWindow::SessionWindow()
     setMaximumBlockCount(kMaxLines);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     resize(640, 360);
+    draw_.setSingleShot(true);
+    draw_.setInterval(kDrawInterval);
+    connect(&draw_, &QTimer::timeout, this, &SessionWindow::drawPending);
 }
 
 SessionWindow::~SessionWindow() = default;
@@ -39,30 +42,65 @@ void SessionWindow::open(const QString &title, std::function<void()> closedByUse
 void SessionWindow::finish()
 {
     closedByUser_ = nullptr;
+    draw_.stop();
+    pending_.clear();
+    pendingOpen_ = false;
+    replaceDrawn_ = false;
+    lastLineOpen_ = false;
     hide();
     clear();
 }
 
 void SessionWindow::addLine(const QString &line, bool open)
 {
+    const QString shown = line.size() > kMaxLineLength ? line.left(kMaxLineLength) : line;
+    if (!pending_.isEmpty() && pendingOpen_) {
+        // The program redraws its line (a progress meter): only the last
+        // state of it is drawn.
+        pending_.back() = shown;
+    } else {
+        if (pending_.isEmpty() && lastLineOpen_)
+            replaceDrawn_ = true;
+        pending_.append(shown);
+        if (pending_.size() > kMaxLines) {
+            // The window keeps no more lines than that anyway.
+            pending_.removeFirst();
+            replaceDrawn_ = false;
+        }
+    }
+    pendingOpen_ = open;
+    if (!draw_.isActive())
+        draw_.start();
+}
+
+void SessionWindow::drawPending()
+{
+    draw_.stop();
+    if (pending_.isEmpty())
+        return;
     QScrollBar *bar = verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
-    if (lastLineOpen_) {
-        // The program redraws its line (a progress meter): replace the last
-        // block's text instead of adding one.
+    qsizetype first = 0;
+    if (replaceDrawn_) {
+        // Replace the open line drawn last instead of adding one.
         QTextCursor cursor(document()->lastBlock());
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(line);
-    } else {
-        appendPlainText(line);
+        cursor.insertText(pending_.front());
+        first = 1;
     }
-    lastLineOpen_ = open;
+    if (first < pending_.size())
+        appendPlainText(pending_.mid(first).join(QLatin1Char('\n')));
+    lastLineOpen_ = pendingOpen_;
+    pending_.clear();
+    replaceDrawn_ = false;
     if (atEnd)
         bar->setValue(bar->maximum());
 }
 
 void SessionWindow::setSessionTitle(const QString &title)
 {
+    // The output before the title shows with it.
+    drawPending();
     setWindowTitle(title);
 }
 

@@ -3,6 +3,8 @@
 #include "tools/launcher.h"
 
 #include <QPlainTextEdit>
+#include <QStringList>
+#include <QTimer>
 #include <functional>
 
 namespace tools::ui {
@@ -16,6 +18,11 @@ class SessionWindow final : public QPlainTextEdit, public SessionView {
 
 public:
     static constexpr int kMaxLines = 10000;
+    // A line longer than this many characters is cut in the window.
+    static constexpr qsizetype kMaxLineLength = 64 * 1024;
+    // Output is drawn in batches, at most this often (ms): a chatty program
+    // must not wait for the window line by line.
+    static constexpr int kDrawInterval = 50;
 
     SessionWindow();
     ~SessionWindow() override;
@@ -26,15 +33,23 @@ public:
     // Hides the window and forgets the program.
     void finish();
 
+    // Takes the line into the next batch; the batch is drawn from the event
+    // loop. An open line is replaced by the line after it.
     void addLine(const QString &line, bool open) override;
     void setSessionTitle(const QString &title) override;
+    // Draws the waiting lines now.
+    void drawPending();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     std::function<void()> closedByUser_;
-    bool lastLineOpen_ = false;
+    bool lastLineOpen_ = false; // the last line drawn is open
+    QStringList pending_;       // lines not drawn yet, at most kMaxLines
+    bool pendingOpen_ = false;  // the last of them is open
+    bool replaceDrawn_ = false; // the first of them replaces the last line drawn
+    QTimer draw_;
 };
 
 // Makes the launcher open a SessionWindow for every program it starts. Call

@@ -59,6 +59,11 @@ bool endListPopup(const QMenu *menu, PopupState &state);
 
 bool isRecordSelected(const ListWidget *list, const ListRecord *record);
 
+// The view command of a key the view submenu shows: Ctrl+/ Select all,
+// Ctrl+\ Deselect all (with or without Shift, which some keyboards need for
+// the character). None for any other key.
+std::optional<int> listShortcutCommand(const QKeyEvent &event);
+
 // Source emphasis on or off on every selected record.
 void setSourceOnSelection(ListWidget *list, bool on);
 

@@ -1,17 +1,23 @@
 #include "wav/ui/wavPage.h"
 
 #include "core/profile.h"
+#include "core/report.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/controlId.h"
 
 #include <QAction>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -52,20 +58,32 @@ std::vector<ListColumn> wavColumns()
 }
 
 // Every dragged item must be a local file, or the whole drag is refused.
-std::optional<QStringList> localFiles(const QMimeData *mime)
+// The paths are the URLs' bytes: a name that is no UTF-8 stays
+// percent-encoded in the URL and is decoded here as it was.
+std::optional<std::vector<std::string>> localFiles(const QMimeData *mime)
 {
     if (!mime || !mime->hasUrls())
         return std::nullopt;
     const QList<QUrl> urls = mime->urls();
     if (urls.isEmpty())
         return std::nullopt;
-    QStringList paths;
+    std::vector<std::string> paths;
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             return std::nullopt;
-        paths << url.toLocalFile();
+        const QString host = url.host();
+        const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        paths.push_back(host.isEmpty() ? path.toStdString() : "//" + host.toStdString() + path.toStdString());
     }
     return paths;
+}
+
+std::vector<std::string> fileNames(const QStringList &paths)
+{
+    std::vector<std::string> names;
+    for (const QString &path : paths)
+        names.push_back(QFile::encodeName(path).toStdString());
+    return names;
 }
 
 } // namespace
@@ -129,6 +147,18 @@ QStringList WavPage::paths() const
     return paths;
 }
 
+std::vector<std::string> WavPage::filePaths() const
+{
+    std::vector<std::string> paths;
+    if (!list_)
+        return paths;
+    for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
+        if (const WavInfo *fields = r->fields<WavInfo>())
+            paths.push_back(fields->path);
+    }
+    return paths;
+}
+
 void WavPage::setBitrate(std::uint16_t kbps)
 {
     kbps_ = kbps;
@@ -158,6 +188,8 @@ void WavPage::openPopup(ListRecord *record, const QPoint &globalPos)
 
 bool WavPage::keyDown(QKeyEvent &event)
 {
+    if (const std::optional<int> command = listShortcutCommand(event))
+        return listViewCommand(list_, *command, miniIcons_);
     if (listKeyDown(list_, event, kRecordMenu, kBackgroundMenu, popup_, miniIcons_))
         return true;
     if (event.type() != QEvent::KeyPress)
@@ -181,7 +213,32 @@ void WavPage::addFiles()
     if (!chooser_)
         return;
     const QStringList paths = chooser_->chooseFiles(&dialog());
-    insertFiles(paths);
+    insertFiles(acceptedFiles(fileNames(paths)));
+}
+
+std::vector<std::string> WavPage::acceptedFiles(const std::vector<std::string> &paths) const
+{
+    std::vector<std::string> listed = filePaths();
+    std::set<std::string> known(listed.begin(), listed.end());
+    std::vector<std::string> accepted;
+    for (const std::string &path : paths) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                showError("%s was not added: it does not exist.", path.c_str());
+            else
+                showError("%s was not added: %s.", path.c_str(), std::strerror(errno));
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            showError("%s was not added: it is not a file.", path.c_str());
+            continue;
+        }
+        // A file is listed once: a second entry would only overwrite its MP3.
+        if (known.insert(path).second)
+            accepted.push_back(path);
+    }
+    return accepted;
 }
 
 void WavPage::deleteFiles()
@@ -206,18 +263,19 @@ void WavPage::filesDropped(const QMimeData *mime, ListRecord *record)
 {
     if (record)
         return;
-    if (const std::optional<QStringList> paths = localFiles(mime))
-        insertFiles(*paths);
+    if (const std::optional<std::vector<std::string>> paths = localFiles(mime))
+        insertFiles(acceptedFiles(*paths));
 }
 
-void WavPage::insertFiles(const QStringList &paths)
+void WavPage::insertFiles(const std::vector<std::string> &paths)
 {
-    if (paths.isEmpty() || !list_)
+    if (paths.empty() || !list_)
         return;
-    ListRecords records = ListWidget::allocateRecords<WavInfo>(std::size_t(paths.size()));
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        records[std::size_t(i)]->text = paths[i];
-        readInfo(*records[std::size_t(i)], kbps_);
+    ListRecords records = ListWidget::allocateRecords<WavInfo>(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        records[i]->fields<WavInfo>()->path = paths[i];
+        records[i]->text = QFile::decodeName(QByteArray::fromStdString(paths[i]));
+        readInfo(*records[i], kbps_);
     }
     list_->insertRecords(std::move(records));
 }
@@ -227,7 +285,9 @@ void WavPage::readInfo(ListRecord &record, std::uint16_t kbps) const
     WavInfo *fields = record.fields<WavInfo>();
     if (!fields)
         return;
-    *fields = readWavInfo(record.text.toStdString());
+    std::string path = std::move(fields->path);
+    *fields = readWavInfo(path);
+    fields->path = std::move(path);
     fields->mp3Size = estimateMp3Size(wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps);
     record.icon = fields->isWav ? wavIcon_ : otherFileIcon_;
 }
@@ -250,7 +310,10 @@ void WavPage::loadProfile()
         return;
 
     // The whole list is read back, however long it grew.
-    insertFiles(profile.readList(kApplication, kWavListKey));
+    std::vector<std::string> paths;
+    for (const QByteArray &path : profile.readPathList(kApplication, kWavListKey))
+        paths.push_back(path.toStdString());
+    insertFiles(paths);
 
     ContainerInfo saved = list_->containerInfo();
     if (readContainerInfo(profile, kApplication, saved)) {
@@ -264,10 +327,10 @@ void WavPage::saveProfile() const
     Profile profile;
     if (!profile)
         return;
-    QStringList paths;
-    for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
-        paths << r->text;
-    profile.writeList(kApplication, kWavListKey, paths); // an empty list deletes the key
+    std::vector<QByteArray> paths;
+    for (const std::string &path : filePaths())
+        paths.push_back(QByteArray::fromStdString(path));
+    profile.writePathList(kApplication, kWavListKey, paths); // an empty list deletes the key
     writeContainerInfo(profile, kApplication, list_->containerInfo());
 }
 

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMimeData;
@@ -44,8 +46,10 @@ public:
     void save() override;
 
     ListWidget *list() const { return list_; }
-    // The listed paths, in item order.
+    // The listed paths as shown, in item order.
     QStringList paths() const;
+    // The listed paths as the system's bytes, in item order: the files.
+    std::vector<std::string> filePaths() const;
 
 public slots:
     // The MP3 page's bitrate changed: the MP3 sizes follow.
@@ -61,7 +65,10 @@ private slots:
 
 private:
     bool keyDown(QKeyEvent &event);
-    void insertFiles(const QStringList &paths);
+    // The paths a user adds that can be listed: files that exist and are
+    // not folders (the others reported), each once in the list.
+    std::vector<std::string> acceptedFiles(const std::vector<std::string> &paths) const;
+    void insertFiles(const std::vector<std::string> &paths);
     void readInfo(ListRecord &record, std::uint16_t kbps) const;
     void refreshMp3Sizes();
     void loadProfile();

@@ -319,21 +319,21 @@ TEST_F(CdPageTest, PlayAndStopGoToTheDrive)
     ListRecord *second = addTrack(258); // reaches the drive as 8 bits: track 2
     tracks()->setEmphasis(second, CRA_CURSORED, true);
     control<QPushButton>(cdpage::kPlayButton)->click();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("CD-ROM open failed with return code 2")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("CD-ROM open failed with return code 2 (No such file or directory)")});
 
     // A disc image opens but cannot play: stop and play fail as controls.
     errors.clear();
     const QString cue = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
     control<QComboBox>(cdpage::kDriveBox)->setCurrentText(QStringLiteral("  ") + cue + QStringLiteral(" "));
     click(cdpage::kPlayButton);
-    EXPECT_EQ(errors, (QStringList{QStringLiteral("CD-ROM control failed with return code 0x2"),
-                                   QStringLiteral("CD-ROM control failed with return code 0x2")}));
+    const QString unsupported =
+        QStringLiteral("CD-ROM control failed with return code 0x2 (driver operatation not supported)");
+    EXPECT_EQ(errors, QStringList{unsupported}) << "one click, one error";
 
     errors.clear();
     control<QPushButton>(cdpage::kStopButton)->click();
     choose(cdpage::kStop);
-    EXPECT_EQ(errors, (QStringList{QStringLiteral("CD-ROM control failed with return code 0x2"),
-                                   QStringLiteral("CD-ROM control failed with return code 0x2")}));
+    EXPECT_EQ(errors, (QStringList{unsupported, unsupported}));
 }
 
 TEST_F(CdPageTest, PlayOfTheRecordMenuPlaysThePopupsRecord)
@@ -359,7 +359,7 @@ TEST_F(CdPageTest, PlayOfTheRecordMenuPlaysThePopupsRecord)
     ASSERT_NE(play, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(play).center());
     QApplication::processEvents();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("CD-ROM open failed with return code 2")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("CD-ROM open failed with return code 2 (No such file or directory)")});
 }
 
 TEST_F(CdPageTest, EscapeOnThePageDoesNothing)

@@ -14,7 +14,10 @@
 #include "core/cancelToken.h"
 #include "core/report.h"
 #include "resources/dialogs.h"
+#include "resources/menus.h"
+#include "support/cddbServers.h"
 #include "support/discImage.h"
+#include "tools/id3.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -25,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,6 +44,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,149 +56,7 @@ namespace {
 
 using namespace cddb;
 
-// The disc of the tests and what a CDDB server stores about it.
-struct TestDisc {
-    QString image;
-    std::uint32_t id = 0;
-    QString idText; // eight hex digits, as servers name their records
-
-    // An xmcd record of the disc under another id (0: its own), with the
-    // offsets and length an inexact query is matched by.
-    QString record(const QString &title, const QStringList &tracks, std::uint32_t otherId = 0) const
-    {
-        QString text = QStringLiteral("# xmcd\n#\n# Track frame offsets:\n");
-        for (int i = 0; i < toc.trackCount(); ++i)
-            text += QStringLiteral("#\t%1\n").arg(trackFrameOffset(toc, i));
-        text += QStringLiteral("#\n# Disc length: %1 seconds\n#\n").arg(discLengthSeconds(toc));
-        text +=
-            QStringLiteral("DISCID=%1\nDTITLE=%2\n").arg(otherId ? QString::asprintf("%08x", otherId) : idText, title);
-        for (int i = 0; i < tracks.size(); ++i)
-            text += QStringLiteral("TTITLE%1=%2\n").arg(i).arg(tracks[i]);
-        return text + QStringLiteral("EXTD=from the server\n");
-    }
-
-    DiscToc toc;
-};
-
-// The project's CDDB test server (scripts/cddbServer.py) on loopback, with
-// the records given as category/id -> text.
-class CddbServer {
-public:
-    CddbServer() = default;
-    CddbServer(const CddbServer &) = delete;
-    CddbServer &operator=(const CddbServer &) = delete;
-    ~CddbServer()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    bool start(const std::map<QString, QString> &records, const QStringList &options = {})
-    {
-        if (!dir_.isValid())
-            return false;
-        QDir data(dir_.filePath(QStringLiteral("data")));
-        data.mkpath(QStringLiteral("."));
-        for (const auto &[name, text] : records) {
-            data.mkpath(name.section(QLatin1Char('/'), 0, 0));
-            QFile file(data.filePath(name));
-            if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-                return false;
-        }
-        log_ = dir_.filePath(QStringLiteral("commands.log"));
-        process_.start(QStringLiteral("python3"),
-                       QStringList{QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/cddb/scripts/cddbServer.py"),
-                                   QStringLiteral("--data"), data.path(), QStringLiteral("--log"), log_,
-                                   QStringLiteral("--lifetime"), QStringLiteral("60")} +
-                           options);
-        if (!process_.waitForStarted(5000) || !QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000)) {
-            ADD_FAILURE() << "the CDDB server did not come up";
-            return false;
-        }
-        port_ = QString::fromLatin1(process_.readLine().trimmed()).section(QLatin1Char(' '), 1).toInt();
-        return port_ > 0;
-    }
-
-    QString entry() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
-
-    // The commands received so far, in order: the line protocol's commands,
-    // or the targets of the HTTP requests.
-    QStringList commands() const
-    {
-        QFile file(log_);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList commands;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (line.startsWith(QLatin1String("C: ")))
-                commands << line.mid(3);
-            else if (line.startsWith(QLatin1String("GET ")))
-                commands << line;
-        return commands;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    QString log_;
-    int port_ = 0;
-};
-
-// A server that takes the connection and then says nothing.
-class SilentServer {
-public:
-    SilentServer() = default;
-    SilentServer(const SilentServer &) = delete;
-    SilentServer &operator=(const SilentServer &) = delete;
-    ~SilentServer()
-    {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-    bool start()
-    {
-        process_.start(QStringLiteral("python3"),
-                       {QStringLiteral("-c"), QStringLiteral("import socket, time\n"
-                                                             "s = socket.socket()\n"
-                                                             "s.bind(('127.0.0.1', 0))\n"
-                                                             "s.listen(4)\n"
-                                                             "print(s.getsockname()[1], flush=True)\n"
-                                                             "c = s.accept()\n"
-                                                             "time.sleep(30)\n")});
-        if (!process_.waitForStarted(5000) || !QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000))
-            return false;
-        port_ = process_.readLine().trimmed().toInt();
-        return port_ > 0;
-    }
-    QString entry() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
-
-// A loopback port nobody listens on: connecting to it is refused.
-QString refusingEntry()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(probe);
-    return QStringLiteral("127.0.0.1:%1").arg(port);
-}
-
-const QStringList kSongs{"First Song", "Second Song", "Third Song"};
-const QStringList kLiveSongs{"First Song (Live)", "Second Song (Live)", "Third Song (Live)"};
+using namespace cddbtest;
 
 // The fuzzy-match dialog while it runs modally over the CD page.
 PageDialog *runningMatchDialog()
@@ -268,7 +131,7 @@ protected:
     }
     QString readCommand(const QString &category) const
     {
-        return QStringLiteral("cddb read %1 %2").arg(category, QString::number(disc_.id, 16));
+        return QStringLiteral("cddb read %1 %2").arg(category, disc_.idText);
     }
 
     void check(int id, bool on) { findControl<QCheckBox>(cddb_.get(), id)->setChecked(on); }
@@ -362,16 +225,18 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
     EXPECT_TRUE(busy.commands().isEmpty()); // left after its banner
     const QStringList asked = good.commands();
     ASSERT_EQ(asked.size(), 4) << asked.join('|').toStdString();
-    EXPECT_EQ(asked[0], "proto 4");
-    EXPECT_EQ(asked[1], "cddb hello someone example.org QUENDRIL 1.10");
-    EXPECT_TRUE(asked[2].startsWith("cddb query " + QString::number(disc_.id, 16) + " 3 ")) << asked[2].toStdString();
+    EXPECT_EQ(asked[0], "proto 6");
+    EXPECT_EQ(asked[1], "cddb hello someone example.org QUENDRIL 1.11");
+    EXPECT_TRUE(asked[2].startsWith("cddb query " + disc_.idText + " 3 ")) << asked[2].toStdString();
     EXPECT_EQ(asked[3], readCommand("rock"));
     EXPECT_EQ(noMatch.commands().value(2), asked[2]); // the same query, answered with no match
 
-    // Each failure is told once by the part that met it; "no match" is not one.
-    ASSERT_EQ(errors_.size(), 2) << errors_.join('|').toStdString();
+    // Each failure is told once by the part that met it; "no match" is not
+    // one. The server that delivers clears them from the error line.
+    ASSERT_EQ(errors_.size(), 3) << errors_.join('|').toStdString();
     EXPECT_TRUE(errors_[0].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << errors_[0].toStdString();
     EXPECT_EQ(errors_[1].trimmed(), "CDDB Error: No connections allowed: system load too high");
+    EXPECT_EQ(errors_[2], QString());
     EXPECT_TRUE(statuses_.contains("Contacting: " + refused));
     EXPECT_TRUE(statuses_.contains("Requesting CD information from " + good.entry()));
     // The status line ends saying which server named the disc.
@@ -396,7 +261,7 @@ TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)
     EXPECT_EQ(dialogShown_, 1);
     EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album (Live)", "Lookup Artist / Lookup Album"}));
     // Without an e-mail address the hello still has its two fields.
-    EXPECT_EQ(server.commands().value(1), "cddb hello anonymous localhost QUENDRIL 1.10");
+    EXPECT_EQ(server.commands().value(1), "cddb hello anonymous localhost QUENDRIL 1.11");
     EXPECT_EQ(server.commands().value(3), readCommand("rock"));
     EXPECT_EQ(tagTitles(), kSongs);
     EXPECT_EQ(tag(0).genre, "rock");
@@ -488,7 +353,7 @@ TEST_F(CddbLookupTest, CancelDuringASlowServerEndsTheLookupAndTheReplyStillComes
     ASSERT_EQ(list_->recordCount(), 3);
     EXPECT_EQ(tag(0).artist, "Page Artist");
     EXPECT_FALSE(last_.disc.has_value());
-    EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "CDDB lookup cancelled.");
 }
 
 TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
@@ -502,10 +367,10 @@ TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
     // The bare server address has no script path.
     setServers(cddbpage::kHttpServers, {http.url(""), http.url("/~cddb/cddb.cgi")}, {0, 1});
     refresh();
-    EXPECT_EQ(errors_, QStringList{"Invalid URL: " + http.url("")});
+    EXPECT_EQ(errors_, QStringList({"Invalid URL: " + http.url(""), QString()}));
     EXPECT_TRUE(statuses_.contains("Contacting: " + http.url("/~cddb/cddb.cgi")));
     EXPECT_EQ(tagTitles(), kSongs);
-    const QString read = "cddb+read+rock+" + QString::number(disc_.id, 16) + "&hello=me+here+QUENDRIL+1.10";
+    const QString read = "cddb+read+rock+" + disc_.idText + "&hello=me+here+QUENDRIL+1.11&proto=6";
     EXPECT_EQ(http.commands().filter("GET /~cddb/cddb.cgi?cmd=" + read).size(), 1)
         << http.commands().join('|').toStdString();
 
@@ -520,6 +385,109 @@ TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
     EXPECT_TRUE(statuses_.contains("Contacting: " + http.url(""))) << statuses_.join('|').toStdString();
     EXPECT_EQ(tagTitles(), kSongs);
     EXPECT_EQ(http.commands().filter("GET http://cddb.example:8080/~cddb/cddb.cgi?cmd=" + read).size(), 1);
+}
+
+TEST_F(CddbLookupTest, TitlesYearAndGenreComeAsTheLevelAllows)
+{
+    // UTF-8 at level 6; DYEAR and DGENRE from level 5. The category misc
+    // is no ID3v1 genre, the record's DGENRE Pop is (13).
+    const QString record = disc_.record(QStringLiteral("\u6771\u4eac\u4e8b\u5909 / \u5927\u4eba"),
+                                        {QStringLiteral("\u9b54\u5973"), "Two", "Three"}) +
+                           QStringLiteral("DYEAR=2001\nDGENRE=Pop\n");
+    const struct {
+        const char *how;
+        QStringList options;
+        QString artist;
+        QString firstName;
+        const char *year;
+        const char *genre;
+        int genreNumber;
+    } cases[] = {
+        {"a server of level 6",
+         {},
+         QStringLiteral("\u6771\u4eac\u4e8b\u5909"),
+         QStringLiteral("2001 \u9b54\u5973"),
+         "2001",
+         "Pop",
+         13},
+        // Characters the level cannot carry arrive as "?", which a file name
+        // cannot hold.
+        {"a server of level 4", {"--max-level", "4"}, QStringLiteral("????"), QStringLiteral(" !!"), "", "misc", 255},
+    };
+    setText(cddbpage::kFormat, QStringLiteral("%y %t"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        CddbServer server;
+        ASSERT_TRUE(server.start({{"misc/" + disc_.idText, record}}, c.options));
+        setServers({server.entry()}, {0});
+        refresh();
+        ASSERT_EQ(list_->recordCount(), 3);
+        EXPECT_EQ(QString::fromUtf8(tag(0).artist.c_str()), c.artist);
+        EXPECT_EQ(tag(0).year, c.year);
+        EXPECT_EQ(tag(0).genre, c.genre);
+        EXPECT_EQ(id3GenreNumber(tag(0).genre.view()), c.genreNumber);
+        EXPECT_EQ(list_->recordAt(0)->text, c.firstName);
+        EXPECT_EQ(pageField(cdpage::kCategory), "misc");
+    }
+}
+
+TEST_F(CddbLookupTest, RefreshAndUpdateWaitWhileAJobRuns)
+{
+    SilentServer slow;
+    ASSERT_TRUE(slow.start());
+    setServers({slow.entry()}, {0});
+    auto *refreshButton = findControl<QPushButton>(page_.get(), cdpage::kRefreshButton);
+    auto *update = findControl<QPushButton>(cddb_.get(), cddbpage::kUpdate);
+    EXPECT_TRUE(refreshButton->isEnabled());
+    EXPECT_TRUE(update->isEnabled());
+    const QString waiting = "Looking at CDDB Server Banner at " + slow.entry();
+    bool seen = false;
+    bool menuItemEnabled = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!statuses_.contains(waiting) || seen)
+            return;
+        seen = true;
+        EXPECT_FALSE(refreshButton->isEnabled());
+        EXPECT_FALSE(update->isEnabled());
+        // The list's menu, built as it opens, offers no Refresh either.
+        auto *cdPage = qobject_cast<cd::CdPage *>(page_->page());
+        QMenu *menu = cdPage->trackList().popup().loadMenu(700, page_.get());
+        menuItemEnabled = findMenuItem(menu, cdpage::kRefresh)->isEnabled();
+        delete menu;
+        worker_->cancel();
+    });
+    poll.start(20);
+    refresh();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(menuItemEnabled);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshButton->isEnabled(); }, 5000));
+    EXPECT_TRUE(update->isEnabled());
+}
+
+TEST_F(CddbLookupTest, CancelClosesAnOpenMatchDialog)
+{
+    CddbServer inexact;
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+    setServers({inexact.entry()}, {0});
+    bool leftOpen = false;
+    refresh([&](PageDialog &dialog) {
+        worker_->cancel();
+        // Still open once Cancel is through: noted, then closed here so the
+        // test goes on.
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&] {
+                leftOpen = true;
+                dialog.dismiss(PageDialog::DID_CANCEL);
+            },
+            Qt::QueuedConnection);
+    });
+    EXPECT_EQ(dialogShown_, 1);
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(runningMatchDialog(), nullptr);
+    EXPECT_EQ(inexact.commands().size(), 3); // no read
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "CDDB lookup cancelled.");
 }
 
 // The lookup as a function of the disc and the settings, on this thread.
@@ -679,7 +647,7 @@ TEST_F(LookupFunctionTest, TheFirstServerWithTheRecordDeliversItAndTheSlotIsEmpt
     EXPECT_EQ(result.disc->tracks[1].title, "Second Song");
     EXPECT_EQ(result.match.category, "rock");
     EXPECT_EQ(result.match.discId, disc_.id);
-    EXPECT_EQ(good.commands().value(1), "cddb hello someone example.org QUENDRIL 1.10");
+    EXPECT_EQ(good.commands().value(1), "cddb hello someone example.org QUENDRIL 1.11");
     EXPECT_TRUE(after.commands().isEmpty());
     EXPECT_TRUE(token_.empty());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
@@ -710,7 +678,7 @@ TEST_F(LookupFunctionTest, TheChooserGetsTheCloseMatchesAndItsPickIsRead)
         EXPECT_EQ(result.disc.has_value(), c.delivered);
         EXPECT_EQ(result.match.category, c.delivered ? "rock" : "");
         if (c.delivered) {
-            EXPECT_EQ(server.commands().last(), QStringLiteral("cddb read rock %1").arg(QString::number(disc_.id, 16)));
+            EXPECT_EQ(server.commands().last(), QStringLiteral("cddb read rock %1").arg(disc_.idText));
         }
     }
 }
@@ -738,6 +706,137 @@ TEST_F(LookupFunctionTest, CancelEndsTheLookupAtTheServerItWaitsFor)
     EXPECT_TRUE(next.commands().isEmpty());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
     EXPECT_TRUE(token_.empty());
+}
+
+TEST_F(LookupFunctionTest, HttpLookupsWhereTheConnectionEndsAfterEachResponse)
+{
+    Tinyproxy proxy;
+    ASSERT_TRUE(proxy.start());
+    const struct {
+        const char *how;
+        QStringList options;
+        bool viaProxy;
+    } cases[] = {
+        {"through tinyproxy", {"--http"}, true},
+        {"a server that closes after each response", {"--http", "--http-close"}, false},
+        {"an HTTP/1.0 server", {"--http", "--http10"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        CddbServer server;
+        ASSERT_TRUE(server.start({stored("rock")}, c.options));
+        CddbSettings settings;
+        settings.useHttp = true;
+        settings.httpServers = {{server.url("/~cddb/cddb.cgi").toStdString(), true}};
+        if (c.viaProxy)
+            settings.proxy = proxy.url();
+        errors_.clear();
+        const LookupResult result = lookupOnServers(disc_.toc, settings, token_, {});
+        ASSERT_TRUE(result.disc.has_value());
+        EXPECT_EQ(result.disc->tracks[2].title, "Third Song");
+        EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+        // Two requests, no "proto" among them: the level goes with each.
+        const QStringList asked = server.commands();
+        ASSERT_EQ(asked.size(), 2) << asked.join('|').toStdString();
+        EXPECT_TRUE(asked[0].contains("?cmd=cddb+query+" + disc_.idText + "+3+")) << asked[0].toStdString();
+        EXPECT_TRUE(asked[1].endsWith("?cmd=cddb+read+rock+" + disc_.idText +
+                                      "&hello=anonymous+localhost+QUENDRIL+1.11&proto=6"))
+            << asked[1].toStdString();
+    }
+}
+
+TEST_F(LookupFunctionTest, AServerThatSaysNothingTimesOutAndTheNextIsAsked)
+{
+    EXPECT_EQ(CddbSettings{}.stepTimeout, std::chrono::seconds(30));
+    EXPECT_EQ(TcpConnection{}.stepTimeout, std::chrono::seconds(30));
+    const struct {
+        const char *how;
+        QStringList options;
+        bool http;
+    } cases[] = {{"directly", {"--silent"}, false}, {"over HTTP", {"--http", "--silent"}, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        CddbServer silent;
+        CddbServer good;
+        ASSERT_TRUE(silent.start({}, c.options));
+        ASSERT_TRUE(good.start({stored("rock")}, c.http ? QStringList{"--http"} : QStringList{}));
+        const QString silentEntry = c.http ? silent.url("/~cddb/cddb.cgi") : silent.entry();
+        const QString goodEntry = c.http ? good.url("/~cddb/cddb.cgi") : good.entry();
+        CddbSettings settings;
+        settings.useHttp = c.http;
+        (c.http ? settings.httpServers : settings.servers) = {{silentEntry.toStdString(), true},
+                                                              {goodEntry.toStdString(), true}};
+        settings.stepTimeout = std::chrono::seconds(1);
+        errors_.clear();
+        const LookupResult result = lookupOnServers(disc_.toc, settings, token_, {});
+        ASSERT_TRUE(result.disc.has_value());
+        // Told, then cleared when the next server delivered.
+        EXPECT_EQ(errors_, QStringList({"CDDB Error: " + silentEntry + " did not answer within 1 s.", QString()}));
+    }
+}
+
+TEST_F(LookupFunctionTest, HostileRepliesAreBounded)
+{
+    CddbServer manyMatches;
+    CddbServer endlessRecord;
+    CddbServer good;
+    ASSERT_TRUE(manyMatches.start({}, {"--many-matches", "1500"}));
+    ASSERT_TRUE(endlessRecord.start({stored("rock")}, {"--endless-record"}));
+    ASSERT_TRUE(good.start({stored("rock")}));
+    const CddbSettings settings = settingsFor({manyMatches.entry(), endlessRecord.entry(), good.entry()});
+    std::size_t offered = 0;
+    const LookupResult result =
+        lookupOnServers(disc_.toc, settings, token_, [&](const std::vector<CddbMatch> &matches) {
+            offered = matches.size();
+            return CddbMatch{};
+        });
+    EXPECT_EQ(offered, 1000u);
+    ASSERT_TRUE(result.disc.has_value());
+    EXPECT_EQ(result.disc->artist, "Lookup Artist");
+    EXPECT_EQ(errors_, QStringList({"CDDB Error: Record larger than 1 MiB", QString()}));
+}
+
+TEST_F(LookupFunctionTest, CancelWhileTheMatchListArrivesAsksNobody)
+{
+    CddbServer endless;
+    ASSERT_TRUE(endless.start({}, {"--endless-matches"}));
+    Worker worker;
+    ASSERT_TRUE(worker.start());
+    QObject page;
+    int asked = 0;
+    QObject::connect(&worker, &Worker::matchChoiceRequested, &page,
+                     [&asked](const std::vector<CddbMatch> &, const MatchPromise &) { ++asked; });
+    const QString reading = "Looking for CD information on " + endless.entry();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (statuses_.contains(reading)) {
+            worker.cancel();
+            poll.stop();
+        }
+    });
+    poll.start(20);
+    const RefreshResult result = refreshThrough(worker, refreshOn({endless.entry()}));
+    EXPECT_FALSE(poll.isActive());
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(result.disc.has_value());
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "CDDB lookup cancelled.");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+}
+
+TEST_F(LookupFunctionTest, TheTraceOptionReachesTheJobs)
+{
+    CddbServer server;
+    ASSERT_TRUE(server.start({stored("rock")}));
+    for (const bool trace : {false, true}) {
+        SCOPED_TRACE(trace ? "traced" : "quiet");
+        Worker worker(trace);
+        ASSERT_TRUE(worker.start());
+        testing::internal::CaptureStdout();
+        const RefreshResult result = refreshThrough(worker, refreshOn({server.entry()}));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(result.disc.has_value());
+        EXPECT_EQ(out.find("proto 6\n") != std::string::npos, trace) << out;
+    }
 }
 
 // The server choice as the lookup and the update job make it from the

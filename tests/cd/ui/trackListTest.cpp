@@ -458,6 +458,34 @@ TEST_F(TrackListTest, ViewCommandsReachTheList)
     EXPECT_EQ(list_->viewAttributes() & (CV_NAME | CV_DETAIL | CA_DETAILSVIEWTITLES), CV_DETAIL | CA_DETAILSVIEWTITLES);
 }
 
+// An enhanced CD: Select all takes the audio tracks only, from the menu and
+// from the key the menu shows; Ctrl+\ deselects everything.
+TEST_F(TrackListTest, SelectAllLeavesDataTracksOut)
+{
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute, true)}));
+    const auto selected = [this] {
+        std::vector<int> rows;
+        for (int i = 0; i < list_->recordCount(); ++i)
+            if (list_->emphasis(list_->recordAt(i)) & CRA_SELECTED)
+                rows.push_back(i);
+        return rows;
+    };
+    choose(710);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
+    choose(711);
+    EXPECT_TRUE(selected().empty());
+
+    QWidget *view = list_->currentView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
+    QTest::keyClick(view, Qt::Key_Backslash, Qt::ControlModifier);
+    EXPECT_TRUE(selected().empty());
+    // A data track the user picks himself stays selected.
+    list_->setEmphasis(list_->recordAt(2), CRA_SELECTED, true);
+    EXPECT_EQ(selected(), (std::vector<int>{2}));
+}
+
 TEST_F(TrackListTest, ClosingThePageEmptiesTheList)
 {
     deliver(discOf({tocEntry(1, kOneMinute)}));

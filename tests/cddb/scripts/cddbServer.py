@@ -10,6 +10,8 @@ as the absolute URL a proxy receives), keep-alive.
 Command line:
   cddbServer.py [--port N] [--http] [--data DIR] [--sites FILE] [--log FILE]
                 [--banner TEXT] [--max-level N] [--lifetime SECONDS]
+                [--http-close | --http10] [--silent]
+                [--endless-matches | --endless-record | --many-matches N]
 
   --port N        port to listen on; 0 (the default) takes a free one
   --http          speak HTTP instead of cddbp
@@ -25,12 +27,24 @@ Command line:
                   a higher level gets "501 Illegal protocol level."
   --lifetime S    exits after S seconds whatever happens (default 120), so a
                   test that dies leaves no server behind
+  --http-close    (with --http) says "Connection: close" and closes after
+                  each response, as a proxy such as tinyproxy does
+  --http10        (with --http) answers HTTP/1.0 without keep-alive and
+                  without Content-Length: the body ends where the server
+                  closes the connection
+  --silent        takes each connection and never says a word
+  --endless-matches  "cddb query" answers 211 and then match lines for ever
+  --many-matches N   "cddb query" answers 211 and N match lines, then "."
+  --endless-record   "cddb read" answers 210 and then TTITLE0 lines for ever
 
 Once listening it prints "PORT <n>" and a line feed on standard output and
 flushes. SIGTERM or SIGINT end it at once.
 
 Replies go out in ISO-8859-1 below protocol level 6 (a character outside it
-becomes "?") and in UTF-8 at level 6. In a record a line "#CLOSE" is not
+becomes "?") and in UTF-8 at level 6. DYEAR and DGENRE lines of a record are
+sent from level 5 on only. Over HTTP the level is the request's "proto="
+(1 without it); one above --max-level is answered "501 Illegal CDDB
+protocol level.". In a record a line "#CLOSE" is not
 sent: the server closes the connection there instead (a server that hangs up
 in the middle of a reply).
 
@@ -60,7 +74,7 @@ BUILTIN_DISCS = {
 #	150
 #	14295
 #
-# Disc length: 358 seconds
+# Disc length: 360 seconds
 #
 DISCID=0c016602
 DTITLE=Some Artist / Caf\u00e9 Title
@@ -229,6 +243,8 @@ class Conversation:
         if not self.shook_hands:
             return ["409 No handshake."], False
         if sub == "query":
+            if self.server.endless_matches or self.server.many_matches:
+                return self.match_stream(), False
             return self.query(words[2:]), False
         if sub == "read":
             return self.read(words[2:])
@@ -267,9 +283,30 @@ class Conversation:
                     ["%s %s %s" % (d.category, d.discid, d.title) for d in close] + ["."])
         return ["202 No match for disc ID %s." % discid]
 
+    def match_stream(self):
+        """211 and match lines, for ever or --many-matches of them."""
+        def lines():
+            yield "211 Found inexact matches, list follows (until terminating `.')"
+            n = 0
+            while self.server.endless_matches or n < self.server.many_matches:
+                yield "misc %08x Hostile Server / Match %d" % (n + 1, n)
+                n += 1
+            yield "."
+        return lines()
+
+    def record_stream(self, category, discid):
+        def lines():
+            yield "210 %s %s CD database entry follows (until terminating `.')" % (category, discid)
+            yield "DTITLE=Endless / Record"
+            while True:
+                yield "TTITLE0=" + "x" * 200
+        return lines()
+
     def read(self, args):
         if len(args) != 2:
             return ["500 Command syntax error."], False
+        if self.server.endless_record:
+            return self.record_stream(args[0].lower(), args[1].lower().zfill(8)), False
         category, discid = args[0].lower(), args[1].lower().zfill(8)
         for d in self.server.discs:
             if d.category == category and d.discid == discid:
@@ -277,6 +314,8 @@ class Conversation:
                 for line in d.text.splitlines():
                     if line == "#CLOSE":
                         return lines, True
+                    if self.level < 5 and line.upper().startswith(("DYEAR=", "DGENRE=")):
+                        continue
                     lines.append(line)
                 return lines + ["."], False
         return ["401 %s %s No such CD entry in database." % (category, discid)], False
@@ -302,6 +341,9 @@ def read_line(rfile):
 
 class CddbpHandler(socketserver.StreamRequestHandler):
     def handle(self):
+        if self.server.silent:
+            time.sleep(self.server.lifetime)
+            return
         talk = Conversation(self.server, http_mode=False)
         banner = self.server.banner or "201 %s CDDBP server v1.5.2PL0 ready at %s" % (HOST, time.ctime())
         self.send([banner])
@@ -318,6 +360,12 @@ class CddbpHandler(socketserver.StreamRequestHandler):
                 return
 
     def send(self, lines, talk=None):
+        if not isinstance(lines, list):
+            # A stream without end: sent until the client goes away.
+            for line in lines:
+                self.wfile.write(talk.encode(line) + b"\r\n")
+            self.wfile.flush()
+            return
         data = b"".join((talk.encode(l) if talk else l.encode("iso-8859-1", errors="replace")) + b"\r\n"
                         for l in lines)
         self.wfile.write(data)
@@ -326,6 +374,9 @@ class CddbpHandler(socketserver.StreamRequestHandler):
 
 class HttpHandler(socketserver.StreamRequestHandler):
     def handle(self):
+        if self.server.silent:
+            time.sleep(self.server.lifetime)
+            return
         while True:
             request = read_line(self.rfile)
             if not request:
@@ -352,22 +403,36 @@ class HttpHandler(socketserver.StreamRequestHandler):
             query = urllib.parse.parse_qs(target.query, keep_blank_values=True, encoding="iso-8859-1")
             talk = Conversation(self.server, http_mode=True)
             proto = query.get("proto", ["1"])[0]
-            if proto.isdigit() and 1 <= int(proto) <= self.server.max_level:
-                talk.level = int(proto)
             hello = query.get("hello", [""])[0].split()
-            lines = []
             if len(hello) == 4:
                 talk.shook_hands = True
             command = query.get("cmd", [""])[0]
-            lines, cut = talk.reply(command)
+            if not proto.isdigit() or not 1 <= int(proto) <= self.server.max_level:
+                lines, cut = ["501 Illegal CDDB protocol level."], False
+            else:
+                talk.level = int(proto)
+                lines, cut = talk.reply(command)
+            close = (cut or self.server.http_close or self.server.http10 or
+                     headers.get("connection", "").lower() == "close")
+            if not isinstance(lines, list):
+                self.stream(talk, lines)
+                return
             body = b"".join(talk.encode(l) + b"\r\n" for l in lines)
-            self.respond(200, "OK", body, close=cut or headers.get("connection", "").lower() == "close")
-            if cut or headers.get("connection", "").lower() == "close":
+            self.respond(200, "OK", body, close=close)
+            if close:
                 return
 
+    def stream(self, talk, lines):
+        self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n")
+        for line in lines:
+            self.wfile.write(talk.encode(line) + b"\r\n")
+
     def respond(self, code, reason, body, close=False):
-        head = "HTTP/1.1 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %d\r\n%s\r\n" % (
-            code, reason, len(body), "Connection: close\r\n" if close else "")
+        if self.server.http10:
+            head = "HTTP/1.0 %d %s\r\nContent-Type: text/plain\r\n\r\n" % (code, reason)
+        else:
+            head = "HTTP/1.1 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %d\r\n%s\r\n" % (
+                code, reason, len(body), "Connection: close\r\n" if close else "")
         self.wfile.write(head.encode("ascii") + body)
         self.wfile.flush()
 
@@ -382,6 +447,12 @@ def main():
     parser.add_argument("--banner")
     parser.add_argument("--max-level", type=int, default=6)
     parser.add_argument("--lifetime", type=float, default=120.0)
+    parser.add_argument("--http-close", action="store_true")
+    parser.add_argument("--http10", action="store_true")
+    parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--endless-matches", action="store_true")
+    parser.add_argument("--many-matches", type=int, default=0)
+    parser.add_argument("--endless-record", action="store_true")
     args = parser.parse_args()
 
     server = Server((HOST, args.port), HttpHandler if args.http else CddbpHandler)
@@ -394,6 +465,13 @@ def main():
     server.log_lock = threading.Lock()
     server.banner = args.banner
     server.max_level = args.max_level
+    server.http_close = args.http_close
+    server.http10 = args.http10
+    server.silent = args.silent
+    server.lifetime = args.lifetime
+    server.endless_matches = args.endless_matches
+    server.many_matches = args.many_matches
+    server.endless_record = args.endless_record
 
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
     signal.signal(signal.SIGINT, lambda *_: os._exit(0))

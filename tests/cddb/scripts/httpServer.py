@@ -12,7 +12,9 @@ what it answers:
       the responses in order, one per request, over all connections;
       "delay" seconds before answering, "close" closes after the answer.
   {"mode": "cddb", "sites": ["line", ...], "level": 4}
-      a CDDB script over HTTP: cmd=proto n, sites; length-delimited bodies.
+      a CDDB script over HTTP: cmd=proto n, sites; length-delimited bodies;
+      a request whose proto= is above the level gets "501 Illegal CDDB
+      protocol level.".
   {"mode": "cddbp", "sites": [...], "level": 4}
       the CDDB line protocol: banner, proto, cddb hello, sites, quit.
 
@@ -92,7 +94,11 @@ def serve_http(conn, number, scenario, log_path):
         else:
             target = head.split(b" ")[1].decode("latin-1")
             query = urllib.parse.parse_qs(urllib.parse.urlsplit(target).query)
-            body = cddb_reply(query.get("cmd", [""])[0], scenario).encode("latin-1")
+            proto = query.get("proto", ["1"])[0]
+            if not proto.isdigit() or int(proto) > scenario.get("level", 4):
+                body = b"501 Illegal CDDB protocol level.\r\n"
+            else:
+                body = cddb_reply(query.get("cmd", [""])[0], scenario).encode("latin-1")
             conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
 
 

@@ -110,9 +110,9 @@ TEST_F(ServerListUpdateTest, SitesJoinTheirListsWithoutDuplicates)
               QStringList({"http://elsewhere.example:80/cgi", "http://three.example:80/~cddb/cddb.cgi"}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     const QStringList commands = server.requests();
-    ASSERT_GE(commands.size(), 3);
-    EXPECT_EQ(commands[1], "cddb hello me example.org QUENDRIL 1.10\n");
-    EXPECT_EQ(commands.last(), "sites\n");
+    // Level 6 first, down to the server's 4.
+    EXPECT_EQ(commands, QStringList({"proto 6\n", "proto 5\n", "proto 4\n", "cddb hello me example.org QUENDRIL 1.11\n",
+                                     "sites\n"}));
 }
 
 TEST_F(ServerListUpdateTest, LastServerThatAnswersWins)
@@ -128,9 +128,9 @@ TEST_F(ServerListUpdateTest, LastServerThatAnswersWins)
     addServer(kServers, second.entry());
     update();
 
-    // A site of another protocol ends the list.
-    EXPECT_EQ(items(kServers),
-              QStringList({first.entry(), "not-selected.invalid:8880", second.entry(), "second.example:8880"}));
+    // A site of another protocol is passed over; the list goes on.
+    EXPECT_EQ(items(kServers), QStringList({first.entry(), "not-selected.invalid:8880", second.entry(),
+                                            "second.example:8880", "third.example:8880"}));
     EXPECT_FALSE(first.requests().isEmpty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -148,9 +148,13 @@ TEST_F(ServerListUpdateTest, HttpServersThroughTheProxy)
     EXPECT_EQ(items(kServers), QStringList({"a.example:8880"}));
     EXPECT_EQ(items(kHttpServers),
               QStringList({"http://cddb.invalid:80/~cddb/cddb.cgi", "http://b.example:80/~cddb/cddb.cgi"}));
-    ASSERT_FALSE(proxy.requests().isEmpty());
-    EXPECT_TRUE(proxy.requestLine(0).startsWith("GET http://cddb.invalid:80/~cddb/cddb.cgi?cmd=proto+4&hello="))
-        << proxy.requestLine(0).toStdString();
+    // No "proto" request: the level goes with the command, from 6 down to
+    // the server's 4 as it refuses them.
+    const QString sites = "GET http://cddb.invalid:80/~cddb/cddb.cgi?cmd=sites&hello=anonymous+localhost+QUENDRIL+1.11";
+    EXPECT_EQ(proxy.requests().size(), 3);
+    EXPECT_EQ(proxy.requestLine(0), sites + "&proto=6 HTTP/1.1");
+    EXPECT_EQ(proxy.requestLine(1), sites + "&proto=5 HTTP/1.1");
+    EXPECT_EQ(proxy.requestLine(2), sites + "&proto=4 HTTP/1.1");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

@@ -19,6 +19,7 @@ if [ -n "${FAKE_ENCODE_CRASH_MATCH:-}" ] && [[ $input == *"$FAKE_ENCODE_CRASH_MA
 fi
 if [ -n "${FAKE_ENCODE_FAIL_MATCH:-}" ] && [[ $input == *"$FAKE_ENCODE_FAIL_MATCH"* ]]; then
     echo "encode fail $(date +%s.%N) $input" >>"$log"
+    echo "fake encoder: giving up on $input"
     exit "${FAKE_ENCODE_FAIL_CODE:-3}"
 fi
 cp "$input" "$output" || exit 1

@@ -13,6 +13,7 @@ echo "grab start $(date +%s.%N) nice=$(nice) $track $*" >>"$log"
 sleep "${FAKE_GRAB_SLEEP:-0}"
 if [ "${FAKE_GRAB_FAIL_TRACK:-}" = "$track" ]; then
     echo "grab fail $(date +%s.%N) $track" >>"$log"
+    printf 'reading track %s\n\033[31mtrack %s: read error\033[0m\n \n' "$track" "$track"
     exit "${FAKE_GRAB_FAIL_CODE:-3}"
 fi
 out=$(printf '%s%02d.wav' "$prefix" "$track")

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -196,6 +199,46 @@ TEST_F(LauncherTest, DestroyingTheLauncherKillsWhatStillRuns)
     EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(child); }, 2000));
     EXPECT_FALSE(told);
     EXPECT_TRUE(ended.ends.empty());
+}
+
+// The other half of the test below, which runs it in a test process of its
+// own: starts a program that writes its process id to $QUENDRIL_ORPHAN_PID
+// and then waits to be killed. In any other run it has nothing to do.
+TEST(LauncherOrphan, Helper)
+{
+    const QByteArray pidFile = qgetenv("QUENDRIL_ORPHAN_PID");
+    if (pidFile.isEmpty())
+        return;
+    Launcher launcher;
+    LaunchRequest launch;
+    launch.executable = "/bin/sh";
+    launch.parameters = "-c " + quoteArgument("echo $$ > " + pidFile.toStdString() + "; exec sleep 60");
+    ASSERT_GT(launcher.start(launch), 0);
+    QTest::qWait(60000); // killed long before
+}
+
+// The program killed, with no chance to terminate its tools: they end too.
+TEST_F(LauncherTest, AProgramEndsWhenTheLauncherIsKilled)
+{
+    QFile::remove(outFile());
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENDRIL_ORPHAN_PID"), outFile());
+    helper.setProcessEnvironment(environment);
+    helper.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LauncherOrphan.Helper")});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    QFile pidFile(outFile());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pidFile.size() > 0; }, 20000));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t tool = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(tool, 0);
+    EXPECT_FALSE(processEnded(tool));
+
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(tool); }, 10000)) << "the tool outlived the program";
+    if (!processEnded(tool))
+        ::kill(tool, SIGKILL);
 }
 
 TEST_F(LauncherTest, ProgramIgnoringTerminateIsKilled)
@@ -397,8 +440,13 @@ TEST_F(LauncherTest, SessionWindowFollowsTheTitleAndClosesWhenTheProgramEnds)
     ASSERT_GT(first, 0);
     QPointer<tools::ui::SessionWindow> session = findSessionWindow();
     ASSERT_TRUE(session);
+    // The output is drawn in batches, the title at once.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return session && session->windowTitle() == QLatin1String("Completed: in the title bar"); }, 3000));
+        [&] {
+            return session && session->windowTitle() == QLatin1String("Completed: in the title bar") &&
+                   !session->toPlainText().isEmpty();
+        },
+        3000));
     EXPECT_EQ(session->toPlainText(), QStringLiteral("starting"));
     ASSERT_TRUE(ended.waitForEnds(1, 3000));
     EXPECT_FALSE(findSessionWindow());
@@ -415,6 +463,51 @@ TEST_F(LauncherTest, SessionWindowFollowsTheTitleAndClosesWhenTheProgramEnds)
     EXPECT_TRUE(launcher.terminate(second));
     ASSERT_TRUE(ended.waitForEnds(2, 5000));
     EXPECT_FALSE(findSessionWindow());
+}
+
+// A chatty program's output is drawn in batches, not line by line, and a
+// line without end is cut in the window; open lines are replaced across
+// batches as within one.
+TEST(SessionWindowOutput, ComesInBatchesAndLongLinesAreCut)
+{
+    tools::ui::SessionWindow window;
+    int changes = 0;
+    QObject::connect(window.document(), &QTextDocument::contentsChange, &window, [&changes] { ++changes; });
+    for (int i = 0; i < 300000; ++i)
+        window.addLine(QStringLiteral("line %1").arg(i), false);
+    EXPECT_EQ(changes, 0) << "drawn before the batch was due";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.document()->blockCount() > 1; }, 5000));
+    EXPECT_LE(changes, 2);
+    EXPECT_EQ(window.document()->blockCount(), tools::ui::SessionWindow::kMaxLines);
+    EXPECT_EQ(window.document()->lastBlock().text(), QStringLiteral("line 299999"));
+
+    window.clear();
+    window.addLine(QString(200 * 1024, QLatin1Char('x')), false);
+    window.addLine(QStringLiteral("progress 10%"), true);
+    window.drawPending();
+    window.addLine(QStringLiteral("progress 90%"), true);
+    window.addLine(QStringLiteral("done"), false);
+    window.drawPending();
+    EXPECT_EQ(window.document()->firstBlock().text().size(), tools::ui::SessionWindow::kMaxLineLength);
+    EXPECT_EQ(window.document()->lastBlock().text(), QStringLiteral("done"));
+    EXPECT_EQ(window.document()->blockCount(), 2);
+}
+
+// A megabyte on one line keeps only its start on the way to the window.
+TEST_F(LauncherTest, AnEndlessLineIsCutOnItsWayToTheWindow)
+{
+    tools::ui::installSessionWindows(launcher);
+    const AppHandle app = launcher.start(request(
+        "/bin/sh", "-c " + quoteArgument("head -c 1048576 /dev/zero | tr '\\0' x; printf '\\nend\\n'; sleep 30")));
+    ASSERT_GT(app, 0);
+    QPointer<tools::ui::SessionWindow> session = findSessionWindow();
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session && session->document()->lastBlock().text() == "end"; }, 10000));
+    EXPECT_EQ(session->document()->blockCount(), 2);
+    EXPECT_EQ(session->document()->firstBlock().text(), QString(LineSplitter::kMaxLine - 1, QLatin1Char('x')));
+    EXPECT_EQ(launcher.lastOutputLine(app), QStringLiteral("end"));
+    launcher.terminate(app);
+    ASSERT_TRUE(ended.waitForEnds(1, 5000));
 }
 
 TEST(ArgumentSplitter, SplitsAtBlanksAndUnquotes)

@@ -1,5 +1,6 @@
 #include "wav/ui/wavPage.h"
 
+#include "core/report.h"
 #include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
@@ -23,6 +24,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -330,6 +332,101 @@ TEST_F(WavPageTest, dropOfLocalFilesAddsThemAtTheEnd)
     EXPECT_TRUE(QFileInfo::exists(text_));
 }
 
+// Insert and drops take files only, each once; a folder or a missing file is
+// named on the error line. A named pipe is no file either.
+TEST_F(WavPageTest, onlyExistingFilesAreAddedAndEachOnce)
+{
+    std::vector<QString> errors;
+    report::attachLines([](const QString &) {},
+                        [&errors](const QString &text) { errors.push_back(text.section(QStringLiteral(". "), 1)); });
+    const QString folder = file(QStringLiteral("a folder.wav"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = file(QStringLiteral("gone.wav"));
+    const QString fifo = file(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    addThroughDialog({pcm_, folder, missing, pcm_});
+    EXPECT_EQ(paths(), QStringList{pcm_});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(pcm_), QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(adpcm_),
+                  QUrl::fromLocalFile(adpcm_)});
+    EXPECT_TRUE(dragAndDrop(data, backgroundPoint()));
+    EXPECT_EQ(paths(), (QStringList{pcm_, adpcm_}));
+    report::detachLines();
+
+    EXPECT_EQ(errors, (std::vector<QString>{folder + QStringLiteral(" was not added: it is not a file."),
+                                            missing + QStringLiteral(" was not added: it does not exist."),
+                                            fifo + QStringLiteral(" was not added: it is not a file.")}));
+}
+
+// A name that is no UTF-8 (Latin-1 "é", the byte 0xE9) is kept as the
+// system's bytes: its header is read, it is shown with a replacement
+// character, and the profile gives it back byte for byte, while the UTF-8
+// names beside it stay readable texts.
+TEST_F(WavPageTest, aNameThatIsNoUtf8IsKeptByteForByte)
+{
+    const std::string latin1 = QFile::encodeName(dir_.path()).toStdString() + "/latin1 \xe9 byte.wav";
+    const std::string latin1Too = QFile::encodeName(dir_.path()).toStdString() + "/latin1 \xe8 byte.wav";
+    for (const std::string &name : {latin1, latin1Too}) {
+        ASSERT_TRUE(wavtest::writeWav(pcm_, 1, 2, 44100, 16, 10584000));
+        ASSERT_EQ(std::rename(QFile::encodeName(pcm_).constData(), name.c_str()), 0);
+    }
+    ASSERT_TRUE(wavtest::writeWav(pcm_, 1, 2, 44100, 16, 10584000));
+    const auto uriOf = [](const std::string &path) {
+        return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+    };
+
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "alone" : "beside UTF-8 names");
+        list_->removeRecords([this] {
+            std::vector<ListRecord *> all;
+            for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
+                all.push_back(r);
+            return all;
+        }());
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     alone ? uriOf(latin1) : uriOf(latin1) + uriOf(pcm_.toStdString()) + uriOf(latin1Too));
+        ASSERT_TRUE(dragAndDrop(data, backgroundPoint()));
+        const std::vector<std::string> expected =
+            alone ? std::vector<std::string>{latin1} : std::vector<std::string>{latin1, pcm_.toStdString(), latin1Too};
+        ASSERT_EQ(wavPage_->filePaths(), expected);
+        EXPECT_EQ(paths().front(), dir_.path() + QStringLiteral("/latin1 \ufffd byte.wav"));
+        EXPECT_EQ(fieldsOf(0).typeText.view(), "PCM");
+        EXPECT_EQ(fieldsOf(0).timeText.view(), "1:00");
+
+        restartPage();
+        EXPECT_EQ(wavPage_->filePaths(), expected);
+        EXPECT_EQ(fieldsOf(0).typeText.view(), "PCM");
+        QFile ini(QStringLiteral("QUENDRIL.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        EXPECT_TRUE(text.contains("@ByteArray(")) << text.constData();
+        if (!alone) {
+            EXPECT_TRUE(text.contains(", " + QFile::encodeName(pcm_) + ", @ByteArray(")) << text.constData();
+        }
+    }
+    // The temporary directory cannot remove names that are no UTF-8.
+    for (const std::string &name : {latin1, latin1Too})
+        EXPECT_EQ(std::remove(name.c_str()), 0);
+}
+
+// The keys the view submenu shows for Select all and Deselect all work.
+TEST_F(WavPageTest, ctrlSlashAndCtrlBackslashSelectAndDeselectAll)
+{
+    addThroughDialog({pcm_, adpcm_, text_});
+    QWidget *view = list_->currentView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Slash, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(list_->emphasis(list_->recordAt(i)) & CRA_SELECTED) << i;
+    QTest::keyClick(view, Qt::Key_Backslash, Qt::ControlModifier);
+    EXPECT_EQ(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    // Keyboards that need Shift for "/" give Ctrl+Shift.
+    QTest::keyClick(view, Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+}
+
 TEST_F(WavPageTest, dropIsRefusedWithANonFileItemOrOntoARecord)
 {
     addThroughDialog({pcm_});
@@ -402,8 +499,10 @@ TEST_F(WavPageTest, longListIsKeptWhole)
     // Far more than 32767 bytes of paths.
     QStringList files;
     const QString longName = QString(120, QLatin1Char('x'));
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 400; ++i) {
         files << file(QStringLiteral("%1-%2.wav").arg(longName).arg(i));
+        ASSERT_TRUE(wavtest::writeText(files.back(), "x"));
+    }
     addThroughDialog(files);
     restartPage();
     EXPECT_EQ(paths(), files);
@@ -458,7 +557,10 @@ TEST_F(WavPageTest, mp3SizesFollowTheBitrate)
     EXPECT_EQ(fieldsOf(2).mp3Size, 0u);
 
     // Files added later are sized at the bitrate told last.
-    addThroughDialog({pcm_});
+    const QString later = file(QStringLiteral("later.wav"));
+    ASSERT_TRUE(QFile::copy(pcm_, later));
+    addThroughDialog({later});
+    ASSERT_EQ(list_->recordCount(), 4);
     EXPECT_EQ(fieldsOf(3).mp3Size, 480000u);
 }
 

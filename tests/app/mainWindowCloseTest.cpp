@@ -1,0 +1,117 @@
+#include "app/clientWindow.h"
+#include "app/commandLine.h"
+#include "app/frameWindow.h"
+#include "app/pages.h"
+#include "cd/cdDrive.h"
+#include "cd/ui/cdPage.h"
+#include "cddb/ui/cddbPage.h"
+#include "cddb/ui/fuzzyMatch.h"
+#include "cddb/worker.h"
+#include "core/report.h"
+#include "support/cddbServers.h"
+#include "support/discImage.h"
+#include "ui/pages/controlId.h"
+#include "ui/pages/pageDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace cddbtest;
+
+// The fuzzy-match dialog while it runs modally over the CD page.
+PageDialog *runningMatchDialog()
+{
+    auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+    return dialog && dialog->dialogId() == fuzzymatch::kDialogId && dialog->isRunningModal() ? dialog : nullptr;
+}
+
+// The trace of the network exchange is asked for on the command line or in
+// the environment.
+TEST(TraceOption, OnlyWhenAsked)
+{
+    const QString program = QStringLiteral("quendril");
+    qunsetenv("QUENDRIL_TRACE");
+    EXPECT_FALSE(traceRequested({program}));
+    EXPECT_TRUE(traceRequested({program, QStringLiteral("--trace")}));
+    EXPECT_EQ(checkCommandLine({program, QStringLiteral("--trace")}), std::nullopt);
+    qputenv("QUENDRIL_TRACE", "1");
+    EXPECT_TRUE(traceRequested({program}));
+    qunsetenv("QUENDRIL_TRACE");
+}
+
+// The main window as the program builds it, closed while the lookup waits
+// for the user's pick: the dialog goes first, and the window closes.
+TEST(MainWindowClose, ClosingTheMainWindowClosesAnOpenMatchDialogFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TestDisc disc;
+    disc.image = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+    ASSERT_TRUE(readDisc(disc.toc, disc.image.toStdString()));
+    CddbServer inexact;
+    ASSERT_TRUE(inexact.start({{"misc/12345678", disc.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+
+    Worker worker;
+    ASSERT_TRUE(worker.start());
+    bool closed = false;
+    bool dialogWasOpen = false;
+    bool leftOpen = false;
+    {
+        FrameWindow frame;
+        ASSERT_TRUE(frame.client()->create(pageFactory(worker, frame.client()->toolLists())));
+        frame.client()->attachJobs(worker);
+        PageDialog *cd = nullptr;
+        PageDialog *cddb = nullptr;
+        for (PageDialog *page : frame.findChildren<PageDialog *>()) {
+            if (page->dialogId() == 100)
+                cd = page;
+            if (page->dialogId() == 400)
+                cddb = page;
+        }
+        ASSERT_NE(cd, nullptr);
+        ASSERT_NE(cddb, nullptr);
+        findControl<QComboBox>(cd, cdpage::kDriveBox)->setEditText(disc.image);
+        findControl<QCheckBox>(cd, cdpage::kUseCddb)->setChecked(true);
+        auto *servers = findControl<QListWidget>(cddb, cddbpage::kServers);
+        servers->addItem(inexact.entry());
+        servers->item(0)->setSelected(true);
+        QObject::connect(frame.client(), &ClientWindow::closed, [&closed] { closed = true; });
+        frame.show();
+
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            PageDialog *dialog = runningMatchDialog();
+            if (!dialog || dialogWasOpen)
+                return;
+            dialogWasOpen = true;
+            frame.close();
+            QMetaObject::invokeMethod(
+                dialog,
+                [&leftOpen, dialog] {
+                    leftOpen = true;
+                    dialog->dismiss(PageDialog::DID_CANCEL);
+                },
+                Qt::QueuedConnection);
+        });
+        watch.start(10);
+        findControl<QPushButton>(cd, cdpage::kRefreshButton)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 20000));
+        watch.stop();
+    }
+    report::detachLines();
+    QDir::setCurrent(previousDir);
+    EXPECT_TRUE(dialogWasOpen);
+    EXPECT_FALSE(leftOpen);
+    EXPECT_TRUE(closed);
+}
+
+} // namespace
