@@ -77,9 +77,12 @@ protected:
 
     // Presses Refresh and waits for the list; act runs on the close-match
     // dialog should it show (from a timer: its modal loop runs inside the
-    // wait). while runs every 20 ms of the wait.
+    // wait); during runs every 20 ms of the wait.
     void refresh(const std::function<void(PageDialog &)> &act = {}, const std::function<void()> &during = {})
     {
+        // Refresh waits while the job before still ends.
+        auto *button = findControl<QPushButton>(page_.get(), cdpage::kRefreshButton);
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 5000));
         bool replied = false;
         const QMetaObject::Connection reply = QObject::connect(worker_.get(), &Worker::refreshFinished, page_.get(),
                                                                [&replied](const RefreshResult &) { replied = true; });
@@ -99,7 +102,7 @@ protected:
                 dialog->dismiss(PageDialog::DID_CANCEL);
         });
         watch.start(20);
-        findControl<QPushButton>(page_.get(), cdpage::kRefreshButton)->click();
+        button->click();
         const bool done = QTest::qWaitFor([&] { return replied; }, 30000);
         watch.stop();
         QObject::disconnect(reply);
