@@ -10,6 +10,7 @@
 #include "core/report.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
+#include "tools/progressTally.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -17,6 +18,7 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QToolButton>
 
 namespace {
@@ -43,6 +45,10 @@ ClientWindow::ClientWindow(QWidget *parent)
     connect(&launcher_, &Launcher::finished, job, &conversion::ConversionJob::advance);
     // Queued: the buttons switch back once Convert's own handling is over.
     connect(job, &conversion::ConversionJob::finished, this, &ClientWindow::runFinished, Qt::QueuedConnection);
+    conversion_->setProgressListener([this] {
+        if (progressBar_)
+            showProgress(conversion_->tally(), conversion_->nowMs());
+    });
 }
 
 ClientWindow::~ClientWindow()
@@ -99,6 +105,12 @@ bool ClientWindow::create(const DialogFactory &factory)
     statusLine_ = new MessageLine(MessageLine::Status, this);
     setControlId(errorLine_, client::kErrorLine);
     setControlId(statusLine_, client::kStatusLine);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setRange(0, 1000);
+    progressBar_->setTextVisible(true);
+    progressBar_->setAlignment(Qt::AlignCenter);
+    progressBar_->setAccessibleName(tr("Conversion progress"));
+    progressBar_->hide();
 
     auto makeButton = [this](int id, int icon, const QString &text, QSize size) {
         auto *button = new QToolButton(this);
@@ -267,4 +279,16 @@ void ClientWindow::layoutChildren()
     const int half = buttonBarHeight_ / 2;
     errorLine_->setGeometry(linesX_, h - half, kLineWidth, half);
     statusLine_->setGeometry(linesX_, h - 2 * half, kLineWidth, half);
+    // Beside the status line, in what width the window leaves.
+    const int barX = linesX_ + kLineWidth + 5;
+    progressBar_->setGeometry(barX, h - 2 * half, std::max(0, w - barX - 5), half);
+}
+
+void ClientWindow::showProgress(const ProgressTally &tally, std::int64_t nowMs)
+{
+    const QString text = tally.text(nowMs);
+    progressBar_->setValue(tally.permille());
+    progressBar_->setFormat(text);
+    progressBar_->setToolTip(text);
+    progressBar_->show();
 }

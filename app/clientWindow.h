@@ -15,6 +15,8 @@ class ConversionControl;
 class Notebook;
 class MessageLine;
 class PageDialog;
+class ProgressTally;
+class QProgressBar;
 class QToolButton;
 
 namespace cd {
@@ -81,6 +83,12 @@ public:
     const ToolLists &toolLists() const { return tools_; }
     ConversionControl &conversion() { return *conversion_; }
 
+    // The bar beside the status line: how far the run has come, in bytes of
+    // audio, with the files, the time taken and the time left as its text.
+    // Hidden until the first run.
+    QProgressBar *progressBar() const { return progressBar_; }
+    void showProgress(const ProgressTally &tally, std::int64_t nowMs);
+
     int buttonBarHeight() const { return buttonBarHeight_; }
     // The default window size, 350 x 229 dialog units.
     QSize sizeHint() const override;
@@ -121,6 +129,7 @@ private:
     CddbJobs *jobs_ = nullptr;
     MessageLine *statusLine_ = nullptr;
     MessageLine *errorLine_ = nullptr;
+    QProgressBar *progressBar_ = nullptr;
     int buttonBarHeight_ = 0;
     int linesX_ = 0;
     bool closed_ = false;

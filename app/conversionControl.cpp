@@ -128,6 +128,7 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
         showError("No valid Encoder chosen.");
     settings.bitrate = bitrateOf(mp3 ? mp3->bitrateText().toStdString() : std::string());
     settings.removeAfterEncoding = mp3 && mp3->removeAfterEncoding();
+    settings.encoders = mp3 ? mp3->encodersAtOnce() : 1;
 
     const cd::CdPage *cd = pages.cd;
     settings.tempDirectory = directory(cd ? cd->tempDirectory() : QString());
@@ -153,6 +154,113 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
 ConversionControl::ConversionControl(Launcher &launcher, const ToolLists &tools, std::function<ConversionPages()> pages)
     : tools_(tools), pages_(std::move(pages)), environment_(std::make_unique<PageEnvironment>(pages_)), job_(launcher)
 {
+    using conversion::ConversionJob;
+    QObject::connect(&job_, &ConversionJob::filesListed, &job_,
+                     [this](const std::vector<conversion::RunFile> &files) { filesListed(files); });
+    QObject::connect(&job_, &ConversionJob::fileChanged, &job_,
+                     [this](const conversion::RunFile &file, conversion::FileStep step, int value) {
+                         fileChanged(file, step, value);
+                     });
+    QObject::connect(&job_, &ConversionJob::finished, &job_, [this] {
+        ticker_.stop();
+        tally_.end(nowMs());
+        tellListener();
+    });
+    ticker_.setInterval(500);
+    QObject::connect(&ticker_, &QTimer::timeout, &ticker_, [this] { tick(); });
+}
+
+QString ConversionControl::stepText(conversion::FileStep step, int value, int tick)
+{
+    using conversion::FileStep;
+    // A tool that tells no percentage: dots that come and go show it works.
+    const QString dots = QString(tick % 4, QLatin1Char('.'));
+    switch (step) {
+    case FileStep::Grabbing:
+        return value >= 0 ? QStringLiteral("Grabbing %1%").arg(value) : QStringLiteral("Grabbing") + dots;
+    case FileStep::Waiting:
+        return QStringLiteral("Waiting");
+    case FileStep::Encoding:
+        return value >= 0 ? QStringLiteral("Encoding %1%").arg(value) : QStringLiteral("Encoding") + dots;
+    case FileStep::Done:
+        return QStringLiteral("done");
+    case FileStep::Failed:
+        return value != 0 ? QStringLiteral("errorlevel %1").arg(value) : QStringLiteral("failed");
+    case FileStep::Stopped:
+        return QStringLiteral("stopped");
+    }
+    return QString();
+}
+
+void ConversionControl::showText(const conversion::RunFile &file, const QString &text)
+{
+    const ConversionPages pages = pages_ ? pages_() : ConversionPages{};
+    if (file.track != 0) {
+        if (pages.cd)
+            pages.cd->trackList().setProgress(file.track, text);
+    } else if (pages.wav) {
+        pages.wav->setProgress(QString::fromStdString(file.wavFile), text);
+    }
+}
+
+void ConversionControl::filesListed(const std::vector<conversion::RunFile> &files)
+{
+    const ConversionPages pages = pages_ ? pages_() : ConversionPages{};
+    if (pages.cd)
+        pages.cd->trackList().clearProgress();
+    if (pages.wav)
+        pages.wav->clearProgress();
+    busy_.clear();
+    clock_.start();
+    std::vector<ProgressTally::File> tallied;
+    for (const conversion::RunFile &file : files)
+        tallied.push_back({file.bytes, file.steps});
+    tally_.begin(std::move(tallied), nowMs());
+    ticks_ = 0;
+    ticker_.start();
+    tellListener();
+}
+
+void ConversionControl::fileChanged(const conversion::RunFile &file, conversion::FileStep step, int value)
+{
+    using conversion::FileStep;
+    switch (step) {
+    case FileStep::Grabbing:
+        tally_.setStep(file.index, 0, std::max(0, value));
+        break;
+    case FileStep::Waiting:
+        tally_.setStep(file.index, 0, 100);
+        break;
+    case FileStep::Encoding:
+        tally_.setStep(file.index, file.steps - 1, std::max(0, value));
+        break;
+    case FileStep::Done:
+    case FileStep::Failed:
+    case FileStep::Stopped:
+        tally_.finish(file.index);
+        break;
+    }
+    const bool busy = (step == FileStep::Grabbing || step == FileStep::Encoding) && value < 0;
+    if (busy)
+        busy_[file.index] = {file, step};
+    else
+        busy_.erase(file.index);
+    showText(file, stepText(step, value, ticks_));
+    tellListener();
+}
+
+void ConversionControl::tick()
+{
+    ++ticks_;
+    for (const auto &[index, busy] : busy_)
+        showText(busy.file, stepText(busy.step, -1, ticks_));
+    tellListener();
+}
+
+void ConversionControl::tellListener()
+{
+    if (listener_)
+        listener_();
 }
 
 void ConversionControl::begin()

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "app/run/conversionJob.h"
+#include "tools/progressTally.h"
 
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,13 +49,40 @@ public:
     conversion::ConversionJob &job() { return job_; }
     bool programsRunning() const { return job_.programsRunning(); }
 
+    // How far the run has come, for the bar; nowMs is the tally's clock.
+    const ProgressTally &tally() const { return tally_; }
+    std::int64_t nowMs() const { return clock_.isValid() ? clock_.elapsed() : 0; }
+    // Told when the tally changed, and twice a second while a run goes on.
+    void setProgressListener(std::function<void()> listener) { listener_ = std::move(listener); }
+
+    // What the lists' Progress column shows for a file's step; tick turns
+    // the dots after a step whose tool tells no percentage.
+    static QString stepText(conversion::FileStep step, int value, int tick = 0);
+
 private:
     class PageEnvironment;
+
+    void filesListed(const std::vector<conversion::RunFile> &files);
+    void fileChanged(const conversion::RunFile &file, conversion::FileStep step, int value);
+    void showText(const conversion::RunFile &file, const QString &text);
+    void tick();
+    void tellListener();
+
+    struct Busy {
+        conversion::RunFile file;
+        conversion::FileStep step;
+    };
 
     const ToolLists &tools_;
     std::function<ConversionPages()> pages_;
     std::unique_ptr<conversion::RunEnvironment> environment_;
     conversion::ConversionJob job_;
+    ProgressTally tally_;
+    QElapsedTimer clock_;
+    QTimer ticker_;
+    int ticks_ = 0;
+    std::map<std::size_t, Busy> busy_; // files whose tool has told no percentage yet
+    std::function<void()> listener_;
 };
 
 // What Convert takes from the MP3 page, the CD page and the two lists. An id

@@ -4,11 +4,14 @@
 #include "resources/dialogUnits.h"
 #include "ui/pages/pageDialog.h"
 
+#include "ui/pages/controlId.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QThread>
 
 using namespace dialogBuilder;
 
@@ -21,12 +24,18 @@ PageDialog *createMp3Page(QWidget *parent)
     QComboBox *bitrate = editableCombo(page, 204);
     QCheckBox *lowPriority = checkBox(page, 205, "~Low priority");
     QCheckBox *highQuality = checkBox(page, 206, "~High quality");
+    // How many encoders the run keeps going at once: 1 up to the cores.
+    auto *encoders = new QSpinBox(page);
+    setControlId(encoders, 213);
+    encoders->setRange(1, std::max(1, QThread::idealThreadCount()));
+    encoders->setValue(encoders->maximum());
     QLineEdit *mp3Dir = entryField(page, 208, 256);
     QLineEdit *custom = entryField(page, 210, 256);
     QCheckBox *removeAfter = checkBox(page, 211, "~Deselect tracks and remove WAV files from list after encoding");
 
     QLabel *encoderLabel = label(page, 201, "~Encoder:", encoder);
     QLabel *bitrateLabel = label(page, 203, "~Bitrate (kb/s):", bitrate);
+    QLabel *encodersLabel = label(page, 212, "Encoders at ~once:", encoders);
     QLabel *mp3DirLabel = label(page, 207, "~MP3 directory:", mp3Dir);
     QLabel *customLabel = label(page, 209, "~Custom:", custom);
 
@@ -45,6 +54,8 @@ PageDialog *createMp3Page(QWidget *parent)
     layout->addWidget(bitrate, row++, 1, Qt::AlignLeft);
     layout->addWidget(lowPriority, row++, 1);
     layout->addWidget(highQuality, row++, 1);
+    layout->addWidget(encodersLabel, row, 0);
+    layout->addWidget(encoders, row++, 1, Qt::AlignLeft);
     layout->addItem(new QSpacerItem(0, dialogUnitsToPixelsY(4)), row++, 0);
     layout->addWidget(mp3DirLabel, row, 0);
     layout->addWidget(mp3Dir, row++, 1);
@@ -55,6 +66,6 @@ PageDialog *createMp3Page(QWidget *parent)
     layout->setRowStretch(row, 1);
     layout->setColumnStretch(1, 1);
 
-    setTabChain({encoder, bitrate, lowPriority, highQuality, mp3Dir, custom, removeAfter});
+    setTabChain({encoder, bitrate, lowPriority, highQuality, encoders, mp3Dir, custom, removeAfter});
     return page;
 }

@@ -126,7 +126,7 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     }
 
     std::string inputName = wavPath;
-    std::string outputName = mp3Path;
+    std::string outputName = request.partialName.empty() ? mp3Path : request.partialName.str();
     bool renameWav = false;
     if (encoder.encodertype == ProgramType::vdm &&
         (shortnames::shortPath(wavPath).differs || shortnames::shortPath(mp3Path).differs)) {

@@ -23,6 +23,9 @@ struct EncoderRequest {
     std::int32_t bitrate = 0; // kbit/s; 0 ("Default") writes no bitrate piece
     bool highQuality = false;
     bool lowPriority = false;
+    // Where the encoder writes instead of the MP3 file name (empty: there);
+    // the run renames it once the encode has ended well. Not for vdm.
+    FixedText<512> partialName;
 };
 
 struct RenamePair {

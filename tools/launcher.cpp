@@ -1,6 +1,7 @@
 #include "tools/launcher.h"
 
 #include "core/report.h"
+#include "tools/progress.h"
 #include "tools/toolOutput.h"
 
 #include <QFileInfo>
@@ -178,6 +179,8 @@ private:
     qsizetype lineLength_ = 0; // bytes since the last line end
     LineSplitter lines_;
     TerminalTitleFilter title_;
+    ProgressReader progress_;
+    int lastPercent_ = -1;
     QTimer *watch_ = nullptr;
     QTimer *kill_ = nullptr;
 };
@@ -251,7 +254,8 @@ void LaunchedProgram::readOutput()
     const QByteArray text = title_.filter(chunk);
     if (view_ && win32_ && title_.takeTitleChanged())
         view_->setSessionTitle(QString::fromUtf8(title_.title()));
-    // Split also without a window: the last line tells why a program failed.
+    // Split also without a window: the last line tells why a program
+    // failed, and the progress is read from the lines.
     lines_.feed(cutLongLines(text), [this](QByteArrayView line, bool open) { takeLine(line, open); });
 }
 
@@ -282,6 +286,11 @@ void LaunchedProgram::takeLine(QByteArrayView line, bool open)
     }
     if (view_)
         view_->addLine(QString::fromUtf8(line), open);
+    const std::optional<int> percent = progress_.readLine(line);
+    if (percent && *percent != lastPercent_) {
+        lastPercent_ = *percent;
+        emit launcher_.progress(handle_, *percent);
+    }
 }
 
 void LaunchedProgram::watchTitle()

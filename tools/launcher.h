@@ -123,6 +123,10 @@ public:
 
 signals:
     void finished(AppHandle handle, int exitCode);
+    // The program's output told how far it has come: percent from 0 to 100,
+    // each value once, rising as the program prints it. A program that
+    // prints no progress (ProgressReader) never tells any.
+    void progress(AppHandle handle, int percent);
 
 private:
     friend class LaunchedProgram;

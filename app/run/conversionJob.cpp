@@ -3,6 +3,7 @@
 #include "cd/trackRecord.h"
 #include "core/report.h"
 #include "tools/id3.h"
+#include "tools/toolCommand.h"
 #include "wav/wavHeader.h"
 
 #include <sys/stat.h>
@@ -129,7 +130,7 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
     std::map<std::string, std::string> listFiles; // resolved path -> the listed path
     for (const std::string &wav : settings.wavQueue) {
         listFiles.emplace(resolvedPath(wav), wav);
-        const std::string mp3 = mp3FileNameFor(wav, mp3Directory);
+        const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
         const auto [found, added] = mp3s.emplace(mp3, Source{wav, 0});
         if (!added) {
             showError("%s and %s would both be written to %s.", found->second.wavPath.c_str(), wav.c_str(),
@@ -148,7 +149,7 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
                       unsigned(trackNumber), listed->second.c_str());
             return false;
         }
-        const std::string mp3 = mp3FileNameFor(wav, mp3Directory);
+        const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
         const auto [found, added] = mp3s.emplace(mp3, Source{wav, trackNumber});
         if (added)
             continue;
@@ -194,14 +195,17 @@ bool usableWavFile(const std::string &path)
 
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
 {
+    connect(&launcher_, &Launcher::progress, this, &ConversionJob::toolProgress);
 }
 
 ConversionJob::~ConversionJob() = default;
 
 bool ConversionJob::programsRunning() const
 {
-    return (grabberApp_ != 0 && launcher_.isRunning(grabberApp_)) ||
-           (encoderApp_ != 0 && launcher_.isRunning(encoderApp_));
+    if (grabberApp_ != 0 && launcher_.isRunning(grabberApp_))
+        return true;
+    return std::any_of(encodes_.begin(), encodes_.end(),
+                       [this](const Encode &encode) { return launcher_.isRunning(encode.app); });
 }
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
@@ -212,99 +216,194 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
         return;
     }
     settings_ = std::move(settings);
+    settings_.encoders = std::max(1, settings_.encoders);
     environment_ = &environment;
     stopRequested_ = false;
+    listFiles();
     advance(kStartMarker, 0);
 }
 
-void ConversionJob::abortRun(AppHandle failed, const char *executable, int exitCode, AppHandle other)
+void ConversionJob::listFiles()
 {
-    // A program that was terminated by Stop, or because the other one failed,
-    // ends with 128 + SIGTERM: that is no news of its own.
-    if (stopRequested_)
+    files_.clear();
+    for (const std::string &path : settings_.wavQueue) {
+        struct stat info {};
+        const std::uint64_t bytes = ::stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_size) : 0;
+        files_.push_back({files_.size(), 0, path, bytes, 1});
+    }
+    trackFileBase_ = files_.size();
+    for (const std::uint32_t number : settings_.trackNumbers) {
+        TrackRecord record;
+        std::string fileName;
+        const std::uint64_t bytes = environment_->findTrack(number, record, fileName) ? record.size : 0;
+        files_.push_back({files_.size(), number, std::string(), bytes, 2});
+    }
+    emit filesListed(files_);
+}
+
+void ConversionJob::tell(std::size_t file, FileStep step, int value)
+{
+    if (file < files_.size())
+        emit fileChanged(files_[file], step, value);
+}
+
+void ConversionJob::toolProgress(AppHandle app, int percent)
+{
+    if (app == 0)
         return;
-    // The tool's own words: its console window has closed with it.
-    const QByteArray reason = launcher_.lastOutputLine(failed).toUtf8();
-    if (reason.isEmpty())
-        showError("%s returned with errorlevel %d, aborting MP3 encoding.", executable, exitCode);
-    else
-        showError("%s returned with errorlevel %d, aborting MP3 encoding: %s", executable, exitCode,
-                  reason.constData());
-    launcher_.terminate(other);
+    if (app == grabberApp_) {
+        tell(grabbingFile_, FileStep::Grabbing, percent);
+        return;
+    }
+    for (const Encode &encode : encodes_) {
+        if (encode.app == app)
+            tell(encode.file, FileStep::Encoding, percent);
+    }
+}
+
+void ConversionJob::terminateByRun(AppHandle app)
+{
+    if (app == 0)
+        return;
+    if (launcher_.terminate(app) && parallel())
+        terminated_.insert(app);
+}
+
+void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle failed)
+{
+    // A program that was terminated by Stop ends with 128 + SIGTERM: that is
+    // no news of its own.
+    if (!stopRequested_) {
+        // The tool's own words: its console window has closed with it.
+        const QByteArray reason = launcher_.lastOutputLine(failed).toUtf8();
+        if (reason.isEmpty())
+            showError("%s returned with errorlevel %d, aborting MP3 encoding.", executable, exitCode);
+        else
+            showError("%s returned with errorlevel %d, aborting MP3 encoding: %s", executable, exitCode,
+                      reason.constData());
+    }
+    if (grabberApp_ != failed)
+        terminateByRun(grabberApp_);
+    for (const Encode &encode : encodes_) {
+        if (encode.app != failed)
+            terminateByRun(encode.app);
+    }
+    for (const Grabbed &grabbed : pendingWavs_)
+        tell(grabbed.file, FileStep::Stopped, 0);
     stopRequested_ = true;
 }
 
-void ConversionJob::encoderEnded()
+void ConversionJob::encoderEnded(Encode &encode)
 {
-    encoderApp_ = 0;
-    if (!encodingListFile_.empty() && settings_.removeAfterEncoding) {
-        environment_->removeWavRecord(encodingListFile_);
-        encodingListFile_.clear();
-    }
-    if (encodingTrack_ != 0) {
+    if (!encode.listFile.empty() && settings_.removeAfterEncoding)
+        environment_->removeWavRecord(encode.listFile);
+    const std::string &written = encode.partial.empty() ? encode.mp3Target : encode.partial;
+    if (encode.track != 0) {
         TrackRecord record;
         std::string fileName;
-        const bool found = environment_->findTrack(encodingTrack_, record, fileName);
+        const bool found = environment_->findTrack(encode.track, record, fileName);
         if (found && settings_.removeAfterEncoding)
-            environment_->deselectTrack(encodingTrack_);
-        encodingTrack_ = 0;
-        std::remove(encodingWav_.c_str());
-        encodingWav_.clear();
+            environment_->deselectTrack(encode.track);
+        std::remove(encode.wav.c_str());
         if (found)
-            writeId3Tag(mp3Target_, record);
+            writeId3Tag(written, record);
     }
+    // Tagged and whole: only now under its own name.
+    if (!encode.partial.empty() && std::rename(encode.partial.c_str(), encode.mp3Target.c_str()) != 0) {
+        showError("Could not rename %s to %s. errno = %d", encode.partial.c_str(), encode.mp3Target.c_str(), errno);
+        std::remove(encode.partial.c_str());
+        tell(encode.file, FileStep::Failed, 0);
+        return;
+    }
+    tell(encode.file, FileStep::Done, 0);
 }
 
 ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
 {
     if (app == kStartMarker) {
-        if (encodeOpen_)
-            leftoverEncodes_.emplace_back(encoderApp_, std::move(encoderRun_));
-        encoderRun_ = EncoderRun{};
-        encodeOpen_ = false;
-        encoderApp_ = 0;
+        for (Encode &encode : encodes_)
+            leftoverEncodes_.push_back(std::move(encode));
+        encodes_.clear();
+        pendingWavs_.clear();
+        terminated_.clear();
         grabberApp_ = 0;
         nextTrack_ = 0;
         wavCursor_ = 0;
         grabbingTrack_ = 0;
-        encodingTrack_ = 0;
-        encodingListFile_.clear();
-        pendingWav_.clear();
-        encodingWav_.clear();
+        grabbingFile_ = 0;
         grabTarget_.clear();
         return Event::Start;
     }
-    if (app == encoderApp_ && app != 0) {
-        finishEncode(encoderRun_);
-        encodeOpen_ = false;
+    const auto encode =
+        std::find_if(encodes_.begin(), encodes_.end(), [app](const Encode &e) { return e.app == app && app != 0; });
+    if (encode != encodes_.end()) {
+        finishEncode(encode->run);
         if (exitCode != 0 && settings_.encoder.encodertype != ProgramType::win32os2) {
-            abortRun(app, settings_.encoder.encoderexe.c_str(), exitCode, grabberApp_);
+            if (!encode->partial.empty())
+                std::remove(encode->partial.c_str());
+            const std::size_t file = encode->file;
+            const bool byRun = terminated_.erase(app) > 0;
+            encodes_.erase(encode);
+            if (byRun) {
+                // Ended by Stop or for another program's failure: no error of its own.
+                tell(file, FileStep::Stopped, 0);
+                return Event::Other;
+            }
+            tell(file, FileStep::Failed, exitCode);
+            abortRun(settings_.encoder.encoderexe.c_str(), exitCode, app);
             return Event::Other;
         }
-        encoderEnded();
+        Encode ended = std::move(*encode);
+        encodes_.erase(encode);
+        encoderEnded(ended);
         return Event::EncoderEnded;
     }
     if (app == grabberApp_ && app != 0) {
         finishGrab(grabberRun_);
         if (exitCode != 0 && settings_.grabber.grabbertype != ProgramType::win32os2) {
-            abortRun(app, settings_.grabber.grabberexe.c_str(), exitCode, encoderApp_);
+            if (terminated_.erase(app) > 0) {
+                grabberApp_ = 0;
+                tell(grabbingFile_, FileStep::Stopped, 0);
+                return Event::Other;
+            }
+            tell(grabbingFile_, FileStep::Failed, exitCode);
+            abortRun(settings_.grabber.grabberexe.c_str(), exitCode, app);
             return Event::Other;
         }
         grabberApp_ = 0;
-        pendingWav_ = std::move(grabTarget_);
+        pendingWavs_.push_back({std::move(grabTarget_), grabbingTrack_, grabbingFile_});
         grabTarget_.clear();
+        tell(grabbingFile_, FileStep::Waiting, 0);
         return Event::GrabberEnded;
     }
-    const auto leftover = std::find_if(leftoverEncodes_.begin(), leftoverEncodes_.end(),
-                                       [app](const auto &entry) { return entry.first == app; });
+    const auto leftover =
+        std::find_if(leftoverEncodes_.begin(), leftoverEncodes_.end(), [app](const Encode &e) { return e.app == app; });
     if (leftover != leftoverEncodes_.end()) {
-        finishEncode(leftover->second);
+        finishEncode(leftover->run);
+        if (!leftover->partial.empty())
+            std::remove(leftover->partial.c_str());
         leftoverEncodes_.erase(leftover);
     }
     return Event::Other;
 }
 
-bool ConversionJob::startEncode(const std::string &input)
+// A name beside the MP3 file that no file and no other running encode has.
+std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
+{
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = mp3Target + (n == 0 ? std::string() : "." + std::to_string(n)) + ".part";
+        struct stat info {};
+        const bool taken =
+            ::lstat(name.c_str(), &info) == 0 ||
+            std::any_of(encodes_.begin(), encodes_.end(), [&name](const Encode &e) { return e.partial == name; });
+        if (!taken && pathFits(name))
+            return name;
+    }
+    return std::string(); // then straight to the MP3 file
+}
+
+bool ConversionJob::startEncode(const std::string &input, std::size_t file, const std::string &listFile,
+                                std::uint32_t track)
 {
     EncoderRequest request{};
     request.encoder = settings_.encoder;
@@ -314,12 +413,28 @@ bool ConversionJob::startEncode(const std::string &input)
     request.bitrate = settings_.bitrate;
     request.highQuality = settings_.highQuality;
     request.lowPriority = settings_.lowPriority;
-    encoderApp_ = startEncoder(launcher_, request, encoderRun_);
-    encodeOpen_ = encoderApp_ != 0;
-    if (encodeOpen_)
-        showStatus("Encoding %s", input.c_str());
-    mp3Target_ = encoderRun_.mp3FileName.str();
-    return encoderApp_ != 0;
+    // Several encodes at once: each writes a name of its own until it has
+    // ended well. A DOS encoder keeps its short names, one that names its
+    // output itself its own.
+    if (parallel() && settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1)
+        request.partialName = partialNameFor(mp3FileNameFor(
+            input, toolcommand::withSlash(settings_.mp3Directory.view()), encoderOutputExtension(settings_.encoder)));
+
+    Encode encode;
+    encode.file = file;
+    encode.listFile = listFile;
+    encode.track = track;
+    if (track != 0)
+        encode.wav = input;
+    encode.app = startEncoder(launcher_, request, encode.run);
+    if (encode.app == 0)
+        return false;
+    encode.mp3Target = std::string(encode.run.mp3FileName.view());
+    encode.partial = request.partialName.str();
+    showStatus("Encoding %s", input.c_str());
+    tell(file, FileStep::Encoding, -1);
+    encodes_.push_back(std::move(encode));
+    return true;
 }
 
 void ConversionJob::startNextGrab()
@@ -361,9 +476,12 @@ void ConversionJob::startNextGrab()
     request.lowPriority = settings_.superGrab && settings_.lowPriority;
     request.drive = settings_.drive;
     grabbingTrack_ = trackNumber;
+    grabbingFile_ = trackFileBase_ + nextTrack_;
     grabberApp_ = startGrabber(launcher_, request, grabberRun_);
-    if (grabberApp_ != 0)
+    if (grabberApp_ != 0) {
         showStatus("Grabbing track %u", unsigned(trackNumber));
+        tell(grabbingFile_, FileStep::Grabbing, -1);
+    }
     ++nextTrack_; // also when the start failed: that track is skipped
 }
 
@@ -372,6 +490,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
     if (!environment_)
         return;
     const Event kind = handleEvent(app, exitCode);
+    const std::size_t encoders = std::size_t(settings_.encoders);
 
     // The session windows close with their programs: the status line tells
     // how the run went on and how it ended.
@@ -381,49 +500,56 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         return;
     }
 
-    // The WAV list first, one file per step, before any grab. A file that
-    // cannot be encoded is skipped; when no file is left the tracks follow
-    // in this step.
+    // The WAV list first, in list order, as many at once as encoders may
+    // run, before any grab. A file that cannot be encoded is skipped.
     if (wavCursor_ < settings_.wavQueue.size() && kind != Event::Other) {
-        while (wavCursor_ < settings_.wavQueue.size() && !usableWavFile(settings_.wavQueue[wavCursor_]))
-            ++wavCursor_;
-        const bool encodes = wavCursor_ < settings_.wavQueue.size();
-        if (encodes) {
+        bool started = true;
+        do {
+            // A file that cannot be encoded is skipped with its reason.
             const std::string name = settings_.wavQueue[wavCursor_];
-            startEncode(name);
-            encodingListFile_ = name;
-            ++wavCursor_;
-        }
-        if (wavCursor_ >= settings_.wavQueue.size()) {
-            settings_.wavQueue.clear();
-            settings_.wavQueue.shrink_to_fit();
-            wavCursor_ = 0;
-        }
-        if (encodes) {
-            if (encoderApp_ == 0) {
+            if (usableWavFile(name))
+                started = startEncode(name, wavCursor_, name, 0);
+            else
+                tell(wavCursor_, FileStep::Failed, 0);
+            if (++wavCursor_ >= settings_.wavQueue.size()) {
+                settings_.wavQueue.clear();
+                settings_.wavQueue.shrink_to_fit();
+                wavCursor_ = 0;
+            }
+        } while (started && wavCursor_ < settings_.wavQueue.size() && encodes_.size() < encoders);
+        if (!started) {
+            // An encoder that cannot be started ends the run; what else
+            // runs is terminated and the run ends with it.
+            if (encodes_.empty()) {
                 showStatus("Conversion stopped.");
                 emit finished();
+            } else {
+                for (const Encode &encode : encodes_)
+                    terminateByRun(encode.app);
+                stopRequested_ = true;
             }
-            return;
         }
+        // When every file left was skipped, the tracks follow in this step.
+        if (!started || !encodes_.empty())
+            return;
     }
 
-    // Encode a grabbed WAV.
-    if ((kind == Event::GrabberEnded && encoderApp_ == 0) ||
-        (settings_.superGrab && (kind == Event::EncoderEnded || kind == Event::Start) && !pendingWav_.empty())) {
-        encodingWav_ = std::move(pendingWav_);
-        pendingWav_.clear();
-        startEncode(encodingWav_);
-        encodingTrack_ = grabbingTrack_;
+    // Encode grabbed WAVs, the first grabbed first.
+    while (!pendingWavs_.empty() && encodes_.size() < encoders &&
+           (kind == Event::GrabberEnded || (pipelined() && (kind == Event::EncoderEnded || kind == Event::Start)))) {
+        const Grabbed grabbed = std::move(pendingWavs_.front());
+        pendingWavs_.pop_front();
+        startEncode(grabbed.wav, grabbed.file, std::string(), grabbed.track);
     }
 
-    // Grab the next track.
-    if (nextTrack_ < settings_.trackNumbers.size() &&
-        (((kind == Event::Start || kind == Event::EncoderEnded) && grabberApp_ == 0) ||
-         (settings_.superGrab && kind == Event::GrabberEnded && pendingWav_.empty())))
+    // Grab the next track: alternately with the encodes, or beside them
+    // while fewer grabbed WAVs wait than encoders may run.
+    const bool nextGrab = pipelined() ? kind != Event::Other && grabberApp_ == 0 && pendingWavs_.size() < encoders
+                                      : (kind == Event::Start || kind == Event::EncoderEnded) && grabberApp_ == 0;
+    if (nextTrack_ < settings_.trackNumbers.size() && nextGrab)
         startNextGrab();
 
-    if (grabberApp_ == 0 && encoderApp_ == 0) {
+    if (grabberApp_ == 0 && encodes_.empty()) {
         showStatus("Conversion finished.");
         emit finished();
     }
@@ -432,10 +558,20 @@ void ConversionJob::advance(AppHandle app, int exitCode)
 void ConversionJob::stop()
 {
     stopRequested_ = true;
-    if (grabberApp_ != 0 && !launcher_.terminate(grabberApp_))
-        showError("Could not kill %s, sorry.", settings_.grabber.grabberexe.c_str());
-    if (encoderApp_ != 0 && !launcher_.terminate(encoderApp_))
-        showError("Could not kill %s, sorry.", settings_.encoder.encoderexe.c_str());
+    if (grabberApp_ != 0) {
+        if (!launcher_.terminate(grabberApp_))
+            showError("Could not kill %s, sorry.", settings_.grabber.grabberexe.c_str());
+        else if (parallel())
+            terminated_.insert(grabberApp_);
+    }
+    for (const Encode &encode : encodes_) {
+        if (!launcher_.terminate(encode.app))
+            showError("Could not kill %s, sorry.", settings_.encoder.encoderexe.c_str());
+        else if (parallel())
+            terminated_.insert(encode.app);
+    }
+    for (const Grabbed &grabbed : pendingWavs_)
+        tell(grabbed.file, FileStep::Stopped, 0);
 }
 
 } // namespace conversion

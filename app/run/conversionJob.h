@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <cstdint>
+#include <deque>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,7 @@ struct ConversionSettings {
     bool lowPriority = false;
     bool removeAfterEncoding = false;
     bool superGrab = false;
+    int encoders = 1;                        // "Encoders at once": 1 is the run one program after the other
     std::string drive;                       // the whole trimmed text of the drive box
     std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
@@ -58,12 +61,30 @@ public:
     virtual void removeWavRecord(const std::string &text) = 0;
 };
 
+// A file of the run, in the run's order: the WAV list's files first, then
+// the selected tracks.
+struct RunFile {
+    std::size_t index = 0;
+    std::uint32_t track = 0; // the track's number; 0 for a WAV-list file
+    std::string wavFile;     // the WAV-list file; empty for a track
+    std::uint64_t bytes = 0; // of audio: the WAV file's size, the track's
+    int steps = 1;           // a track is grabbed, then encoded
+};
+
+// Where a file of the run stands.
+enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped };
+
 // The run: a state machine stepped once at the start and once per program
-// end, all on the main thread. Files of the WAV list are encoded first, one
-// at a time, then the selected tracks are grabbed and encoded, alternately
-// or, with super grab, the next grab beside the running encode with at most
-// one grabbed WAV waiting. The owner connects the launcher's finished to
-// advance.
+// end, all on the main thread. Files of the WAV list are encoded first, in
+// list order, then the selected tracks are grabbed and encoded. With one
+// encoder at a time a grab and an encode alternate or, with super grab, the
+// next grab runs beside the running encode with at most one grabbed WAV
+// waiting. With more encoders up to that many encode at once: WAV-list files
+// are started in list order as encoders come free, and the one grabber of
+// the drive goes on from track to track while they encode, with at most as
+// many grabbed WAVs waiting as there are encoders; each encode writes to a
+// name of its own in the MP3 directory and gets its final name once it has
+// ended well. The owner connects the launcher's finished to advance.
 class ConversionJob final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConversionJob)
@@ -82,9 +103,11 @@ public:
     // Terminates what runs; the run ends at the program end that follows.
     void stop();
 
-    bool running() const { return grabberApp_ != 0 || encoderApp_ != 0; }
+    bool running() const { return grabberApp_ != 0 || !encodes_.empty(); }
     AppHandle grabberApp() const { return grabberApp_; }
-    AppHandle encoderApp() const { return encoderApp_; }
+    // The first running encode's program, 0 when none runs.
+    AppHandle encoderApp() const { return encodes_.empty() ? 0 : encodes_.front().app; }
+    std::size_t encodesRunning() const { return encodes_.size(); }
 
     // True while a grabber or encoder the run started has not ended yet.
     // finished can come before that: after Stop or a failed tool the other
@@ -94,15 +117,45 @@ public:
 signals:
     // The run has ended (or did not start): Convert may be pressed again.
     void finished();
+    // The run has begun with these files.
+    void filesListed(const std::vector<conversion::RunFile> &files);
+    // A file's step: value is the percentage a tool told (-1: none yet) while
+    // grabbing or encoding, the exit code when it failed.
+    void fileChanged(const conversion::RunFile &file, conversion::FileStep step, int value);
 
 private:
     enum class Event { Start, EncoderEnded, GrabberEnded, Other };
 
+    // A running encode.
+    struct Encode {
+        AppHandle app = 0;
+        EncoderRun run;
+        std::size_t file = 0;    // in files_
+        std::string listFile;    // the WAV-list file it reads, or empty
+        std::uint32_t track = 0; // the track whose grabbed WAV it reads, or 0
+        std::string wav;         // that grabbed WAV
+        std::string mp3Target;   // the MP3 file it makes
+        std::string partial;     // where it writes until it has ended well; empty: mp3Target
+    };
+    // A grabbed WAV waiting for an encoder.
+    struct Grabbed {
+        std::string wav;
+        std::uint32_t track = 0;
+        std::size_t file = 0;
+    };
+
+    bool parallel() const { return settings_.encoders > 1; }
+    bool pipelined() const { return settings_.superGrab || parallel(); }
     Event handleEvent(AppHandle app, int exitCode);
-    void encoderEnded();
-    bool startEncode(const std::string &input);
+    void encoderEnded(Encode &encode);
+    bool startEncode(const std::string &input, std::size_t file, const std::string &listFile, std::uint32_t track);
     void startNextGrab();
-    void abortRun(AppHandle failed, const char *executable, int exitCode, AppHandle other);
+    void abortRun(const char *executable, int exitCode, AppHandle failed);
+    void terminateByRun(AppHandle app);
+    void listFiles();
+    void tell(std::size_t file, FileStep step, int value);
+    void toolProgress(AppHandle app, int percent);
+    std::string partialNameFor(const std::string &mp3Target) const;
 
     Launcher &launcher_;
     ConversionSettings settings_;
@@ -111,23 +164,24 @@ private:
     std::size_t wavCursor_ = 0;
     std::size_t nextTrack_ = 0;
     AppHandle grabberApp_ = 0;
-    AppHandle encoderApp_ = 0;
     bool stopRequested_ = false;
     std::string grabTarget_;
-    std::string pendingWav_;
-    std::string encodingWav_;
-    std::string encodingListFile_;
     std::uint32_t grabbingTrack_ = 0;
-    std::uint32_t encodingTrack_ = 0;
-    std::string mp3Target_;
+    std::size_t grabbingFile_ = 0;  // in files_
+    std::size_t trackFileBase_ = 0; // files_ index of the first track
     GrabberRun grabberRun_{};
-    EncoderRun encoderRun_{};
-    bool encodeOpen_ = false; // encoderRun_ awaits its finishEncode
+    std::vector<Encode> encodes_;     // in the order they started
+    std::deque<Grabbed> pendingWavs_; // in the order they were grabbed
+    std::vector<RunFile> files_;
+    // Programs the run itself terminated (Stop, or another program failed)
+    // while more than one encoder may run: their ends are no errors.
+    std::set<AppHandle> terminated_;
 
-    // Encoders of an earlier run whose end had not come when a new run
-    // began (Stop, then Convert while the terminated encoder was still
-    // going): their short-name renames are still undone when they end.
-    std::vector<std::pair<AppHandle, EncoderRun>> leftoverEncodes_;
+    // Encodes of an earlier run whose end had not come when a new run
+    // began (Stop, then Convert while a terminated encoder was still going):
+    // their short-name renames are still undone and their partial files
+    // removed when they end.
+    std::vector<Encode> leftoverEncodes_;
 };
 
 } // namespace conversion

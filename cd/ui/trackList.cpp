@@ -142,7 +142,10 @@ void TrackList::setUp()
     dataIcon_ = resourceIcon(kDataTrackIcon);
     if (!list_)
         return;
-    list_->setColumns(tracklist::trackColumns());
+    std::vector<ListColumn> columns = tracklist::trackColumns();
+    columns.push_back(ListColumn::field<TrackRecord>(QStringLiteral("Progress"), ListColumn::Kind::Text,
+                                                     [this](const TrackRecord &t) { return progress(t.trackNumber); }));
+    list_->setColumns(std::move(columns));
     ContainerInfo info = list_->containerInfo();
     info.lastLeftField = tracklist::kFilename;
     info.splitBar = kSplitBar;
@@ -252,6 +255,34 @@ void TrackList::refreshMp3Sizes()
             track->mp3Size = mp3Size(*track, kbps);
     }
     list_->invalidateColumns();
+}
+
+void TrackList::setProgress(std::uint32_t trackNumber, const QString &text)
+{
+    if (text.isEmpty())
+        progress_.erase(trackNumber);
+    else
+        progress_[trackNumber] = text;
+    if (!list_)
+        return;
+    for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
+        const TrackRecord *track = r->fields<TrackRecord>();
+        if (track && track->trackNumber == trackNumber)
+            list_->invalidateRecord(r);
+    }
+}
+
+void TrackList::clearProgress()
+{
+    progress_.clear();
+    if (list_)
+        list_->invalidateColumns();
+}
+
+QString TrackList::progress(std::uint32_t trackNumber) const
+{
+    const auto found = progress_.find(trackNumber);
+    return found == progress_.end() ? QString() : found->second;
 }
 
 void TrackList::openPopup(ListRecord *record, const QPoint &globalPos)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,7 @@ enum Column : int {
     kYear,
     kGenre,
     kComment,
+    kProgress, // the run's word on the track while and after it is converted
     kColumnCount
 };
 
@@ -104,6 +106,12 @@ public:
 
     // The MP3 size of every record by the current bitrate.
     void refreshMp3Sizes();
+    // The progress column: text for the track's record ("Grabbing 42%",
+    // "done", an error); an empty text clears it. clearProgress clears all.
+    void setProgress(std::uint32_t trackNumber, const QString &text);
+    void clearProgress();
+    QString progress(std::uint32_t trackNumber) const;
+
     // View commands 703 to 706, 710 and 711; false for another id.
     bool viewCommand(int id);
 
@@ -131,6 +139,7 @@ private:
     std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
     PopupState popup_;
     std::function<std::string()> fileNameFormat_;
+    std::map<std::uint32_t, QString> progress_; // by track number: a rebuilt list keeps it
     std::shared_ptr<const DiscNames> names_;
 };
 

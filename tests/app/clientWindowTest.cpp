@@ -10,6 +10,7 @@
 #include "core/report.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
+#include "tools/progressTally.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -235,6 +237,33 @@ TEST_F(MainWindowTest, ResizeKeepsButtonStripAtTheBottom)
         EXPECT_EQ(findControl<QWidget>(client(), 43)->geometry().bottom(),
                   size.height() - 1 - client()->buttonBarHeight() / 2);
     }
+}
+
+// The run's bar stands beside the status line, on its row, in what width
+// the window leaves, and shows the tally's share and text.
+TEST_F(MainWindowTest, ProgressBarBesideTheStatusLine)
+{
+    frame->resize(1000, 500);
+    frame->show();
+    QProgressBar *bar = client()->progressBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible()) << "no run yet";
+    EXPECT_EQ(bar->focusPolicy(), Qt::NoFocus);
+
+    ProgressTally tally;
+    tally.begin({{1000, 1}, {3000, 1}}, 0);
+    tally.finish(0);
+    tally.setStep(1, 0, 50);
+    client()->showProgress(tally, 5000);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), 625);
+    EXPECT_EQ(bar->text(), QStringLiteral("1 of 2 files, 0 of 0 MB, 0:05, 0:03 left"));
+
+    const QRect status = findControl<QWidget>(client(), 43)->geometry();
+    EXPECT_EQ(bar->geometry().top(), status.top());
+    EXPECT_EQ(bar->geometry().height(), status.height());
+    EXPECT_GT(bar->geometry().left(), status.right());
+    EXPECT_EQ(bar->geometry().right(), client()->width() - 6);
 }
 
 TEST_F(MainWindowTest, ErrorsAreNumberedAndAClickClearsTheLine)

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -232,6 +233,8 @@ TEST_F(LegacyProfileTest, EverySettingSurvivesAndIsSavedTyped)
         {"MP3/MP3Dir", "/music/mp3/"},
         {"MP3/Custom", "--preset extreme"},
         {"MP3/RemoveDeSelect", "true"},
+        // Not in the earlier version's file: the page's default, all cores.
+        {"MP3/Encoders", QString::number(std::max(1, QThread::idealThreadCount()))},
         {"WAV/WavList", QString::fromUtf8("/music/one.wav, \"/music/two, three.wav\", /music/\xc3\xbcn\xc3\xaf"
                                           "code.wav")},
         {"WAV/ContainerInfo\\View", "details"},

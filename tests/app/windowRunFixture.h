@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace runtest {
@@ -62,6 +63,9 @@ protected:
         setText(Mp3Page, 208, mp3Dir());
         combo(CdPage, 115)->setEditText(QStringLiteral("  /dev/fakecd  "));
         check(Mp3Page, 205, false);
+        // One encoder at a time unless a test asks for more: the run one
+        // program after the other.
+        setEncodersAtOnce(1);
     }
 
     QWidget *page(PageRow row) const { return client_->pageDialog(row); }
@@ -72,6 +76,7 @@ protected:
     void setEncoder(const QString &id) { findControl<DropDownList>(page(Mp3Page), 202)->setEntryText(id); }
     void setGrabber(const QString &id) { findControl<DropDownList>(page(CdPage), 117)->setEntryText(id); }
     void setSuperGrab(bool on) { check(CdPage, 118, on); }
+    void setEncodersAtOnce(int count) { findControl<QSpinBox>(page(Mp3Page), 213)->setValue(count); }
     void setRemoveAfterEncoding(bool on) { check(Mp3Page, 211, on); }
     ListWidget *trackList() { return findControl<ListWidget>(page(CdPage), 101); }
     ListWidget *wavList() { return findControl<ListWidget>(page(WavPage), 32776); }

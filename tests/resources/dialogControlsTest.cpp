@@ -64,6 +64,7 @@ const ControlRow kControls[] = {
     {200, 204, Kind::EditableCombo, ""},
     {200, 205, Kind::CheckBox, "&Low priority"},
     {200, 206, Kind::CheckBox, "&High quality"},
+    {200, 212, Kind::Label, "Encoders at &once:", 0, 213},
     {200, 207, Kind::Label, "&MP3 directory:", 0, 208},
     {200, 208, Kind::Entry, "", 256},
     {200, 209, Kind::Label, "&Custom:", 0, 210},
@@ -224,7 +225,7 @@ TEST(Dialogs, TabOrderFollowsTheLayout)
         std::vector<int> order;
     } cases[] = {
         {100, {101, 110, 111, 112, 113, 118, 103, 105, 107, 123, 115, 117, 120, 122}},
-        {200, {202, 204, 205, 206, 208, 210, 211}},
+        {200, {202, 204, 205, 206, 213, 208, 210, 211}},
         {400, {402, 405, 406, 404, 407, 408, 411, 412, 415, 409, 414, 419, 417, 421}},
         {500, {501, 1, 2}},
     };

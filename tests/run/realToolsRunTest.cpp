@@ -104,4 +104,58 @@ INSTANTIATE_TEST_SUITE_P(SuperGrab, RealToolsRun, ::testing::Bool(), [](const ::
     return mode.param ? std::string("On") : std::string("Off");
 });
 
+// The same disc image ripped with one encoder and with four gives the same
+// files, tags and audio; with four the drive still has one grabber at a
+// time, and every file's progress ends in "done".
+TEST_F(RealToolsRun, FourEncodersRipTheSameFilesAsOne)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("cd-paranoia")).isEmpty())
+        << "cd-paranoia is not installed (scripts/setup installs it)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty())
+        << "lame is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
+                            root_.filePath(QStringLiteral("quendril.cfg"))));
+    const QString cue = makeDiscImage(root_.filePath(QStringLiteral("disc image")));
+    std::map<int, std::map<QString, QByteArray>> made;
+    for (const int encoders : {1, 4}) {
+        SCOPED_TRACE(encoders);
+        openSession();
+        setGrabber(QStringLiteral("cd-paranoia"));
+        setEncoder(QStringLiteral("LAME MP3 (CBR)"));
+        settings_.drive = cue.toStdString();
+        settings_.encoders = encoders;
+        settings_.grabberOptions = "-e"; // its progress on the pipe
+        lists_.tracks.clear();
+        addTrack(1, QStringLiteral("01 Sine A"), true, "Sine A");
+        addTrack(2, QStringLiteral("02 Sine B"), true, "Sine B");
+        int grabbing = 0, mostGrabbing = 0, told = 0;
+        std::map<std::size_t, conversion::FileStep> last;
+        QObject::connect(job_.get(), &conversion::ConversionJob::fileChanged, job_.get(),
+                         [&](const conversion::RunFile &file, conversion::FileStep step, int value) {
+                             if (step == conversion::FileStep::Grabbing && value < 0)
+                                 mostGrabbing = std::max(mostGrabbing, ++grabbing);
+                             if (step == conversion::FileStep::Waiting)
+                                 --grabbing;
+                             told += value > 0;
+                             last[file.index] = step;
+                         });
+
+        convert(120000);
+
+        EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+        EXPECT_EQ(mostGrabbing, 1);
+        EXPECT_GT(told, 2) << "no tool told its progress";
+        EXPECT_EQ(last.size(), 2u);
+        for (const auto &[file, step] : last)
+            EXPECT_EQ(step, conversion::FileStep::Done) << file;
+        for (const QString &name : dirEntries(mp3Dir())) {
+            made[encoders][name] = readFile(mp3Dir() + QLatin1Char('/') + name);
+            QFile::remove(mp3Dir() + QLatin1Char('/') + name);
+        }
+        EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+    }
+    ASSERT_EQ(made[1].size(), 2u);
+    EXPECT_EQ(made[1], made[4]);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <functional>
 #include <vector>
 
@@ -47,7 +48,8 @@ Mp3Page::Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders)
       lowPriority_(findControl<QCheckBox>(&dialog, kLowPriority)),
       highQuality_(findControl<QCheckBox>(&dialog, kHighQuality)),
       mp3Directory_(findControl<QLineEdit>(&dialog, kMp3Directory)), custom_(findControl<QLineEdit>(&dialog, kCustom)),
-      removeDeselect_(findControl<QCheckBox>(&dialog, kRemoveDeselect))
+      removeDeselect_(findControl<QCheckBox>(&dialog, kRemoveDeselect)),
+      encodersAtOnce_(findControl<QSpinBox>(&dialog, kEncodersAtOnce))
 {
     if (!encoderBox_ || !bitrateBox_ || !lowPriority_ || !highQuality_ || !mp3Directory_ || !custom_ ||
         !removeDeselect_) {
@@ -76,6 +78,8 @@ void Mp3Page::load()
             encoderBox_->setCurrentIndex(0);
 
         lowPriority_->setChecked(true);
+        if (encodersAtOnce_)
+            encodersAtOnce_->setValue(encodersAtOnce_->maximum());
         loadProfile();
     }
     emit bitrateChanged(bitrate());
@@ -127,6 +131,11 @@ bool Mp3Page::removeAfterEncoding() const
     return encoderBox_ && removeDeselect_->isChecked();
 }
 
+int Mp3Page::encodersAtOnce() const
+{
+    return encoderBox_ && encodersAtOnce_ ? encodersAtOnce_->value() : 1;
+}
+
 void Mp3Page::bitrateEdited(const QString &text)
 {
     emit bitrateChanged(bitrateFromText(text.toStdString()));
@@ -156,6 +165,9 @@ void Mp3Page::loadProfile()
     loadText(profile, "MP3Dir", [this](const QString &t) { mp3Directory_->setText(t); });
     loadText(profile, "Custom", [this](const QString &t) { custom_->setText(t); });
     loadFlag(profile, "RemoveDeSelect", removeDeselect_);
+    if (encodersAtOnce_)
+        encodersAtOnce_->setValue(profile.readInt(kApplication, "Encoders", encodersAtOnce_->minimum(),
+                                                  encodersAtOnce_->maximum(), encodersAtOnce_->value()));
 }
 
 void Mp3Page::saveProfile()
@@ -170,6 +182,8 @@ void Mp3Page::saveProfile()
     profile.writeText(kApplication, "MP3Dir", cutText(mp3Directory_->text()));
     profile.writeText(kApplication, "Custom", cutText(custom_->text()));
     profile.writeBool(kApplication, "RemoveDeSelect", removeDeselect_->isChecked());
+    if (encodersAtOnce_)
+        profile.writeInt(kApplication, "Encoders", encodersAtOnce_->value());
 }
 
 } // namespace tools

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace mp3page {
 
@@ -24,6 +25,7 @@ inline constexpr int kHighQuality = 206;
 inline constexpr int kMp3Directory = 208;
 inline constexpr int kCustom = 210;
 inline constexpr int kRemoveDeselect = 211;
+inline constexpr int kEncodersAtOnce = 213; // its label is 212
 
 // The 19 texts of the bitrate box, in order; index 12 ("128") is the default.
 inline constexpr const char *kBitrates[] = {"Default", "8",   "16",  "24",  "32",  "40",  "48",  "56",  "64", "80",
@@ -60,6 +62,8 @@ public:
     QString mp3Directory() const;
     QString encoderOptions() const; // "Custom"
     bool removeAfterEncoding() const;
+    // "Encoders at once": 1 up to the number of cores.
+    int encodersAtOnce() const;
 
 signals:
     void bitrateChanged(std::uint16_t kbps);
@@ -82,6 +86,7 @@ private:
     QLineEdit *mp3Directory_ = nullptr;
     QLineEdit *custom_ = nullptr;
     QCheckBox *removeDeselect_ = nullptr;
+    QSpinBox *encodersAtOnce_ = nullptr; // optional: without it one encoder at a time
 };
 
 } // namespace tools

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -34,7 +35,7 @@ constexpr int kWavIcon = 1002;
 constexpr int kSplitBar = 100;
 constexpr int kLastLeftField = 1; // "Filename" closes the left pane
 
-std::vector<ListColumn> wavColumns()
+std::vector<ListColumn> wavColumns(std::function<QString(const QString &)> progress)
 {
     using Kind = ListColumn::Kind;
     std::vector<ListColumn> columns;
@@ -54,6 +55,13 @@ std::vector<ListColumn> wavColumns()
         QStringLiteral("Time"), Kind::Text, [](const WavInfo &f) { return QString::fromUtf8(f.timeText.c_str()); }));
     columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("MP3 Size"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.mp3Size); }));
+    ListColumn progressColumn;
+    progressColumn.title = QStringLiteral("Progress");
+    progressColumn.kind = ListColumn::Kind::Text;
+    progressColumn.value = [progress = std::move(progress)](const ListRecord &record) -> QVariant {
+        return progress(record.text);
+    };
+    columns.push_back(std::move(progressColumn));
     return columns;
 }
 
@@ -118,7 +126,7 @@ void WavPage::load()
 {
     if (!list_)
         return;
-    list_->setColumns(wavColumns());
+    list_->setColumns(wavColumns([this](const QString &path) { return progress(path); }));
     ContainerInfo info = list_->containerInfo();
     info.lastLeftField = kLastLeftField;
     info.splitBar = kSplitBar;
@@ -163,6 +171,33 @@ void WavPage::setBitrate(std::uint16_t kbps)
 {
     kbps_ = kbps;
     refreshMp3Sizes();
+}
+
+void WavPage::setProgress(const QString &path, const QString &text)
+{
+    if (text.isEmpty())
+        progress_.erase(path);
+    else
+        progress_[path] = text;
+    if (!list_)
+        return;
+    for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
+        if (r->text == path)
+            list_->invalidateRecord(r);
+    }
+}
+
+void WavPage::clearProgress()
+{
+    progress_.clear();
+    if (list_)
+        list_->invalidateColumns();
+}
+
+QString WavPage::progress(const QString &path) const
+{
+    const auto found = progress_.find(path);
+    return found == progress_.end() ? QString() : found->second;
 }
 
 void WavPage::menuItem(QAction *action)

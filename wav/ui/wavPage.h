@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     // The listed paths as the system's bytes, in item order: the files.
     std::vector<std::string> filePaths() const;
 
+    // The progress column: text for the file's records ("42%", "done", an
+    // error); an empty text clears it. clearProgress clears all.
+    void setProgress(const QString &path, const QString &text);
+    void clearProgress();
+    QString progress(const QString &path) const;
+
 public slots:
     // The MP3 page's bitrate changed: the MP3 sizes follow.
     void setBitrate(std::uint16_t kbps);
@@ -81,6 +88,7 @@ private:
     bool miniIcons_ = false;
     std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
     PopupState popup_;
+    std::map<QString, QString> progress_; // by path
 };
 
 } // namespace wav

@@ -163,8 +163,8 @@ protected:
 
 TEST_F(TrackListTest, ColumnsInTheirOrderWithTheNamePaneSplitAt100)
 {
-    const char *titles[] = {"Icon",  "Track #", "Type",  "Time", "Size",  "MP3 Size",
-                            "Title", "Artist",  "Album", "Year", "Genre", "Comment"};
+    const char *titles[] = {"Icon",   "Track #", "Type", "Time",  "Size",    "MP3 Size", "Title",
+                            "Artist", "Album",   "Year", "Genre", "Comment", "Progress"};
     ASSERT_EQ(list_->columns().size(), std::size_t(kColumnCount));
     EXPECT_EQ(list_->columns()[kFilename].title, "Filename");
     EXPECT_EQ(list_->columns()[kFilename].kind, ListColumn::Kind::RecordText);
@@ -172,7 +172,7 @@ TEST_F(TrackListTest, ColumnsInTheirOrderWithTheNamePaneSplitAt100)
         if (c == kFilename)
             continue;
         EXPECT_EQ(list_->columns()[std::size_t(c)].title, titles[t++]);
-        EXPECT_EQ(list_->columns()[std::size_t(c)].readOnly, c < kTitle) << c;
+        EXPECT_EQ(list_->columns()[std::size_t(c)].readOnly, c < kTitle || c == kProgress) << c;
     }
     const ContainerInfo info = list_->containerInfo();
     EXPECT_EQ(info.lastLeftField, kFilename);
@@ -229,6 +229,32 @@ TEST_F(TrackListTest, DefaultBitrateZeroesEverySize)
     setBitrate(0);        // "Default"
     EXPECT_EQ(track(0).mp3Size, 0u);
     EXPECT_EQ(track(1).mp3Size, 0u);
+}
+
+// The run's word on each track, in the details view's last column: kept by
+// track number, so a rebuilt list still shows it, until it is cleared.
+TEST_F(TrackListTest, ProgressColumnShowsTheRunsTextPerTrack)
+{
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}));
+    cd::TrackList &tracks = cdPage()->trackList();
+    auto *right = qobject_cast<QTreeView *>(list_->rightDetailsPane());
+    ASSERT_NE(right, nullptr);
+    const auto cell = [right](int row) { return right->model()->index(row, kProgress).data().toString(); };
+    EXPECT_EQ(cell(0), "");
+
+    tracks.setProgress(2, QStringLiteral("Grabbing 42%"));
+    tracks.setProgress(3, QStringLiteral("done"));
+    EXPECT_EQ(cell(0), "");
+    EXPECT_EQ(cell(1), "Grabbing 42%");
+    EXPECT_EQ(cell(2), "done");
+    EXPECT_EQ(shown(1, kProgress), "Grabbing 42%");
+
+    tracks.setProgress(2, QString());
+    EXPECT_EQ(cell(1), "");
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}));
+    EXPECT_EQ(cell(2), "done");
+    tracks.clearProgress();
+    EXPECT_EQ(cell(2), "");
 }
 
 TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)

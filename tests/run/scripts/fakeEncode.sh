@@ -7,10 +7,20 @@
 #   FAKE_ENCODE_FAIL_MATCH  an input containing this text fails with
 #                           FAKE_ENCODE_FAIL_CODE (default 3)
 #   FAKE_ENCODE_CRASH_MATCH an input containing this text dies of SIGSEGV
+#   FAKE_ENCODE_FAIL_FAST   set: a failing input fails before its sleep
+#   FAKE_ENCODE_PARTIAL     set: the output gets a first part before the sleep
 log=${QUENDRIL_RUN_LOG:-/dev/null}
 input=$1
 output=$3
 echo "encode start $(date +%s.%N) nice=$(nice) $input|$output|$*" >>"$log"
+fails() { [ -n "${FAKE_ENCODE_FAIL_MATCH:-}" ] && [[ $input == *"$FAKE_ENCODE_FAIL_MATCH"* ]]; }
+if [ -n "${FAKE_ENCODE_FAIL_FAST:-}" ] && fails; then
+    echo "encode fail $(date +%s.%N) $input" >>"$log"
+    exit "${FAKE_ENCODE_FAIL_CODE:-3}"
+fi
+if [ -n "${FAKE_ENCODE_PARTIAL:-}" ]; then
+    head -c 100 "$input" >"$output"
+fi
 sleep "${FAKE_ENCODE_SLEEP:-0}"
 if [ -n "${FAKE_ENCODE_CRASH_MATCH:-}" ] && [[ $input == *"$FAKE_ENCODE_CRASH_MATCH"* ]]; then
     echo "encode crash $(date +%s.%N) $input" >>"$log"

@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -222,6 +224,35 @@ TEST_F(Mp3PageTest, TypingABitrateTellsEveryChange)
     told_.clear();
     bitrate()->setCurrentIndex(9); // "80"
     EXPECT_EQ(told_, std::vector<std::uint16_t>{80});
+}
+
+// "Encoders at once": 1 up to the cores, the cores at first, kept as a number;
+// a stored value out of that range reads as the cores.
+TEST_F(Mp3PageTest, EncodersAtOnceRangeDefaultAndProfile)
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    openPage();
+    QSpinBox *encoders = control<QSpinBox>(mp3page::kEncodersAtOnce);
+    ASSERT_NE(encoders, nullptr);
+    EXPECT_EQ(encoders->minimum(), 1);
+    EXPECT_EQ(encoders->maximum(), cores);
+    EXPECT_EQ(mp3()->encodersAtOnce(), cores);
+    encoders->setValue(1);
+    EXPECT_EQ(mp3()->encodersAtOnce(), 1);
+    closePage();
+    EXPECT_TRUE(fileText().contains("Encoders=1\n")) << fileText().constData();
+
+    const struct {
+        QVariant stored;
+        int shown;
+    } cases[] = {{1, 1}, {cores, cores}, {0, cores}, {cores + 1, cores}, {QStringLiteral("many"), cores}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        profile().setValue(QStringLiteral("MP3/Encoders"), c.stored);
+        openPage();
+        EXPECT_EQ(mp3()->encodersAtOnce(), c.shown);
+        closePage();
+    }
 }
 
 TEST_F(Mp3PageTest, EscapeDoesNotDismissThePage)

@@ -203,8 +203,8 @@ TEST_F(WavPageTest, startsInSplitDetailsViewWithTheNineColumns)
     QStringList titles;
     for (const ListColumn &column : list_->columns())
         titles << column.title;
-    EXPECT_EQ(titles,
-              (QStringList{"Icon", "Filename", "Type", "Size", "Bits", "Sample rate", "Channels", "Time", "MP3 Size"}));
+    EXPECT_EQ(titles, (QStringList{"Icon", "Filename", "Type", "Size", "Bits", "Sample rate", "Channels", "Time",
+                                   "MP3 Size", "Progress"}));
     for (const ListColumn &column : list_->columns()) {
         EXPECT_TRUE(column.titleAlignment & Qt::AlignHCenter) << column.title.toStdString();
         EXPECT_TRUE(column.separator && column.titleSeparator) << column.title.toStdString();
@@ -252,6 +252,27 @@ TEST_F(WavPageTest, insertKeyAddsTheChosenFilesInOrderWithTheirHeaders)
     EXPECT_EQ(list_->columns()[3].value(first).toULongLong(), 10584000u);
     EXPECT_EQ(list_->columns()[7].value(first).toString(), QStringLiteral("1:00"));
     EXPECT_EQ(list_->columns()[8].value(first).toULongLong(), 960000u);
+}
+
+// The run's word on each file, in the details view's last column, for every
+// record of the path.
+TEST_F(WavPageTest, progressColumnShowsTheRunsTextPerFile)
+{
+    addFiles(3);
+    auto *right = qobject_cast<QTreeView *>(list_->rightDetailsPane());
+    ASSERT_NE(right, nullptr);
+    const int column = int(list_->columns().size()) - 1;
+    const auto cell = [right, column](int row) { return right->model()->index(row, column).data().toString(); };
+    wavPage_->setProgress(list_->recordAt(1)->text, QStringLiteral("42%"));
+    wavPage_->setProgress(list_->recordAt(2)->text, QStringLiteral("errorlevel 3"));
+    EXPECT_EQ(cell(0), "");
+    EXPECT_EQ(cell(1), "42%");
+    EXPECT_EQ(cell(2), "errorlevel 3");
+    wavPage_->setProgress(list_->recordAt(1)->text, QStringLiteral("done"));
+    EXPECT_EQ(cell(1), "done");
+    wavPage_->clearProgress();
+    EXPECT_EQ(cell(1), "");
+    EXPECT_EQ(cell(2), "");
 }
 
 TEST_F(WavPageTest, addFromTheBackgroundMenuAndCancelAddsNothing)

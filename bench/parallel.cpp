@@ -1,0 +1,223 @@
+// Encoders at once: 16 WAV files of 60 s through the real lame with the
+// shipped quendril.cfg ("LAME MP3 (CBR)", 128 kb/s), through the real main
+// window and launcher: the program's run with one encoder per core against
+// `xargs -P <cores> lame` on the same files, and with one encoder against a
+// plain shell loop of lame. Prints the times, the ratios and the cores used.
+//
+//   bench_parallel [runs per mode, default 3]
+
+#include "app/clientWindow.h"
+#include "app/conversionControl.h"
+#include "core/report.h"
+#include "resources/controls.h"
+#include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
+#include "ui/pages/pageDialog.h"
+#include "wav/wavInfo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 16;
+constexpr int kSeconds = 60;
+// What the program hands lame for these settings (the shipped entry's
+// before piece, the names, the bitrate piece, the low quality piece).
+constexpr const char *kLameOptions = "--nohist -b 128 -q 7";
+
+// 16-bit stereo 44.1 kHz, a tone with some movement in it.
+bool writeWav(const QString &path, int seconds, int seed)
+{
+    const quint32 dataSize = quint32(seconds) * 176400;
+    QByteArray bytes("RIFF");
+    auto le32 = [&bytes](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto le16 = [&bytes](quint16 v) {
+        bytes.append(char(v & 0xFF));
+        bytes.append(char(v >> 8));
+    };
+    le32(36 + dataSize);
+    bytes.append("WAVEfmt ");
+    le32(16);
+    le16(1);
+    le16(2);
+    le32(44100);
+    le32(176400);
+    le16(4);
+    le16(16);
+    bytes.append("data");
+    le32(dataSize);
+    bytes.reserve(qsizetype(44 + dataSize));
+    const double tone = 220.0 + 20.0 * seed;
+    for (quint32 i = 0; i < dataSize / 4; ++i) {
+        const double t = double(i) / 44100.0;
+        const auto left = quint16(qint16(7000 * std::sin(2 * M_PI * tone * t) * (0.6 + 0.4 * std::sin(t))));
+        const auto right = quint16(qint16(5000 * std::sin(2 * M_PI * tone * 1.5 * t)));
+        le16(left);
+        le16(right);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void emptyDirectory(const QString &path)
+{
+    QDir dir(path);
+    for (const QString &name : dir.entryList(QDir::Files))
+        dir.remove(name);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Seconds of a shell command, run in directory; negative when it failed.
+double timeShell(const QString &directory, const QString &command)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(directory);
+    shell.setProgram(QStringLiteral("/bin/sh"));
+    shell.setArguments({QStringLiteral("-c"), command});
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    shell.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    shell.start();
+    if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) {
+        std::fprintf(stderr, "lame is not installed (scripts/setup installs it)\n");
+        return 1;
+    }
+
+    QTemporaryDir root;
+    if (!root.isValid() || !QDir::setCurrent(root.path()))
+        return 1;
+    QDir(root.path()).mkpath(QStringLiteral("in"));
+    QDir(root.path()).mkpath(QStringLiteral("mp3"));
+    const QString mp3Dir = root.filePath(QStringLiteral("mp3"));
+    if (!QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"), QStringLiteral("quendril.cfg")))
+        return 1;
+    QStringList inputs;
+    for (int i = 0; i < kFiles; ++i) {
+        inputs << root.filePath(QStringLiteral("in/track %1.wav").arg(i, 2, 10, QLatin1Char('0')));
+        if (!writeWav(inputs.back(), kSeconds, i))
+            return 1;
+    }
+
+    ClientWindow client;
+    if (!client.create())
+        return 1;
+    report::attachLines([](const QString &) {},
+                        [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    QEventLoop *runLoop = nullptr;
+    QObject::connect(&client.conversion().job(), &conversion::ConversionJob::finished, &client, [&runLoop] {
+        if (runLoop)
+            QTimer::singleShot(0, runLoop, &QEventLoop::quit);
+    });
+    QWidget *mp3 = client.pageDialog(Mp3Page);
+    findControl<DropDownList>(mp3, 202)->setEntryText(QStringLiteral("LAME MP3 (CBR)"));
+    findControl<QLineEdit>(mp3, 208)->setText(mp3Dir);
+    findControl<QCheckBox>(mp3, 205)->setChecked(false); // the baselines run at normal priority too
+    ListWidget *wavList = findControl<ListWidget>(client.pageDialog(WavPage), 32776);
+    for (const QString &input : inputs) {
+        auto records = ListWidget::allocateRecords<WavInfo>(1);
+        records.front()->text = input;
+        wavList->insertRecords(std::move(records));
+    }
+    auto *encoders = findControl<QSpinBox>(mp3, 213);
+    if (!encoders)
+        return 1;
+
+    const auto programRun = [&](int count) {
+        encoders->setValue(count);
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run) {
+            emptyDirectory(mp3Dir);
+            QEventLoop loop;
+            runLoop = &loop;
+            QElapsedTimer timer;
+            timer.start();
+            client.convert();
+            loop.exec();
+            times.push_back(double(timer.nsecsElapsed()) / 1e9);
+            runLoop = nullptr;
+            while (client.conversion().programsRunning())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (QDir(mp3Dir).entryList(QDir::Files).size() != kFiles) {
+                std::fprintf(stderr, "the run did not make %d MP3 files\n", kFiles);
+                return -1.0;
+            }
+        }
+        return median(times);
+    };
+    const auto shellRun = [&](const QString &command) {
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run) {
+            emptyDirectory(mp3Dir);
+            const double time = timeShell(root.path(), command);
+            if (time < 0 || QDir(mp3Dir).entryList(QDir::Files).size() != kFiles) {
+                std::fprintf(stderr, "the baseline did not make %d MP3 files\n", kFiles);
+                return -1.0;
+            }
+            times.push_back(time);
+        }
+        return median(times);
+    };
+
+    const QString oneFile = QStringLiteral("lame %1 \"$f\" \"mp3/$(basename \"$f\" .wav).mp3\"").arg(kLameOptions);
+    const QString loop = QStringLiteral("for f in in/*.wav; do %1 || exit 1; done").arg(oneFile);
+    const QString xargs = QStringLiteral("printf '%s\\n' in/*.wav | xargs -d '\\n' -P %1 -n 1 sh -c 'f=$1; %2' _")
+                              .arg(cores)
+                              .arg(oneFile);
+
+    std::printf("parallel: %d WAV files of %d s, lame \"%s\", %d cores, median of %d runs\n", kFiles, kSeconds,
+                kLameOptions, cores, runs);
+    const double parallelProgram = programRun(cores);
+    const double parallelBaseline = shellRun(xargs);
+    const double serialProgram = programRun(1);
+    const double serialBaseline = shellRun(loop);
+    if (parallelProgram < 0 || parallelBaseline < 0 || serialProgram < 0 || serialBaseline < 0)
+        return 1;
+    std::printf("  %2d encoders   program %.3f s  xargs -P %d %.3f s  ratio %.3fx (target at most 1.1x)\n", cores,
+                parallelProgram, cores, parallelBaseline, parallelProgram / parallelBaseline);
+    std::printf("   1 encoder    program %.3f s  shell loop %.3f s  ratio %.3fx (target at most 1.05x)\n",
+                serialProgram, serialBaseline, serialProgram / serialBaseline);
+    std::printf("  speed-up of %d encoders over one: %.2fx\n", cores, serialProgram / parallelProgram);
+    std::fflush(stdout);
+    return 0;
+}
