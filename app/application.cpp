@@ -3,15 +3,20 @@
 #include "app/clientWindow.h"
 #include "app/commandLine.h"
 #include "app/frameWindow.h"
+#include "app/notebook.h"
 #include "app/pages.h"
 #include "app/windowPosition.h"
 #include "cddb/worker.h"
 #include "core/profile.h"
+#include "core/report.h"
 #include "core/version.h"
 #include "resources/dialogUnits.h"
+#include "tools/ui/mp3Page.h"
 #include "tools/ui/sessionWindow.h"
+#include "wav/ui/wavPage.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +42,18 @@ void startupMessages(QtMsgType type, const QMessageLogContext &, const QString &
         endProcess(1);
 }
 
+// A profile that cannot be written loses every setting: say so, with the
+// file and the system's reason. True when it cannot.
+bool reportUnwritableProfile(const QString &profile)
+{
+    const QString problem = profileWriteProblem(profile);
+    if (problem.isEmpty())
+        return false;
+    showError("The settings cannot be saved in %s: %s.", qPrintable(QFileInfo(profile).absoluteFilePath()),
+              qPrintable(problem));
+    return true;
+}
+
 } // namespace
 
 int runQuendril(int argc, char **argv)
@@ -48,6 +65,9 @@ int runQuendril(int argc, char **argv)
         endProcess(*exitCode);
     QApplication::setApplicationName(QStringLiteral("QUENDRIL"));
     QApplication::setApplicationVersion(QString::fromLatin1(version::kProgram));
+    // The desktop entry the window belongs to, for its icon and name in the
+    // task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quendril.Quendril"));
     // Only closing the main window ends the program, not the last session
     // window or dialog that happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -58,15 +78,27 @@ int runQuendril(int argc, char **argv)
     auto *worker = new Worker(traceRequested(QApplication::arguments()));
     worker->start();
     auto *frame = new FrameWindow;
-    // Every grabber and encoder gets its console window.
-    tools::ui::installSessionWindows(frame->client()->launcher());
+    // Every grabber and encoder gets its console window, shown as the MP3
+    // page says.
+    tools::ui::installSessionWindows(frame->client()->launcher(), [client = frame->client()] {
+        const tools::Mp3Page *mp3 = client->mp3Page();
+        return !mp3 || mp3->showToolWindows();
+    });
     if (!frame->client()->create(pageFactory(*worker, frame->client()->toolLists())))
         endProcess(1);
+    // Files given on the command line join the WAV list, which is then shown.
+    if (const QStringList files = filesOf(QApplication::arguments()); !files.isEmpty()) {
+        if (wav::WavPage *wav = frame->client()->wavPage()) {
+            wav->addPaths(files);
+            frame->client()->notebook()->turnToPage(frame->client()->pageId(WavPage));
+        }
+    }
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
-    const QString profile = QString::fromLatin1(kProfileName);
+    const QString profile = profilePath();
     if (!restoreWindowPosition(frame, profile))
         placeWindowByDefault(frame);
+    reportUnwritableProfile(profile);
 
     // For start-up measurements (bench/startup.cpp): tell when the window is
     // up, on the monotonic clock, and close it.
@@ -81,5 +113,7 @@ int runQuendril(int argc, char **argv)
 
     QApplication::exec();
     saveWindowPosition(frame, profile);
-    endProcess(0);
+    // The window's lines are gone: the report goes to standard error.
+    report::detachLines();
+    endProcess(reportUnwritableProfile(profile) ? 2 : 0);
 }

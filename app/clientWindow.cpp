@@ -12,13 +12,17 @@
 #include "resources/icons.h"
 #include "tools/progressTally.h"
 #include "tools/ui/mp3Page.h"
+#include "tools/ui/sessionWindow.h"
+#include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -30,7 +34,7 @@ report::LineSetter lineSetter(MessageLine *line)
 {
     return [target = QPointer<MessageLine>(line)](const QString &text) {
         if (target)
-            target->setText(text);
+            target->setMessage(text);
     };
 }
 
@@ -125,10 +129,29 @@ bool ClientWindow::create(const DialogFactory &factory)
     };
     convert_ = makeButton(client::kConvert, 1008, tr("&Convert"), QSize(wC, hC));
     stop_ = makeButton(client::kStop, 1007, tr("&Stop"), QSize(wS, hS));
-    cancel_ = makeButton(client::kCancel, 1009, tr("C&ancel"), QSize(wA, hA));
+    cancel_ = makeButton(client::kCancel, 1009, tr("Ca&ncel"), QSize(wA, hA));
     connect(convert_, &QToolButton::clicked, this, &ClientWindow::convert);
     connect(stop_, &QToolButton::clicked, this, &ClientWindow::stop);
     connect(cancel_, &QToolButton::clicked, this, &ClientWindow::cancel);
+    // Ctrl+Return converts from wherever the focus is in the window, as
+    // Alt+C does.
+    auto *convertKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    auto *convertKeypad = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
+    for (QShortcut *key : {convertKey, convertKeypad}) {
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this] {
+            if (convert_->isEnabled())
+                convert();
+        });
+    }
+    // The console windows of the running programs, also when the MP3 page
+    // keeps them hidden: from the window's context menu or with Ctrl+T.
+    toolOutput_ = new QAction(tr("&Tool output"), this);
+    toolOutput_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    toolOutput_->setShortcutContext(Qt::WindowShortcut);
+    connect(toolOutput_, &QAction::triggered, this, [] { tools::ui::showToolOutput(); });
+    addAction(toolOutput_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     setTabOrder(convert_, stop_);
     setTabOrder(stop_, cancel_);
     setTabOrder(cancel_, notebook_);
@@ -147,8 +170,16 @@ bool ClientWindow::create(const DialogFactory &factory)
 
     layoutChildren();
     notebook_->setFocus();
-    report::attachLines(lineSetter(statusLine_), lineSetter(errorLine_));
+    report::attachLines(lineSetter(statusLine_), [this, show = lineSetter(errorLine_)](const QString &text) {
+        // Which job an error came from: the lines are set on this thread in
+        // the order the worker's signals come.
+        errorInJob_ = jobRunning_ && !text.isEmpty();
+        errorFromRefresh_ = false;
+        show(text);
+    });
     linesAttached_ = true;
+    if (!tools_.problem.isEmpty())
+        showError("%s", qPrintable(tools_.problem));
     return true;
 }
 
@@ -171,6 +202,12 @@ void ClientWindow::attachJobs(CddbJobs &jobs)
 {
     jobs_ = &jobs;
     connect(&jobs, &CddbJobs::busyChanged, cancel_, &QWidget::setEnabled);
+    connect(&jobs, &CddbJobs::busyChanged, this, [this](bool busy) {
+        jobRunning_ = busy;
+        if (!busy)
+            errorInJob_ = false; // a refresh has had its say in refreshFinished
+    });
+    connect(&jobs, &CddbJobs::refreshFinished, this, &ClientWindow::refreshFinished);
 }
 
 cd::CdPage *ClientWindow::cdPage() const
@@ -204,6 +241,15 @@ void ClientWindow::connectBitrate(tools::Mp3Page &mp3)
 
 void ClientWindow::convert()
 {
+    // Without an encoder nothing can be converted, without a grabber no
+    // track: say why instead of starting a run that cannot do anything.
+    cd::CdPage *cd = cdPage();
+    const bool tracksChosen =
+        cd && cd->trackList().list() && cd->trackList().list()->nextRecordWithEmphasis(nullptr, CRA_SELECTED);
+    if (tools_.encoders.empty() || (tools_.grabbers.empty() && tracksChosen)) {
+        showError("Convert cannot start: %s", qPrintable(tools_.problem));
+        return;
+    }
     convert_->setEnabled(false);
     stop_->setEnabled(true);
     conversion_->begin();
@@ -224,6 +270,24 @@ void ClientWindow::runFinished()
 {
     convert_->setEnabled(true);
     stop_->setEnabled(false);
+}
+
+// An error an earlier Refresh left on the line goes once a Refresh
+// succeeds: the disc was read and, with "Use CDDB", a record found.
+void ClientWindow::refreshFinished(const RefreshResult &result)
+{
+    const bool succeeded = result.toc && (!result.request.useCddb || result.disc);
+    if (errorInJob_) {
+        // Reported while this refresh ran: it stays up now, and a later
+        // success clears it.
+        errorInJob_ = false;
+        errorFromRefresh_ = true;
+        return;
+    }
+    if (succeeded && errorFromRefresh_) {
+        errorFromRefresh_ = false;
+        errorLine_->setMessage(QString());
+    }
 }
 
 void ClientWindow::closeWindow()

@@ -11,12 +11,14 @@
 #include <memory>
 
 class CddbJobs;
+struct RefreshResult;
 class ConversionControl;
 class Notebook;
 class MessageLine;
 class PageDialog;
 class ProgressTally;
 class QProgressBar;
+class QAction;
 class QToolButton;
 
 namespace cd {
@@ -115,6 +117,7 @@ protected:
 private:
     void layoutChildren();
     void connectBitrate(tools::Mp3Page &mp3);
+    void refreshFinished(const RefreshResult &result);
 
     ToolLists tools_;
     Launcher launcher_;
@@ -126,6 +129,7 @@ private:
     QToolButton *convert_ = nullptr;
     QToolButton *stop_ = nullptr;
     QToolButton *cancel_ = nullptr;
+    QAction *toolOutput_ = nullptr;
     CddbJobs *jobs_ = nullptr;
     MessageLine *statusLine_ = nullptr;
     MessageLine *errorLine_ = nullptr;
@@ -133,5 +137,8 @@ private:
     int buttonBarHeight_ = 0;
     int linesX_ = 0;
     bool closed_ = false;
-    bool linesAttached_ = false; // the report goes to this window's lines
+    bool linesAttached_ = false;    // the report goes to this window's lines
+    bool jobRunning_ = false;       // a job of the worker runs
+    bool errorInJob_ = false;       // the error line's text came while a job ran
+    bool errorFromRefresh_ = false; // the error line's text came from a Refresh
 };

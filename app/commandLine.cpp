@@ -24,6 +24,9 @@ void describe(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(
         QStringLiteral("trace"),
         QCoreApplication::translate("commandLine", "Copies every CDDB exchange to standard output.")));
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QCoreApplication::translate("commandLine", "WAV files to add to the WAV list."),
+                                 QStringLiteral("[FILE.wav...]"));
 }
 
 } // namespace
@@ -49,6 +52,14 @@ std::optional<int> answerCommandLine(int argc, char **argv)
         return 0;
     }
     return std::nullopt;
+}
+
+QStringList filesOf(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    parser.parse(arguments);
+    return parser.positionalArguments();
 }
 
 std::optional<int> checkCommandLine(const QStringList &arguments)

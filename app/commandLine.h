@@ -21,3 +21,6 @@ std::optional<int> checkCommandLine(const QStringList &arguments);
 // among the arguments, or QUENDRIL_TRACE=1 in the environment. Read once at
 // start-up; the worker is given the answer.
 bool traceRequested(const QStringList &arguments);
+// The files named on the command line (WAV files for the WAV list, as a file
+// manager's "Open with" passes them), in order.
+QStringList filesOf(const QStringList &arguments);

@@ -265,5 +265,7 @@ void ConversionControl::tellListener()
 
 void ConversionControl::begin()
 {
-    job_.begin(settingsFromPages(pages_ ? pages_() : ConversionPages{}, tools_), *environment_);
+    conversion::ConversionSettings settings = settingsFromPages(pages_ ? pages_() : ConversionPages{}, tools_);
+    directories_.fill(settings, job_);
+    job_.begin(std::move(settings), *environment_);
 }

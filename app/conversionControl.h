@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/run/conversionJob.h"
+#include "app/runDirectories.h"
 #include "tools/progressTally.h"
 
 #include <QElapsedTimer>
@@ -83,6 +84,7 @@ private:
     int ticks_ = 0;
     std::map<std::size_t, Busy> busy_; // files whose tool has told no percentage yet
     std::function<void()> listener_;
+    RunDirectories directories_;
 };
 
 // What Convert takes from the MP3 page, the CD page and the two lists. An id

@@ -40,8 +40,12 @@ Notebook::Notebook(QWidget *parent)
     next_->setArrowType(Qt::RightArrow);
     previous_->setAutoRaise(true);
     next_->setAutoRaise(true);
-    previous_->setToolTip(tr("Previous page"));
-    next_->setToolTip(tr("Next page"));
+    // The buttons tell the keys that do the same.
+    const QKeySequence backKey(Qt::ALT | Qt::Key_PageUp), forwardKey(Qt::ALT | Qt::Key_PageDown);
+    previous_->setToolTip(tr("Previous page (%1)").arg(backKey.toString(QKeySequence::NativeText)));
+    next_->setToolTip(tr("Next page (%1)").arg(forwardKey.toString(QKeySequence::NativeText)));
+    previous_->setAccessibleName(tr("Previous page"));
+    next_->setAccessibleName(tr("Next page"));
     previous_->setFocusPolicy(Qt::NoFocus);
     next_->setFocusPolicy(Qt::NoFocus);
 
@@ -79,8 +83,8 @@ Notebook::Notebook(QWidget *parent)
     connect(next_, &QToolButton::clicked, this, [this] { turnBy(1); });
 
     // Alt+PgUp / Alt+PgDn turn the pages wherever the focus is in the notebook.
-    auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_PageUp), this);
-    auto *forward = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_PageDown), this);
+    auto *back = new QShortcut(backKey, this);
+    auto *forward = new QShortcut(forwardKey, this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
     forward->setContext(Qt::WidgetWithChildrenShortcut);
     connect(back, &QShortcut::activated, this, [this] { turnBy(-1); });

@@ -34,6 +34,9 @@ PageDialog *loadPage(int dialogId, QWidget *parent, const ToolLists &tools, Cddb
     case 300:
         new wav::WavPage(*page);
         break;
+    case 600:
+        setAboutToolFile(*page, tools.file);
+        break;
     default:
         break;
     }

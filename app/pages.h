@@ -24,11 +24,11 @@ struct NotebookPageRow {
 
 // The notebook's pages, in PageRow order.
 inline constexpr std::array<NotebookPageRow, kPageCount> kNotebookPages = {{
-    {"Page 1 of 2  Tab 1 of 4", "~CD", 100, Notebook::Major},
+    {"Page 1 of 2  Tab 1 of 4", "C~D", 100, Notebook::Major},
     {"Page 2 of 2  Tab 1 of 4", "~CDDB", 400, Notebook::Minor},
     {"Tab 2 of 4", "~WAV", 300, Notebook::Major},
-    {"Tab 3 of 4", "~MP3", 200, Notebook::Major},
-    {"Tab 4 of 4", "~About", 600, Notebook::Major},
+    {"Tab 3 of 4", "MP~3", 200, Notebook::Major},
+    {"Tab 4 of 4", "A~bout", 600, Notebook::Major},
 }};
 
 // Builds a notebook page's dialog and gives it its page behaviour, a child

@@ -3,12 +3,18 @@
 #include "core/regularFile.h"
 #include "core/strings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +104,35 @@ std::vector<int> legacySelection(const QByteArray &bytes)
 }
 
 } // namespace
+
+QString profilePath()
+{
+    const QString local = QString::fromLatin1(kProfileName);
+    if (QFileInfo::exists(local))
+        return local;
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/quendril");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + local;
+}
+
+QString profileWriteProblem(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const auto problem = [](const QString &path, int mode) -> QString {
+        if (::access(QFile::encodeName(path).constData(), mode) == 0)
+            return {};
+        return QString::fromLocal8Bit(std::strerror(errno));
+    };
+    if (info.exists() || info.isSymLink()) {
+        if (QString reason = problem(fileName, W_OK); !reason.isEmpty())
+            return reason;
+    }
+    const QFileInfo folder(info.absolutePath());
+    if (folder.exists() && !folder.isDir())
+        return QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    return problem(info.absolutePath(), W_OK | X_OK);
+}
 
 Profile::Profile(const QString &fileName)
 {

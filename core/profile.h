@@ -17,6 +17,16 @@ class QSettings;
 // numbers, texts and string lists.
 inline constexpr const char *kProfileName = "QUENDRIL.INI";
 
+// Where the profile is: "QUENDRIL.INI" in the current directory when one is
+// there, so a set-up kept beside its files goes on working; else
+// $XDG_CONFIG_HOME/quendril/QUENDRIL.INI, whose folder is made when missing.
+QString profilePath();
+
+// Why the profile file cannot be written (the system's reason, such as
+// "Permission denied"); empty when it can. Looks at the file when it exists
+// and at its folder, where every save writes its temporary file.
+QString profileWriteProblem(const QString &fileName);
+
 // One load or one save. Nobody keeps the profile open: each load or save makes
 // its own Profile and drops it, which writes the file at once (atomically,
 // through a temporary file).
@@ -28,7 +38,7 @@ inline constexpr const char *kProfileName = "QUENDRIL.INI";
 // an old profile loads whole and is written typed by the next save.
 class Profile final {
 public:
-    explicit Profile(const QString &fileName = QString::fromLatin1(kProfileName));
+    explicit Profile(const QString &fileName = profilePath());
     ~Profile();
     Profile(const Profile &) = delete;
     Profile &operator=(const Profile &) = delete;

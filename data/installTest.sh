@@ -55,9 +55,15 @@ groff -man -Tutf8 -ww "$share/man/man1/quendril.1" >"$man_out" 2>"$man_err" || f
 grep -q "QUENDRIL $version" "$man_out" || fail "quendril.1 does not name version $version"
 grep -q '@' "$share/man/man1/quendril.1" && fail "quendril.1 keeps an unreplaced @VARIABLE@"
 
+# A fresh user of their own: a home and XDG folders nobody else uses.
+home=$work/home
+mkdir -p "$home"
+user=(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CONFIG_DIRS="$home/etc/xdg"
+      XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache")
+
 # The command line, with no display at all, from a folder of its own.
 program=$prefix/bin/quendril
-run() { (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" >"$work/out" 2>"$work/err"); echo $?; }
+run() { (cd "$work" && "${user[@]}" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" >"$work/out" 2>"$work/err"); echo $?; }
 for option in --help -h; do
   code=$(run "$program" "$option")
   [ "$code" -eq 0 ] || fail "quendril $option exits $code: $(cat "$work/err")"
@@ -71,15 +77,16 @@ for option in --version -v; do
 done
 
 # An unknown option is an error on standard error, with the usage, and no
-# window: nothing is written into the folder it was started in.
+# window: no settings are written.
 # (--help-all is Qt's, which the program does not offer.)
+profile=$home/.config/quendril/QUENDRIL.INI
 for option in --no-such-option --help-all; do
   code=$(run env QT_QPA_PLATFORM=offscreen QUENDRIL_EXIT_AFTER_SHOW=1 "$program" "$option")
   [ "$code" -eq 1 ] || fail "quendril $option exits $code"
   grep -q "Unknown option '${option#--}'" "$work/err" || fail "quendril $option: the option is not named: $(cat "$work/err")"
   grep -q '^Usage: ' "$work/err" || fail "quendril $option prints no usage on standard error"
   [ -s "$work/out" ] && fail "quendril $option prints on standard output: $(cat "$work/out")"
-  [ -e "$work/QUENDRIL.INI" ] && fail "quendril $option opened the window"
+  [ -e "$profile" ] && fail "quendril $option opened the window"
 done
 code=$(run "$program" --no-such-option)
 [ "$code" -eq 1 ] || fail "an unknown option without a display exits $code"
@@ -87,7 +94,32 @@ code=$(run "$program" --no-such-option)
 # Qt's own options are still Qt's: the window opens and closes.
 code=$(run env QUENDRIL_EXIT_AFTER_SHOW=1 "$program" -platform offscreen)
 [ "$code" -eq 0 ] || fail "quendril -platform offscreen exits $code: $(cat "$work/err")"
-[ -e "$work/QUENDRIL.INI" ] || fail "quendril -platform offscreen did not open the window"
+[ -e "$profile" ] || fail "quendril -platform offscreen did not open the window"
+rm -rf "$home/.config"
+
+# Started as the desktop entry says, in the user's home folder: the boxes are
+# filled from the installed quendril.cfg, the settings land in
+# $XDG_CONFIG_HOME/quendril, and nothing in the folder it was started in.
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+read -r -a command <<<"${exec_line//%F/}"
+code=$( (cd "$home" && "${user[@]}" PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen QUENDRIL_EXIT_AFTER_SHOW=1 \
+           "${command[@]}" >"$work/out" 2>"$work/err"); echo $?)
+[ "$code" -eq 0 ] || fail "'$exec_line' exits $code: $(cat "$work/err")"
+[ -s "$profile" ] || fail "'$exec_line' saved no settings in $profile"
+grep -qx 'Grabber=cd-paranoia' "$profile" || fail "the grabber box was not filled from the installed quendril.cfg"
+grep -qx 'Encoder=LAME MP3 (CBR)' "$profile" || fail "the encoder box was not filled from the installed quendril.cfg"
+left=$(cd "$home" && find . -path ./.config -prune -o -path ./.cache -prune -o -path ./.local -prune -o -path ./Music -prune -o ! -name . -print)
+[ -z "$left" ] && true || fail "'$exec_line' left files in the folder it was started in: $left"
+
+# A profile that cannot be written is told, with its place and the reason,
+# and the exit code says so.
+# (A file in the config folder's place: root, too, cannot write below it.)
+rm -rf "$home/.config" && echo "not a folder" >"$home/.config"
+code=$(run env QT_QPA_PLATFORM=offscreen QUENDRIL_EXIT_AFTER_SHOW=1 "$program")
+[ "$code" -eq 2 ] || fail "an unwritable profile exits $code"
+grep -q "The settings cannot be saved in $profile: Not a directory." "$work/err" ||
+  fail "an unwritable profile is not told on standard error: $(cat "$work/err")"
+rm -f "$home/.config"
 
 [ "$failures" -eq 0 ] && echo "installation checks passed"
 [ "$failures" -eq 0 ]

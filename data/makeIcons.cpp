@@ -17,14 +17,10 @@ namespace {
 
 constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-// The program's icon is drawn up to 48 pixels; a larger size is that one
-// scaled up.
+// The program's icon, drawn at each size.
 QImage programIcon(int size)
 {
-    const QImage image = resourceIcon(1).pixmap(QSize(size, size)).toImage();
-    if (image.width() == size)
-        return image;
-    return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return drawResourceIcon(1, size);
 }
 
 bool writePng(const QString &dir, int size)

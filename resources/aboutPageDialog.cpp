@@ -2,6 +2,7 @@
 #include "core/version.h"
 #include "resources/dialogBuilder.h"
 #include "resources/dialogUnits.h"
+#include "resources/dialogs.h"
 #include "resources/icons.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -27,40 +28,55 @@ constexpr const char *kNotice =
     "QUENDRIL is free software. It comes with ABSOLUTELY NO WARRANTY, to the extent permitted by law. Copy only "
     "what you have the right to copy.";
 
-// A label in its own colour; without a font of its own it follows the page's.
-QLabel *coloured(QWidget *page, const QString &text, const QColor &colour, const QFont *font = nullptr)
+// A label in a colour of the palette, so it stays readable in light and dark
+// themes and follows a change of theme; without a font of its own it follows
+// the page's.
+QLabel *coloured(QWidget *page, const QString &text, QPalette::ColorRole role, const QFont *font = nullptr)
 {
     auto *label = new QLabel(text, page);
     if (font)
         label->setFont(*font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    label->setForegroundRole(role);
     return label;
 }
 
+constexpr int kToolFileLine = 420;
+
 } // namespace
+
+void setAboutToolFile(PageDialog &aboutPage, const QString &path)
+{
+    if (auto *line = findControl<QLabel>(&aboutPage, kToolFileLine))
+        line->setText(path.isEmpty() ? QStringLiteral("Tool definitions: none found")
+                                     : QStringLiteral("Tool definitions: %1").arg(path));
+}
 
 PageDialog *createAboutPage(QWidget *parent)
 {
     auto *page = new PageDialog(600, parent);
     page->setWindowTitle(QStringLiteral("About"));
 
-    QFont titleFont(QStringLiteral("Helvetica"));
-    titleFont.setStyleHint(QFont::SansSerif);
-    titleFont.setPointSize(24);
-    QFont versionFont(QStringLiteral("Helvetica"));
-    versionFont.setStyleHint(QFont::SansSerif);
-    versionFont.setPointSize(10);
+    // The desktop's face, three times and one and a quarter times its size.
+    const QFont base = dialogFont();
+    const auto sized = [&base](double factor) {
+        QFont font = base;
+        if (base.pointSizeF() > 0)
+            font.setPointSizeF(base.pointSizeF() * factor);
+        else
+            font.setPixelSize(int(base.pixelSize() * factor));
+        return font;
+    };
+    const QFont titleFont = sized(3.0);
+    QFont versionFont = sized(1.25);
     versionFont.setBold(true);
     versionFont.setItalic(true);
 
-    QLabel *title = coloured(page, QString::fromUtf8(kTitle), QColor(0, 0, 255), &titleFont);
-    QLabel *version = coloured(page, QString::fromUtf8(kVersion), QColor(255, 0, 0), &versionFont);
+    QLabel *title = coloured(page, QString::fromUtf8(kTitle), QPalette::Link, &titleFont);
+    QLabel *version = coloured(page, QString::fromUtf8(kVersion), QPalette::Highlight, &versionFont);
     auto *icon = new QLabel(page);
     icon->setPixmap(resourceIcon(1).pixmap(48, 48));
     icon->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    QLabel *rights = coloured(page, QString::fromUtf8(kRights), QColor(0, 128, 0));
+    QLabel *rights = coloured(page, QString::fromUtf8(kRights), QPalette::LinkVisited);
 
     auto *contact = new QLineEdit(QString::fromUtf8(kContact), page);
     setControlId(contact, 419);
@@ -70,6 +86,13 @@ PageDialog *createAboutPage(QWidget *parent)
     auto *notice = new QLabel(QString::fromUtf8(kNotice), page);
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // Which quendril.cfg the grabbers and encoders come from.
+    auto *toolFile = new QLabel(page);
+    setControlId(toolFile, kToolFileLine);
+    toolFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    toolFile->setWordWrap(true);
+    setAboutToolFile(*page, QString());
 
     auto *layout = new QVBoxLayout(page);
     const int m = dialogUnitsToPixelsX(11);
@@ -92,6 +115,8 @@ PageDialog *createAboutPage(QWidget *parent)
     layout->addLayout(rightsRow);
     layout->addSpacing(dialogUnitsToPixelsY(4));
     layout->addWidget(notice);
+    layout->addSpacing(dialogUnitsToPixelsY(4));
+    layout->addWidget(toolFile);
     layout->addStretch(1);
     return page;
 }

@@ -31,10 +31,10 @@ PageDialog *createCdPage(QWidget *parent)
     QPushButton *stop = pushButton(page, 111, "", 1005);
     stop->setToolTip(QStringLiteral("Stop playing"));
     stop->setAccessibleName(QStringLiteral("Stop"));
-    QPushButton *refresh = pushButton(page, 112, "~Refresh", 1006);
+    QPushButton *refresh = pushButton(page, 112, "R~efresh", 1006);
     refresh->setToolTip(QStringLiteral("Read the disc again"));
-    QCheckBox *useCddb = checkBox(page, 113, "Use CDD~B");
-    QCheckBox *superGrab = checkBox(page, 118, "~Super grab");
+    QCheckBox *useCddb = checkBox(page, 113, "~Use CDDB");
+    QCheckBox *superGrab = checkBox(page, 118, "Su~per grab");
 
     QLineEdit *artist = entryField(page, 103, 256);
     QLineEdit *title = entryField(page, 105, 256);
@@ -45,14 +45,14 @@ PageDialog *createCdPage(QWidget *parent)
     QLineEdit *tempDir = entryField(page, 120, 256);
     QLineEdit *custom = entryField(page, 122, 256);
 
-    QLabel *artistLabel = label(page, 102, "CD ~artist", artist);
+    QLabel *artistLabel = label(page, 102, "CD a~rtist", artist);
     QLabel *titleLabel = label(page, 104, "CD t~itle", title);
     QLabel *commentLabel = label(page, 106, "CD c~omment", comment);
     QLabel *categoryLabel = label(page, 124, "CD categor~y", category);
-    QLabel *driveLabel = label(page, 114, "~Drive:", drive);
+    QLabel *driveLabel = label(page, 114, "Dri~ve:", drive);
     QLabel *grabberLabel = label(page, 116, "~Grabber:", grabber);
     QLabel *tempDirLabel = label(page, 119, "~Temp Dir:", tempDir);
-    QLabel *customLabel = label(page, 121, "~Custom:", custom);
+    QLabel *customLabel = label(page, 121, "Custo~m:", custom);
 
     // Play and Stop show only their icons and keep to their own width.
     for (QPushButton *button : {play, stop})

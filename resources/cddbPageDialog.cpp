@@ -42,12 +42,12 @@ PageDialog *createCddbPage(QWidget *parent)
 
     QListWidget *servers = listBox(page, 402, QAbstractItemView::MultiSelection);
     QPushButton *addServer = pushButton(page, 405, "~Add");
-    QPushButton *deleteServer = pushButton(page, 406, "~Delete");
+    QPushButton *deleteServer = pushButton(page, 406, "D~elete");
     QListWidget *httpServers = listBox(page, 404, QAbstractItemView::MultiSelection);
-    QPushButton *addHttp = pushButton(page, 407, "A~dd");
-    QPushButton *deleteHttp = pushButton(page, 408, "D~elete");
+    QPushButton *addHttp = pushButton(page, 407, "Add");
+    QPushButton *deleteHttp = pushButton(page, 408, "De~lete");
     QLineEdit *newServer = entryField(page, 411, 256);
-    QCheckBox *useHttp = checkBox(page, 412, "Use HTTP (~slower)");
+    QCheckBox *useHttp = checkBox(page, 412, "Use HTTP (sl~ower)");
     QCheckBox *tryAll = checkBox(page, 415, "~Try all servers");
     QPushButton *update = pushButton(page, 409, "~Update");
     update->setToolTip(QStringLiteral("Ask the servers for their lists of sites"));
@@ -58,14 +58,14 @@ PageDialog *createCddbPage(QWidget *parent)
     QCheckBox *useMusicBrainz = checkBox(page, 422, "Use ~MusicBrainz");
     QLineEdit *musicBrainzServer = entryField(page, 424, 256);
 
-    QLabel *serversLabel = label(page, 401, "~CDDB servers", servers);
+    QLabel *serversLabel = label(page, 401, "CDDB se~rvers", servers);
     QLabel *httpLabel = label(page, 403, "CDDB servers through ~HTTP", httpServers);
-    QLabel *newServerLabel = label(page, 410, "~New server", newServer);
+    QLabel *newServerLabel = label(page, 410, "New ser~ver", newServer);
     QLabel *proxyLabel = label(page, 413, "~Proxy URL", proxy);
     QLabel *emailLabel = label(page, 418, "E-mail (server ~ID)", email);
     QLabel *formatLabel = label(page, 416, "Filename ~format", format);
-    QLabel *fallbackLabel = label(page, 420, "Fa~llback FF", fallback);
-    QLabel *musicBrainzLabel = label(page, 423, "MusicBrainz ser~ver", musicBrainzServer);
+    QLabel *fallbackLabel = label(page, 420, "Fallbac~k FF", fallback);
+    QLabel *musicBrainzLabel = label(page, 423, "MusicBrain~z server", musicBrainzServer);
 
     newServer->setPlaceholderText(QStringLiteral("host:port or http://host:port/path"));
     proxy->setPlaceholderText(QStringLiteral("http://host:port"));

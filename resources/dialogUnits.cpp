@@ -8,17 +8,12 @@
 
 namespace {
 
+// The desktop's font for windows and dialogs, as its platform theme tells.
 QFont chooseDialogFont()
 {
-    if (QFontDatabase::families().contains(QStringLiteral("WarpSans"), Qt::CaseInsensitive)) {
-        QFont font(QStringLiteral("WarpSans"));
-        font.setPointSize(9);
-        return font;
-    }
-    QFont font(QStringLiteral("Helvetica"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
+    if (!QGuiApplication::instance())
+        return QFont();
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 }
 
 } // namespace

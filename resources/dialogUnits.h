@@ -4,8 +4,8 @@
 #include <QPoint>
 #include <QSize>
 
-// The program's dialog font: "WarpSans" 9 pt where such a family is
-// installed, else Helvetica 8 pt (fontconfig picks the nearest sans face).
+// The program's dialog font: the desktop's general font, so the pages follow
+// the user's choice of face and size; the dialog units measure it.
 QFont dialogFont();
 
 // Dialog units of a font: 1 horizontal unit is a quarter of the font's

@@ -395,3 +395,11 @@ QIcon resourceIcon(int resourceId)
     cache.insert(resourceId, icon);
     return icon;
 }
+
+QImage drawResourceIcon(int resourceId, int size)
+{
+    const auto painter = painters().find(resourceId);
+    if (painter == painters().end() || size <= 0)
+        return {};
+    return render(*painter, size).toImage();
+}

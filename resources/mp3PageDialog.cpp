@@ -31,13 +31,14 @@ PageDialog *createMp3Page(QWidget *parent)
     encoders->setValue(encoders->maximum());
     QLineEdit *mp3Dir = entryField(page, 208, 256);
     QLineEdit *custom = entryField(page, 210, 256);
-    QCheckBox *removeAfter = checkBox(page, 211, "~Deselect tracks and remove WAV files from list after encoding");
+    QCheckBox *removeAfter = checkBox(page, 211, "Deselect t~racks and remove WAV files from list after encoding");
+    QCheckBox *showToolWindows = checkBox(page, 214, "Sh~ow tool windows");
 
     QLabel *encoderLabel = label(page, 201, "~Encoder:", encoder);
-    QLabel *bitrateLabel = label(page, 203, "~Bitrate (kb/s):", bitrate);
-    QLabel *encodersLabel = label(page, 212, "Encoders at ~once:", encoders);
+    QLabel *bitrateLabel = label(page, 203, "Bi~trate (kb/s):", bitrate);
+    QLabel *encodersLabel = label(page, 212, "Encoders ~at once:", encoders);
     QLabel *mp3DirLabel = label(page, 207, "~MP3 directory:", mp3Dir);
-    QLabel *customLabel = label(page, 209, "~Custom:", custom);
+    QLabel *customLabel = label(page, 209, "C~ustom:", custom);
 
     encoder->setMinimumWidth(dialogUnitsToPixelsX(110));
     encoder->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -63,9 +64,10 @@ PageDialog *createMp3Page(QWidget *parent)
     layout->addWidget(custom, row++, 1);
     layout->addItem(new QSpacerItem(0, dialogUnitsToPixelsY(4)), row++, 0);
     layout->addWidget(removeAfter, row++, 0, 1, 2);
+    layout->addWidget(showToolWindows, row++, 0, 1, 2);
     layout->setRowStretch(row, 1);
     layout->setColumnStretch(1, 1);
 
-    setTabChain({encoder, bitrate, lowPriority, highQuality, encoders, mp3Dir, custom, removeAfter});
+    setTabChain({encoder, bitrate, lowPriority, highQuality, encoders, mp3Dir, custom, removeAfter, showToolWindows});
     return page;
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -173,7 +174,8 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     }
 
     if (renameWav && !shortnames::renameNoReplace(wavPath, inputName)) {
-        showError("Could not rename %s to %s. errno = %d", wavPath.c_str(), inputName.c_str(), errno);
+        showError("Could not rename %s to %s. errno = %d (%s)", wavPath.c_str(), inputName.c_str(), errno,
+                  std::strerror(errno));
         run.renamePairs.clear();
         return false;
     }
@@ -192,8 +194,11 @@ AppHandle startEncoder(Launcher &launcher, const EncoderRequest &request, Encode
     if (app == 0 && !run.renamePairs.empty()) {
         // Nothing runs: the WAV file gets its long name back at once.
         const RenamePair &wav = run.renamePairs[1];
-        if (std::rename(wav.shortName.c_str(), wav.longName.c_str()) != 0)
-            showError("Could not rename %s to %s. errno = %d", wav.shortName.c_str(), wav.longName.c_str(), errno);
+        if (std::rename(wav.shortName.c_str(), wav.longName.c_str()) != 0) {
+            const int error = errno;
+            showError("Could not rename %s to %s. errno = %d (%s)", wav.shortName.c_str(), wav.longName.c_str(), error,
+                      std::strerror(error));
+        }
         run.renamePairs.clear();
     }
     return app;
@@ -210,8 +215,10 @@ int finishEncode(EncoderRun &run)
         // An encoder that failed leaves no MP3 file to rename; that is its
         // own error. The WAV file is the user's and must be found again.
         const bool wavPair = i == 1;
-        if (wavPair || errno != ENOENT)
-            showError("Could not rename %s to %s. errno = %d", pair.shortName.c_str(), pair.longName.c_str(), errno);
+        const int error = errno;
+        if (wavPair || error != ENOENT)
+            showError("Could not rename %s to %s. errno = %d (%s)", pair.shortName.c_str(), pair.longName.c_str(),
+                      error, std::strerror(error));
     }
     run = EncoderRun();
     return result;

@@ -375,7 +375,7 @@ AppHandle Launcher::start(const LaunchRequest &request)
     auto program = std::make_unique<LaunchedProgram>(*this, handle, request);
     int error = 0;
     if (!program->start(request, error)) {
-        showError("Could not start %s. errno = %d", request.executable.c_str(), error);
+        showError("Could not start %s. errno = %d (%s)", request.executable.c_str(), error, std::strerror(error));
         return 0;
     }
     programs_.emplace(handle, program.get());

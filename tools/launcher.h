@@ -98,7 +98,7 @@ public:
     ~Launcher() override;
 
     // Starts the program and returns its handle, or 0 after reporting
-    // "Could not start %s. errno = %d".
+    // "Could not start %s. errno = %d (%s)", the system's words last.
     AppHandle start(const LaunchRequest &request);
 
     // SIGTERM to the program's process group, SIGKILL if it has not ended

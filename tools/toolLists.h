@@ -2,6 +2,8 @@
 
 #include "tools/toolDefinitions.h"
 
+#include <QString>
+#include <QStringList>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,12 @@
 struct ToolLists {
     std::vector<GrabberEntry> grabbers;
     std::vector<EncoderEntry> encoders;
+    // The file the lists come from; empty when none was found.
+    QString file;
+    // What is wrong with the lists, for the error line: no file, a file that
+    // cannot be read, or one without a grabber or an encoder. Empty when both
+    // lists hold an entry.
+    QString problem;
 
     // The first entry with the id, or nullptr.
     const GrabberEntry *findGrabber(std::string_view id) const;
@@ -20,6 +28,12 @@ struct ToolLists {
 // Empty lists, for pages built without tools.
 const ToolLists &noToolLists();
 
-// The lists of "quendril.cfg" in the current directory; empty lists when it
-// cannot be opened.
+// The folders searched for "quendril.cfg", in order: the current directory,
+// $XDG_CONFIG_HOME/quendril, each of $XDG_CONFIG_DIRS/quendril, and the data
+// folder of the installed program (<prefix>/share/quendril). Each ends in "/".
+QStringList toolFileFolders();
+
+// The lists of the first "quendril.cfg" in folders (each ending in "/").
+ToolLists readToolLists(const QStringList &folders);
+// The same over toolFileFolders().
 ToolLists readToolLists();

@@ -305,14 +305,17 @@ void ConversionJob::encoderEnded(Encode &encode)
         if (found && settings_.removeAfterEncoding)
             environment_->deselectTrack(encode.track);
         std::remove(encode.wav.c_str());
-        if (found)
-            writeId3Tag(written, record);
+        if (::access(written.c_str(), F_OK) != 0 || (found && writeId3Tag(written, record) == 0))
+            ++failures_;
+    } else if (::access(written.c_str(), F_OK) != 0) {
+        ++failures_; // the encoder ended well and wrote nothing
     }
     // Tagged and whole: only now under its own name.
     if (!encode.partial.empty() && std::rename(encode.partial.c_str(), encode.mp3Target.c_str()) != 0) {
         showError("Could not rename %s to %s. errno = %d", encode.partial.c_str(), encode.mp3Target.c_str(), errno);
         std::remove(encode.partial.c_str());
         tell(encode.file, FileStep::Failed, 0);
+        ++failures_;
         return;
     }
     tell(encode.file, FileStep::Done, 0);
@@ -332,6 +335,7 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
         grabbingTrack_ = 0;
         grabbingFile_ = 0;
         grabTarget_.clear();
+        failures_ = 0;
         return Event::Start;
     }
     const auto encode =
@@ -449,8 +453,10 @@ void ConversionJob::startNextGrab()
         if (found && !record.isData())
             break;
         // A data track holds nothing a grabber could make a WAV file of.
-        if (found)
+        if (found) {
             showError("Track %u is a data track and is skipped.", unsigned(number));
+            ++failures_;
+        }
         ++nextTrack_;
     }
     if (nextTrack_ >= settings_.trackNumbers.size())
@@ -463,6 +469,7 @@ void ConversionJob::startNextGrab()
     const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
     if (!pathFits(target)) {
         showError("The file name %s is too long.", target.c_str());
+        ++failures_;
         ++nextTrack_;
         return;
     }
@@ -481,6 +488,8 @@ void ConversionJob::startNextGrab()
     if (grabberApp_ != 0) {
         showStatus("Grabbing track %u", unsigned(trackNumber));
         tell(grabbingFile_, FileStep::Grabbing, -1);
+    } else {
+        ++failures_;
     }
     ++nextTrack_; // also when the start failed: that track is skipped
 }
@@ -507,10 +516,12 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         do {
             // A file that cannot be encoded is skipped with its reason.
             const std::string name = settings_.wavQueue[wavCursor_];
-            if (usableWavFile(name))
+            if (usableWavFile(name)) {
                 started = startEncode(name, wavCursor_, name, 0);
-            else
+            } else {
                 tell(wavCursor_, FileStep::Failed, 0);
+                ++failures_;
+            }
             if (++wavCursor_ >= settings_.wavQueue.size()) {
                 settings_.wavQueue.clear();
                 settings_.wavQueue.shrink_to_fit();
@@ -539,7 +550,8 @@ void ConversionJob::advance(AppHandle app, int exitCode)
            (kind == Event::GrabberEnded || (pipelined() && (kind == Event::EncoderEnded || kind == Event::Start)))) {
         const Grabbed grabbed = std::move(pendingWavs_.front());
         pendingWavs_.pop_front();
-        startEncode(grabbed.wav, grabbed.file, std::string(), grabbed.track);
+        if (!startEncode(grabbed.wav, grabbed.file, std::string(), grabbed.track))
+            ++failures_;
     }
 
     // Grab the next track: alternately with the encodes, or beside them
@@ -550,7 +562,12 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         startNextGrab();
 
     if (grabberApp_ == 0 && encodes_.empty()) {
-        showStatus("Conversion finished.");
+        if (failures_ == 1)
+            showStatus("Conversion finished with errors. 1 file failed.");
+        else if (failures_ > 1)
+            showStatus("Conversion finished with errors. %d files failed.", failures_);
+        else
+            showStatus("Conversion finished.");
         emit finished();
     }
 }

@@ -176,6 +176,7 @@ private:
     // Programs the run itself terminated (Stop, or another program failed)
     // while more than one encoder may run: their ends are no errors.
     std::set<AppHandle> terminated_;
+    int failures_ = 0; // files of this run that were skipped or not written
 
     // Encodes of an earlier run whose end had not come when a new run
     // began (Stop, then Convert while a terminated encoder was still going):

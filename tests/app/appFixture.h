@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,6 +20,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        // A tool file with one grabber and one encoder, so that the window
+        // starts without an error.
+        QFile tools(dir.filePath(QStringLiteral("quendril.cfg")));
+        ASSERT_TRUE(tools.open(QIODevice::WriteOnly));
+        tools.write("grabberid=Grab\ngrabberexe=true\nencoderid=Encode\nencoderexe=true\n");
+        tools.close();
         frame = std::make_unique<FrameWindow>();
         ASSERT_TRUE(frame->client()->create());
     }

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QProgressBar>
 #include <QShortcut>
@@ -42,11 +43,11 @@ struct PageRowText {
 TEST_F(MainWindowTest, FivePagesInTableOrder)
 {
     const PageRowText expected[] = {
-        {100, "&CD", "Page 1 of 2  Tab 1 of 4", 0},
+        {100, "C&D", "Page 1 of 2  Tab 1 of 4", 0},
         {400, "", "Page 2 of 2  Tab 1 of 4", 0},
         {300, "&WAV", "Tab 2 of 4", 1},
-        {200, "&MP3", "Tab 3 of 4", 2},
-        {600, "&About", "Tab 4 of 4", 3},
+        {200, "MP&3", "Tab 3 of 4", 2},
+        {600, "A&bout", "Tab 4 of 4", 3},
     };
     Notebook *notebook = client()->notebook();
     ASSERT_EQ(notebook->pageCount(), 5);
@@ -132,7 +133,7 @@ TEST_F(MainWindowTest, ButtonsAndMessageLines)
     const ButtonRow buttons[] = {
         {50, 1008, "&Convert", 34, true},
         {51, 1007, "&Stop", 26, false},
-        {52, 1009, "C&ancel", 34, false},
+        {52, 1009, "Ca&ncel", 34, false},
     };
     const QFont font = client()->font();
     for (const ButtonRow &row : buttons) {
@@ -456,11 +457,7 @@ TEST_F(MainWindowTest, MnemonicsClickButtons)
 TEST_F(MainWindowTest, FontRuleAppliesToClientAndPages)
 {
     const QFont font = dialogFont();
-    const bool warp = font.family() == QStringLiteral("WarpSans");
-    EXPECT_EQ(font.pointSize(), warp ? 9 : 8);
-    if (!warp) {
-        EXPECT_EQ(font.family(), QStringLiteral("Helvetica"));
-    }
+    EXPECT_EQ(font, QFontDatabase::systemFont(QFontDatabase::GeneralFont)) << "the desktop's font";
     EXPECT_EQ(client()->font().family(), font.family());
     for (std::size_t row = 0; row < kPageCount; ++row)
         EXPECT_EQ(client()->pageDialog(PageRow(row))->font().pointSize(), font.pointSize());

@@ -235,6 +235,7 @@ TEST_F(LegacyProfileTest, EverySettingSurvivesAndIsSavedTyped)
         {"MP3/RemoveDeSelect", "true"},
         // Not in the earlier version's file: the page's default, all cores.
         {"MP3/Encoders", QString::number(std::max(1, QThread::idealThreadCount()))},
+        {"MP3/ShowToolWindows", "true"}, // new since then: shown, as before
         {"WAV/WavList", QString::fromUtf8("/music/one.wav, \"/music/two, three.wav\", /music/\xc3\xbcn\xc3\xaf"
                                           "code.wav")},
         {"WAV/ContainerInfo\\View", "details"},

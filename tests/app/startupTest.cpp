@@ -1,6 +1,7 @@
 #include "core/profile.h"
 #include "resources/dialogUnits.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,9 +19,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::exists(program)) << "build the quendril target first: " << program.toStdString();
+        ASSERT_TRUE(QDir().mkpath(configFolder()));
     }
 
-    int run(const QByteArray &platform = "offscreen")
+    // The test's own $XDG_CONFIG_HOME/quendril.
+    static QString configFolder()
+    {
+        return QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/quendril");
+    }
+
+    int run(const QByteArray &platform = "offscreen", const QStringList &arguments = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -28,20 +36,23 @@ protected:
         env.insert(QStringLiteral("QUENDRIL_EXIT_AFTER_SHOW"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
-        process.start(program, {});
+        process.start(program, arguments);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
             return -1;
         }
+        errors = process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     }
 
-    QString profile() const { return dir.filePath(QStringLiteral("QUENDRIL.INI")); }
+    // Where a profile is looked for first, and where a new one goes.
+    QString localProfile() const { return dir.filePath(QStringLiteral("QUENDRIL.INI")); }
+    QString profile() const { return configFolder() + QStringLiteral("/QUENDRIL.INI"); }
 
-    std::optional<std::array<std::int32_t, 5>> position() const
+    std::optional<std::array<std::int32_t, 5>> position(const QString &file) const
     {
-        const Profile session(profile());
+        const Profile session(file);
         std::array<std::int32_t, 5> values{};
         const char *keys[] = {"state", "x", "y", "cx", "cy"};
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -53,8 +64,11 @@ protected:
         return values;
     }
 
+    std::optional<std::array<std::int32_t, 5>> position() const { return position(profile()); }
+
     const QString program = QStringLiteral(QUENDRIL_BINARY_DIR "/quendril");
     QTemporaryDir dir;
+    QByteArray errors; // the program's standard error
 };
 
 TEST_F(StartupTest, FirstStartUsesTheDefaultPlaceAndSavesIt)
@@ -64,6 +78,41 @@ TEST_F(StartupTest, FirstStartUsesTheDefaultPlaceAndSavesIt)
     ASSERT_TRUE(saved);
     const std::array<std::int32_t, 5> expected = {0, 30, 30, dialogUnitsToPixelsX(350), dialogUnitsToPixelsY(229)};
     EXPECT_EQ(*saved, expected);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "nothing is written into the folder the program was started in";
+}
+
+// A profile in the current directory is the one used, as set-ups kept beside
+// their files expect; the user's folder is then left alone.
+TEST_F(StartupTest, AProfileInTheCurrentDirectoryIsUsed)
+{
+    {
+        Profile session(localProfile());
+        const std::array<std::pair<const char *, std::int32_t>, 5> items = {
+            {{"state", 0}, {"x", 70}, {"y", 60}, {"cx", 500}, {"cy", 400}}};
+        for (const auto &[key, value] : items)
+            session.writeInt("Position", key, value);
+    }
+    ASSERT_EQ(run(), 0);
+    const auto saved = position(localProfile());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)[1], 70);
+    EXPECT_FALSE(QFile::exists(profile()));
+}
+
+// Settings that cannot be saved are told on standard error at the end, with
+// the file and the reason, and the exit code says so.
+TEST_F(StartupTest, AProfileThatCannotBeWrittenIsToldAndEndsWithTwo)
+{
+    // A file where the folder should be: not even root can write below it.
+    ASSERT_TRUE(QDir(configFolder()).removeRecursively());
+    QFile blocker(configFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(run(), 2);
+    EXPECT_TRUE(errors.contains(
+        QStringLiteral("The settings cannot be saved in %1: Not a directory.\n").arg(profile()).toUtf8()))
+        << errors.constData();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST_F(StartupTest, StoredMaximisedWindowComesBackMaximised)
@@ -97,6 +146,25 @@ TEST_F(StartupTest, ProfileOfAnEarlierVersionIsLeftTyped)
     const auto saved = position();
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0, 40, 50, 640, 480}));
+}
+
+// "quendril FILE.wav..." (a file manager's "Open with"): the files join the
+// WAV list, relative names made absolute.
+TEST_F(StartupTest, FilesOnTheCommandLineJoinTheWavList)
+{
+    {
+        Profile session(profile());
+        session.writeList("WAV", "WavList", {QStringLiteral("/music/old.wav")});
+    }
+    const QString absolute = dir.filePath(QStringLiteral("b side.wav"));
+    // The list takes files that are there only.
+    for (const QString &name : {dir.filePath(QStringLiteral("a.wav")), absolute}) {
+        QFile wav(name);
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(run("offscreen", {QStringLiteral("a.wav"), absolute}), 0) << errors.constData();
+    EXPECT_EQ(Profile(profile()).readList("WAV", "WavList"),
+              (QStringList{QStringLiteral("/music/old.wav"), dir.filePath(QStringLiteral("a.wav")), absolute}));
 }
 
 TEST_F(StartupTest, NoWindowingSystemGivesExitCodeOne)

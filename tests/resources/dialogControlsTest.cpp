@@ -36,7 +36,7 @@ struct ControlRow {
 const ControlRow kControls[] = {
     // CD page
     {100, 101, Kind::Container, ""},
-    {100, 102, Kind::Label, "CD &artist", 0, 103},
+    {100, 102, Kind::Label, "CD a&rtist", 0, 103},
     {100, 103, Kind::Entry, "", 256},
     {100, 104, Kind::Label, "CD t&itle", 0, 105},
     {100, 105, Kind::Entry, "", 256},
@@ -46,45 +46,46 @@ const ControlRow kControls[] = {
     {100, 123, Kind::Entry, "", 32},
     {100, 110, Kind::PushButton, "", 0, 0, 1004},
     {100, 111, Kind::PushButton, "", 0, 0, 1005},
-    {100, 112, Kind::PushButton, "&Refresh", 0, 0, 1006},
-    {100, 113, Kind::CheckBox, "Use CDD&B"},
-    {100, 118, Kind::CheckBox, "&Super grab"},
-    {100, 114, Kind::Label, "&Drive:", 0, 115},
+    {100, 112, Kind::PushButton, "R&efresh", 0, 0, 1006},
+    {100, 113, Kind::CheckBox, "&Use CDDB"},
+    {100, 118, Kind::CheckBox, "Su&per grab"},
+    {100, 114, Kind::Label, "Dri&ve:", 0, 115},
     {100, 115, Kind::EditableCombo, ""},
     {100, 116, Kind::Label, "&Grabber:", 0, 117},
     {100, 117, Kind::DropDownList, ""},
     {100, 119, Kind::Label, "&Temp Dir:", 0, 120},
     {100, 120, Kind::Entry, "", 256},
-    {100, 121, Kind::Label, "&Custom:", 0, 122},
+    {100, 121, Kind::Label, "Custo&m:", 0, 122},
     {100, 122, Kind::Entry, "", 256},
     // MP3 page
     {200, 201, Kind::Label, "&Encoder:", 0, 202},
     {200, 202, Kind::DropDownList, ""},
-    {200, 203, Kind::Label, "&Bitrate (kb/s):", 0, 204},
+    {200, 203, Kind::Label, "Bi&trate (kb/s):", 0, 204},
     {200, 204, Kind::EditableCombo, ""},
     {200, 205, Kind::CheckBox, "&Low priority"},
     {200, 206, Kind::CheckBox, "&High quality"},
-    {200, 212, Kind::Label, "Encoders at &once:", 0, 213},
+    {200, 212, Kind::Label, "Encoders &at once:", 0, 213},
     {200, 207, Kind::Label, "&MP3 directory:", 0, 208},
     {200, 208, Kind::Entry, "", 256},
-    {200, 209, Kind::Label, "&Custom:", 0, 210},
+    {200, 209, Kind::Label, "C&ustom:", 0, 210},
     {200, 210, Kind::Entry, "", 256},
-    {200, 211, Kind::CheckBox, "&Deselect tracks and remove WAV files from list after encoding"},
+    {200, 211, Kind::CheckBox, "Deselect t&racks and remove WAV files from list after encoding"},
+    {200, 214, Kind::CheckBox, "Sh&ow tool windows"},
     // WAV page
     {300, 32776, Kind::Container, ""},
     // CDDB page
-    {400, 401, Kind::Label, "&CDDB servers", 0, 402},
+    {400, 401, Kind::Label, "CDDB se&rvers", 0, 402},
     {400, 402, Kind::ListMulti, ""},
     {400, 405, Kind::PushButton, "&Add"},
-    {400, 406, Kind::PushButton, "&Delete"},
+    {400, 406, Kind::PushButton, "D&elete"},
     {400, 403, Kind::Label, "CDDB servers through &HTTP", 0, 404},
     {400, 404, Kind::ListMulti, ""},
-    {400, 407, Kind::PushButton, "A&dd"},
-    {400, 408, Kind::PushButton, "D&elete"},
+    {400, 407, Kind::PushButton, "Add"},
+    {400, 408, Kind::PushButton, "De&lete"},
     {400, 409, Kind::PushButton, "&Update"},
-    {400, 410, Kind::Label, "&New server", 0, 411},
+    {400, 410, Kind::Label, "New ser&ver", 0, 411},
     {400, 411, Kind::Entry, "", 256},
-    {400, 412, Kind::CheckBox, "Use HTTP (&slower)"},
+    {400, 412, Kind::CheckBox, "Use HTTP (sl&ower)"},
     {400, 413, Kind::Label, "&Proxy URL", 0, 414},
     {400, 414, Kind::Entry, "", 256},
     {400, 415, Kind::CheckBox, "&Try all servers"},
@@ -92,7 +93,7 @@ const ControlRow kControls[] = {
     {400, 419, Kind::Entry, "", 256},
     {400, 416, Kind::Label, "Filename &format", 0, 417},
     {400, 417, Kind::Entry, "", 256},
-    {400, 420, Kind::Label, "Fa&llback FF", 0, 421},
+    {400, 420, Kind::Label, "Fallbac&k FF", 0, 421},
     {400, 421, Kind::Entry, "", 256},
     // Fuzzy-match dialog
     {500, 501, Kind::ListSingle, ""},
@@ -270,12 +271,12 @@ TEST(Dialogs, MnemonicsReachTheirControls)
     QSignalSpy refresh(findControl<QPushButton>(page.get(), 112), &QPushButton::clicked);
 
     // A button's mnemonic clicks it after a short animation.
-    QTest::keyClick(page.get(), Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(page.get(), Qt::Key_U, Qt::AltModifier);
     auto *useCddb = findControl<QCheckBox>(page.get(), 113);
     EXPECT_TRUE(QTest::qWaitFor([&] { return useCddb->isChecked(); }));
     QTest::keyClick(page.get(), Qt::Key_Y, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), findControl<QWidget>(page.get(), 123));
-    QTest::keyClick(page.get(), Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(page.get(), Qt::Key_E, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return refresh.count() == 1; }));
 }
 
@@ -306,14 +307,11 @@ TEST(Dialogs, AboutPage)
     };
     QLabel *title = labelWith("QUENDRIL");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    EXPECT_EQ(title->font().pointSize(), 24);
+    // Colours and sizes follow the theme: see aboutPageTest.cpp.
     QLabel *version = labelWith("1.11");
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(version->font().bold());
     EXPECT_TRUE(version->font().italic());
-    EXPECT_EQ(version->font().pointSize(), 10);
     bool hasIcon = false;
     bool hasNotice = false;
     for (QLabel *label : labels) {

@@ -58,3 +58,31 @@ TEST(Icons, UnknownIdIsNull)
     EXPECT_TRUE(resourceIcon(999).isNull());
     EXPECT_TRUE(resourceIcon(1010).isNull());
 }
+
+namespace {
+
+// The pixels of an outline's soft edge: a picture scaled up has edges as
+// many pixels wide as it was scaled, a drawn one about one.
+int edgePixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0 && qAlpha(image.pixel(x, y)) < 255;
+    return count;
+}
+
+TEST(DrawResourceIcon, LargeSizesAreDrawnNotScaledUp)
+{
+    EXPECT_TRUE(drawResourceIcon(4242, 64).isNull());
+    for (const int size : {64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QImage drawn = drawResourceIcon(1, size);
+        ASSERT_EQ(drawn.size(), QSize(size, size));
+        const QImage scaled =
+            drawResourceIcon(1, 48).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(edgePixels(drawn), edgePixels(scaled) * 2 / 3) << edgePixels(drawn) << " " << edgePixels(scaled);
+    }
+}
+
+} // namespace

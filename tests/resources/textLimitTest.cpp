@@ -172,12 +172,8 @@ TEST(DialogUnits, QuarterCharacterWidthAndEighthHeight)
 
 TEST(DialogUnits, FontRule)
 {
+    // The desktop's font, whatever it is: the dialog units measure it.
     const QFont font = dialogFont();
-    if (QFontDatabase::families().contains("WarpSans", Qt::CaseInsensitive)) {
-        EXPECT_EQ(font.family(), "WarpSans");
-        EXPECT_EQ(font.pointSize(), 9);
-    } else {
-        EXPECT_EQ(font.family(), "Helvetica");
-        EXPECT_EQ(font.pointSize(), 8);
-    }
+    EXPECT_EQ(font, QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    EXPECT_NE(font.family(), "Helvetica");
 }

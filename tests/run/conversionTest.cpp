@@ -337,7 +337,13 @@ const FailureCase failureCases[] = {
      "%2 returned with errorlevel 139, aborting MP3 encoding.",
      {QStringLiteral("02 Two.wav")},
      {QStringLiteral("01 One.mp3")}},
-    {"EncoderCannotStart", nullptr, nullptr, true, "Could not start %2. errno = 2", {QStringLiteral("01 One.wav")}, {}},
+    {"EncoderCannotStart",
+     nullptr,
+     nullptr,
+     true,
+     "Could not start %2. errno = 2 (No such file or directory)",
+     {QStringLiteral("01 One.wav")},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, ToolFailure, ::testing::ValuesIn(failureCases),
@@ -394,7 +400,8 @@ TEST_F(ConversionRun, AnEncoderThatCannotStartForAWavListFileEndsTheRun)
     convert();
 
     ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_.front(), QStringLiteral("Could not start %1. errno = 2").arg(tools.encoderExe));
+    EXPECT_EQ(errors_.front(),
+              QStringLiteral("Could not start %1. errno = 2 (No such file or directory)").arg(tools.encoderExe));
     EXPECT_TRUE(log().empty()) << "nothing was grabbed";
     EXPECT_EQ(lists_.wavFiles.size(), 2u);
 }
@@ -410,7 +417,7 @@ TEST_F(ConversionRun, EmptyToolEntriesStartNothingAndTheRunStillEnds)
 
     convert();
 
-    EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Could not start . errno = 2")});
+    EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Could not start . errno = 2 (No such file or directory)")});
     EXPECT_TRUE(log().empty());
     EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
 }

@@ -1,7 +1,7 @@
 // Every name the run writes is worked out at Convert: when two files of the
 // run would get one name, nothing starts and the error line names the clash.
 
-#include "runFixture.h"
+#include "run/runFixture.h"
 
 using namespace runtest;
 

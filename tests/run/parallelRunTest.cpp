@@ -1,7 +1,7 @@
 // The run with several encoders at once, through the fake tools: how many
 // programs run side by side, in which order they start, what is left on
 // disk after a failure or Stop, and what the run tells of each file.
-#include "runFixture.h"
+#include "run/runFixture.h"
 
 #include <algorithm>
 

@@ -96,7 +96,8 @@ TEST_F(RunFixture, AFullDiskIsToldInTheEncodersOwnWords)
     const QString prefix = QStringLiteral("%1 returned with errorlevel 1, aborting MP3 encoding: ")
                                .arg(QString::fromStdString(settings_.encoder.encoderexe.str()));
     EXPECT_TRUE(errors_.front().startsWith(prefix)) << errors_.front().toStdString();
-    EXPECT_TRUE(errors_.front().contains(QLatin1String("Error writing"))) << errors_.front().toStdString();
+    // lame writes its error on the line its progress meter left open.
+    EXPECT_TRUE(errors_.front().endsWith(QLatin1String("Error writing mp3 output"))) << errors_.front().toStdString();
     EXPECT_FALSE(errors_.front().contains(QLatin1Char('\033')));
 }
 

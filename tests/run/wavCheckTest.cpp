@@ -2,7 +2,7 @@
 // no regular file or no WAV file is named on the error line and skipped, and
 // the run goes on with the next.
 
-#include "runFixture.h"
+#include "run/runFixture.h"
 
 #include <sys/stat.h>
 

@@ -49,10 +49,11 @@ Mp3Page::Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders)
       highQuality_(findControl<QCheckBox>(&dialog, kHighQuality)),
       mp3Directory_(findControl<QLineEdit>(&dialog, kMp3Directory)), custom_(findControl<QLineEdit>(&dialog, kCustom)),
       removeDeselect_(findControl<QCheckBox>(&dialog, kRemoveDeselect)),
-      encodersAtOnce_(findControl<QSpinBox>(&dialog, kEncodersAtOnce))
+      encodersAtOnce_(findControl<QSpinBox>(&dialog, kEncodersAtOnce)),
+      showToolWindows_(findControl<QCheckBox>(&dialog, kShowToolWindows))
 {
     if (!encoderBox_ || !bitrateBox_ || !lowPriority_ || !highQuality_ || !mp3Directory_ || !custom_ ||
-        !removeDeselect_) {
+        !removeDeselect_ || !showToolWindows_) {
         encoderBox_ = nullptr;
         return;
     }
@@ -80,6 +81,7 @@ void Mp3Page::load()
         lowPriority_->setChecked(true);
         if (encodersAtOnce_)
             encodersAtOnce_->setValue(encodersAtOnce_->maximum());
+        showToolWindows_->setChecked(true);
         loadProfile();
     }
     emit bitrateChanged(bitrate());
@@ -136,6 +138,11 @@ int Mp3Page::encodersAtOnce() const
     return encoderBox_ && encodersAtOnce_ ? encodersAtOnce_->value() : 1;
 }
 
+bool Mp3Page::showToolWindows() const
+{
+    return !encoderBox_ || showToolWindows_->isChecked();
+}
+
 void Mp3Page::bitrateEdited(const QString &text)
 {
     emit bitrateChanged(bitrateFromText(text.toStdString()));
@@ -168,6 +175,7 @@ void Mp3Page::loadProfile()
     if (encodersAtOnce_)
         encodersAtOnce_->setValue(profile.readInt(kApplication, "Encoders", encodersAtOnce_->minimum(),
                                                   encodersAtOnce_->maximum(), encodersAtOnce_->value()));
+    loadFlag(profile, "ShowToolWindows", showToolWindows_);
 }
 
 void Mp3Page::saveProfile()
@@ -184,6 +192,7 @@ void Mp3Page::saveProfile()
     profile.writeBool(kApplication, "RemoveDeSelect", removeDeselect_->isChecked());
     if (encodersAtOnce_)
         profile.writeInt(kApplication, "Encoders", encodersAtOnce_->value());
+    profile.writeBool(kApplication, "ShowToolWindows", showToolWindows_->isChecked());
 }
 
 } // namespace tools

@@ -26,6 +26,7 @@ inline constexpr int kMp3Directory = 208;
 inline constexpr int kCustom = 210;
 inline constexpr int kRemoveDeselect = 211;
 inline constexpr int kEncodersAtOnce = 213; // its label is 212
+inline constexpr int kShowToolWindows = 214;
 
 // The 19 texts of the bitrate box, in order; index 12 ("128") is the default.
 inline constexpr const char *kBitrates[] = {"Default", "8",   "16",  "24",  "32",  "40",  "48",  "56",  "64", "80",
@@ -64,6 +65,8 @@ public:
     bool removeAfterEncoding() const;
     // "Encoders at once": 1 up to the number of cores.
     int encodersAtOnce() const;
+    // Whether each grabber and encoder shows its console window.
+    bool showToolWindows() const;
 
 signals:
     void bitrateChanged(std::uint16_t kbps);
@@ -87,6 +90,7 @@ private:
     QLineEdit *custom_ = nullptr;
     QCheckBox *removeDeselect_ = nullptr;
     QSpinBox *encodersAtOnce_ = nullptr; // optional: without it one encoder at a time
+    QCheckBox *showToolWindows_ = nullptr;
 };
 
 } // namespace tools

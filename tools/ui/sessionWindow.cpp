@@ -1,5 +1,6 @@
 #include "tools/ui/sessionWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -22,6 +23,8 @@ SessionWindow::SessionWindow()
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setMaximumBlockCount(kMaxLines);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A program starting must not take the keyboard from the main window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(640, 360);
     draw_.setSingleShot(true);
     draw_.setInterval(kDrawInterval);
@@ -30,13 +33,13 @@ SessionWindow::SessionWindow()
 
 SessionWindow::~SessionWindow() = default;
 
-void SessionWindow::open(const QString &title, std::function<void()> closedByUser)
+void SessionWindow::open(const QString &title, std::function<void()> closedByUser, bool shown)
 {
     closedByUser_ = std::move(closedByUser);
     lastLineOpen_ = false;
     setWindowTitle(title);
-    show();
-    activateWindow();
+    if (shown)
+        show();
 }
 
 void SessionWindow::finish()
@@ -182,22 +185,33 @@ private:
 
 class SessionWindowFactory final : public SessionViewFactory {
 public:
+    explicit SessionWindowFactory(std::function<bool()> shown) : shown_(std::move(shown)) {}
+
     std::unique_ptr<SessionView> openSession(const QString &title, std::function<void()> closedByUser) override
     {
         SessionWindow *window = pool_->take();
-        window->open(title, std::move(closedByUser));
+        window->open(title, std::move(closedByUser), !shown_ || shown_());
         return std::make_unique<PooledSession>(pool_, window);
     }
 
 private:
+    std::function<bool()> shown_;
     std::shared_ptr<WindowPool> pool_ = std::make_shared<WindowPool>();
 };
 
 } // namespace
 
-void installSessionWindows(Launcher &launcher)
+void installSessionWindows(Launcher &launcher, std::function<bool()> shown)
 {
-    launcher.setSessionViewFactory(std::make_unique<SessionWindowFactory>());
+    launcher.setSessionViewFactory(std::make_unique<SessionWindowFactory>(std::move(shown)));
+}
+
+void showToolOutput()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<SessionWindow *>(widget); window && window->inUse())
+            window->show();
+    }
 }
 
 } // namespace tools::ui

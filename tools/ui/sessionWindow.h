@@ -28,8 +28,11 @@ public:
     ~SessionWindow() override;
     Q_DISABLE_COPY_MOVE(SessionWindow)
 
-    // Shows and activates the window for a program starting.
-    void open(const QString &title, std::function<void()> closedByUser);
+    // Shows the window, without taking the focus, for a program starting;
+    // hidden, it still gathers the output for showToolOutput.
+    void open(const QString &title, std::function<void()> closedByUser, bool shown = true);
+    // True while a program uses the window.
+    bool inUse() const { return bool(closedByUser_); }
     // Hides the window and forgets the program.
     void finish();
 
@@ -52,8 +55,12 @@ private:
     QTimer draw_;
 };
 
-// Makes the launcher open a SessionWindow for every program it starts. Call
-// once at start-up, after the application object exists.
-void installSessionWindows(Launcher &launcher);
+// Makes the launcher open a SessionWindow for every program it starts; shown
+// tells at each start whether it is shown (by default it is). Call once at
+// start-up, after the application object exists.
+void installSessionWindows(Launcher &launcher, std::function<bool()> shown = {});
+
+// Shows the windows of the programs running now, hidden or not.
+void showToolOutput();
 
 } // namespace tools::ui

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -300,6 +301,14 @@ void WavPage::filesDropped(const QMimeData *mime, ListRecord *record)
         return;
     if (const std::optional<std::vector<std::string>> paths = localFiles(mime))
         insertFiles(acceptedFiles(*paths));
+}
+
+void WavPage::addPaths(const QStringList &paths)
+{
+    QStringList absolute;
+    for (const QString &path : paths)
+        absolute << QFileInfo(path).absoluteFilePath();
+    insertFiles(acceptedFiles(fileNames(absolute)));
 }
 
 void WavPage::insertFiles(const std::vector<std::string> &paths)

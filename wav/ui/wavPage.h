@@ -65,6 +65,11 @@ public slots:
     void addFiles();
     void deleteFiles();
 
+public:
+    // Adds the files at the end of the list, as a drop does (the files
+    // named on the command line).
+    void addPaths(const QStringList &paths);
+
 private slots:
     void openPopup(ListRecord *record, const QPoint &globalPos);
     void filesDropped(const QMimeData *mime, ListRecord *record);

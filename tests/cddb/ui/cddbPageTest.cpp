@@ -26,6 +26,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        // The profile is kept here: the current directory holds one.
+        ASSERT_TRUE(QFile(QStringLiteral("QUENDRIL.INI")).open(QIODevice::WriteOnly));
     }
 
     void TearDown() override

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -27,6 +28,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        // A profile in the current directory is the one used.
+        ASSERT_TRUE(QFile(QStringLiteral("QUENDRIL.INI")).open(QIODevice::WriteOnly));
     }
     void TearDown() override
     {
@@ -64,7 +67,7 @@ TEST_F(MusicBrainzSettingsTest, TheControlsStartOffWithTheMainServer)
     EXPECT_EQ(server()->maxLength(), 256);
     auto *label = findControl<QLabel>(page.get(), 423);
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), "MusicBrainz ser&ver");
+    EXPECT_EQ(label->text(), "MusicBrain&z server");
     EXPECT_EQ(label->buddy(), server());
 
     const CddbSettings settings = cddbSettingsOf(*page);
@@ -107,7 +110,7 @@ TEST_F(MusicBrainzSettingsTest, TheMnemonicsReachTheNewControls)
     page->show();
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    QTest::keyClick(page.get(), Qt::Key_V, Qt::AltModifier);
+    QTest::keyClick(page.get(), Qt::Key_Z, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), server());
     QTest::keyClick(page.get(), Qt::Key_M, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return useMusicBrainz()->isChecked(); }));

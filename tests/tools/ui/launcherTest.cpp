@@ -263,21 +263,25 @@ TEST_F(LauncherTest, FailedStartsAreReportedWithTheErrno)
     file.write("#!/bin/sh\n");
     file.close();
 
+    // The code is followed by the system's words for it.
     struct Case {
         std::string executable;
-        int error;
+        const char *error;
     };
     const Case cases[] = {
-        {"/nonexistent/tool", ENOENT},     {"quendril-no-such-tool", ENOENT},   {"", ENOENT},
-        {plainFile.toStdString(), EACCES}, {temp.path().toStdString(), EACCES},
+        {"/nonexistent/tool", "2 (No such file or directory)"},
+        {"quendril-no-such-tool", "2 (No such file or directory)"},
+        {"", "2 (No such file or directory)"},
+        {plainFile.toStdString(), "13 (Permission denied)"},
+        {temp.path().toStdString(), "13 (Permission denied)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.executable);
         errors.clear();
         EXPECT_EQ(launcher.start(request(c.executable, "a b")), 0);
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors[0].endsWith(
-            QString::fromStdString("Could not start " + c.executable + ". errno = " + std::to_string(c.error))))
+        EXPECT_TRUE(
+            errors[0].endsWith(QString::fromStdString("Could not start " + c.executable + ". errno = " + c.error)))
             << errors[0].toStdString();
     }
     QTest::qWait(50);

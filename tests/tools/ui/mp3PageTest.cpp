@@ -77,6 +77,8 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         oldDir_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+        // The profile is kept here: the current directory holds one.
+        ASSERT_TRUE(QFile(QStringLiteral("QUENDRIL.INI")).open(QIODevice::WriteOnly));
         QFile cfg(QStringLiteral("quendril.cfg"));
         ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
         cfg.write("encoderid=Lame fast\nencoderexe=lame\n\nencoderid=Lame best\nencoderexe=lame\n");

@@ -56,6 +56,8 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         previousDir_ = QDir::currentPath();
         QDir::setCurrent(dir_.path()); // the profile is read and written here
+        // The profile is kept here: the current directory holds one.
+        ASSERT_TRUE(QFile(QStringLiteral("QUENDRIL.INI")).open(QIODevice::WriteOnly));
         pcm_ = file(QStringLiteral("one minute.wav"));
         ASSERT_TRUE(wavtest::writeWav(pcm_, 1, 2, 44100, 16, 10584000));
         adpcm_ = file(QStringLiteral("voice.wav"));

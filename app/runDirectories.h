@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/run/conversionJob.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// The folders a run uses when the pages leave them empty: MP3 files go to the
+// user's music folder (made when missing), grabbed WAV files to a private
+// folder under the system's temporary location, made at Convert and removed
+// with what is left in it when the run ends.
+class RunDirectories final {
+public:
+    RunDirectories() = default;
+    RunDirectories(const RunDirectories &) = delete;
+    RunDirectories &operator=(const RunDirectories &) = delete;
+
+    // Fills the empty directories of settings the run will use; the
+    // temporary folder lives until job's next finished.
+    void fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job);
+
+    // The temporary folder of the running run; empty when it has none.
+    QString temporaryFolder() const;
+
+    // The user's music folder, "/" at the end.
+    static QString musicFolder();
+
+private:
+    std::weak_ptr<QTemporaryDir> temporary_; // held by the connection to the run's end
+};
