@@ -3,6 +3,7 @@
 #include "cd/trackRecord.h"
 #include "core/report.h"
 #include "tools/id3.h"
+#include "tools/tagWriter.h"
 #include "tools/toolCommand.h"
 #include "wav/wavHeader.h"
 
@@ -305,7 +306,7 @@ void ConversionJob::encoderEnded(Encode &encode)
         if (found && settings_.removeAfterEncoding)
             environment_->deselectTrack(encode.track);
         std::remove(encode.wav.c_str());
-        if (::access(written.c_str(), F_OK) != 0 || (found && writeId3Tag(written, record) == 0))
+        if (::access(written.c_str(), F_OK) != 0 || (found && !tagFile(written, record)))
             ++failures_;
     } else if (::access(written.c_str(), F_OK) != 0) {
         ++failures_; // the encoder ended well and wrote nothing
@@ -319,6 +320,20 @@ void ConversionJob::encoderEnded(Encode &encode)
         return;
     }
     tell(encode.file, FileStep::Done, 0);
+}
+
+// The tags of a track's file, by the encoder's format: the ID3v1 tag
+// appended to an MP3 file; Vorbis comments in a FLAC, Ogg Vorbis or Opus
+// file, which takes no ID3 tag. False when the file could not be tagged.
+bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) const
+{
+    const std::optional<AudioFormat> format = audioFormatForExtension(encoderOutputExtension(settings_.encoder));
+    if (!format || *format == AudioFormat::mp3)
+        return writeId3Tag(path, record) != 0;
+    const TagWriteResult result = writeTags(path, *format, trackTagsOf(record, 0));
+    if (!result.ok)
+        showError("%s", result.error.c_str());
+    return result.ok;
 }
 
 ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)

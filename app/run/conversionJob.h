@@ -151,6 +151,7 @@ private:
     bool startEncode(const std::string &input, std::size_t file, const std::string &listFile, std::uint32_t track);
     void startNextGrab();
     void abortRun(const char *executable, int exitCode, AppHandle failed);
+    bool tagFile(const std::string &path, const TrackRecord &record) const;
     void terminateByRun(AppHandle app);
     void listFiles();
     void tell(std::size_t file, FileStep step, int value);

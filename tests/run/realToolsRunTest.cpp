@@ -67,6 +67,33 @@ TEST_P(RealToolsRun, GrabsADiscImageAndEncodesTaggedMp3s)
     EXPECT_EQ(untouchable(), before);
 }
 
+// A track encoded to FLAC carries its names as Vorbis comments inside the
+// file and no ID3 tag, which is for MP3 files only.
+TEST_F(RunFixture, FlacTracksGetVorbisCommentsAndNoId3Tag)
+{
+    for (const char *tool : {"cd-paranoia", "flac"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            << tool << " is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
+                            root_.filePath(QStringLiteral("quendril.cfg"))));
+    openSession();
+    setGrabber(QStringLiteral("cd-paranoia"));
+    setEncoder(QStringLiteral("FLAC (lossless)"));
+    settings_.drive = makeDiscImage(root_.filePath(QStringLiteral("disc image"))).toStdString();
+    addTrack(2, QStringLiteral("02 Sine B"), true, "Sine B");
+
+    convert(120000);
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    ASSERT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("02 Sine B.flac")}));
+    const QByteArray flac = readFile(mp3Dir() + QStringLiteral("/02 Sine B.flac"));
+    EXPECT_TRUE(flac.startsWith("fLaC"));
+    EXPECT_TRUE(flac.contains("TITLE=Sine B"));
+    EXPECT_TRUE(flac.contains("ARTIST=Test Artist"));
+    EXPECT_TRUE(flac.contains("TRACKNUMBER=2"));
+    EXPECT_NE(flac.right(128).left(3), QByteArray("TAG")) << "no ID3v1 tag after the FLAC stream";
+}
+
 // lame on a full file system: the error line keeps lame's own words, which
 // went away with its console window.
 TEST_F(RunFixture, AFullDiskIsToldInTheEncodersOwnWords)
