@@ -5,6 +5,7 @@
 #include "app/frameWindow.h"
 #include "app/notebook.h"
 #include "app/pages.h"
+#include "app/translations.h"
 #include "app/windowPosition.h"
 #include "cddb/worker.h"
 #include "core/profile.h"
@@ -65,6 +66,8 @@ int runQuendril(int argc, char **argv)
         endProcess(*exitCode);
     QApplication::setApplicationName(QStringLiteral("QUENDRIL"));
     QApplication::setApplicationVersion(QString::fromLatin1(version::kProgram));
+    // The texts in the user's language when a catalogue for it is installed.
+    installTranslations();
     // The desktop entry the window belongs to, for its icon and name in the
     // task bar.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quendril.Quendril"));
@@ -99,6 +102,22 @@ int runQuendril(int argc, char **argv)
     if (!restoreWindowPosition(frame, profile))
         placeWindowByDefault(frame);
     reportUnwritableProfile(profile);
+
+    // For the README (scripts/screenshots): a picture of the window at each
+    // page, then close.
+    if (const QString folder = qEnvironmentVariable("QUENDRIL_SCREENSHOTS"); !folder.isEmpty()) {
+        QTimer::singleShot(200, frame, [frame, folder] {
+            static constexpr const char *kNames[] = {"cd", "cddb", "wav", "mp3", "about"};
+            for (std::size_t row = 0; row < kPageCount; ++row) {
+                frame->client()->notebook()->turnToPage(frame->client()->pageId(PageRow(row)));
+                QApplication::processEvents();
+                const QString file = QStringLiteral("%1/%2.png").arg(folder, QString::fromLatin1(kNames[row]));
+                if (!frame->grab().save(file))
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            }
+            frame->close();
+        });
+    }
 
     // For start-up measurements (bench/startup.cpp): tell when the window is
     // up, on the monotonic clock, and close it.

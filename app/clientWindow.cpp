@@ -77,8 +77,9 @@ bool ClientWindow::create(const DialogFactory &factory)
     for (std::size_t row = 0; row < kPageCount; ++row) {
         const NotebookPageRow &page = kNotebookPages[row];
         pageIds_[row] = notebook_->insertPage(page.style);
-        if (!pageIds_[row] || !notebook_->setStatusLineText(pageIds_[row], QString::fromUtf8(page.statusText)) ||
-            !notebook_->setTabText(pageIds_[row], QString::fromUtf8(page.tabText)) ||
+        if (!pageIds_[row] ||
+            !notebook_->setStatusLineText(pageIds_[row], QCoreApplication::translate("QUENDRIL", page.statusText)) ||
+            !notebook_->setTabText(pageIds_[row], QCoreApplication::translate("QUENDRIL", page.tabText)) ||
             !notebook_->setPageData(pageIds_[row], &page))
             return false;
     }
@@ -130,6 +131,8 @@ bool ClientWindow::create(const DialogFactory &factory)
     convert_ = makeButton(client::kConvert, 1008, tr("&Convert"), QSize(wC, hC));
     stop_ = makeButton(client::kStop, 1007, tr("&Stop"), QSize(wS, hS));
     cancel_ = makeButton(client::kCancel, 1009, tr("Ca&ncel"), QSize(wA, hA));
+    // Told apart from the CD page's Stop (playing) for a screen reader.
+    stop_->setAccessibleName(tr("Stop conversion"));
     connect(convert_, &QToolButton::clicked, this, &ClientWindow::convert);
     connect(stop_, &QToolButton::clicked, this, &ClientWindow::stop);
     connect(cancel_, &QToolButton::clicked, this, &ClientWindow::cancel);

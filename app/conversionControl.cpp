@@ -188,6 +188,8 @@ QString ConversionControl::stepText(conversion::FileStep step, int value, int ti
         return value != 0 ? QStringLiteral("errorlevel %1").arg(value) : QStringLiteral("failed");
     case FileStep::Stopped:
         return QStringLiteral("stopped");
+    case FileStep::Skipped:
+        return QStringLiteral("skipped");
     }
     return QString();
 }
@@ -237,6 +239,7 @@ void ConversionControl::fileChanged(const conversion::RunFile &file, conversion:
     case FileStep::Done:
     case FileStep::Failed:
     case FileStep::Stopped:
+    case FileStep::Skipped:
         tally_.finish(file.index);
         break;
     }

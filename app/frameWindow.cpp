@@ -1,5 +1,6 @@
 #include "app/frameWindow.h"
 
+#include "app/accessibility.h"
 #include "app/clientWindow.h"
 #include "resources/icons.h"
 
@@ -11,6 +12,7 @@
 // closed maximised comes back maximised.
 FrameWindow::FrameWindow(QWidget *parent) : QWidget(parent), client_(new ClientWindow(this))
 {
+    installAccessibility();
     setWindowTitle(QStringLiteral("QUENDRIL"));
     setWindowIcon(resourceIcon(1));
     auto *layout = new QVBoxLayout(this);

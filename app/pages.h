@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include "app/notebook.h"
 #include "tools/toolLists.h"
 
@@ -24,11 +26,13 @@ struct NotebookPageRow {
 
 // The notebook's pages, in PageRow order.
 inline constexpr std::array<NotebookPageRow, kPageCount> kNotebookPages = {{
-    {"Page 1 of 2  Tab 1 of 4", "C~D", 100, Notebook::Major},
-    {"Page 2 of 2  Tab 1 of 4", "~CDDB", 400, Notebook::Minor},
-    {"Tab 2 of 4", "~WAV", 300, Notebook::Major},
-    {"Tab 3 of 4", "MP~3", 200, Notebook::Major},
-    {"Tab 4 of 4", "A~bout", 600, Notebook::Major},
+    {QT_TRANSLATE_NOOP("QUENDRIL", "Page 1 of 2  Tab 1 of 4"), QT_TRANSLATE_NOOP("QUENDRIL", "C~D"), 100,
+     Notebook::Major},
+    {QT_TRANSLATE_NOOP("QUENDRIL", "Page 2 of 2  Tab 1 of 4"), QT_TRANSLATE_NOOP("QUENDRIL", "~CDDB"), 400,
+     Notebook::Minor},
+    {QT_TRANSLATE_NOOP("QUENDRIL", "Tab 2 of 4"), QT_TRANSLATE_NOOP("QUENDRIL", "~WAV"), 300, Notebook::Major},
+    {QT_TRANSLATE_NOOP("QUENDRIL", "Tab 3 of 4"), QT_TRANSLATE_NOOP("QUENDRIL", "MP~3"), 200, Notebook::Major},
+    {QT_TRANSLATE_NOOP("QUENDRIL", "Tab 4 of 4"), QT_TRANSLATE_NOOP("QUENDRIL", "A~bout"), 600, Notebook::Major},
 }};
 
 // Builds a notebook page's dialog and gives it its page behaviour, a child

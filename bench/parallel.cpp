@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSpinBox>
@@ -157,62 +158,78 @@ int main(int argc, char **argv)
     for (const QString &input : inputs) {
         auto records = ListWidget::allocateRecords<WavInfo>(1);
         records.front()->text = input;
+        records.front()->fields<WavInfo>()->path = QFile::encodeName(input).toStdString();
         wavList->insertRecords(std::move(records));
     }
     auto *encoders = findControl<QSpinBox>(mp3, 213);
     if (!encoders)
         return 1;
 
+    // One run of the program; seconds, negative when it did not make every file.
     const auto programRun = [&](int count) {
         encoders->setValue(count);
-        std::vector<double> times;
-        for (int run = 0; run < runs; ++run) {
-            emptyDirectory(mp3Dir);
-            QEventLoop loop;
-            runLoop = &loop;
-            QElapsedTimer timer;
-            timer.start();
-            client.convert();
-            loop.exec();
-            times.push_back(double(timer.nsecsElapsed()) / 1e9);
-            runLoop = nullptr;
-            while (client.conversion().programsRunning())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            if (QDir(mp3Dir).entryList(QDir::Files).size() != kFiles) {
-                std::fprintf(stderr, "the run did not make %d MP3 files\n", kFiles);
-                return -1.0;
-            }
-        }
-        return median(times);
+        emptyDirectory(mp3Dir);
+        QEventLoop loop;
+        runLoop = &loop;
+        QElapsedTimer timer;
+        timer.start();
+        client.convert();
+        loop.exec();
+        const double time = double(timer.nsecsElapsed()) / 1e9;
+        runLoop = nullptr;
+        while (client.conversion().programsRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return QDir(mp3Dir).entryList(QDir::Files).size() == kFiles ? time : -1.0;
     };
     const auto shellRun = [&](const QString &command) {
-        std::vector<double> times;
-        for (int run = 0; run < runs; ++run) {
-            emptyDirectory(mp3Dir);
-            const double time = timeShell(root.path(), command);
-            if (time < 0 || QDir(mp3Dir).entryList(QDir::Files).size() != kFiles) {
-                std::fprintf(stderr, "the baseline did not make %d MP3 files\n", kFiles);
-                return -1.0;
-            }
-            times.push_back(time);
-        }
-        return median(times);
+        emptyDirectory(mp3Dir);
+        const double time = timeShell(root.path(), command);
+        return QDir(mp3Dir).entryList(QDir::Files).size() == kFiles ? time : -1.0;
     };
-
-    const QString oneFile = QStringLiteral("lame %1 \"$f\" \"mp3/$(basename \"$f\" .wav).mp3\"").arg(kLameOptions);
-    const QString loop = QStringLiteral("for f in in/*.wav; do %1 || exit 1; done").arg(oneFile);
-    const QString xargs = QStringLiteral("printf '%s\\n' in/*.wav | xargs -d '\\n' -P %1 -n 1 sh -c 'f=$1; %2' _")
-                              .arg(cores)
-                              .arg(oneFile);
+    // The baselines read the input and output names from a list, two lines
+    // a file, and call lame at the encoder's priority: the launcher raises it
+    // by one where the system allows (nice says so and runs it unchanged where
+    // it does not).
+    QFile names(root.filePath(QStringLiteral("names")));
+    if (!names.open(QIODevice::WriteOnly))
+        return 1;
+    for (const QString &input : inputs)
+        names.write(
+            (input + u'\n' + mp3Dir + u'/' + QFileInfo(input).completeBaseName() + QStringLiteral(".mp3\n")).toUtf8());
+    names.close();
+    const QString lame = QStringLiteral("nice -n -1 lame %1").arg(kLameOptions);
+    const QString loop =
+        QStringLiteral("while read -r in && read -r out; do %1 \"$in\" \"$out\" || exit 1; done <names").arg(lame);
+    const QString xargs = QStringLiteral("xargs -d '\\n' -n 2 -P %1 %2 <names").arg(cores).arg(lame);
 
     std::printf("parallel: %d WAV files of %d s, lame \"%s\", %d cores, median of %d runs\n", kFiles, kSeconds,
                 kLameOptions, cores, runs);
-    const double parallelProgram = programRun(cores);
-    const double parallelBaseline = shellRun(xargs);
-    const double serialProgram = programRun(1);
-    const double serialBaseline = shellRun(loop);
-    if (parallelProgram < 0 || parallelBaseline < 0 || serialProgram < 0 || serialBaseline < 0)
-        return 1;
+    // The four measured in turn, run after run, so that the machine's state
+    // (caches, clock, other load) weighs on each alike.
+    std::vector<double> parallelPrograms, parallelBaselines, serialPrograms, serialBaselines;
+    for (int run = 0; run < runs; ++run) {
+        // Which of a pair goes first changes from run to run: the second
+        // of two full loads in a row may find the clock lowered.
+        const bool programFirst = run % 2 == 0;
+        if (programFirst)
+            parallelPrograms.push_back(programRun(cores));
+        parallelBaselines.push_back(shellRun(xargs));
+        if (!programFirst)
+            parallelPrograms.push_back(programRun(cores));
+        if (programFirst)
+            serialPrograms.push_back(programRun(1));
+        serialBaselines.push_back(shellRun(loop));
+        if (!programFirst)
+            serialPrograms.push_back(programRun(1));
+        for (const auto *times : {&parallelPrograms, &parallelBaselines, &serialPrograms, &serialBaselines}) {
+            if (times->back() < 0) {
+                std::fprintf(stderr, "a run did not make its %d MP3 files\n", kFiles);
+                return 1;
+            }
+        }
+    }
+    const double parallelProgram = median(parallelPrograms), parallelBaseline = median(parallelBaselines);
+    const double serialProgram = median(serialPrograms), serialBaseline = median(serialBaselines);
     std::printf("  %2d encoders   program %.3f s  xargs -P %d %.3f s  ratio %.3fx (target at most 1.1x)\n", cores,
                 parallelProgram, cores, parallelBaseline, parallelProgram / parallelBaseline);
     std::printf("   1 encoder    program %.3f s  shell loop %.3f s  ratio %.3fx (target at most 1.05x)\n",

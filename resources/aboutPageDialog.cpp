@@ -7,6 +7,7 @@
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,14 +20,15 @@ namespace {
 
 constexpr const char *kTitle = "QUENDRIL";
 constexpr const char *kVersion = version::kProgram;
-constexpr const char *kRights = "© 2026 The QUENDRIL authors";
-constexpr const char *kContact = "Bugs and ideas: the QUENDRIL issue tracker";
-constexpr const char *kNotice =
+constexpr const char *kRights = QT_TRANSLATE_NOOP("QUENDRIL", "© 2026 The QUENDRIL authors");
+constexpr const char *kContact = QT_TRANSLATE_NOOP("QUENDRIL", "Bugs and ideas: the QUENDRIL issue tracker");
+constexpr const char *kNotice = QT_TRANSLATE_NOOP(
+    "QUENDRIL",
     "QUENDRIL turns audio CD tracks and WAV files into MP3 files with ID3 tags. It does no audio work of its "
     "own: it starts the grabber and encoder programs named in quendril.cfg (such as cd-paranoia and lame) and "
     "asks the CDDB servers you list for the names of a disc's tracks.\n\n"
     "QUENDRIL is free software. It comes with ABSOLUTELY NO WARRANTY, to the extent permitted by law. Copy only "
-    "what you have the right to copy.";
+    "what you have the right to copy.");
 
 // A label in a colour of the palette, so it stays readable in light and dark
 // themes and follows a change of theme; without a font of its own it follows
@@ -47,14 +49,14 @@ constexpr int kToolFileLine = 420;
 void setAboutToolFile(PageDialog &aboutPage, const QString &path)
 {
     if (auto *line = findControl<QLabel>(&aboutPage, kToolFileLine))
-        line->setText(path.isEmpty() ? QStringLiteral("Tool definitions: none found")
-                                     : QStringLiteral("Tool definitions: %1").arg(path));
+        line->setText(path.isEmpty() ? QCoreApplication::translate("QUENDRIL", "Tool definitions: none found")
+                                     : QCoreApplication::translate("QUENDRIL", "Tool definitions: %1").arg(path));
 }
 
 PageDialog *createAboutPage(QWidget *parent)
 {
     auto *page = new PageDialog(600, parent);
-    page->setWindowTitle(QStringLiteral("About"));
+    page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "About"));
 
     // The desktop's face, three times and one and a quarter times its size.
     const QFont base = dialogFont();
@@ -76,14 +78,14 @@ PageDialog *createAboutPage(QWidget *parent)
     auto *icon = new QLabel(page);
     icon->setPixmap(resourceIcon(1).pixmap(48, 48));
     icon->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    QLabel *rights = coloured(page, QString::fromUtf8(kRights), QPalette::LinkVisited);
+    QLabel *rights = coloured(page, QCoreApplication::translate("QUENDRIL", kRights), QPalette::LinkVisited);
 
-    auto *contact = new QLineEdit(QString::fromUtf8(kContact), page);
+    auto *contact = new QLineEdit(QCoreApplication::translate("QUENDRIL", kContact), page);
     setControlId(contact, 419);
     contact->setReadOnly(true);
     contact->setCursorPosition(0);
 
-    auto *notice = new QLabel(QString::fromUtf8(kNotice), page);
+    auto *notice = new QLabel(QCoreApplication::translate("QUENDRIL", kNotice), page);
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

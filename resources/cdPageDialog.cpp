@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,21 +21,22 @@ using namespace dialogBuilder;
 PageDialog *createCdPage(QWidget *parent)
 {
     auto *page = new PageDialog(100, parent);
-    page->setWindowTitle(QStringLiteral("CD"));
+    page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "CD"));
 
     // Created in tab order: list, its buttons, then the fields row by row.
     ListWidget *tracks = container(page, 101);
 
     QPushButton *play = pushButton(page, 110, "", 1004);
-    play->setToolTip(QStringLiteral("Play the track with the cursor"));
-    play->setAccessibleName(QStringLiteral("Play"));
+    play->setToolTip(QCoreApplication::translate("QUENDRIL", "Play the track with the cursor"));
+    play->setAccessibleName(QCoreApplication::translate("QUENDRIL", "Play"));
     QPushButton *stop = pushButton(page, 111, "", 1005);
-    stop->setToolTip(QStringLiteral("Stop playing"));
-    stop->setAccessibleName(QStringLiteral("Stop"));
-    QPushButton *refresh = pushButton(page, 112, "R~efresh", 1006);
-    refresh->setToolTip(QStringLiteral("Read the disc again"));
-    QCheckBox *useCddb = checkBox(page, 113, "~Use CDDB");
-    QCheckBox *superGrab = checkBox(page, 118, "Su~per grab");
+    stop->setToolTip(QCoreApplication::translate("QUENDRIL", "Stop playing"));
+    // Told apart from the main window's Stop (the conversion).
+    stop->setAccessibleName(QCoreApplication::translate("QUENDRIL", "Stop playing"));
+    QPushButton *refresh = pushButton(page, 112, QT_TRANSLATE_NOOP("QUENDRIL", "R~efresh"), 1006);
+    refresh->setToolTip(QCoreApplication::translate("QUENDRIL", "Read the disc again"));
+    QCheckBox *useCddb = checkBox(page, 113, QT_TRANSLATE_NOOP("QUENDRIL", "~Use CDDB"));
+    QCheckBox *superGrab = checkBox(page, 118, QT_TRANSLATE_NOOP("QUENDRIL", "Su~per grab"));
 
     QLineEdit *artist = entryField(page, 103, 256);
     QLineEdit *title = entryField(page, 105, 256);
@@ -45,14 +47,14 @@ PageDialog *createCdPage(QWidget *parent)
     QLineEdit *tempDir = entryField(page, 120, 256);
     QLineEdit *custom = entryField(page, 122, 256);
 
-    QLabel *artistLabel = label(page, 102, "CD a~rtist", artist);
-    QLabel *titleLabel = label(page, 104, "CD t~itle", title);
-    QLabel *commentLabel = label(page, 106, "CD c~omment", comment);
-    QLabel *categoryLabel = label(page, 124, "CD categor~y", category);
-    QLabel *driveLabel = label(page, 114, "Dri~ve:", drive);
-    QLabel *grabberLabel = label(page, 116, "~Grabber:", grabber);
-    QLabel *tempDirLabel = label(page, 119, "~Temp Dir:", tempDir);
-    QLabel *customLabel = label(page, 121, "Custo~m:", custom);
+    QLabel *artistLabel = label(page, 102, QT_TRANSLATE_NOOP("QUENDRIL", "CD a~rtist"), artist);
+    QLabel *titleLabel = label(page, 104, QT_TRANSLATE_NOOP("QUENDRIL", "CD t~itle"), title);
+    QLabel *commentLabel = label(page, 106, QT_TRANSLATE_NOOP("QUENDRIL", "CD c~omment"), comment);
+    QLabel *categoryLabel = label(page, 124, QT_TRANSLATE_NOOP("QUENDRIL", "CD categor~y"), category);
+    QLabel *driveLabel = label(page, 114, QT_TRANSLATE_NOOP("QUENDRIL", "Dri~ve:"), drive);
+    QLabel *grabberLabel = label(page, 116, QT_TRANSLATE_NOOP("QUENDRIL", "~Grabber:"), grabber);
+    QLabel *tempDirLabel = label(page, 119, QT_TRANSLATE_NOOP("QUENDRIL", "~Temp Dir:"), tempDir);
+    QLabel *customLabel = label(page, 121, QT_TRANSLATE_NOOP("QUENDRIL", "Custo~m:"), custom);
 
     // Play and Stop show only their icons and keep to their own width.
     for (QPushButton *button : {play, stop})

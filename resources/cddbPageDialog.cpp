@@ -6,6 +6,7 @@
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,34 +39,35 @@ QVBoxLayout *serverColumn(QLabel *title, QListWidget *list, QPushButton *add, QP
 PageDialog *createCddbPage(QWidget *parent)
 {
     auto *page = new PageDialog(400, parent);
-    page->setWindowTitle(QStringLiteral("CDDB"));
+    page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "CDDB"));
 
     QListWidget *servers = listBox(page, 402, QAbstractItemView::MultiSelection);
-    QPushButton *addServer = pushButton(page, 405, "~Add");
-    QPushButton *deleteServer = pushButton(page, 406, "D~elete");
+    QPushButton *addServer = pushButton(page, 405, QT_TRANSLATE_NOOP("QUENDRIL", "~Add"));
+    QPushButton *deleteServer = pushButton(page, 406, QT_TRANSLATE_NOOP("QUENDRIL", "D~elete"));
     QListWidget *httpServers = listBox(page, 404, QAbstractItemView::MultiSelection);
-    QPushButton *addHttp = pushButton(page, 407, "Add");
-    QPushButton *deleteHttp = pushButton(page, 408, "De~lete");
+    QPushButton *addHttp = pushButton(page, 407, QT_TRANSLATE_NOOP("QUENDRIL", "Add"));
+    QPushButton *deleteHttp = pushButton(page, 408, QT_TRANSLATE_NOOP("QUENDRIL", "De~lete"));
     QLineEdit *newServer = entryField(page, 411, 256);
-    QCheckBox *useHttp = checkBox(page, 412, "Use HTTP (sl~ower)");
-    QCheckBox *tryAll = checkBox(page, 415, "~Try all servers");
-    QPushButton *update = pushButton(page, 409, "~Update");
-    update->setToolTip(QStringLiteral("Ask the servers for their lists of sites"));
+    QCheckBox *useHttp = checkBox(page, 412, QT_TRANSLATE_NOOP("QUENDRIL", "Use HTTP (sl~ower)"));
+    QCheckBox *tryAll = checkBox(page, 415, QT_TRANSLATE_NOOP("QUENDRIL", "~Try all servers"));
+    QPushButton *update = pushButton(page, 409, QT_TRANSLATE_NOOP("QUENDRIL", "~Update"));
+    update->setToolTip(QCoreApplication::translate("QUENDRIL", "Ask the servers for their lists of sites"));
     QLineEdit *proxy = entryField(page, 414, 256);
     QLineEdit *email = entryField(page, 419, 256);
     QLineEdit *format = entryField(page, 417, 256);
     QLineEdit *fallback = entryField(page, 421, 256);
-    QCheckBox *useMusicBrainz = checkBox(page, 422, "Use ~MusicBrainz");
+    QCheckBox *useMusicBrainz = checkBox(page, 422, QT_TRANSLATE_NOOP("QUENDRIL", "Use ~MusicBrainz"));
     QLineEdit *musicBrainzServer = entryField(page, 424, 256);
 
-    QLabel *serversLabel = label(page, 401, "CDDB se~rvers", servers);
-    QLabel *httpLabel = label(page, 403, "CDDB servers through ~HTTP", httpServers);
-    QLabel *newServerLabel = label(page, 410, "New ser~ver", newServer);
-    QLabel *proxyLabel = label(page, 413, "~Proxy URL", proxy);
-    QLabel *emailLabel = label(page, 418, "E-mail (server ~ID)", email);
-    QLabel *formatLabel = label(page, 416, "Filename ~format", format);
-    QLabel *fallbackLabel = label(page, 420, "Fallbac~k FF", fallback);
-    QLabel *musicBrainzLabel = label(page, 423, "MusicBrain~z server", musicBrainzServer);
+    QLabel *serversLabel = label(page, 401, QT_TRANSLATE_NOOP("QUENDRIL", "CDDB se~rvers"), servers);
+    QLabel *httpLabel = label(page, 403, QT_TRANSLATE_NOOP("QUENDRIL", "CDDB servers through ~HTTP"), httpServers);
+    QLabel *newServerLabel = label(page, 410, QT_TRANSLATE_NOOP("QUENDRIL", "New ser~ver"), newServer);
+    QLabel *proxyLabel = label(page, 413, QT_TRANSLATE_NOOP("QUENDRIL", "~Proxy URL"), proxy);
+    QLabel *emailLabel = label(page, 418, QT_TRANSLATE_NOOP("QUENDRIL", "E-mail (server ~ID)"), email);
+    QLabel *formatLabel = label(page, 416, QT_TRANSLATE_NOOP("QUENDRIL", "Filename ~format"), format);
+    QLabel *fallbackLabel = label(page, 420, QT_TRANSLATE_NOOP("QUENDRIL", "Fallbac~k FF"), fallback);
+    QLabel *musicBrainzLabel =
+        label(page, 423, QT_TRANSLATE_NOOP("QUENDRIL", "MusicBrain~z server"), musicBrainzServer);
 
     newServer->setPlaceholderText(QStringLiteral("host:port or http://host:port/path"));
     proxy->setPlaceholderText(QStringLiteral("http://host:port"));

@@ -28,8 +28,13 @@ QLabel *label(PageDialog *page, int id, const char *text, QWidget *buddy)
 {
     auto *widget = new QLabel(mnemonicText(text), page);
     setControlId(widget, id);
-    if (buddy)
+    if (buddy) {
         widget->setBuddy(buddy);
+        // A screen reader names the field by its label, not by its value
+        // (drop-down lists and editable boxes would otherwise say the entry).
+        buddy->setAccessibleName(
+            QCoreApplication::translate("QUENDRIL", text).remove(QLatin1Char('~')).remove(QLatin1Char(':')).trimmed());
+    }
     return widget;
 }
 

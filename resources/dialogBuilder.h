@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <QAbstractItemView>
 #include <QString>
 #include <initializer_list>
@@ -21,9 +23,11 @@ namespace dialogBuilder {
 
 // A text with "~X" mnemonics as Qt's "&X" (a literal '&' doubled).
 QString mnemonicText(const QString &text);
+// The same for a text of the program (marked QT_TRANSLATE_NOOP("QUENDRIL",
+// ...)), in the user's language when a catalogue has it.
 inline QString mnemonicText(const char *text)
 {
-    return mnemonicText(QString::fromUtf8(text));
+    return mnemonicText(QCoreApplication::translate("QUENDRIL", text));
 }
 
 QLabel *label(PageDialog *page, int id, const char *text, QWidget *buddy = nullptr);

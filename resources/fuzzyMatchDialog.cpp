@@ -4,6 +4,8 @@
 #include "resources/dialogUnits.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QCoreApplication>
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,12 +17,12 @@ PageDialog *createFuzzyMatchDialog(QWidget *parent)
 {
     auto *dialog = new PageDialog(500, parent);
     dialog->setWindowFlags(Qt::Dialog);
-    dialog->setWindowTitle(QStringLiteral("Fuzzy Match!!"));
+    dialog->setWindowTitle(QCoreApplication::translate("QUENDRIL", "Fuzzy Match!!"));
     dialog->setFont(dialogFont());
 
     QListWidget *matches = listBox(dialog, 501, QAbstractItemView::SingleSelection);
-    QPushButton *ok = pushButton(dialog, PageDialog::DID_OK, "~OK");
-    QPushButton *cancel = pushButton(dialog, PageDialog::DID_CANCEL, "~Cancel");
+    QPushButton *ok = pushButton(dialog, PageDialog::DID_OK, QT_TRANSLATE_NOOP("QUENDRIL", "~OK"));
+    QPushButton *cancel = pushButton(dialog, PageDialog::DID_CANCEL, QT_TRANSLATE_NOOP("QUENDRIL", "~Cancel"));
     ok->setDefault(true);
     // A double click picks the disc, as OK does with the item selected.
     QObject::connect(matches, &QListWidget::itemDoubleClicked, ok, &QPushButton::click);

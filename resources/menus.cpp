@@ -3,36 +3,40 @@
 #include "resources/dialogBuilder.h"
 #include "ui/pages/controlId.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <array>
 
 namespace {
 
 constexpr MenuItemResource kTrackMenu[] = {
-    {603, "~Play"},
-    {604, "~Stop"},
+    {603, QT_TRANSLATE_NOOP("QUENDRIL", "~Play")},
+    {604, QT_TRANSLATE_NOOP("QUENDRIL", "~Stop")},
 };
 
 constexpr MenuItemResource kTrackListMenu[] = {
-    {702, "~Refresh"},
-    {706, "~Mini icons", 0, true},
-    {701, "~View", 701},
+    {702, QT_TRANSLATE_NOOP("QUENDRIL", "~Refresh")},
+    {706, QT_TRANSLATE_NOOP("QUENDRIL", "~Mini icons"), 0, true},
+    {701, QT_TRANSLATE_NOOP("QUENDRIL", "~View"), 701},
 };
 
 constexpr MenuItemResource kWavFileMenu[] = {
-    {501, "~Delete\tDelete"},
+    {501, QT_TRANSLATE_NOOP("QUENDRIL", "~Delete\tDelete")},
 };
 
 constexpr MenuItemResource kWavListMenu[] = {
-    {401, "~Add...\tInsert"},
-    {706, "~Mini icons", 0, true},
-    {701, "~View", 701},
+    {401, QT_TRANSLATE_NOOP("QUENDRIL", "~Add...\tInsert")},
+    {706, QT_TRANSLATE_NOOP("QUENDRIL", "~Mini icons"), 0, true},
+    {701, QT_TRANSLATE_NOOP("QUENDRIL", "~View"), 701},
 };
 
 constexpr MenuItemResource kViewMenu[] = {
-    {703, "~Icon view"},          {704, "~Name view"},
-    {705, "~Detail view"},        {},
-    {710, "Select ~all\tCtrl+/"}, {711, "Dese~lect all\tCtrl+\\"},
+    {703, QT_TRANSLATE_NOOP("QUENDRIL", "~Icon view")},
+    {704, QT_TRANSLATE_NOOP("QUENDRIL", "~Name view")},
+    {705, QT_TRANSLATE_NOOP("QUENDRIL", "~Detail view")},
+    {},
+    {710, QT_TRANSLATE_NOOP("QUENDRIL", "Select ~all\tCtrl+/")},
+    {711, QT_TRANSLATE_NOOP("QUENDRIL", "Dese~lect all\tCtrl+\\")},
 };
 
 constexpr std::array kMenus = {

@@ -7,6 +7,7 @@
 #include "ui/pages/controlId.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,12 +19,12 @@ using namespace dialogBuilder;
 PageDialog *createMp3Page(QWidget *parent)
 {
     auto *page = new PageDialog(200, parent);
-    page->setWindowTitle(QStringLiteral("MP3"));
+    page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "MP3"));
 
     QComboBox *encoder = dropDownList(page, 202);
     QComboBox *bitrate = editableCombo(page, 204);
-    QCheckBox *lowPriority = checkBox(page, 205, "~Low priority");
-    QCheckBox *highQuality = checkBox(page, 206, "~High quality");
+    QCheckBox *lowPriority = checkBox(page, 205, QT_TRANSLATE_NOOP("QUENDRIL", "~Low priority"));
+    QCheckBox *highQuality = checkBox(page, 206, QT_TRANSLATE_NOOP("QUENDRIL", "~High quality"));
     // How many encoders the run keeps going at once: 1 up to the cores.
     auto *encoders = new QSpinBox(page);
     setControlId(encoders, 213);
@@ -31,14 +32,15 @@ PageDialog *createMp3Page(QWidget *parent)
     encoders->setValue(encoders->maximum());
     QLineEdit *mp3Dir = entryField(page, 208, 256);
     QLineEdit *custom = entryField(page, 210, 256);
-    QCheckBox *removeAfter = checkBox(page, 211, "Deselect t~racks and remove WAV files from list after encoding");
-    QCheckBox *showToolWindows = checkBox(page, 214, "Sh~ow tool windows");
+    QCheckBox *removeAfter = checkBox(
+        page, 211, QT_TRANSLATE_NOOP("QUENDRIL", "Deselect t~racks and remove WAV files from list after encoding"));
+    QCheckBox *showToolWindows = checkBox(page, 214, QT_TRANSLATE_NOOP("QUENDRIL", "Sh~ow tool windows"));
 
-    QLabel *encoderLabel = label(page, 201, "~Encoder:", encoder);
-    QLabel *bitrateLabel = label(page, 203, "Bi~trate (kb/s):", bitrate);
-    QLabel *encodersLabel = label(page, 212, "Encoders ~at once:", encoders);
-    QLabel *mp3DirLabel = label(page, 207, "~MP3 directory:", mp3Dir);
-    QLabel *customLabel = label(page, 209, "C~ustom:", custom);
+    QLabel *encoderLabel = label(page, 201, QT_TRANSLATE_NOOP("QUENDRIL", "~Encoder:"), encoder);
+    QLabel *bitrateLabel = label(page, 203, QT_TRANSLATE_NOOP("QUENDRIL", "Bi~trate (kb/s):"), bitrate);
+    QLabel *encodersLabel = label(page, 212, QT_TRANSLATE_NOOP("QUENDRIL", "Encoders ~at once:"), encoders);
+    QLabel *mp3DirLabel = label(page, 207, QT_TRANSLATE_NOOP("QUENDRIL", "~MP3 directory:"), mp3Dir);
+    QLabel *customLabel = label(page, 209, QT_TRANSLATE_NOOP("QUENDRIL", "C~ustom:"), custom);
 
     encoder->setMinimumWidth(dialogUnitsToPixelsX(110));
     encoder->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -3,6 +3,7 @@
 #include "ui/lists/listWidget.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 using namespace dialogBuilder;
@@ -10,7 +11,7 @@ using namespace dialogBuilder;
 PageDialog *createWavPage(QWidget *parent)
 {
     auto *page = new PageDialog(300, parent);
-    page->setWindowTitle(QStringLiteral("WAV"));
+    page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "WAV"));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(container(page, 32776));

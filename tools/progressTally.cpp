@@ -101,7 +101,7 @@ QString durationText(std::int64_t ms)
 QString ProgressTally::text(std::int64_t nowMs) const
 {
     constexpr double kMegabyte = 1000.0 * 1000.0;
-    QString text = QStringLiteral("%1 of %2 files, %3 of %4 MB, %5")
+    QString text = QStringLiteral("%1 of %2 files, %3 of %4 MB, %5 elapsed")
                        .arg(filesDone())
                        .arg(files())
                        .arg(std::llround(double(bytesDone()) / kMegabyte))

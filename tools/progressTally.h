@@ -36,7 +36,7 @@ public:
     // Elapsed time scaled by what is left; nothing until something is done.
     std::optional<std::int64_t> remainingMs(std::int64_t nowMs) const;
 
-    // "3 of 16 files, 45 of 160 MB, 0:12, 0:30 left" (without the time left
+    // "3 of 16 files, 45 of 160 MB, 0:12 elapsed, 0:30 left" (without the time left
     // until it can be told).
     QString text(std::int64_t nowMs) const;
 

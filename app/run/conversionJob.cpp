@@ -266,7 +266,7 @@ void ConversionJob::terminateByRun(AppHandle app)
 {
     if (app == 0)
         return;
-    if (launcher_.terminate(app) && parallel())
+    if (launcher_.terminate(app))
         terminated_.insert(app);
 }
 
@@ -472,6 +472,7 @@ void ConversionJob::startNextGrab()
             showError("Track %u is a data track and is skipped.", unsigned(number));
             ++failures_;
         }
+        tell(trackFileBase_ + nextTrack_, FileStep::Skipped, 0);
         ++nextTrack_;
     }
     if (nextTrack_ >= settings_.trackNumbers.size())
@@ -534,7 +535,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
             if (usableWavFile(name)) {
                 started = startEncode(name, wavCursor_, name, 0);
             } else {
-                tell(wavCursor_, FileStep::Failed, 0);
+                tell(wavCursor_, FileStep::Skipped, 0);
                 ++failures_;
             }
             if (++wavCursor_ >= settings_.wavQueue.size()) {
@@ -593,13 +594,13 @@ void ConversionJob::stop()
     if (grabberApp_ != 0) {
         if (!launcher_.terminate(grabberApp_))
             showError("Could not kill %s, sorry.", settings_.grabber.grabberexe.c_str());
-        else if (parallel())
+        else
             terminated_.insert(grabberApp_);
     }
     for (const Encode &encode : encodes_) {
         if (!launcher_.terminate(encode.app))
             showError("Could not kill %s, sorry.", settings_.encoder.encoderexe.c_str());
-        else if (parallel())
+        else
             terminated_.insert(encode.app);
     }
     for (const Grabbed &grabbed : pendingWavs_)

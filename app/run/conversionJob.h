@@ -72,7 +72,7 @@ struct RunFile {
 };
 
 // Where a file of the run stands.
-enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped };
+enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped, Skipped };
 
 // The run: a state machine stepped once at the start and once per program
 // end, all on the main thread. Files of the WAV list are encoded first, in
@@ -174,8 +174,8 @@ private:
     std::vector<Encode> encodes_;     // in the order they started
     std::deque<Grabbed> pendingWavs_; // in the order they were grabbed
     std::vector<RunFile> files_;
-    // Programs the run itself terminated (Stop, or another program failed)
-    // while more than one encoder may run: their ends are no errors.
+    // Programs the run itself terminated (Stop, or another program failed):
+    // their ends are no errors, their files are stopped.
     std::set<AppHandle> terminated_;
     int failures_ = 0; // files of this run that were skipped or not written
 

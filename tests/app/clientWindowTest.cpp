@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, ProgressBarBesideTheStatusLine)
     client()->showProgress(tally, 5000);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->value(), 625);
-    EXPECT_EQ(bar->text(), QStringLiteral("1 of 2 files, 0 of 0 MB, 0:05, 0:03 left"));
+    EXPECT_EQ(bar->text(), QStringLiteral("1 of 2 files, 0 of 0 MB, 0:05 elapsed, 0:03 left"));
 
     const QRect status = findControl<QWidget>(client(), 43)->geometry();
     EXPECT_EQ(bar->geometry().top(), status.top());

@@ -172,3 +172,28 @@ TEST(RecordTexts, KeepsTheWholeListInItemOrder)
 }
 
 } // namespace
+
+namespace {
+
+// What the lists' Progress column shows for each step of a file.
+TEST(ProgressColumnText, EveryStep)
+{
+    using conversion::FileStep;
+    const struct {
+        FileStep step;
+        int value;
+        int tick;
+        const char *text;
+    } cases[] = {
+        {FileStep::Grabbing, 42, 0, "Grabbing 42%"},   {FileStep::Grabbing, -1, 0, "Grabbing"},
+        {FileStep::Grabbing, -1, 2, "Grabbing.."},     {FileStep::Waiting, 0, 3, "Waiting"},
+        {FileStep::Encoding, 0, 1, "Encoding 0%"},     {FileStep::Encoding, -1, 7, "Encoding..."},
+        {FileStep::Encoding, 100, 0, "Encoding 100%"}, {FileStep::Done, 0, 0, "done"},
+        {FileStep::Failed, 3, 0, "errorlevel 3"},      {FileStep::Failed, 0, 0, "failed"},
+        {FileStep::Stopped, 0, 0, "stopped"},          {FileStep::Skipped, 0, 0, "skipped"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ConversionControl::stepText(c.step, c.value, c.tick), QString::fromLatin1(c.text)) << c.text;
+}
+
+} // namespace

@@ -21,7 +21,7 @@ protected:
     {
         for (const AppHandle app : started_)
             client()->launcher().terminate(app);
-        QTest::qWaitFor([this] { return sessionWindows().empty(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return sessionWindows().empty(); }, 5000));
         MainWindowTest::TearDown();
     }
 

@@ -16,7 +16,7 @@ TEST(ProgressTally, CountsFilesBytesAndTimeLeft)
     EXPECT_EQ(tally.bytes(), 6 * kMinute);
     EXPECT_EQ(tally.permille(), 0);
     EXPECT_EQ(tally.remainingMs(1000), std::nullopt) << "nothing done, nothing to tell";
-    EXPECT_EQ(tally.text(1000), "0 of 3 files, 0 of 64 MB, 0:00");
+    EXPECT_EQ(tally.text(1000), "0 of 3 files, 0 of 64 MB, 0:00 elapsed");
 
     tally.finish(0);
     tally.setStep(1, 0, 50); // half of three minutes
@@ -25,7 +25,7 @@ TEST(ProgressTally, CountsFilesBytesAndTimeLeft)
     EXPECT_EQ(tally.permille(), 416);
     // 10 s for 2.5 of 6 minutes: 14 s left.
     EXPECT_EQ(tally.remainingMs(11000), 14000);
-    EXPECT_EQ(tally.text(11000), "1 of 3 files, 26 of 64 MB, 0:10, 0:14 left");
+    EXPECT_EQ(tally.text(11000), "1 of 3 files, 26 of 64 MB, 0:10 elapsed, 0:14 left");
 
     // The track: its grab is its first half, its encode its second.
     tally.setStep(2, 0, 100);
@@ -42,7 +42,7 @@ TEST(ProgressTally, CountsFilesBytesAndTimeLeft)
     EXPECT_EQ(tally.permille(), 1000);
     tally.end(3724000);
     EXPECT_EQ(tally.elapsedMs(9000000), 3723000) << "the clock stops at the end";
-    EXPECT_EQ(tally.text(9000000), "3 of 3 files, 64 of 64 MB, 1:02:03");
+    EXPECT_EQ(tally.text(9000000), "3 of 3 files, 64 of 64 MB, 1:02:03 elapsed");
 }
 
 TEST(ProgressTally, FilesWithoutBytesCountByNumber)
@@ -56,7 +56,7 @@ TEST(ProgressTally, FilesWithoutBytesCountByNumber)
     ProgressTally empty;
     empty.begin({}, 0);
     EXPECT_EQ(empty.permille(), 0);
-    EXPECT_EQ(empty.text(0), "0 of 0 files, 0 of 0 MB, 0:00");
+    EXPECT_EQ(empty.text(0), "0 of 0 files, 0 of 0 MB, 0:00 elapsed");
 }
 
 TEST(ProgressTally, DurationTexts)
