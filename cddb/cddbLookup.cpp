@@ -61,6 +61,7 @@ Outcome askServer(CddbConnection &connection, const ChosenServer &server, const 
         return failed();
     result.disc = connection.disc;
     result.match = match;
+    result.server = server.entry.str();
     return Outcome::Delivered;
 }
 

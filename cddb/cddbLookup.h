@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CancelToken;
@@ -19,6 +20,7 @@ using MatchChooser = std::function<CddbMatch(const std::vector<CddbMatch> &match
 struct LookupResult {
     std::optional<DiscInfo> disc;
     CddbMatch match;
+    std::string server; // the entry of the server that delivered the record
 };
 
 // Looks the disc up on the servers of settings, one after the other, until

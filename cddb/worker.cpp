@@ -31,6 +31,8 @@ template <typename Job> void Worker::run(Job job)
     QMetaObject::invokeMethod(
         this,
         [this, job = std::move(job)] {
+            // A Cancel before this job began was meant for an earlier one.
+            token_.reset();
             {
                 std::lock_guard lock(choiceMutex_);
                 cancelRequested_ = false;
@@ -48,7 +50,8 @@ void Worker::requestRefresh(const RefreshRequest &asked)
     request.cddb.trace = request.cddb.trace || trace_;
     run([this, request] {
         const RefreshResult result = refreshDisc(
-            request, token_, [this](const std::vector<CddbMatch> &matches) { return chooseMatch(matches); });
+            request, token_, [this](const std::vector<CddbMatch> &matches) { return chooseMatch(matches); },
+            &musicBrainz_);
         emit refreshFinished(result);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "cddb/cddbJobs.h"
 #include "core/cancelToken.h"
+#include "musicbrainz/musicBrainzClient.h"
 
 #include <QThread>
 #include <memory>
@@ -10,7 +11,9 @@
 // The worker: runs the CDDB jobs on a thread of its own, one at a time, in
 // the order they were asked, and answers each with its finished signal.
 // Created and owned by the application on the main thread; it moves itself
-// to its thread. It owns the cancel slot of the running job.
+// to its thread. It owns the cancel slot of the running job and the one
+// MusicBrainz client of the program, so that its lookups keep to the
+// server's pace over all refreshes.
 class Worker final : public CddbJobs {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Worker)
@@ -43,6 +46,7 @@ private:
     // still queued when the worker goes are dropped with it.
     QObject mainThreadSide_;
     CancelToken token_;
+    musicbrainz::MusicBrainzClient musicBrainz_; // used on the worker thread only
     const bool trace_;
     std::mutex choiceMutex_;
     std::weak_ptr<std::promise<CddbMatch>> pendingChoice_; // the pick being waited for

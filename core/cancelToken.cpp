@@ -14,6 +14,7 @@ void CancelToken::clear()
 bool CancelToken::cancel()
 {
     std::lock_guard lock(mutex_);
+    cancelled_ = true;
     if (!connection_)
         return false;
     connection_->cancel();
@@ -24,4 +25,16 @@ bool CancelToken::empty() const
 {
     std::lock_guard lock(mutex_);
     return connection_ == nullptr;
+}
+
+bool CancelToken::cancelled() const
+{
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+void CancelToken::reset()
+{
+    std::lock_guard lock(mutex_);
+    cancelled_ = false;
 }

@@ -56,6 +56,8 @@ PageDialog *createCddbPage(QWidget *parent)
     QLineEdit *email = entryField(page, 419, 256);
     QLineEdit *format = entryField(page, 417, 256);
     QLineEdit *fallback = entryField(page, 421, 256);
+    QCheckBox *useMusicBrainz = checkBox(page, 422, QT_TRANSLATE_NOOP("QUENDRIL", "Use ~MusicBrainz"));
+    QLineEdit *musicBrainzServer = entryField(page, 424, 256);
 
     QLabel *serversLabel = label(page, 401, QT_TRANSLATE_NOOP("QUENDRIL", "CDDB se~rvers"), servers);
     QLabel *httpLabel = label(page, 403, QT_TRANSLATE_NOOP("QUENDRIL", "CDDB servers through ~HTTP"), httpServers);
@@ -64,9 +66,12 @@ PageDialog *createCddbPage(QWidget *parent)
     QLabel *emailLabel = label(page, 418, QT_TRANSLATE_NOOP("QUENDRIL", "E-mail (server ~ID)"), email);
     QLabel *formatLabel = label(page, 416, QT_TRANSLATE_NOOP("QUENDRIL", "Filename ~format"), format);
     QLabel *fallbackLabel = label(page, 420, QT_TRANSLATE_NOOP("QUENDRIL", "Fallbac~k FF"), fallback);
+    QLabel *musicBrainzLabel =
+        label(page, 423, QT_TRANSLATE_NOOP("QUENDRIL", "MusicBrain~z server"), musicBrainzServer);
 
     newServer->setPlaceholderText(QStringLiteral("host:port or http://host:port/path"));
     proxy->setPlaceholderText(QStringLiteral("http://host:port"));
+    musicBrainzServer->setPlaceholderText(QStringLiteral("https://musicbrainz.org"));
     for (QListWidget *list : {servers, httpServers})
         list->setMinimumHeight(dialogUnitsToPixelsY(40));
 
@@ -98,15 +103,21 @@ PageDialog *createCddbPage(QWidget *parent)
     fields->addWidget(proxy, 2, 1, 1, 3);
     fields->addWidget(emailLabel, 3, 0);
     fields->addWidget(email, 3, 1, 1, 3);
-    fields->addWidget(formatLabel, 4, 0);
-    fields->addWidget(format, 4, 1);
-    fields->addWidget(fallbackLabel, 4, 2);
-    fields->addWidget(fallback, 4, 3);
+    fields->addWidget(musicBrainzLabel, 4, 0);
+    auto *musicBrainz = new QHBoxLayout;
+    musicBrainz->addWidget(musicBrainzServer, 1);
+    musicBrainz->addSpacing(dialogUnitsToPixelsX(8));
+    musicBrainz->addWidget(useMusicBrainz);
+    fields->addLayout(musicBrainz, 4, 1, 1, 3);
+    fields->addWidget(formatLabel, 5, 0);
+    fields->addWidget(format, 5, 1);
+    fields->addWidget(fallbackLabel, 5, 2);
+    fields->addWidget(fallback, 5, 3);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
     layout->addLayout(fields);
 
     setTabChain({servers, addServer, deleteServer, httpServers, addHttp, deleteHttp, newServer, useHttp, tryAll, update,
-                 proxy, email, format, fallback});
+                 proxy, email, musicBrainzServer, useMusicBrainz, format, fallback});
     return page;
 }

@@ -195,14 +195,20 @@ RefreshRequest CdPage::refreshRequest() const
     return request;
 }
 
-// A failed read of the disc leaves the list as it was.
+// A failed read of the disc leaves the list as it was. The names of the
+// source that named the disc build it; a bare CDDB record (a stand-in for
+// the jobs may give one) does as well.
 void CdPage::refreshed(const RefreshResult &result)
 {
     if (!result.toc)
         return;
     const CddbSettings &settings = result.request.cddb;
-    tracks_.buildTrackList(*result.toc, result.disc ? &*result.disc : nullptr, result.match, result.request.texts,
-                           settings.format, settings.fallbackFormat);
+    if (result.names)
+        tracks_.buildTrackList(*result.toc, &*result.names, result.request.texts, settings.format,
+                               settings.fallbackFormat);
+    else
+        tracks_.buildTrackList(*result.toc, result.disc ? &*result.disc : nullptr, result.match, result.request.texts,
+                               settings.format, settings.fallbackFormat);
 }
 
 void CdPage::play()

@@ -4,6 +4,7 @@
 #include "cd/fileNames.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
+#include "cddb/discNames.h"
 #include "cddb/discRefresh.h"
 #include "core/strings.h"
 #include "resources/icons.h"
@@ -171,38 +172,56 @@ std::string TrackList::fieldText(const QLineEdit *field) const
 void TrackList::buildTrackList(const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match, const DiscTexts &texts,
                                const std::string &format, const std::string &fallbackFormat)
 {
+    if (!disc) {
+        buildTrackList(toc, static_cast<const DiscNames *>(nullptr), texts, format, fallbackFormat);
+        return;
+    }
+    const DiscNames names = discNamesOf(*disc, match);
+    buildTrackList(toc, &names, texts, format, fallbackFormat);
+}
+
+void TrackList::buildTrackList(const DiscToc &toc, const DiscNames *names, const DiscTexts &texts,
+                               const std::string &format, const std::string &fallbackFormat)
+{
     const std::uint16_t kbps = kbps_;
     if (!list_)
         return;
-    if (disc) {
-        setField(artist_, disc->artist);
-        setField(title_, disc->title);
-        setField(comment_, disc->extendedData);
-        setField(category_, match.category.str());
+    names_ = names ? std::make_shared<const DiscNames>(*names) : nullptr;
+    if (names) {
+        setField(artist_, names->artist);
+        setField(title_, names->title);
+        if (names->comment)
+            setField(comment_, names->comment);
+        if (names->category)
+            setField(category_, names->category);
     }
     popup_.record = nullptr;
     list_->removeAllRecords();
 
-    const std::string &name = disc ? format : fallbackFormat;
-    // %C is the CD comment: the record's, as the field now shows it, or the
+    const std::string &name = names ? format : fallbackFormat;
+    // %C is the CD comment: the source's, as the field now shows it, or the
     // one of the request.
-    const std::string comment = disc ? fieldText(comment_) : texts.comment;
+    const std::string comment = names && names->comment ? fieldText(comment_) : texts.comment;
     const std::size_t count = std::min<std::size_t>(std::size_t(toc.trackCount()), toc.trackTable.size());
     ListRecords records = ListWidget::allocateRecords<TrackRecord>(count);
     for (std::size_t i = 0; i < count; ++i) {
         ListRecord &record = *records[i];
         TrackRecord &track = *record.fields<TrackRecord>();
         track = recordOf(toc.trackTable[i], kbps);
-        if (disc) {
-            const DiscInfo::Track entry = i < disc->tracks.size() ? disc->tracks[i] : DiscInfo::Track{};
-            track.tag.title = entry.title.value_or(std::string());
-            track.tag.artist = disc->artist.value_or(std::string());
-            track.tag.album = disc->title.value_or(std::string());
-            track.tag.comment = entry.extendedData.value_or(std::string());
-            track.tag.year = disc->year.value_or(std::string());
-            // The record's own genre (DGENRE) names the tag's genre better
-            // than the category the server files it under.
-            track.tag.genre = disc->genre ? std::string_view(*disc->genre) : match.category.view();
+        if (names) {
+            const DiscNames::Track *entry = names->track(i);
+            track.tag.title = entry ? entry->title : std::string();
+            track.tag.artist = names->trackArtist(i);
+            track.tag.album = names->title;
+            track.tag.year = names->year;
+            track.tag.comment =
+                names->comment ? (entry ? entry->comment : std::string()) : cutUtf8(texts.comment, kFieldMax);
+            // A genre of the source's own names the tags' genre better than
+            // the category it files the disc under.
+            if (names->genre)
+                track.tag.genre = *names->genre;
+            else
+                track.tag.genre = names->category ? *names->category : cutUtf8(texts.category, kFieldMax);
         } else {
             track.tag.artist = cutUtf8(texts.artist, kFieldMax);
             track.tag.album = cutUtf8(texts.title, kFieldMax);

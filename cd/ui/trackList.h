@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ class PageDialog;
 class QLineEdit;
 struct CddbMatch;
 struct DiscInfo;
+struct DiscNames;
 struct DiscTexts;
 struct DiscToc;
 struct TrackRecord;
@@ -84,6 +86,19 @@ public:
     // them. A format is used up to 255 bytes.
     void buildTrackList(const DiscToc &toc, const DiscInfo *disc, const CddbMatch &match, const DiscTexts &texts,
                         const std::string &format, const std::string &fallbackFormat);
+    // The same from the names of any source (names not null): the page's CD
+    // artist and title show the album artist and album; its comment and
+    // category the source's, when it has them. Each track is tagged with its
+    // title, its own artist (else the album artist), the album, the year, the
+    // comment and the genre (the source's, else the category); format names
+    // the files. Without names, as above without a record. The names stay
+    // beside the list (discNames).
+    void buildTrackList(const DiscToc &toc, const DiscNames *names, const DiscTexts &texts, const std::string &format,
+                        const std::string &fallbackFormat);
+    // The names the list was last built from (album artist, disc number,
+    // MusicBrainz ids for the tags, by the index of the track in the disc's
+    // table); nullptr when it was built without names.
+    const DiscNames *discNames() const { return names_.get(); }
 
     // The primary file name format as the CDDB page holds it at the moment,
     // for the renaming after a tag edit; its default when none is given.
@@ -125,6 +140,7 @@ private:
     PopupState popup_;
     std::function<std::string()> fileNameFormat_;
     std::map<std::uint32_t, QString> progress_; // by track number: a rebuilt list keeps it
+    std::shared_ptr<const DiscNames> names_;
 };
 
 } // namespace cd

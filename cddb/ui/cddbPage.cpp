@@ -134,6 +134,8 @@ void loadProfile(PageDialog &page)
     loadText(profile, page, "E-Mail", kEmail);
     loadFlag(profile, page, "Use HTTP", kUseHttp);
     loadFlag(profile, page, "Try All", kTryAll);
+    loadFlag(profile, page, "Use MusicBrainz", kUseMusicBrainz);
+    loadText(profile, page, "MusicBrainz server", kMusicBrainzServer);
 }
 
 void saveProfile(PageDialog &page)
@@ -149,6 +151,8 @@ void saveProfile(PageDialog &page)
     saveText(profile, page, "E-Mail", kEmail);
     saveFlag(profile, page, "Use HTTP", kUseHttp);
     saveFlag(profile, page, "Try All", kTryAll);
+    saveFlag(profile, page, "Use MusicBrainz", kUseMusicBrainz);
+    saveText(profile, page, "MusicBrainz server", kMusicBrainzServer);
 }
 
 } // namespace
@@ -172,6 +176,11 @@ CddbSettings cddbSettingsOf(const PageDialog &page)
     settings.email = text(kEmail);
     settings.format = text(kFormat, kDefaultFormat);
     settings.fallbackFormat = text(kFallbackFormat, kDefaultFallbackFormat);
+    settings.useMusicBrainz = checked(kUseMusicBrainz);
+    settings.musicBrainzServer = text(kMusicBrainzServer, kDefaultMusicBrainzServer);
+    // An emptied server field asks the default server.
+    if (settings.musicBrainzServer.empty())
+        settings.musicBrainzServer = kDefaultMusicBrainzServer;
     return settings;
 }
 
@@ -207,6 +216,8 @@ void CddbPage::load()
         format->setText(QString::fromLatin1(kDefaultFormat));
     if (auto *fallback = findControl<QLineEdit>(&page, kFallbackFormat))
         fallback->setText(QString::fromLatin1(kDefaultFallbackFormat));
+    if (auto *server = findControl<QLineEdit>(&page, kMusicBrainzServer))
+        server->setText(QString::fromLatin1(kDefaultMusicBrainzServer));
     loadProfile(page);
 }
 

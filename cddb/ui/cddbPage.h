@@ -29,17 +29,20 @@ inline constexpr int kTryAll = 415;
 inline constexpr int kFormat = 417;
 inline constexpr int kEmail = 419;
 inline constexpr int kFallbackFormat = 421;
+inline constexpr int kUseMusicBrainz = 422;
+inline constexpr int kMusicBrainzServer = 424;
 
 inline constexpr const char *kDefaultFormat = cddb::kDefaultFormat;
 inline constexpr const char *kDefaultFallbackFormat = cddb::kDefaultFallbackFormat;
+inline constexpr const char *kDefaultMusicBrainzServer = cddb::kDefaultMusicBrainzServer;
 
 } // namespace cddbpage
 
 namespace cddb {
 
 // The CDDB page (dialog 400): the two server lists, the proxy, the e-mail
-// address and the two file name formats, kept in the profile application
-// "CDDB". Update asks the jobs for the servers' site lists and merges what
+// address, the two file name formats and the MusicBrainz lookup (on or off,
+// its server), kept in the profile application "CDDB". Update asks the jobs for the servers' site lists and merges what
 // comes back into the two lists; without jobs Update does nothing.
 class CddbPage final : public Page {
     Q_OBJECT

@@ -256,6 +256,8 @@ TEST_F(LegacyProfileTest, EverySettingSurvivesAndIsSavedTyped)
         {"CDDB/E-Mail", "me@example.org"},
         {"CDDB/Use%20HTTP", "true"},
         {"CDDB/Try%20All", "false"},
+        {"CDDB/Use%20MusicBrainz", "false"},
+        {"CDDB/MusicBrainz%20server", "https://musicbrainz.org"},
         {"Position/state", "0"},
         {"Position/x", "40"},
         {"Position/y", "50"},

@@ -240,7 +240,8 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
     EXPECT_EQ(errors_[2], QString());
     EXPECT_TRUE(statuses_.contains("Contacting: " + refused));
     EXPECT_TRUE(statuses_.contains("Requesting CD information from " + good.entry()));
-    EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
+    // The status line ends saying which server named the disc.
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Names from CDDB server " + good.entry());
 }
 
 TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)

@@ -1,0 +1,253 @@
+#include "cd/trackRecord.h"
+#include "cd/ui/cdPage.h"
+#include "cddb/discNames.h"
+#include "cddb/ui/cddbPage.h"
+#include "cddb/ui/fuzzyMatch.h"
+#include "cddb/worker.h"
+#include "core/report.h"
+#include "resources/dialogs.h"
+#include "support/discImage.h"
+#include "support/mbServerProcess.h"
+#include "ui/lists/listWidget.h"
+#include "ui/pages/controlId.h"
+#include "ui/pages/pageDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Refresh on the CD page as the program links it: the CDDB page's settings,
+// the real worker, a disc image the test writes, and the MusicBrainz test
+// server or the image's CD-Text as the source of the names.
+class DiscNamesRefreshTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previousDir_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path()); // no tool file, no profile
+        report::attachLines([this](const QString &text) { statuses_ << text; },
+                            [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
+        worker_ = std::make_unique<Worker>();
+        ASSERT_TRUE(worker_->start());
+        cddb_.reset(createDialog(400));
+        new cddb::CddbPage(*cddb_, worker_.get());
+        page_.reset(createDialog(100));
+        new cd::CdPage(*page_, {}, worker_.get(), [this] { return cddbSettingsOf(*cddb_); });
+        page_->page()->load();
+        cddb_->page()->load();
+        page_->show();
+        findControl<QLineEdit>(page_.get(), cdpage::kComment)->setText(QStringLiteral("my comment"));
+        findControl<QLineEdit>(page_.get(), cdpage::kCategory)->setText(QStringLiteral("my genre"));
+        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
+        ASSERT_NE(list_, nullptr);
+    }
+
+    void TearDown() override
+    {
+        worker_.reset();
+        report::detachLines();
+        page_.reset();
+        cddb_.reset();
+        QDir::setCurrent(previousDir_);
+    }
+
+    void useImage(const QString &image)
+    {
+        ASSERT_FALSE(image.isEmpty());
+        findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(image);
+    }
+    void useMusicBrainz(const MbServerProcess &server)
+    {
+        findControl<QCheckBox>(cddb_.get(), cddbpage::kUseMusicBrainz)->setChecked(true);
+        findControl<QLineEdit>(cddb_.get(), cddbpage::kMusicBrainzServer)->setText(server.url());
+    }
+
+    // Presses Refresh and waits for the list; act runs on the close-match
+    // dialog should it show (from a timer: its modal loop runs inside the
+    // wait); during runs every 20 ms of the wait.
+    void refresh(const std::function<void(PageDialog &)> &act = {}, const std::function<void()> &during = {})
+    {
+        // Refresh waits while the job before still ends.
+        auto *button = findControl<QPushButton>(page_.get(), cdpage::kRefreshButton);
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 5000));
+        bool replied = false;
+        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &Worker::refreshFinished, page_.get(),
+                                                               [&replied](const RefreshResult &) { replied = true; });
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (during)
+                during();
+            auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->dialogId() != fuzzymatch::kDialogId || !dialog->isRunningModal() ||
+                !dialog->isVisible() || dialog->property("seen").toBool())
+                return;
+            dialog->setProperty("seen", true);
+            ++dialogs_;
+            if (act)
+                act(*dialog);
+            else
+                dialog->dismiss(PageDialog::DID_CANCEL);
+        });
+        watch.start(20);
+        button->click();
+        const bool done = QTest::qWaitFor([&] { return replied; }, 30000);
+        watch.stop();
+        QObject::disconnect(reply);
+        ASSERT_TRUE(done) << "no reply reached the CD page";
+    }
+
+    const TrackRecord &track(int index) const { return *list_->recordAt(index)->fields<TrackRecord>(); }
+    QStringList column(const std::function<std::string(const TrackRecord &)> &get) const
+    {
+        QStringList texts;
+        for (int i = 0; i < list_->recordCount(); ++i)
+            texts << QString::fromStdString(get(track(i)));
+        return texts;
+    }
+    QStringList names() const
+    {
+        QStringList texts;
+        for (int i = 0; i < list_->recordCount(); ++i)
+            texts << list_->recordAt(i)->text;
+        return texts;
+    }
+    QString pageField(int id) const { return findControl<QLineEdit>(page_.get(), id)->text(); }
+    const DiscNames *discNames() const { return qobject_cast<cd::CdPage *>(page_->page())->trackList().discNames(); }
+
+    QTemporaryDir dir_;
+    QString previousDir_;
+    QStringList statuses_;
+    QStringList errors_;
+    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<PageDialog> page_;
+    std::unique_ptr<PageDialog> cddb_;
+    ListWidget *list_ = nullptr;
+    int dialogs_ = 0;
+};
+
+TEST_F(DiscNamesRefreshTest, MusicBrainzNamesEveryTrackWithTheYearAndTheAlbumArtist)
+{
+    MbServerProcess server;
+    ASSERT_TRUE(server.start(QStringLiteral("one")));
+    useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
+    useMusicBrainz(server);
+    refresh();
+
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(dialogs_, 0);
+    ASSERT_EQ(list_->recordCount(), 3);
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title.str(); }),
+              QStringList({QString::fromUtf8("Fr\u00fch"), "Mittag", "Nacht"}));
+    // A track's own artist in its tag, the album artist in the others'.
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist.str(); }),
+              QStringList({"Anna & Ben", "Cleo", "Anna & Ben"}));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.album.str(); }),
+              QStringList(3, QString::fromUtf8("Drei T\u00f6ne")));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.year.str(); }), QStringList(3, "2004"));
+    // MusicBrainz has no comment or genre: the page's stay.
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.genre.str(); }), QStringList(3, "my genre"));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.comment.str(); }), QStringList(3, "my comment"));
+    EXPECT_EQ(pageField(cdpage::kArtist), "Anna & Ben");
+    EXPECT_EQ(pageField(cdpage::kTitle), QString::fromUtf8("Drei T\u00f6ne"));
+    EXPECT_EQ(pageField(cdpage::kComment), "my comment");
+    EXPECT_EQ(pageField(cdpage::kCategory), "my genre");
+    // Named by the primary format "%k-%t".
+    EXPECT_EQ(names(), QStringList({QString::fromUtf8("01-Fr\u00fch"), "02-Mittag", "03-Nacht"}));
+    // The ids and the album artist stay beside the list for the tags.
+    ASSERT_NE(discNames(), nullptr);
+    EXPECT_EQ(discNames()->artist, "Anna & Ben");
+    EXPECT_EQ(discNames()->releaseId, "release-one");
+    EXPECT_EQ(discNames()->tracks.at(2).recordingId, "recording-1-3");
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Names from MusicBrainz");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+}
+
+TEST_F(DiscNamesRefreshTest, WithoutAServerTheCdTextNamesTheTracks)
+{
+    useImage(testimage::writeCueImageWithCdText(
+        QDir(dir_.path()), QStringLiteral("text"), testimage::threeTrackDisc(),
+        {{QStringLiteral("Caf\u00e9 Album"), QStringLiteral("Disc Band")},
+         {{QStringLiteral("Eins"), QString()}, {QStringLiteral("Zwei"), QStringLiteral("Guest")}, {}}}));
+    refresh();
+
+    ASSERT_EQ(list_->recordCount(), 3);
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title.str(); }), QStringList({"Eins", "Zwei", ""}));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist.str(); }),
+              QStringList({"Disc Band", "Guest", "Disc Band"}));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.album.str(); }),
+              QStringList(3, QString::fromUtf8("Caf\u00e9 Album")));
+    EXPECT_EQ(pageField(cdpage::kArtist), "Disc Band");
+    EXPECT_EQ(pageField(cdpage::kTitle), QString::fromUtf8("Caf\u00e9 Album"));
+    EXPECT_EQ(names(), QStringList({"01-Eins", "02-Zwei", "03-"}));
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Names from CD-Text");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+
+    // A disc without CD-Text is named by the fallback format, as before.
+    useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("plain"), testimage::threeTrackDisc()));
+    findControl<QLineEdit>(page_.get(), cdpage::kTitle)->setText(QStringLiteral("Typed"));
+    refresh();
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title.str(); }), QStringList({"", "", ""}));
+    EXPECT_EQ(track(0).tag.album, "Typed");
+    EXPECT_EQ(discNames(), nullptr);
+}
+
+TEST_F(DiscNamesRefreshTest, SeveralReleasesAreChosenInTheCloseMatchDialog)
+{
+    MbServerProcess server;
+    ASSERT_TRUE(server.start(QStringLiteral("several")));
+    useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
+    useMusicBrainz(server);
+    QStringList offered;
+    refresh([&offered](PageDialog &dialog) {
+        auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
+        for (int i = 0; i < matches->count(); ++i)
+            offered << matches->item(i)->text();
+        QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualItemRect(matches->item(1)).center());
+        QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_OK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialogs_, 1);
+    EXPECT_EQ(offered, QStringList({QString::fromUtf8("Anna & Ben / Drei T\u00f6ne, 2004, DE, CD"),
+                                    "Anna & Ben / Three Tones, 2005-06, GB, CD", "Anna & Ben / Sanshoku, CD"}));
+    EXPECT_EQ(pageField(cdpage::kTitle), "Three Tones");
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title.str(); }),
+              QStringList({"Tone 1", "Tone 2", "Tone 3"}));
+    EXPECT_EQ(track(0).tag.year, "2005");
+}
+
+TEST_F(DiscNamesRefreshTest, CancelDuringASlowAnswerLeavesTheFallbackNames)
+{
+    MbServerProcess server;
+    ASSERT_TRUE(server.start(QStringLiteral("slow")));
+    useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
+    useMusicBrainz(server);
+    findControl<QLineEdit>(page_.get(), cdpage::kArtist)->setText(QStringLiteral("Page Artist"));
+    bool cancelled = false;
+    refresh({}, [&] {
+        // The Cancel button, once the server has the request.
+        if (!cancelled && !server.requests().isEmpty()) {
+            worker_->cancel();
+            cancelled = true;
+        }
+    });
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(list_->recordCount(), 3);
+    EXPECT_EQ(track(0).tag.artist, "Page Artist");
+    EXPECT_EQ(track(0).tag.title, "");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
+}
+
+} // namespace
