@@ -8,6 +8,7 @@
 #include "resources/dialogs.h"
 #include "support/discImage.h"
 #include "support/mbServerProcess.h"
+#include "support/runningDialog.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -90,7 +91,7 @@ protected:
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (during)
                 during();
-            auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+            auto *dialog = runningPageDialog();
             if (!dialog || dialog->dialogId() != fuzzymatch::kDialogId || !dialog->isRunningModal() ||
                 !dialog->isVisible() || dialog->property("seen").toBool())
                 return;
