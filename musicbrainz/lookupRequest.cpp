@@ -27,8 +27,12 @@ QUrl discIdLookupUrl(const QString &server, const DiscIdentity &disc)
 
 QByteArray userAgent(const QString &version, const QString &email)
 {
-    const QString contact = email.trimmed().isEmpty() ? QString::fromLatin1(kProjectUrl) : email.trimmed();
-    return "QUENDRIL/" + version.toUtf8() + " ( " + contact.toUtf8() + " )";
+    QString contact;
+    for (const QChar c : email.trimmed())
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            contact += c;
+    const QByteArray product = "QUENDRIL/" + version.toUtf8();
+    return contact.isEmpty() ? product : product + " ( " + contact.toUtf8() + " )";
 }
 
 std::optional<QNetworkProxy> httpProxyOf(const QString &proxyUrl)

@@ -16,8 +16,6 @@ class QNetworkProxy;
 namespace musicbrainz {
 
 inline constexpr char kDefaultServer[] = "https://musicbrainz.org";
-// The contact of the User-Agent when the user gave no e-mail address.
-inline constexpr char kProjectUrl[] = "https://github.com/quendril/quendril";
 
 // The disc id lookup on server ("https://musicbrainz.org", or an http://
 // mirror, a path allowed; a trailing "/" is dropped):
@@ -28,7 +26,8 @@ inline constexpr char kProjectUrl[] = "https://github.com/quendril/quendril";
 QUrl discIdLookupUrl(const QString &server, const DiscIdentity &disc);
 
 // "QUENDRIL/<version> ( <contact> )", the contact being the e-mail address
-// or, when that is empty, kProjectUrl.
+// (control characters dropped: it is one header line); without one just
+// "QUENDRIL/<version>", as no contact is made up for the user.
 QByteArray userAgent(const QString &version, const QString &email);
 
 // The proxy of "http://host[:port]" (port 80 unless given); none for any

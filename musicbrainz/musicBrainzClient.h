@@ -19,7 +19,7 @@ namespace musicbrainz {
 struct LookupSettings {
     QString server = QString::fromLatin1(kDefaultServer);         // "MusicBrainz server"
     QString proxyUrl;                                             // "http://host[:port]"; empty for none
-    QString email;                                                // the User-Agent's contact; empty: kProjectUrl
+    QString email;                                                // the User-Agent's contact; empty: none
     QString version;                                              // empty: the application's version
     std::chrono::milliseconds timeout = std::chrono::seconds(30); // for each request
     std::chrono::milliseconds longestRetryWait = std::chrono::seconds(10);

@@ -58,8 +58,10 @@ TEST(LookupRequest, UserAgent)
 {
     EXPECT_EQ(userAgent(QStringLiteral("1.11"), QStringLiteral("me@example.org")),
               QByteArray("QUENDRIL/1.11 ( me@example.org )"));
-    EXPECT_EQ(userAgent(QStringLiteral("1.11"), QStringLiteral("  ")),
-              QByteArray("QUENDRIL/1.11 ( ") + kProjectUrl + " )");
+    EXPECT_EQ(userAgent(QStringLiteral("1.11"), QStringLiteral("  ")), QByteArray("QUENDRIL/1.11"));
+    // One header line: a line end in the field cannot start another header.
+    EXPECT_EQ(userAgent(QStringLiteral("1.11"), QStringLiteral("me@example.org\r\nX-Evil: 1")),
+              QByteArray("QUENDRIL/1.11 ( me@example.orgX-Evil: 1 )"));
 }
 
 TEST(LookupRequest, HttpProxyOf)
