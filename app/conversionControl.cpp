@@ -128,6 +128,7 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
         showError("No valid Encoder chosen.");
     settings.bitrate = bitrateOf(mp3 ? mp3->bitrateText().toStdString() : std::string());
     settings.removeAfterEncoding = mp3 && mp3->removeAfterEncoding();
+    settings.id3v2Tag = !mp3 || mp3->id3v2Tag();
     settings.encoders = mp3 ? mp3->encodersAtOnce() : 1;
 
     const cd::CdPage *cd = pages.cd;

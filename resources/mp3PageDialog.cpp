@@ -35,6 +35,7 @@ PageDialog *createMp3Page(QWidget *parent)
     QCheckBox *removeAfter = checkBox(
         page, 211, QT_TRANSLATE_NOOP("QUENDRIL", "Deselect t~racks and remove WAV files from list after encoding"));
     QCheckBox *showToolWindows = checkBox(page, 214, QT_TRANSLATE_NOOP("QUENDRIL", "Sh~ow tool windows"));
+    QCheckBox *id3v2Tag = checkBox(page, 215, QT_TRANSLATE_NOOP("QUENDRIL", "~ID3v2 tag"));
 
     QLabel *encoderLabel = label(page, 201, QT_TRANSLATE_NOOP("QUENDRIL", "~Encoder:"), encoder);
     QLabel *bitrateLabel = label(page, 203, QT_TRANSLATE_NOOP("QUENDRIL", "Bi~trate (kb/s):"), bitrate);
@@ -66,10 +67,12 @@ PageDialog *createMp3Page(QWidget *parent)
     layout->addWidget(custom, row++, 1);
     layout->addItem(new QSpacerItem(0, dialogUnitsToPixelsY(4)), row++, 0);
     layout->addWidget(removeAfter, row++, 0, 1, 2);
+    layout->addWidget(id3v2Tag, row++, 0, 1, 2);
     layout->addWidget(showToolWindows, row++, 0, 1, 2);
     layout->setRowStretch(row, 1);
     layout->setColumnStretch(1, 1);
 
-    setTabChain({encoder, bitrate, lowPriority, highQuality, encoders, mp3Dir, custom, removeAfter, showToolWindows});
+    setTabChain(
+        {encoder, bitrate, lowPriority, highQuality, encoders, mp3Dir, custom, removeAfter, id3v2Tag, showToolWindows});
     return page;
 }

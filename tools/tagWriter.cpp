@@ -125,6 +125,16 @@ void setRecordingId(TagLib::ID3v2::Tag &tag, const std::string &id)
                                                               TagLib::ByteVector(id.data(), unsigned(id.size()))));
 }
 
+} // namespace
+
+bool isMpegAudioFile(const std::string &path)
+{
+    TagLib::MPEG::File file(path.c_str(), false);
+    return file.isOpen() && file.isValid() && file.firstFrameOffset() >= 0;
+}
+
+namespace {
+
 TagWriteResult writeMp3(const std::string &path, const TrackTags &tags)
 {
     TagLib::MPEG::File file(path.c_str(), false);

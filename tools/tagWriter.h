@@ -54,6 +54,10 @@ TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal);
 // number, else nothing.
 std::string genreTextOf(const TrackTags &tags);
 
+// Whether the file holds MPEG audio (an MP3 file): only such a file takes
+// an ID3v2 tag.
+bool isMpegAudioFile(const std::string &path);
+
 struct TagWriteResult {
     bool ok = false;
     std::string error; // why not, when not ok; for the error line

@@ -328,8 +328,19 @@ void ConversionJob::encoderEnded(Encode &encode)
 bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) const
 {
     const std::optional<AudioFormat> format = audioFormatForExtension(encoderOutputExtension(settings_.encoder));
-    if (!format || *format == AudioFormat::mp3)
+    if (!format || *format == AudioFormat::mp3) {
+        // The ID3v2 tag at the start, in UTF-8 and uncut, for the players
+        // that read no other; the ID3v1 tag appended at the end as ever. An
+        // encoder's output that holds no MPEG audio gets the ID3v1 tag only.
+        if (format && settings_.id3v2Tag && isMpegAudioFile(path)) {
+            const TagWriteResult result = writeTags(path, AudioFormat::mp3, trackTagsOf(record, 0));
+            if (!result.ok) {
+                showError("%s", result.error.c_str());
+                return false;
+            }
+        }
         return writeId3Tag(path, record) != 0;
+    }
     const TagWriteResult result = writeTags(path, *format, trackTagsOf(record, 0));
     if (!result.ok)
         showError("%s", result.error.c_str());

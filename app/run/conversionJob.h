@@ -39,6 +39,7 @@ struct ConversionSettings {
     bool lowPriority = false;
     bool removeAfterEncoding = false;
     bool superGrab = false;
+    bool id3v2Tag = true;                    // MP3 files of tracks also get an ID3v2 tag
     int encoders = 1;                        // "Encoders at once": 1 is the run one program after the other
     std::string drive;                       // the whole trimmed text of the drive box
     std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order

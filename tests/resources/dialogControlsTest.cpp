@@ -71,6 +71,7 @@ const ControlRow kControls[] = {
     {200, 210, Kind::Entry, "", 256},
     {200, 211, Kind::CheckBox, "Deselect t&racks and remove WAV files from list after encoding"},
     {200, 214, Kind::CheckBox, "Sh&ow tool windows"},
+    {200, 215, Kind::CheckBox, "&ID3v2 tag"},
     // WAV page
     {300, 32776, Kind::Container, ""},
     // CDDB page

@@ -50,9 +50,14 @@ TEST_P(RealToolsRun, GrabsADiscImageAndEncodesTaggedMp3s)
     for (const char *name : {"01 Sine A", "02 Sine B"}) {
         const QByteArray mp3 = readFile(mp3Dir() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".mp3"));
         ASSERT_GT(mp3.size(), 1000) << name;
-        // An MPEG audio frame first (lame writes no tag of its own here) ...
-        EXPECT_EQ(quint8(mp3.at(0)), 0xFF) << name;
-        EXPECT_EQ(quint8(mp3.at(1)) & 0xE0, 0xE0) << name;
+        // The ID3v2.4 tag first, the title in it whole and in UTF-8, then
+        // the MPEG audio frames (lame writes no tag of its own here) ...
+        ASSERT_EQ(mp3.left(4), QByteArray("ID3\x04", 4)) << name;
+        const int tagSize =
+            10 + ((mp3.at(6) & 0x7F) << 21 | (mp3.at(7) & 0x7F) << 14 | (mp3.at(8) & 0x7F) << 7 | (mp3.at(9) & 0x7F));
+        EXPECT_TRUE(mp3.left(tagSize).contains(QByteArray(name + 3))) << name;
+        EXPECT_EQ(quint8(mp3.at(tagSize)), 0xFF) << name;
+        EXPECT_EQ(quint8(mp3.at(tagSize + 1)) & 0xE0, 0xE0) << name;
         // ... and the run's ID3v1 tag last, once.
         const QByteArray tag = mp3.right(128);
         ASSERT_EQ(tag.left(3), QByteArray("TAG"));
@@ -65,6 +70,31 @@ TEST_P(RealToolsRun, GrabsADiscImageAndEncodesTaggedMp3s)
     }
     EXPECT_TRUE(dirEntries(tempDir()).isEmpty()) << dirEntries(tempDir()).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(untouchable(), before);
+}
+
+// With "ID3v2 tag" off an MP3 file of a track starts with its audio and
+// ends with the ID3v1 tag alone, as before there was an ID3v2 tag.
+TEST_F(RunFixture, WithoutTheId3v2TagTheMp3StartsWithItsAudio)
+{
+    for (const char *tool : {"cd-paranoia", "lame"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            << tool << " is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
+                            root_.filePath(QStringLiteral("quendril.cfg"))));
+    openSession();
+    setGrabber(QStringLiteral("cd-paranoia"));
+    setEncoder(QStringLiteral("LAME MP3 (CBR)"));
+    settings_.id3v2Tag = false;
+    settings_.drive = makeDiscImage(root_.filePath(QStringLiteral("disc image"))).toStdString();
+    addTrack(1, QStringLiteral("01 Sine A"), true, "Sine A");
+
+    convert(120000);
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    const QByteArray mp3 = readFile(mp3Dir() + QStringLiteral("/01 Sine A.mp3"));
+    ASSERT_GT(mp3.size(), 1000);
+    EXPECT_EQ(quint8(mp3.at(0)), 0xFF);
+    EXPECT_EQ(mp3.right(128).left(3), QByteArray("TAG"));
 }
 
 // A track encoded to FLAC carries its names as Vorbis comments inside the

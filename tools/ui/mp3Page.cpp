@@ -50,7 +50,8 @@ Mp3Page::Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders)
       mp3Directory_(findControl<QLineEdit>(&dialog, kMp3Directory)), custom_(findControl<QLineEdit>(&dialog, kCustom)),
       removeDeselect_(findControl<QCheckBox>(&dialog, kRemoveDeselect)),
       encodersAtOnce_(findControl<QSpinBox>(&dialog, kEncodersAtOnce)),
-      showToolWindows_(findControl<QCheckBox>(&dialog, kShowToolWindows))
+      showToolWindows_(findControl<QCheckBox>(&dialog, kShowToolWindows)),
+      id3v2Tag_(findControl<QCheckBox>(&dialog, kId3v2Tag))
 {
     if (!encoderBox_ || !bitrateBox_ || !lowPriority_ || !highQuality_ || !mp3Directory_ || !custom_ ||
         !removeDeselect_ || !showToolWindows_) {
@@ -82,6 +83,8 @@ void Mp3Page::load()
         if (encodersAtOnce_)
             encodersAtOnce_->setValue(encodersAtOnce_->maximum());
         showToolWindows_->setChecked(true);
+        if (id3v2Tag_)
+            id3v2Tag_->setChecked(true);
         loadProfile();
     }
     emit bitrateChanged(bitrate());
@@ -138,6 +141,11 @@ int Mp3Page::encodersAtOnce() const
     return encoderBox_ && encodersAtOnce_ ? encodersAtOnce_->value() : 1;
 }
 
+bool Mp3Page::id3v2Tag() const
+{
+    return !encoderBox_ || !id3v2Tag_ || id3v2Tag_->isChecked();
+}
+
 bool Mp3Page::showToolWindows() const
 {
     return !encoderBox_ || showToolWindows_->isChecked();
@@ -176,6 +184,8 @@ void Mp3Page::loadProfile()
         encodersAtOnce_->setValue(profile.readInt(kApplication, "Encoders", encodersAtOnce_->minimum(),
                                                   encodersAtOnce_->maximum(), encodersAtOnce_->value()));
     loadFlag(profile, "ShowToolWindows", showToolWindows_);
+    if (id3v2Tag_)
+        loadFlag(profile, "ID3v2", id3v2Tag_);
 }
 
 void Mp3Page::saveProfile()
@@ -193,6 +203,8 @@ void Mp3Page::saveProfile()
     if (encodersAtOnce_)
         profile.writeInt(kApplication, "Encoders", encodersAtOnce_->value());
     profile.writeBool(kApplication, "ShowToolWindows", showToolWindows_->isChecked());
+    if (id3v2Tag_)
+        profile.writeBool(kApplication, "ID3v2", id3v2Tag_->isChecked());
 }
 
 } // namespace tools

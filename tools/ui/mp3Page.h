@@ -27,6 +27,7 @@ inline constexpr int kCustom = 210;
 inline constexpr int kRemoveDeselect = 211;
 inline constexpr int kEncodersAtOnce = 213; // its label is 212
 inline constexpr int kShowToolWindows = 214;
+inline constexpr int kId3v2Tag = 215;
 
 // The 19 texts of the bitrate box, in order; index 12 ("128") is the default.
 inline constexpr const char *kBitrates[] = {"Default", "8",   "16",  "24",  "32",  "40",  "48",  "56",  "64", "80",
@@ -67,6 +68,8 @@ public:
     int encodersAtOnce() const;
     // Whether each grabber and encoder shows its console window.
     bool showToolWindows() const;
+    // Whether MP3 files of tracks get an ID3v2 tag beside the ID3v1 tag.
+    bool id3v2Tag() const;
 
 signals:
     void bitrateChanged(std::uint16_t kbps);
@@ -91,6 +94,7 @@ private:
     QCheckBox *removeDeselect_ = nullptr;
     QSpinBox *encodersAtOnce_ = nullptr; // optional: without it one encoder at a time
     QCheckBox *showToolWindows_ = nullptr;
+    QCheckBox *id3v2Tag_ = nullptr; // optional: without it the tag is written
 };
 
 } // namespace tools
