@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QProcess>
 
 namespace {
 
@@ -57,11 +58,29 @@ protected:
 };
 
 // Only a real window system leaves the focus where it is: the offscreen one
-// activates every window it shows. test_app_x11 runs this under Xvfb.
+// activates every window it shows. Under offscreen the test runs itself again
+// on Xvfb (the setup installs it) and takes that run's verdict. The X and
+// D-Bus libraries keep allocations they never free, so that run goes without
+// the leak check.
 TEST_F(ToolWindowsTest, AToolWindowOpensWithoutTakingTheFocus)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "runs under Xvfb (test_app_x11)";
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QProcess xvfb;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        xvfb.setProcessEnvironment(environment);
+        xvfb.setProcessChannelMode(QProcess::MergedChannels);
+        xvfb.start(QStringLiteral("xvfb-run"),
+                   {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                    QStringLiteral("--gtest_filter=ToolWindowsTest.AToolWindowOpensWithoutTakingTheFocus")});
+        ASSERT_TRUE(xvfb.waitForStarted(10000)) << "xvfb-run is not installed (scripts/setup installs it)";
+        ASSERT_TRUE(xvfb.waitForFinished(120000));
+        const QByteArray output = xvfb.readAll();
+        EXPECT_EQ(xvfb.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
     install();
     showActive();
     QWidget *focus = QApplication::focusWidget();
