@@ -233,13 +233,18 @@ tools::Mp3Page *ClientWindow::mp3Page() const
     return dialogs_[Mp3Page] ? qobject_cast<tools::Mp3Page *>(dialogs_[Mp3Page]->page()) : nullptr;
 }
 
-// The MP3 sizes of both lists follow the bitrate, from the MP3 page's load on.
+// The size columns of both lists follow the bitrate and the encoder's size
+// rule, from the MP3 page's load on.
 void ClientWindow::connectBitrate(tools::Mp3Page &mp3)
 {
-    if (cd::CdPage *cdPage = this->cdPage())
+    if (cd::CdPage *cdPage = this->cdPage()) {
         connect(&mp3, &tools::Mp3Page::bitrateChanged, &cdPage->trackList(), &cd::TrackList::setBitrate);
-    if (wav::WavPage *wavPage = this->wavPage())
+        connect(&mp3, &tools::Mp3Page::sizeRatioChanged, &cdPage->trackList(), &cd::TrackList::setSizeRatio);
+    }
+    if (wav::WavPage *wavPage = this->wavPage()) {
         connect(&mp3, &tools::Mp3Page::bitrateChanged, wavPage, &wav::WavPage::setBitrate);
+        connect(&mp3, &tools::Mp3Page::sizeRatioChanged, wavPage, &wav::WavPage::setSizeRatio);
+    }
 }
 
 void ClientWindow::convert()

@@ -147,6 +147,10 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
         }
     }
     settings.superGrab = cd && cd->superGrab();
+    if (cd) {
+        settings.wholeTags = cd->trackList().wholeTags();
+        settings.trackTotal = cd->trackList().trackTotal();
+    }
     if (pages.wav)
         settings.wavQueue = pages.wav->filePaths();
     return settings;

@@ -48,6 +48,7 @@ DiscNames discNamesOf(const musicbrainz::Release &release, const DiscToc &toc, c
         names.discCount = release.discCount;
     }
     names.releaseId = release.id;
+    names.releaseGroupId = release.releaseGroupId;
     names.artistIds = release.artistIds;
     names.tracks.resize(toc.trackTable.size());
     for (const musicbrainz::TrackName &name : release.tracks) {

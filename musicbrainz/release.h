@@ -22,6 +22,7 @@ struct TrackName {
 // One release that holds the disc, with the medium that is the disc.
 struct Release {
     std::string id;                     // MusicBrainz release id
+    std::string releaseGroupId;         // of the release's group; may be empty
     std::string title;                  // the album
     std::string artist;                 // the artist credits joined with their join phrases
     std::vector<std::string> artistIds; // of the release's artist credit

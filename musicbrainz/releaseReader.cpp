@@ -110,6 +110,7 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
         problem = "A release without an id or a title";
         return std::nullopt;
     }
+    release.releaseGroupId = text(object.value(QLatin1String("release-group")).toObject().value(QLatin1String("id")));
     const Credit credit = creditOf(object.value(QLatin1String("artist-credit")));
     release.artist = credit.name;
     release.artistIds = credit.artistIds;
@@ -170,13 +171,14 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
 
 } // namespace
 
-// The answer to GET /ws/2/discid/<id>?toc=...&cdstubs=no&inc=recordings+artist-credits&fmt=json,
+// The answer to GET /ws/2/discid/<id>?toc=...&cdstubs=no&inc=recordings+artist-credits+release-groups&fmt=json,
 // cut to what is read (a close match by toc has "release-count" and
 // "releases" at the top and no "discs" in its media):
 //
 // {"id": "JRhWYyVaw1IBLM5dyUDJD.sRgAA-", "sectors": 5040, "offset-count": 3, "offsets": [150, 310, 385],
 //  "releases": [{
 //   "id": "a1b2c3d4-0000-4000-8000-000000000001", "title": "Drei Töne", "status": "Official",
+//   "release-group": {"id": "f0000000-0000-4000-8000-0000000000ff", "primary-type": "Album"},
 //   "date": "2004-03-15", "country": "DE",
 //   "artist-credit": [{"name": "Anna", "joinphrase": " & ",
 //                      "artist": {"id": "a0000000-0000-4000-8000-00000000000a", "name": "Anna"}},

@@ -11,3 +11,7 @@ struct EncoderEntry;
 // estimate at kbps (estimateMp3Size).
 std::uint32_t estimateEncodedSize(const EncoderEntry &encoder, std::uint32_t byteCount, std::uint32_t bytesPerSecond,
                                   std::uint16_t kbps);
+// The same by the ratio alone: sizeRatio > 0 is the encoder's
+// encodersizeratio, 0 the bitrate rule.
+std::uint32_t estimateEncodedSize(double sizeRatio, std::uint32_t byteCount, std::uint32_t bytesPerSecond,
+                                  std::uint16_t kbps);

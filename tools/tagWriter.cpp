@@ -14,6 +14,7 @@
 #include <taglib/xiphcomment.h>
 
 #include <QLatin1StringView>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,20 @@ const IdField kIdFields[] = {
 String utf8(const std::string &text)
 {
     return String(text, String::UTF8);
+}
+
+// The values of an id field: its ids, separated by "/".
+TagLib::StringList idValues(const std::string &text)
+{
+    TagLib::StringList values;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('/', start), text.size());
+        if (end > start)
+            values.append(utf8(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return values;
 }
 
 // "n", or "n/total" when the total is known; empty for no number.
@@ -109,9 +124,10 @@ void setUserText(TagLib::ID3v2::Tag &tag, const char *description, const std::st
         tag, "TXXX", [&](const TagLib::ID3v2::UserTextIdentificationFrame &frame) {
             return frame.description().upper() == wanted.upper();
         });
-    if (text.empty())
+    const TagLib::StringList values = idValues(text);
+    if (values.isEmpty())
         return;
-    tag.addFrame(new TagLib::ID3v2::UserTextIdentificationFrame(wanted, TagLib::StringList(utf8(text)), String::UTF8));
+    tag.addFrame(new TagLib::ID3v2::UserTextIdentificationFrame(wanted, values, String::UTF8));
 }
 
 void setRecordingId(TagLib::ID3v2::Tag &tag, const std::string &id)
@@ -192,8 +208,11 @@ void fillVorbisComment(TagLib::Ogg::XiphComment &comment, const TrackTags &tags)
     comment.removeFields("TOTALTRACKS");
     comment.removeFields("TOTALDISCS");
     setField(comment, "COMMENT", tags.comment);
-    for (const IdField &field : kIdFields)
-        setField(comment, field.vorbisKey, tags.*field.value);
+    for (const IdField &field : kIdFields) {
+        comment.removeFields(field.vorbisKey);
+        for (const String &value : idValues(tags.*field.value))
+            comment.addField(field.vorbisKey, value, false);
+    }
 }
 
 template <class File> TagWriteResult writeOgg(const std::string &path, const TrackTags &tags, const char *kind)
@@ -254,6 +273,40 @@ TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal)
     tags.comment = record.tag.comment.str();
     tags.trackNumber = record.trackNumber;
     tags.trackTotal = trackTotal;
+    return tags;
+}
+
+namespace {
+
+// Whole's text when the record's is whole's cut to the record's field, else
+// the record's.
+template <std::size_t N> bool takeWhole(std::string &out, const FixedText<N> &field, const std::string &whole)
+{
+    if (whole.empty() || FixedText<N>(whole) != field)
+        return false;
+    out = whole;
+    return true;
+}
+
+} // namespace
+
+TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal, const TrackTags &whole)
+{
+    TrackTags tags = trackTagsOf(record, trackTotal);
+    takeWhole(tags.title, record.tag.title, whole.title);
+    const bool sameArtist = takeWhole(tags.artist, record.tag.artist, whole.artist);
+    takeWhole(tags.album, record.tag.album, whole.album);
+    takeWhole(tags.year, record.tag.year, whole.year);
+    takeWhole(tags.genre, record.tag.genre, whole.genre);
+    takeWhole(tags.comment, record.tag.comment, whole.comment);
+    tags.albumArtist = whole.albumArtist;
+    tags.discNumber = whole.discNumber;
+    tags.discTotal = whole.discTotal;
+    tags.musicBrainzReleaseId = whole.musicBrainzReleaseId;
+    tags.musicBrainzRecordingId = whole.musicBrainzRecordingId;
+    tags.musicBrainzArtistId = sameArtist ? whole.musicBrainzArtistId : std::string();
+    tags.musicBrainzAlbumArtistId = whole.musicBrainzAlbumArtistId;
+    tags.musicBrainzReleaseGroupId = whole.musicBrainzReleaseGroupId;
     return tags;
 }
 

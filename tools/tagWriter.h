@@ -37,6 +37,8 @@ struct TrackTags {
     std::uint32_t discTotal = 0; // 0: not known
     std::string comment;
     // MusicBrainz ids, written the way MusicBrainz-aware taggers write them.
+    // An artist credit of several artists holds their ids separated by "/"
+    // (no id has one); each is written as a value of its own.
     std::string musicBrainzReleaseId;
     std::string musicBrainzRecordingId;
     std::string musicBrainzArtistId;
@@ -49,6 +51,13 @@ struct TrackTags {
 // The tags of a CD track: the texts of its TagBlock and its track number,
 // with the disc's track count when it is known (0 otherwise).
 TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal);
+// The same, completed from whole: the tags the disc's names gave the track,
+// with their texts uncut. The record's texts rule (they are what the list
+// shows, the user's edits included), but a text the record holds cut short
+// of whole's is written whole. The album artist, the disc number and total
+// and the MusicBrainz ids come from whole; the artist's id only while the
+// record's artist is still whole's.
+TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal, const TrackTags &whole);
 
 // The genre text written: the genre, else the name of the ID3v1 genre
 // number, else nothing.

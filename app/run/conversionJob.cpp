@@ -327,13 +327,18 @@ void ConversionJob::encoderEnded(Encode &encode)
 // file, which takes no ID3 tag. False when the file could not be tagged.
 bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) const
 {
+    const auto whole = settings_.wholeTags.find(record.trackNumber);
+    auto tagsOf = [&](const TrackRecord &track) {
+        return whole == settings_.wholeTags.end() ? trackTagsOf(track, settings_.trackTotal)
+                                                  : trackTagsOf(track, settings_.trackTotal, whole->second);
+    };
     const std::optional<AudioFormat> format = audioFormatForExtension(encoderOutputExtension(settings_.encoder));
     if (!format || *format == AudioFormat::mp3) {
         // The ID3v2 tag at the start, in UTF-8 and uncut, for the players
         // that read no other; the ID3v1 tag appended at the end as ever. An
         // encoder's output that holds no MPEG audio gets the ID3v1 tag only.
         if (format && settings_.id3v2Tag && isMpegAudioFile(path)) {
-            const TagWriteResult result = writeTags(path, AudioFormat::mp3, trackTagsOf(record, 0));
+            const TagWriteResult result = writeTags(path, AudioFormat::mp3, tagsOf(record));
             if (!result.ok) {
                 showError("%s", result.error.c_str());
                 return false;
@@ -341,7 +346,7 @@ bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) 
         }
         return writeId3Tag(path, record) != 0;
     }
-    const TagWriteResult result = writeTags(path, *format, trackTagsOf(record, 0));
+    const TagWriteResult result = writeTags(path, *format, tagsOf(record));
     if (!result.ok)
         showError("%s", result.error.c_str());
     return result.ok;

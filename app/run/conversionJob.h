@@ -4,11 +4,13 @@
 #include "tools/encoderCommand.h"
 #include "tools/grabberCommand.h"
 #include "tools/launcher.h"
+#include "tools/tagWriter.h"
 #include "tools/toolDefinitions.h"
 
 #include <QObject>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -44,6 +46,11 @@ struct ConversionSettings {
     std::string drive;                       // the whole trimmed text of the drive box
     std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
+    // The tags of the disc's tracks by number as its names gave them, uncut
+    // (TrackList::wholeTags); a track's file is tagged from its record
+    // completed from these (trackTagsOf).
+    std::map<std::uint32_t, TrackTags> wholeTags;
+    std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
 };
 
 // What the run reaches outside itself: the two lists, looked up afresh at

@@ -67,6 +67,7 @@ public:
     void save() override;
 
     TrackList &trackList() { return tracks_; }
+    const TrackList &trackList() const { return tracks_; }
     // What the page shows now.
     QString drive() const;
     QString grabber() const;

@@ -9,7 +9,9 @@
 #include "core/strings.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
+#include "tools/encodedSize.h"
 #include "tools/mp3Bitrate.h"
+#include "tools/tagWriter.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -31,9 +33,10 @@ std::uint32_t bytesPerSecond(std::uint32_t channels)
     return channels * 2u * 44100u;
 }
 
-std::uint32_t mp3Size(const TrackRecord &track, std::uint16_t kbps)
+// The size column's estimate: by the bitrate, or by the encoder's ratio.
+std::uint32_t mp3Size(const TrackRecord &track, std::uint16_t kbps, double sizeRatio)
 {
-    return estimateMp3Size(track.size, bytesPerSecond(track.channels), kbps);
+    return estimateEncodedSize(sizeRatio, track.size, bytesPerSecond(track.channels), kbps);
 }
 
 QString qtext(std::string_view text)
@@ -47,19 +50,73 @@ void setField(QLineEdit *edit, const std::optional<std::string> &text)
         edit->setText(qtext(text.value_or(std::string())));
 }
 
+// "/" between the ids of an artist credit, as the tags take them.
+std::string joinedIds(const std::vector<std::string> &ids)
+{
+    std::string text;
+    for (const std::string &id : ids)
+        text += (text.empty() ? "" : "/") + id;
+    return text;
+}
+
+// The tags the names give the i-th track of the table, whole.
+TrackTags wholeTagsOf(const DiscNames &names, std::size_t i, const DiscTexts &texts)
+{
+    TrackTags tags;
+    const DiscNames::Track *entry = names.track(i);
+    tags.title = entry ? entry->title : std::string();
+    tags.artist = names.trackArtist(i);
+    tags.album = names.title;
+    tags.albumArtist = names.artist;
+    tags.year = names.year;
+    tags.comment = names.comment ? (entry ? entry->comment : std::string()) : cutUtf8(texts.comment, kFieldMax);
+    // A genre of the source's own names the tags' genre better than the
+    // category it files the disc under.
+    if (names.genre)
+        tags.genre = *names.genre;
+    else
+        tags.genre = names.category ? *names.category : cutUtf8(texts.category, kFieldMax);
+    tags.discNumber = std::uint32_t(std::max(names.discNumber, 0));
+    tags.discTotal = std::uint32_t(std::max(names.discCount, 0));
+    tags.musicBrainzReleaseId = names.releaseId;
+    tags.musicBrainzReleaseGroupId = names.releaseGroupId;
+    tags.musicBrainzAlbumArtistId = joinedIds(names.artistIds);
+    if (entry) {
+        tags.musicBrainzRecordingId = entry->recordingId;
+        // A track without an artist of its own is the album artist's.
+        tags.musicBrainzArtistId =
+            joinedIds(entry->artist.empty() && entry->artistIds.empty() ? names.artistIds : entry->artistIds);
+    } else {
+        tags.musicBrainzArtistId = joinedIds(names.artistIds);
+    }
+    return tags;
+}
+
+// The tags of a track from the CD page's texts, when no source named the
+// disc.
+TrackTags wholeTagsOf(const DiscTexts &texts)
+{
+    TrackTags tags;
+    tags.artist = cutUtf8(texts.artist, kFieldMax);
+    tags.album = cutUtf8(texts.title, kFieldMax);
+    tags.comment = cutUtf8(texts.comment, kFieldMax);
+    tags.genre = cutUtf8(texts.category, kFieldMax);
+    return tags;
+}
+
 std::string trackName(std::string_view format, const TrackRecord &track, const std::string &comment)
 {
     return makeTrackFileName(cutUtf8(std::string(format), kFormatMax), track, cutUtf8(comment, kFieldMax));
 }
 
 // A record of the table of contents, tags and name still empty.
-TrackRecord recordOf(const TocEntry &entry, std::uint16_t kbps)
+TrackRecord recordOf(const TocEntry &entry, std::uint16_t kbps, double sizeRatio)
 {
     TrackRecord track = entry.isData() ? makeDataTrackRecord(entry.trackNumber, entry.size, entry.channels)
                                        : makeAudioTrackRecord(entry.trackNumber, entry.length.minute,
                                                               entry.length.second, entry.size, entry.channels);
     if (!track.isData())
-        track.mp3Size = mp3Size(track, kbps);
+        track.mp3Size = mp3Size(track, kbps, sizeRatio);
     return track;
 }
 
@@ -204,29 +261,24 @@ void TrackList::buildTrackList(const DiscToc &toc, const DiscNames *names, const
     const std::string comment = names && names->comment ? fieldText(comment_) : texts.comment;
     const std::size_t count = std::min<std::size_t>(std::size_t(toc.trackCount()), toc.trackTable.size());
     ListRecords records = ListWidget::allocateRecords<TrackRecord>(count);
+    wholeTags_.clear();
+    trackTotal_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
         ListRecord &record = *records[i];
         TrackRecord &track = *record.fields<TrackRecord>();
-        track = recordOf(toc.trackTable[i], kbps);
-        if (names) {
-            const DiscNames::Track *entry = names->track(i);
-            track.tag.title = entry ? entry->title : std::string();
-            track.tag.artist = names->trackArtist(i);
-            track.tag.album = names->title;
-            track.tag.year = names->year;
-            track.tag.comment =
-                names->comment ? (entry ? entry->comment : std::string()) : cutUtf8(texts.comment, kFieldMax);
-            // A genre of the source's own names the tags' genre better than
-            // the category it files the disc under.
-            if (names->genre)
-                track.tag.genre = *names->genre;
-            else
-                track.tag.genre = names->category ? *names->category : cutUtf8(texts.category, kFieldMax);
-        } else {
-            track.tag.artist = cutUtf8(texts.artist, kFieldMax);
-            track.tag.album = cutUtf8(texts.title, kFieldMax);
-            track.tag.comment = cutUtf8(texts.comment, kFieldMax);
-            track.tag.genre = cutUtf8(texts.category, kFieldMax);
+        track = recordOf(toc.trackTable[i], kbps, sizeRatio_);
+        const TrackTags whole = names ? wholeTagsOf(*names, i, texts) : wholeTagsOf(texts);
+        // The record holds the tags cut to its fields; the run writes them
+        // whole from here.
+        track.tag.title = whole.title;
+        track.tag.artist = whole.artist;
+        track.tag.album = whole.album;
+        track.tag.year = whole.year;
+        track.tag.comment = whole.comment;
+        track.tag.genre = whole.genre;
+        if (!track.isData()) {
+            wholeTags_[track.trackNumber] = whole;
+            trackTotal_ = std::max(trackTotal_, track.trackNumber);
         }
         record.icon = track.isData() ? dataIcon_ : audioIcon_;
         record.text = qtext(trackName(name, track, comment));
@@ -240,6 +292,12 @@ void TrackList::setBitrate(std::uint16_t kbps)
     refreshMp3Sizes();
 }
 
+void TrackList::setSizeRatio(double sizeRatio)
+{
+    sizeRatio_ = sizeRatio > 0 ? sizeRatio : 0;
+    refreshMp3Sizes();
+}
+
 void TrackList::refreshMp3Sizes()
 {
     if (!list_)
@@ -249,10 +307,7 @@ void TrackList::refreshMp3Sizes()
         TrackRecord *track = r->fields<TrackRecord>();
         if (!track)
             continue;
-        if (kbps == 0)
-            track->mp3Size = 0;
-        else if (!track->isData())
-            track->mp3Size = mp3Size(*track, kbps);
+        track->mp3Size = track->isData() ? 0 : mp3Size(*track, kbps, sizeRatio_);
     }
     list_->invalidateColumns();
 }

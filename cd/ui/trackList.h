@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/tagWriter.h"
 #include "ui/lists/listBehaviour.h"
 #include "ui/lists/listWidget.h"
 
@@ -99,6 +100,14 @@ public:
     // MusicBrainz ids for the tags, by the index of the track in the disc's
     // table); nullptr when it was built without names.
     const DiscNames *discNames() const { return names_.get(); }
+    // The tags of each audio track of the list by its number, as the names
+    // (or, without names, the page's texts) gave them: uncut, with the album
+    // artist, the disc number and the MusicBrainz ids. The records hold them
+    // cut to their fields, and hold the user's edits.
+    const std::map<std::uint32_t, TrackTags> &wholeTags() const { return wholeTags_; }
+    // The disc's track count for the tags: the last audio track's number
+    // (0 before the first refresh).
+    std::uint32_t trackTotal() const { return trackTotal_; }
 
     // The primary file name format as the CDDB page holds it at the moment,
     // for the renaming after a tag edit; its default when none is given.
@@ -118,6 +127,9 @@ public:
 public slots:
     // The MP3 page's bitrate changed: the MP3 sizes follow.
     void setBitrate(std::uint16_t kbps);
+    // The chosen encoder's size rule changed (Mp3Page::sizeRatio): the sizes
+    // follow.
+    void setSizeRatio(double sizeRatio);
 
 private slots:
     void openPopup(ListRecord *record, const QPoint &globalPos);
@@ -137,10 +149,13 @@ private:
     QIcon dataIcon_;
     bool miniIcons_ = false;
     std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
+    double sizeRatio_ = 0;   // 0: the size follows the bitrate
     PopupState popup_;
     std::function<std::string()> fileNameFormat_;
     std::map<std::uint32_t, QString> progress_; // by track number: a rebuilt list keeps it
     std::shared_ptr<const DiscNames> names_;
+    std::map<std::uint32_t, TrackTags> wholeTags_;
+    std::uint32_t trackTotal_ = 0;
 };
 
 } // namespace cd

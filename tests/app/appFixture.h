@@ -20,11 +20,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        // A tool file with one grabber and one encoder, so that the window
-        // starts without an error.
+        // A tool file with a grabber and an encoder, so that the window
+        // starts without an error, and a lossless encoder after them.
         QFile tools(dir.filePath(QStringLiteral("quendril.cfg")));
         ASSERT_TRUE(tools.open(QIODevice::WriteOnly));
-        tools.write("grabberid=Grab\ngrabberexe=true\nencoderid=Encode\nencoderexe=true\n");
+        tools.write("grabberid=Grab\ngrabberexe=true\nencoderid=Encode\nencoderexe=true\n"
+                    "encoderid=Lossless\nencoderexe=true\nencodersizeratio=0.5\n");
         tools.close();
         frame = std::make_unique<FrameWindow>();
         ASSERT_TRUE(frame->client()->create());

@@ -8,6 +8,7 @@
 #include "cddb/ui/cddbPage.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
+#include "resources/controls.h"
 #include "resources/dialogUnits.h"
 #include "resources/icons.h"
 #include "tools/progressTally.h"
@@ -366,6 +367,26 @@ TEST_F(MainWindowTest, TheBitrateReachesBothLists)
         bitrate->setEditText(QString::fromLatin1(step.text));
         EXPECT_EQ(trackFields->mp3Size, step.mp3Size);
         EXPECT_EQ(wavFields->mp3Size, step.mp3Size);
+    }
+
+    // A lossless encoder's size is the audio's times its ratio, whatever
+    // the bitrate; the encoder before it brings the bitrate rule back.
+    auto *encoder = findControl<DropDownList>(client()->pageDialog(Mp3Page), 202);
+    ASSERT_NE(encoder, nullptr);
+    const struct {
+        const char *encoder;
+        const char *bitrate;
+        std::uint32_t size;
+    } encoders[] = {{"Lossless", "128", 5292000},
+                    {"Lossless", "Default", 5292000},
+                    {"Encode", "Default", 0},
+                    {"Encode", "64", 480000}};
+    for (const auto &step : encoders) {
+        SCOPED_TRACE(std::string(step.encoder) + " " + step.bitrate);
+        encoder->setEntryText(QString::fromLatin1(step.encoder));
+        bitrate->setEditText(QString::fromLatin1(step.bitrate));
+        EXPECT_EQ(trackFields->mp3Size, step.size);
+        EXPECT_EQ(wavFields->mp3Size, step.size);
     }
 }
 

@@ -6,12 +6,18 @@
 #include "cddb/ui/cddbPage.h"
 #include "cddb/worker.h"
 #include "support/discImage.h"
+#include "support/mbServerProcess.h"
 #include "ui/pages/controlId.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -104,5 +110,126 @@ TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
     // Each converted track was deselected.
     EXPECT_EQ(trackList()->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
 }
+
+// The tags of the file as mutagen, an independent reader, sees them: key to
+// texts ("TIT2", "TXXX:MusicBrainz Album Id" or the Vorbis comment keys).
+std::map<QString, QStringList> mutagenTags(const char *kind, const QString &path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/tools/scripts/readTags.py"), QLatin1String(kind), path});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
+        ADD_FAILURE() << "mutagen could not read " << path.toStdString() << ": "
+                      << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    std::map<QString, QStringList> tags;
+    const QJsonObject fields = QJsonDocument::fromJson(reader.readAllStandardOutput()).object()["fields"].toObject();
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        for (const QJsonValue &text : field.value().toArray())
+            tags[field.key()] << text.toString();
+    return tags;
+}
+
+struct RipCase {
+    const char *name;
+    const char *encoder; // of the shipped tool file
+    const char *tool;
+    const char *extension;
+};
+
+class NamedRip : public TrackRun, public ::testing::WithParamInterface<RipCase> {};
+
+// A disc named by MusicBrainz, ripped with the real cd-paranoia and encoder
+// of the shipped tool file: a standard reader finds each title whole, the
+// track number with the disc's total, the album artist and the ids; an MP3
+// still ends with the ID3v1 tag, a FLAC file has none.
+TEST_P(NamedRip, MusicBrainzNamesReachTheTagsWhole)
+{
+    const RipCase &rip = GetParam();
+    for (const char *tool : {"cd-paranoia", rip.tool})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            << tool << " is not installed (scripts/setup installs it)";
+    MbServerProcess server;
+    ASSERT_TRUE(server.start(QStringLiteral("long")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
+                            root_.filePath(QStringLiteral("quendril.cfg"))));
+    openWindow();
+    setGrabber(QStringLiteral("cd-paranoia"));
+    setEncoder(QLatin1String(rip.encoder));
+    QDir discDir(root_.filePath(QStringLiteral("disc")));
+    ASSERT_TRUE(discDir.mkpath(QStringLiteral(".")));
+    combo(CdPage, cdpage::kDriveBox)
+        ->setEditText(testimage::writeCueImage(discDir, QStringLiteral("disc"), testimage::threeTrackDisc()));
+    check(CddbPage, cddbpage::kUseMusicBrainz, true);
+    setText(CddbPage, cddbpage::kMusicBrainzServer, server.url());
+    setText(CddbPage, cddbpage::kFormat, QStringLiteral("%k"));
+
+    findControl<QPushButton>(page(CdPage), cdpage::kRefreshButton)->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return trackList()->recordCount() == 3 && trackList()->recordAt(1)->text == "02"; }, 30000))
+        << "no names from MusicBrainz";
+    trackList()->setEmphasis(trackList()->recordAt(0), CRA_SELECTED, true);
+    trackList()->setEmphasis(trackList()->recordAt(1), CRA_SELECTED, true);
+    convert(120000);
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+
+    const QString longTitle = QString::fromUtf8("\u5915\u713c\u3051\u306e\u6b4c ").repeated(34).left(200);
+    const bool mp3 = QLatin1String(rip.extension) == QLatin1String("mp3");
+    const struct {
+        const char *file;
+        QString title;
+        const char *artist;
+        const char *number;
+    } expected[] = {{"01", longTitle, "Anna & Ben", "1"}, {"02", QStringLiteral("Mittag"), "Cleo", "2"}};
+    for (const auto &e : expected) {
+        const QString path =
+            mp3Dir() + QLatin1Char('/') + QLatin1String(e.file) + QLatin1Char('.') + QLatin1String(rip.extension);
+        const auto tags = mutagenTags(mp3 ? "mp3" : "vorbis", path);
+        auto field = [&](const char *id3, const char *vorbis) {
+            const auto found = tags.find(QLatin1String(mp3 ? id3 : vorbis));
+            return found == tags.end() ? QStringList() : found->second;
+        };
+        EXPECT_EQ(field("TIT2", "TITLE"), QStringList(e.title)) << e.file;
+        EXPECT_EQ(field("TPE1", "ARTIST"), QStringList(QLatin1String(e.artist))) << e.file;
+        EXPECT_EQ(field("TPE2", "ALBUMARTIST"), QStringList(QStringLiteral("Anna & Ben"))) << e.file;
+        EXPECT_EQ(field("TALB", "ALBUM"), QStringList(QString::fromUtf8("Drei T\u00f6ne"))) << e.file;
+        if (mp3) {
+            EXPECT_EQ(field("TRCK", ""), QStringList(QLatin1String(e.number) + QStringLiteral("/3"))) << e.file;
+        } else {
+            EXPECT_EQ(field("", "TRACKNUMBER"), QStringList(QLatin1String(e.number))) << e.file;
+            EXPECT_EQ(field("", "TRACKTOTAL"), QStringList(QStringLiteral("3"))) << e.file;
+        }
+        EXPECT_EQ(field("UFID:http://musicbrainz.org", "MUSICBRAINZ_TRACKID"),
+                  QStringList(QStringLiteral("recording-1-") + QLatin1String(e.number)))
+            << e.file;
+        EXPECT_EQ(field("TXXX:MusicBrainz Album Id", "MUSICBRAINZ_ALBUMID"),
+                  QStringList(QStringLiteral("release-long")))
+            << e.file;
+        EXPECT_EQ(field("TXXX:MusicBrainz Release Group Id", "MUSICBRAINZ_RELEASEGROUPID"),
+                  QStringList(QStringLiteral("group-release-long")))
+            << e.file;
+        EXPECT_EQ(field("TXXX:MusicBrainz Album Artist Id", "MUSICBRAINZ_ALBUMARTISTID"),
+                  QStringList({QStringLiteral("artist-anna"), QStringLiteral("artist-ben")}))
+            << e.file;
+
+        const QByteArray bytes = readFile(path);
+        if (mp3) {
+            // The ID3v1 tag last, as ever (in ISO-8859-1, cut to 30 bytes).
+            const QByteArray id3v1 = bytes.right(128);
+            ASSERT_EQ(id3v1.left(3), QByteArray("TAG")) << e.file;
+            if (e.title == QLatin1String("Mittag")) {
+                EXPECT_EQ(id3v1.mid(3, 30).trimmed(), QByteArray("Mittag"));
+            }
+        } else {
+            EXPECT_NE(bytes.right(128).left(3), QByteArray("TAG")) << e.file;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NamedRip,
+                         ::testing::Values(RipCase{"Mp3", "LAME MP3 (CBR)", "lame", "mp3"},
+                                           RipCase{"Flac", "FLAC (lossless)", "flac", "flac"}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -20,6 +20,7 @@ const char kSample[] =
  "releases": [{
   "id": "a1b2c3d4-0000-4000-8000-000000000001", "title": "Drei Töne", "status": "Official",
   "date": "2004-03-15", "country": "DE",
+  "release-group": {"id": "f0000000-0000-4000-8000-0000000000ff", "title": "Drei Töne", "primary-type": "Album"},
   "artist-credit": [{"name": "Anna", "joinphrase": " & ",
                      "artist": {"id": "a0000000-0000-4000-8000-00000000000a", "name": "Anna"}},
                     {"name": "Ben", "joinphrase": "",
@@ -84,6 +85,7 @@ TEST(ReleaseReader, Answers)
              ASSERT_EQ(releases.size(), 1u);
              const Release &r = releases[0];
              EXPECT_EQ(r.id, "a1b2c3d4-0000-4000-8000-000000000001");
+             EXPECT_EQ(r.releaseGroupId, "f0000000-0000-4000-8000-0000000000ff");
              EXPECT_EQ(r.title, "Drei Töne");
              EXPECT_EQ(r.artist, "Anna & Ben");
              EXPECT_EQ(r.artistIds,

@@ -651,4 +651,63 @@ TEST(TagWriter, TagsOfACdTrack)
     EXPECT_EQ(genreTextOf(genre), "Shoegaze");
 }
 
+// The names a source gave the track, whole, beside its record cut to the
+// list's fields: the record's texts rule, but a text it holds cut is written
+// whole, and what the record has no field for comes from the names.
+TEST(TagWriter, TagsOfACdTrackCompletedFromTheDiscsNames)
+{
+    TrackTags whole = fullTags();
+    whole.title = longTitleTags().title; // 200 characters, 350 bytes
+    TrackRecord record = cdTrack();
+    record.tag.title = whole.title; // cut to 79 bytes on a whole character
+    record.tag.artist = whole.artist;
+    record.tag.album = whole.album;
+    record.tag.year = whole.year;
+    record.tag.genre = whole.genre;
+    record.tag.comment = whole.comment;
+    ASSERT_LT(record.tag.title.size(), whole.title.size());
+
+    TrackTags tags = trackTagsOf(record, 9, whole);
+    EXPECT_EQ(tags.title, whole.title) << "the cut title is written whole";
+    EXPECT_EQ(tags.artist, whole.artist);
+    EXPECT_EQ(tags.albumArtist, "Various Artists");
+    EXPECT_EQ(tags.trackNumber, 7u) << "the record's number";
+    EXPECT_EQ(tags.trackTotal, 9u);
+    EXPECT_EQ(tags.discNumber, 1u);
+    EXPECT_EQ(tags.discTotal, 2u);
+    EXPECT_EQ(tags.musicBrainzRecordingId, whole.musicBrainzRecordingId);
+    EXPECT_EQ(tags.musicBrainzArtistId, whole.musicBrainzArtistId);
+    EXPECT_EQ(tags.musicBrainzReleaseGroupId, whole.musicBrainzReleaseGroupId);
+
+    // The user's edits in the list are what is written; a new artist is no
+    // longer the artist the names' id is of.
+    record.tag.title = "Edited";
+    record.tag.artist = "Someone Else";
+    record.tag.comment = "";
+    tags = trackTagsOf(record, 9, whole);
+    EXPECT_EQ(tags.title, "Edited");
+    EXPECT_EQ(tags.artist, "Someone Else");
+    EXPECT_EQ(tags.comment, "");
+    EXPECT_EQ(tags.musicBrainzArtistId, "");
+    EXPECT_EQ(tags.album, whole.album);
+    EXPECT_EQ(tags.musicBrainzAlbumArtistId, whole.musicBrainzAlbumArtistId);
+}
+
+// An artist credit of several artists: each id a value of its own, as
+// MusicBrainz-aware taggers write them.
+TEST_F(TagFiles, SeveralArtistIdsAreSeveralValues)
+{
+    TrackTags tags = fullTags();
+    tags.musicBrainzArtistId = "artist-anna/artist-ben";
+    for (const FormatCase &format : kFormats) {
+        const std::string path = dir.file(std::string("ids.") + format.extension);
+        ASSERT_TRUE(encodeFile(format, wav, path)) << format.name;
+        ASSERT_TRUE(writeTags(path, format.format, tags).ok) << format.name;
+        const Fields read = readWithMutagen(format, path).fields;
+        const char *key = format.format == AudioFormat::mp3 ? "TXXX:MusicBrainz Artist Id" : "MUSICBRAINZ_ARTISTID";
+        ASSERT_TRUE(read.count(key)) << format.name;
+        EXPECT_EQ(read.at(key), (std::vector<std::string>{"artist-anna", "artist-ben"})) << format.name;
+    }
+}
+
 } // namespace

@@ -59,6 +59,8 @@ Mp3Page::Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders)
         return;
     }
     connect(bitrateBox_, &QComboBox::editTextChanged, this, &Mp3Page::bitrateEdited);
+    connect(encoderBox_, &QComboBox::currentTextChanged, this, &Mp3Page::encoderEdited);
+    connect(encoderBox_, &QComboBox::editTextChanged, this, &Mp3Page::encoderEdited);
 }
 
 Mp3Page::~Mp3Page() = default;
@@ -87,6 +89,8 @@ void Mp3Page::load()
             id3v2Tag_->setChecked(true);
         loadProfile();
     }
+    toldSizeRatio_ = sizeRatio();
+    emit sizeRatioChanged(toldSizeRatio_);
     emit bitrateChanged(bitrate());
 }
 
@@ -149,6 +153,28 @@ bool Mp3Page::id3v2Tag() const
 bool Mp3Page::showToolWindows() const
 {
     return !encoderBox_ || showToolWindows_->isChecked();
+}
+
+double Mp3Page::sizeRatio() const
+{
+    const std::string id = encoder().toStdString();
+    for (const EncoderEntry &entry : encoders_) {
+        if (entry.encoderid == id)
+            return entry.encodersizeratio > 0 ? entry.encodersizeratio : 0;
+    }
+    return 0;
+}
+
+void Mp3Page::encoderEdited()
+{
+    // Only a change of the rule is news; filling the box at load is told there.
+    if (toldSizeRatio_ < 0 || signalsBlocked())
+        return;
+    const double ratio = sizeRatio();
+    if (ratio == toldSizeRatio_)
+        return;
+    toldSizeRatio_ = ratio;
+    emit sizeRatioChanged(ratio);
 }
 
 void Mp3Page::bitrateEdited(const QString &text)

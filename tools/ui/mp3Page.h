@@ -71,11 +71,20 @@ public:
     // Whether MP3 files of tracks get an ID3v2 tag beside the ID3v1 tag.
     bool id3v2Tag() const;
 
+    // The chosen encoder's encodersizeratio: > 0 for an encoder whose size
+    // follows the audio (a lossless one), 0 when the bitrate rules the size
+    // or the box names no encoder of the list.
+    double sizeRatio() const;
+
 signals:
     void bitrateChanged(std::uint16_t kbps);
+    // The encoder box changed to an encoder with another size rule (and once
+    // at load): the size columns follow.
+    void sizeRatioChanged(double sizeRatio);
 
 private slots:
     void bitrateEdited(const QString &text);
+    void encoderEdited();
 
 private:
     std::vector<EncoderEntry> encoders_;
@@ -95,6 +104,7 @@ private:
     QSpinBox *encodersAtOnce_ = nullptr; // optional: without it one encoder at a time
     QCheckBox *showToolWindows_ = nullptr;
     QCheckBox *id3v2Tag_ = nullptr; // optional: without it the tag is written
+    double toldSizeRatio_ = -1;     // the last sizeRatioChanged; -1 before the first
 };
 
 } // namespace tools

@@ -4,6 +4,7 @@
 #include "core/report.h"
 #include "resources/icons.h"
 #include "resources/menus.h"
+#include "tools/encodedSize.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/controlId.h"
 
@@ -174,6 +175,12 @@ void WavPage::setBitrate(std::uint16_t kbps)
     refreshMp3Sizes();
 }
 
+void WavPage::setSizeRatio(double sizeRatio)
+{
+    sizeRatio_ = sizeRatio > 0 ? sizeRatio : 0;
+    refreshMp3Sizes();
+}
+
 void WavPage::setProgress(const QString &path, const QString &text)
 {
     if (text.isEmpty())
@@ -332,7 +339,7 @@ void WavPage::readInfo(ListRecord &record, std::uint16_t kbps) const
     std::string path = std::move(fields->path);
     *fields = readWavInfo(path);
     fields->path = std::move(path);
-    fields->mp3Size = estimateMp3Size(wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps);
+    fields->mp3Size = estimateEncodedSize(sizeRatio_, wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps);
     record.icon = fields->isWav ? wavIcon_ : otherFileIcon_;
 }
 
@@ -342,7 +349,8 @@ void WavPage::refreshMp3Sizes()
         return;
     for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
         if (WavInfo *fields = r->fields<WavInfo>())
-            fields->mp3Size = estimateMp3Size(wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps_);
+            fields->mp3Size =
+                estimateEncodedSize(sizeRatio_, wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps_);
     }
     list_->invalidateColumns();
 }

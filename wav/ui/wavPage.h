@@ -61,6 +61,9 @@ public:
 public slots:
     // The MP3 page's bitrate changed: the MP3 sizes follow.
     void setBitrate(std::uint16_t kbps);
+    // The chosen encoder's size rule changed (Mp3Page::sizeRatio): the sizes
+    // follow.
+    void setSizeRatio(double sizeRatio);
     // "Add..." and "Delete" of the menus and keys.
     void addFiles();
     void deleteFiles();
@@ -92,6 +95,7 @@ private:
     QIcon wavIcon_;
     bool miniIcons_ = false;
     std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
+    double sizeRatio_ = 0;   // 0: the size follows the bitrate
     PopupState popup_;
     std::map<QString, QString> progress_; // by path
 };

@@ -733,7 +733,7 @@ TEST_F(LookupFunctionTest, HttpLookupsWhereTheConnectionEndsAfterEachResponse)
             settings.proxy = proxy.url();
         errors_.clear();
         const LookupResult result = lookupOnServers(disc_.toc, settings, token_, {});
-        ASSERT_TRUE(result.disc.has_value());
+        ASSERT_TRUE(result.disc.has_value()) << errors_.join('|').toStdString();
         EXPECT_EQ(result.disc->tracks[2].title, "Third Song");
         EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
         // Two requests, no "proto" among them: the level goes with each.

@@ -69,6 +69,7 @@ def medium(position, fmt, titles, disc_ids=(), lengths=None, album_credit=None, 
 
 def release(rid, title, album_credit, date, country, media):
     return {"id": rid, "title": title, "status": "Official", "date": date, "country": country,
+            "release-group": {"id": "group-" + rid, "title": title, "primary-type": "Album"},
             "artist-credit": album_credit, "media": media, "quality": "normal"}
 
 
@@ -81,6 +82,12 @@ def body_of(kind, disc_id, count):
     if kind == "one":
         releases = [release("release-one", "Drei Töne", duo, "2004-03-15", "DE",
                             [medium(1, "CD", ["Früh", "Mittag", "Nacht"][:count] + titles("Extra", count - 3),
+                                    [disc_id], album_credit=duo, own={1: credit("Cleo")})])]
+    elif kind == "long":
+        # A title longer than the list's fields hold, in Japanese.
+        long_title = ("\u5915\u713c\u3051\u306e\u6b4c " * 34)[:200]
+        releases = [release("release-long", "Drei T\u00f6ne", duo, "2004", "DE",
+                            [medium(1, "CD", [long_title, "Mittag", "Nacht"][:count] + titles("Extra", count - 3),
                                     [disc_id], album_credit=duo, own={1: credit("Cleo")})])]
     elif kind == "several":
         releases = [
@@ -110,6 +117,7 @@ def body_of(kind, disc_id, count):
 NOT_FOUND = (404, {}, json.dumps({"error": "Not Found", "help": "For usage, please see the docs."}))
 SCENARIOS = {
     "one": [(200, {}, "one")],
+    "long": [(200, {}, "long")],
     "several": [(200, {}, "several")],
     "multidisc": [(200, {}, "multidisc")],
     "fuzzy": [(200, {}, "fuzzy")],
@@ -145,7 +153,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         disc_id = target.path.rsplit("/", 1)[-1]
         toc = urllib.parse.parse_qs(target.query).get("toc", ["1 1"])[0].split()
         count = int(toc[1]) - int(toc[0]) + 1 if len(toc) > 1 else 1
-        if body in ("one", "several", "multidisc", "fuzzy"):
+        if body in ("one", "long", "several", "multidisc", "fuzzy"):
             body = body_of(body, disc_id, count)
         data = body.encode("utf-8")
         self.send_response(status)
