@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <QCoreApplication>
 
 namespace {
 
@@ -50,8 +51,7 @@ bool reportUnwritableProfile(const QString &profile)
     const QString problem = profileWriteProblem(profile);
     if (problem.isEmpty())
         return false;
-    showError("The settings cannot be saved in %s: %s.", qPrintable(QFileInfo(profile).absoluteFilePath()),
-              qPrintable(problem));
+    showError(QCoreApplication::translate("Application", "The settings cannot be saved in %1: %2.").arg(QFileInfo(profile).absoluteFilePath(), problem));
     return true;
 }
 

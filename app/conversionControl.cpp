@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <QCoreApplication>
 
 namespace {
 
@@ -125,7 +126,7 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
     if (const EncoderEntry *encoder = tools.findEncoder(mp3 ? mp3->encoder().toStdString() : std::string()))
         settings.encoder = *encoder;
     else
-        showError("No valid Encoder chosen.");
+        showError(QCoreApplication::translate("ConversionControl", "No valid Encoder chosen."));
     settings.bitrate = bitrateOf(mp3 ? mp3->bitrateText().toStdString() : std::string());
     settings.removeAfterEncoding = mp3 && mp3->removeAfterEncoding();
     settings.id3v2Tag = !mp3 || mp3->id3v2Tag();
@@ -138,7 +139,7 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
     if (const GrabberEntry *grabber = tools.findGrabber(cd ? cd->grabber().toStdString() : std::string()))
         settings.grabber = *grabber;
     else
-        showError("No valid Grabber chosen.");
+        showError(QCoreApplication::translate("ConversionControl", "No valid Grabber chosen."));
     if (const ListWidget *tracks = trackList(pages)) {
         for (const ListRecord *record = tracks->nextRecordWithEmphasis(nullptr, CRA_SELECTED); record;
              record = tracks->nextRecordWithEmphasis(record, CRA_SELECTED)) {

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <QCoreApplication>
 
 // The cancel signal of a connection: an eventfd that becomes readable, and
 // stays so, once the connection is cancelled. Every blocking step polls it
@@ -279,11 +280,11 @@ int TcpConnection::connect(const char *host, int port)
     unsigned address = 0;
     if (!resolve(host ? host : "", address)) {
         if (resolverError > 0)
-            showError("TCP/IP Error: %s", describe(resolverErrorText(resolverError), resolverError).c_str());
+            showError(QCoreApplication::translate("TcpConnection", "TCP/IP Error: %1").arg(report::text(describe(resolverErrorText(resolverError), resolverError).c_str())));
         else if (socketError > 0 && socketError != kSocketInterrupted && !timedOut)
-            showError("Socket Error: %s", describe(socketErrorText(socketError), socketError).c_str());
+            showError(QCoreApplication::translate("TcpConnection", "Socket Error: %1").arg(report::text(describe(socketErrorText(socketError), socketError).c_str())));
         else if (socketError <= 0)
-            showError("Unknown error");
+            showError(QCoreApplication::translate("TcpConnection", "Unknown error"));
         return connected;
     }
 
@@ -513,5 +514,5 @@ void TcpConnection::reportSocketError() const
 {
     if (socketError == kSocketInterrupted || timedOut)
         return;
-    showError("Socket Error: %s", describe(socketErrorText(socketError), socketError).c_str());
+    showError(QCoreApplication::translate("TcpConnection", "Socket Error: %1").arg(report::text(describe(socketErrorText(socketError), socketError).c_str())));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 namespace {
 
@@ -151,7 +152,7 @@ int writeId3Tag(const std::string &path, const TrackRecord &record)
         error = errno;
     }
     if (error != 0) {
-        showError("Could not write the ID3 tag to %s: %s", path.c_str(), std::strerror(error));
+        showError(QCoreApplication::translate("Id3", "Could not write the ID3 tag to %1: %2").arg(report::text(path.c_str()), report::text(std::strerror(error))));
         return 0;
     }
     return 1;

@@ -21,6 +21,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <vector>
+#include <QCoreApplication>
 
 namespace {
 
@@ -261,13 +262,13 @@ std::vector<std::string> WavPage::acceptedFiles(const std::vector<std::string> &
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
             if (errno == ENOENT)
-                showError("%s was not added: it does not exist.", path.c_str());
+                showError(tr("%1 was not added: it does not exist.").arg(report::text(path.c_str())));
             else
-                showError("%s was not added: %s.", path.c_str(), std::strerror(errno));
+                showError(tr("%1 was not added: %2.").arg(report::text(path.c_str()), report::text(std::strerror(errno))));
             continue;
         }
         if (!S_ISREG(info.st_mode)) {
-            showError("%s was not added: it is not a file.", path.c_str());
+            showError(tr("%1 was not added: it is not a file.").arg(report::text(path.c_str())));
             continue;
         }
         // A file is listed once: a second entry would only overwrite its MP3.
