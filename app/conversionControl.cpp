@@ -179,19 +179,19 @@ QString ConversionControl::stepText(conversion::FileStep step, int value, int ti
     const QString dots = QString(tick % 4, QLatin1Char('.'));
     switch (step) {
     case FileStep::Grabbing:
-        return value >= 0 ? QStringLiteral("Grabbing %1%").arg(value) : QStringLiteral("Grabbing") + dots;
+        return value >= 0 ? QCoreApplication::translate("ConversionControl", "Grabbing %1%").arg(value) : QCoreApplication::translate("ConversionControl", "Grabbing") + dots;
     case FileStep::Waiting:
-        return QStringLiteral("Waiting");
+        return QCoreApplication::translate("ConversionControl", "Waiting");
     case FileStep::Encoding:
-        return value >= 0 ? QStringLiteral("Encoding %1%").arg(value) : QStringLiteral("Encoding") + dots;
+        return value >= 0 ? QCoreApplication::translate("ConversionControl", "Encoding %1%").arg(value) : QCoreApplication::translate("ConversionControl", "Encoding") + dots;
     case FileStep::Done:
-        return QStringLiteral("done");
+        return QCoreApplication::translate("ConversionControl", "done");
     case FileStep::Failed:
-        return value != 0 ? QStringLiteral("errorlevel %1").arg(value) : QStringLiteral("failed");
+        return value != 0 ? QCoreApplication::translate("ConversionControl", "errorlevel %1").arg(value) : QCoreApplication::translate("ConversionControl", "failed");
     case FileStep::Stopped:
-        return QStringLiteral("stopped");
+        return QCoreApplication::translate("ConversionControl", "stopped");
     case FileStep::Skipped:
-        return QStringLiteral("skipped");
+        return QCoreApplication::translate("ConversionControl", "skipped");
     }
     return QString();
 }

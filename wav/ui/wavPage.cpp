@@ -41,24 +41,24 @@ std::vector<ListColumn> wavColumns(std::function<QString(const QString &)> progr
 {
     using Kind = ListColumn::Kind;
     std::vector<ListColumn> columns;
-    columns.push_back(ListColumn::iconColumn(QStringLiteral("Icon")));
-    columns.push_back(ListColumn::textColumn(QStringLiteral("Filename")));
+    columns.push_back(ListColumn::iconColumn(QCoreApplication::translate("wav::WavPage", "Icon")));
+    columns.push_back(ListColumn::textColumn(QCoreApplication::translate("wav::WavPage", "Filename")));
     columns.push_back(ListColumn::field<WavInfo>(
-        QStringLiteral("Type"), Kind::Text, [](const WavInfo &f) { return QString::fromUtf8(f.typeText.c_str()); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("Size"), Kind::Number,
+        QCoreApplication::translate("wav::WavPage", "Type"), Kind::Text, [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.typeText.c_str()); }));
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Size"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.size); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("Bits"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Bits"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.bits); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("Sample rate"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Sample rate"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.sampleRate); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("Channels"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Channels"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.channels); }));
     columns.push_back(ListColumn::field<WavInfo>(
-        QStringLiteral("Time"), Kind::Text, [](const WavInfo &f) { return QString::fromUtf8(f.timeText.c_str()); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("MP3 Size"), Kind::Number,
+        QCoreApplication::translate("wav::WavPage", "Time"), Kind::Text, [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.timeText.c_str()); }));
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "MP3 Size"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.mp3Size); }));
     ListColumn progressColumn;
-    progressColumn.title = QStringLiteral("Progress");
+    progressColumn.title = QCoreApplication::translate("wav::WavPage", "Progress");
     progressColumn.kind = ListColumn::Kind::Text;
     progressColumn.value = [progress = std::move(progress)](const ListRecord &record) -> QVariant {
         return progress(record.text);
