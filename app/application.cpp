@@ -17,12 +17,12 @@
 #include "wav/ui/wavPage.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <QCoreApplication>
 
 namespace {
 
@@ -51,7 +51,8 @@ bool reportUnwritableProfile(const QString &profile)
     const QString problem = profileWriteProblem(profile);
     if (problem.isEmpty())
         return false;
-    showError(QCoreApplication::translate("Application", "The settings cannot be saved in %1: %2.").arg(QFileInfo(profile).absoluteFilePath(), problem));
+    showError(QCoreApplication::translate("Application", "The settings cannot be saved in %1: %2.")
+                  .arg(QFileInfo(profile).absoluteFilePath(), problem));
     return true;
 }
 

@@ -19,12 +19,12 @@
 #include "wav/ui/wavPage.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QToolButton>
-#include <QCoreApplication>
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "ui/lists/listWidget.h"
 #include "wav/ui/wavPage.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
-#include <QCoreApplication>
 
 namespace {
 
@@ -179,15 +179,18 @@ QString ConversionControl::stepText(conversion::FileStep step, int value, int ti
     const QString dots = QString(tick % 4, QLatin1Char('.'));
     switch (step) {
     case FileStep::Grabbing:
-        return value >= 0 ? QCoreApplication::translate("ConversionControl", "Grabbing %1%").arg(value) : QCoreApplication::translate("ConversionControl", "Grabbing") + dots;
+        return value >= 0 ? QCoreApplication::translate("ConversionControl", "Grabbing %1%").arg(value)
+                          : QCoreApplication::translate("ConversionControl", "Grabbing") + dots;
     case FileStep::Waiting:
         return QCoreApplication::translate("ConversionControl", "Waiting");
     case FileStep::Encoding:
-        return value >= 0 ? QCoreApplication::translate("ConversionControl", "Encoding %1%").arg(value) : QCoreApplication::translate("ConversionControl", "Encoding") + dots;
+        return value >= 0 ? QCoreApplication::translate("ConversionControl", "Encoding %1%").arg(value)
+                          : QCoreApplication::translate("ConversionControl", "Encoding") + dots;
     case FileStep::Done:
         return QCoreApplication::translate("ConversionControl", "done");
     case FileStep::Failed:
-        return value != 0 ? QCoreApplication::translate("ConversionControl", "errorlevel %1").arg(value) : QCoreApplication::translate("ConversionControl", "failed");
+        return value != 0 ? QCoreApplication::translate("ConversionControl", "errorlevel %1").arg(value)
+                          : QCoreApplication::translate("ConversionControl", "failed");
     case FileStep::Stopped:
         return QCoreApplication::translate("ConversionControl", "stopped");
     case FileStep::Skipped:

@@ -5,11 +5,11 @@
 
 #include <cdio/cdio.h>
 // After cdio.h, which it needs.
+#include <QCoreApplication>
 #include <cdio/audio.h>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
-#include <QCoreApplication>
 
 // libcdio answers a drive operation with a driver_return_code_t, negative on
 // failure; the error line shows its magnitude (0x2: the drive or image cannot
@@ -24,12 +24,15 @@ constexpr std::uint8_t kFourChannelControl = 0x80;
 // Each code is followed by the system's or libcdio's own words for it.
 void reportOpenFailure(int code)
 {
-    showError(QCoreApplication::translate("CdDrive", "CD-ROM open failed with return code %1 (%2)").arg(QString::number(code), report::text(std::strerror(code))));
+    showError(QCoreApplication::translate("CdDrive", "CD-ROM open failed with return code %1 (%2)")
+                  .arg(QString::number(code), report::text(std::strerror(code))));
 }
 
 void reportControlFailure(driver_return_code_t driverCode)
 {
-    showError(QCoreApplication::translate("CdDrive", "CD-ROM control failed with return code 0x%1 (%2)").arg(QString::number(unsigned(driverCode < 0 ? -driverCode : driverCode), 16), report::text(cdio_driver_errmsg(driverCode))));
+    showError(QCoreApplication::translate("CdDrive", "CD-ROM control failed with return code 0x%1 (%2)")
+                  .arg(QString::number(unsigned(driverCode < 0 ? -driverCode : driverCode), 16),
+                       report::text(cdio_driver_errmsg(driverCode))));
 }
 
 driver_return_code_t stopCode(const DiscToc &toc);
@@ -228,7 +231,8 @@ bool closeDrive(DiscToc &toc)
     const bool wasOpen = toc.openFlag && toc.deviceHandle;
     releaseHandle(toc);
     if (!wasOpen) {
-        showError(QCoreApplication::translate("CdDrive", "CD-ROM close failed with return code %1 (%2)").arg(QString::number(EBADF), report::text(std::strerror(EBADF))));
+        showError(QCoreApplication::translate("CdDrive", "CD-ROM close failed with return code %1 (%2)")
+                      .arg(QString::number(EBADF), report::text(std::strerror(EBADF))));
         return false;
     }
     return true;

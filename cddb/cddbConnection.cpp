@@ -5,10 +5,10 @@
 #include "cddb/discId.h"
 #include "core/report.h"
 
+#include <QCoreApplication>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <QCoreApplication>
 
 namespace {
 
@@ -26,10 +26,12 @@ int reported(const char *line, const cddb::Verdict &verdict, int protocolLevel)
     case cddb::Notice::None:
         break;
     case cddb::Notice::Error:
-        showError(QCoreApplication::translate("CddbConnection", "CDDB Error: %1").arg(report::text(cddb::replyText(line, protocolLevel).c_str())));
+        showError(QCoreApplication::translate("CddbConnection", "CDDB Error: %1")
+                      .arg(report::text(cddb::replyText(line, protocolLevel).c_str())));
         break;
     case cddb::Notice::Warning:
-        showError(QCoreApplication::translate("CddbConnection", "CDDB Warning: %1").arg(report::text(cddb::replyText(line, protocolLevel).c_str())));
+        showError(QCoreApplication::translate("CddbConnection", "CDDB Warning: %1")
+                      .arg(report::text(cddb::replyText(line, protocolLevel).c_str())));
         break;
     case cddb::Notice::UnknownReply:
         showError(QCoreApplication::translate("CddbConnection", "CDDB Error: Unknown reply"));

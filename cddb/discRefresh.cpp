@@ -52,10 +52,12 @@ std::optional<DiscNames> askMusicBrainz(const DiscToc &toc, const CddbSettings &
 {
     const musicbrainz::DiscIdentity disc = musicbrainz::discIdentityOf(toc);
     if (!disc.valid()) {
-        showError(QCoreApplication::translate("DiscRefresh", "MusicBrainz Error: %1").arg(report::text(disc.error.c_str())));
+        showError(
+            QCoreApplication::translate("DiscRefresh", "MusicBrainz Error: %1").arg(report::text(disc.error.c_str())));
         return std::nullopt;
     }
-    showStatus(QCoreApplication::translate("DiscRefresh", "Looking for CD information on %1").arg(report::text(settings.musicBrainzServer.c_str())));
+    showStatus(QCoreApplication::translate("DiscRefresh", "Looking for CD information on %1")
+                   .arg(report::text(settings.musicBrainzServer.c_str())));
     const musicbrainz::LookupResult found =
         client.lookup(lookupSettingsOf(settings), disc, [&token] { return token.cancelled(); });
     showStatus(QString());
@@ -104,7 +106,8 @@ RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, con
         result.match = found.match;
         if (result.disc) {
             result.names = discNamesOf(*result.disc, result.match, found.server);
-            showStatus(QCoreApplication::translate("DiscRefresh", "Names from CDDB server %1").arg(report::text(found.server.c_str())));
+            showStatus(QCoreApplication::translate("DiscRefresh", "Names from CDDB server %1")
+                           .arg(report::text(found.server.c_str())));
             return result;
         }
     }

@@ -5,13 +5,13 @@
 #include "core/strings.h"
 #include "core/version.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <QCoreApplication>
 
 namespace {
 
@@ -152,7 +152,8 @@ int HttpConnection::open(const char *serverUrl, const char *proxyUrl)
 {
     const std::optional<UrlParts> server = parseUrl(serverUrl);
     if (!server) {
-        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Invalid URL: %1").arg(report::text(serverUrl ? serverUrl : "")));
+        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Invalid URL: %1")
+                      .arg(report::text(serverUrl ? serverUrl : "")));
         return 0;
     }
     host = server->host;
@@ -161,7 +162,8 @@ int HttpConnection::open(const char *serverUrl, const char *proxyUrl)
         viaProxy = 1;
         const std::optional<UrlParts> proxy = parseUrl(proxyUrl);
         if (!proxy) {
-            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Invalid Proxy URL: %1").arg(report::text(proxyUrl)));
+            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Invalid Proxy URL: %1")
+                          .arg(report::text(proxyUrl)));
             return 0;
         }
         peerHost_ = proxy->host;
@@ -203,7 +205,8 @@ int HttpConnection::sendRequest(const char *method, const char *target, int mode
     // and start another one of its own.
     if (breaksLine(method) || breaksLine(target) || (hostValue && breaksLine(hostValue)) ||
         (userAgent && breaksLine(userAgent))) {
-        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Invalid URL: %1").arg(report::text(target)));
+        showError(
+            QCoreApplication::translate("HttpConnection", "HTTP Error: Invalid URL: %1").arg(report::text(target)));
         return 0;
     }
 
@@ -305,10 +308,12 @@ void HttpConnection::handleStatus(const char *reason)
     case 4:
         if (detail == 1) {
             if (wwwAuthenticate)
-                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Challenge is %1").arg(report::text(wwwAuthenticate->c_str())));
+                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Challenge is %1")
+                              .arg(report::text(wwwAuthenticate->c_str())));
         } else if (detail == 7) {
             if (proxyAuthenticate)
-                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Proxy challenge is %1").arg(report::text(proxyAuthenticate->c_str())));
+                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Proxy challenge is %1")
+                              .arg(report::text(proxyAuthenticate->c_str())));
         } else {
             showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1").arg(report::text(reason)));
         }

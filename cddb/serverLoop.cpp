@@ -4,9 +4,9 @@
 #include "core/cancelToken.h"
 #include "core/report.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <string>
-#include <QCoreApplication>
 
 namespace cddb {
 
@@ -79,7 +79,8 @@ void openServer(CddbConnection &connection, const ChosenServer &server, std::str
     const std::string host(text.substr(0, slash));
     const std::string scriptPath(text.substr(slash));
     const ServerEntry proxy(proxyText);
-    showStatus(QCoreApplication::translate("ServerLoop", "Contacting: %1").arg(report::text(proxy.empty() ? entry.c_str() : proxy.c_str())));
+    showStatus(QCoreApplication::translate("ServerLoop", "Contacting: %1")
+                   .arg(report::text(proxy.empty() ? entry.c_str() : proxy.c_str())));
     connection.openHttp(host.c_str(), proxy.c_str(), scriptPath.c_str());
 }
 
@@ -89,11 +90,13 @@ bool greetServer(CddbConnection &connection, const ChosenServer &server, const C
     if (!connection.connected)
         return false;
 
-    showStatus(QCoreApplication::translate("ServerLoop", "Looking at CDDB Server Banner at %1").arg(report::text(server.entry.c_str())));
+    showStatus(QCoreApplication::translate("ServerLoop", "Looking at CDDB Server Banner at %1")
+                   .arg(report::text(server.entry.c_str())));
     if (!connection.readBanner())
         return false;
 
-    showStatus(QCoreApplication::translate("ServerLoop", "Handshaking with CDDB Server %1").arg(report::text(server.entry.c_str())));
+    showStatus(QCoreApplication::translate("ServerLoop", "Handshaking with CDDB Server %1")
+                   .arg(report::text(server.entry.c_str())));
     // Servers refuse a hello with empty fields: without an e-mail address
     // the program says who it is in general terms.
     HelloText user(kDefaultHelloUser);
@@ -139,7 +142,9 @@ bool askServers(const CddbSettings &settings, CancelToken &token, AfterDelivery 
             if (afterDelivery == AfterDelivery::Stop)
                 break;
         } else if (connection.timedOut) {
-            showError(QCoreApplication::translate("ServerLoop", "CDDB Error: %1 did not answer within %2.").arg(report::text(server.entry.c_str()), report::text(secondsText(settings.stepTimeout).c_str())));
+            showError(
+                QCoreApplication::translate("ServerLoop", "CDDB Error: %1 did not answer within %2.")
+                    .arg(report::text(server.entry.c_str()), report::text(secondsText(settings.stepTimeout).c_str())));
         }
     }
     const bool wasCancelled = connection.cancelled();

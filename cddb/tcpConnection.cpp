@@ -3,6 +3,7 @@
 #include "cddb/lineReader.h"
 #include "core/report.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -19,7 +20,6 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <QCoreApplication>
 
 // The cancel signal of a connection: an eventfd that becomes readable, and
 // stays so, once the connection is cancelled. Every blocking step polls it
@@ -281,9 +281,11 @@ int TcpConnection::connect(const char *host, int port)
     unsigned address = 0;
     if (!resolve(host ? host : "", address)) {
         if (resolverError > 0)
-            showError(QCoreApplication::translate("TcpConnection", "TCP/IP Error: %1").arg(describe(resolverErrorText(resolverError), resolverError)));
+            showError(QCoreApplication::translate("TcpConnection", "TCP/IP Error: %1")
+                          .arg(describe(resolverErrorText(resolverError), resolverError)));
         else if (socketError > 0 && socketError != kSocketInterrupted && !timedOut)
-            showError(QCoreApplication::translate("TcpConnection", "Socket Error: %1").arg(describe(socketErrorText(socketError), socketError)));
+            showError(QCoreApplication::translate("TcpConnection", "Socket Error: %1")
+                          .arg(describe(socketErrorText(socketError), socketError)));
         else if (socketError <= 0)
             showError(QCoreApplication::translate("TcpConnection", "Unknown error"));
         return connected;
@@ -515,5 +517,6 @@ void TcpConnection::reportSocketError() const
 {
     if (socketError == kSocketInterrupted || timedOut)
         return;
-    showError(QCoreApplication::translate("TcpConnection", "Socket Error: %1").arg(describe(socketErrorText(socketError), socketError)));
+    showError(QCoreApplication::translate("TcpConnection", "Socket Error: %1")
+                  .arg(describe(socketErrorText(socketError), socketError)));
 }

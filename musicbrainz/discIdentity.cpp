@@ -39,7 +39,8 @@ DiscIdentity discIdentityOf(int firstTrack, int lastTrack, const std::vector<int
     identity.offsets = offsets;
     if (firstTrack < 1 || lastTrack > 99 || lastTrack < firstTrack ||
         int(offsets.size()) != lastTrack - firstTrack + 1) {
-        identity.error = QCoreApplication::translate("MusicBrainz", "the table of contents has no valid track range").toStdString();
+        identity.error =
+            QCoreApplication::translate("MusicBrainz", "the table of contents has no valid track range").toStdString();
         return identity;
     }
     // libdiscid's table: the lead-out first, then every track at its number.

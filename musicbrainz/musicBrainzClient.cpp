@@ -28,7 +28,9 @@ LookupResult failure(const std::string &detail)
 {
     LookupResult result;
     result.outcome = LookupResult::Outcome::Failed;
-    result.error = QCoreApplication::translate("MusicBrainz", "MusicBrainz Error: %1").arg(QString::fromStdString(detail)).toStdString();
+    result.error = QCoreApplication::translate("MusicBrainz", "MusicBrainz Error: %1")
+                       .arg(QString::fromStdString(detail))
+                       .toStdString();
     return result;
 }
 
@@ -107,15 +109,20 @@ LookupResult MusicBrainzClient::lookup(const LookupSettings &settings, const Dis
                                        const std::function<bool()> &cancelled)
 {
     if (!disc.valid())
-        return failure(QCoreApplication::translate("MusicBrainz", "No disc id: %1").arg(QString::fromStdString(disc.error)).toStdString());
+        return failure(QCoreApplication::translate("MusicBrainz", "No disc id: %1")
+                           .arg(QString::fromStdString(disc.error))
+                           .toStdString());
     const QUrl url = discIdLookupUrl(settings.server, disc);
     if (!url.isValid())
-        return failure(QCoreApplication::translate("MusicBrainz", "Invalid URL: %1").arg(settings.server).toStdString());
+        return failure(
+            QCoreApplication::translate("MusicBrainz", "Invalid URL: %1").arg(settings.server).toStdString());
     QNetworkProxy proxy(QNetworkProxy::NoProxy);
     if (!settings.proxyUrl.trimmed().isEmpty()) {
         const std::optional<QNetworkProxy> given = httpProxyOf(settings.proxyUrl);
         if (!given)
-            return failure(QCoreApplication::translate("MusicBrainz", "Invalid Proxy URL: %1").arg(settings.proxyUrl).toStdString());
+            return failure(QCoreApplication::translate("MusicBrainz", "Invalid Proxy URL: %1")
+                               .arg(settings.proxyUrl)
+                               .toStdString());
         proxy = *given;
     }
 

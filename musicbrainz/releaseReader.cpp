@@ -139,7 +139,8 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
     const QJsonArray tracks = medium.value(QLatin1String("tracks")).toArray();
     if (int(tracks.size()) != disc.trackCount()) {
         problem = QCoreApplication::translate("MusicBrainz", "Release %1 lists %2 tracks of %3")
-                      .arg(QString::fromStdString(release.id), QString::number(tracks.size()), QString::number(disc.trackCount()))
+                      .arg(QString::fromStdString(release.id), QString::number(tracks.size()),
+                           QString::number(disc.trackCount()))
                       .toStdString();
         return std::nullopt;
     }
@@ -153,7 +154,9 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
         if (name.title.empty())
             name.title = text(recording.value(QLatin1String("title")));
         if (name.title.empty()) {
-            problem = QCoreApplication::translate("MusicBrainz", "Release %1 has a track without a title").arg(QString::fromStdString(release.id)).toStdString();
+            problem = QCoreApplication::translate("MusicBrainz", "Release %1 has a track without a title")
+                          .arg(QString::fromStdString(release.id))
+                          .toStdString();
             return std::nullopt;
         }
         // The credit printed on the release for the track; the recording's
@@ -214,7 +217,8 @@ ReadResult readDiscIdAnswer(const QByteArray &body, const DiscIdentity &disc)
     }
     std::string firstProblem;
     for (const QJsonValue &value : releases.toArray()) {
-        std::string problem = QCoreApplication::translate("MusicBrainz", "A release that is not an object").toStdString();
+        std::string problem =
+            QCoreApplication::translate("MusicBrainz", "A release that is not an object").toStdString();
         std::optional<Release> release = value.isObject() ? releaseOf(value.toObject(), disc, problem) : std::nullopt;
         if (release)
             result.releases.push_back(std::move(*release));

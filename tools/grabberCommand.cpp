@@ -3,10 +3,10 @@
 #include "core/report.h"
 #include "tools/toolCommand.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <QCoreApplication>
 
 namespace {
 
@@ -108,11 +108,13 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     run.target = target;
     run.grabberFile = grabberFile;
     if (directory.size() > kMaxDirectory) {
-        showError(QCoreApplication::translate("GrabberCommand", "The file name %1 is too long.").arg(report::text(directory.c_str())));
+        showError(QCoreApplication::translate("GrabberCommand", "The file name %1 is too long.")
+                      .arg(report::text(directory.c_str())));
         return false;
     }
     if (grabberFile.size() > kMaxName) {
-        showError(QCoreApplication::translate("GrabberCommand", "The file name %1 is too long.").arg(report::text(grabberFile.c_str())));
+        showError(QCoreApplication::translate("GrabberCommand", "The file name %1 is too long.")
+                      .arg(report::text(grabberFile.c_str())));
         return false;
     }
 
@@ -137,7 +139,8 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     parameters += ' ';
     parameters += request.grabberOptions.view();
     if (parameters.size() > toolcommand::kMaxParameters) {
-        showError(QCoreApplication::translate("GrabberCommand", "The command line for %1 is too long.").arg(report::text(grabber.grabberexe.c_str())));
+        showError(QCoreApplication::translate("GrabberCommand", "The command line for %1 is too long.")
+                      .arg(report::text(grabber.grabberexe.c_str())));
         return false;
     }
 

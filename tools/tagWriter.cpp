@@ -275,7 +275,8 @@ TagWriteResult writeTags(const std::string &path, AudioFormat format, const Trac
     case AudioFormat::flac:
         return writeFlac(path, tags);
     case AudioFormat::oggVorbis:
-        return writeOgg<TagLib::Ogg::Vorbis::File>(path, tags, QT_TRANSLATE_NOOP("TagWriter", "not an Ogg Vorbis file"));
+        return writeOgg<TagLib::Ogg::Vorbis::File>(path, tags,
+                                                   QT_TRANSLATE_NOOP("TagWriter", "not an Ogg Vorbis file"));
     case AudioFormat::opus:
         return writeOgg<TagLib::Ogg::Opus::File>(path, tags, QT_TRANSLATE_NOOP("TagWriter", "not an Opus file"));
     }

@@ -91,8 +91,9 @@ ToolLists readToolLists(const QStringList &folders)
     const QByteArray name = QFile::encodeName(lists.file);
     if (!readGrabberDefinitions(name.constData(), lists.grabbers) ||
         !readEncoderDefinitions(name.constData(), lists.encoders)) {
-        lists.problem = QCoreApplication::translate("ToolLists", "The tool definition file %1 cannot be read: %2; looked in %3.")
-                            .arg(lists.file, unreadableReason(lists.file), places);
+        lists.problem =
+            QCoreApplication::translate("ToolLists", "The tool definition file %1 cannot be read: %2; looked in %3.")
+                .arg(lists.file, unreadableReason(lists.file), places);
         return lists;
     }
     const char *missing = lists.grabbers.empty() && lists.encoders.empty()
@@ -101,8 +102,9 @@ ToolLists readToolLists(const QStringList &folders)
                           : lists.encoders.empty() ? QT_TRANSLATE_NOOP("ToolLists", "no encoder")
                                                    : nullptr;
     if (missing)
-        lists.problem = QCoreApplication::translate("ToolLists", "The tool definition file %1 defines %2; looked in %3.")
-                            .arg(lists.file, QCoreApplication::translate("ToolLists", missing), places);
+        lists.problem =
+            QCoreApplication::translate("ToolLists", "The tool definition file %1 defines %2; looked in %3.")
+                .arg(lists.file, QCoreApplication::translate("ToolLists", missing), places);
     return lists;
 }
 

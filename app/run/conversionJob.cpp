@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <QCoreApplication>
 
 namespace conversion {
 
@@ -51,19 +51,23 @@ bool textsFit(const ConversionSettings &settings)
     const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
     const bool grabs = !settings.trackNumbers.empty();
     if (encodes && directoryLength(settings.mp3Directory.view()) > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 is too long.").arg(report::text(settings.mp3Directory.c_str())));
+        showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 is too long.")
+                      .arg(report::text(settings.mp3Directory.c_str())));
         return false;
     }
     if (encodes && settings.encoderOptions.size() > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The encoder options %1 are too long.").arg(report::text(settings.encoderOptions.c_str())));
+        showError(QCoreApplication::translate("ConversionJob", "The encoder options %1 are too long.")
+                      .arg(report::text(settings.encoderOptions.c_str())));
         return false;
     }
     if (grabs && directoryLength(settings.tempDirectory.view()) > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 is too long.").arg(report::text(settings.tempDirectory.c_str())));
+        showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 is too long.")
+                      .arg(report::text(settings.tempDirectory.c_str())));
         return false;
     }
     if (grabs && settings.grabberOptions.size() > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The grabber options %1 are too long.").arg(report::text(settings.grabberOptions.c_str())));
+        showError(QCoreApplication::translate("ConversionJob", "The grabber options %1 are too long.")
+                      .arg(report::text(settings.grabberOptions.c_str())));
         return false;
     }
     return true;
@@ -89,13 +93,15 @@ bool directoriesUsable(const ConversionSettings &settings)
     const bool grabs = !settings.trackNumbers.empty();
     if (encodes && !settings.mp3Directory.empty()) {
         if (const int error = directoryProblem(settings.mp3Directory.str())) {
-            showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 cannot be used: %2.").arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error))));
+            showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 cannot be used: %2.")
+                          .arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error))));
             return false;
         }
     }
     if (grabs && !settings.tempDirectory.empty()) {
         if (const int error = directoryProblem(settings.tempDirectory.str())) {
-            showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.").arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error))));
+            showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.")
+                          .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error))));
             return false;
         }
     }
@@ -134,7 +140,9 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
         const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
         const auto [found, added] = mp3s.emplace(mp3, Source{wav, 0});
         if (!added) {
-            showError(QCoreApplication::translate("ConversionJob", "%1 and %2 would both be written to %3.").arg(report::text(found->second.wavPath.c_str()), report::text(wav.c_str()), report::text(mp3.c_str())));
+            showError(QCoreApplication::translate("ConversionJob", "%1 and %2 would both be written to %3.")
+                          .arg(report::text(found->second.wavPath.c_str()), report::text(wav.c_str()),
+                               report::text(mp3.c_str())));
             return false;
         }
     }
@@ -145,7 +153,10 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
             continue;
         const std::string wav = std::string(settings.tempDirectory.view()) + fileName + ".wav";
         if (const auto listed = listFiles.find(resolvedPath(wav)); listed != listFiles.end()) {
-            showError(QCoreApplication::translate("ConversionJob", "Track %1 would be grabbed into %2, a file of the WAV list; change the file name format.").arg(QString::number(unsigned(trackNumber)), report::text(listed->second.c_str())));
+            showError(QCoreApplication::translate(
+                          "ConversionJob",
+                          "Track %1 would be grabbed into %2, a file of the WAV list; change the file name format.")
+                          .arg(QString::number(unsigned(trackNumber)), report::text(listed->second.c_str())));
             return false;
         }
         const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
@@ -153,9 +164,14 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
         if (added)
             continue;
         if (found->second.track != 0)
-            showError(QCoreApplication::translate("ConversionJob", "Tracks %1 and %2 would both be written to %3; change the file name format.").arg(QString::number(unsigned(found->second.track)), QString::number(unsigned(trackNumber)), report::text(mp3.c_str())));
+            showError(QCoreApplication::translate(
+                          "ConversionJob", "Tracks %1 and %2 would both be written to %3; change the file name format.")
+                          .arg(QString::number(unsigned(found->second.track)), QString::number(unsigned(trackNumber)),
+                               report::text(mp3.c_str())));
         else
-            showError(QCoreApplication::translate("ConversionJob", "%1 and track %2 would both be written to %3.").arg(report::text(found->second.wavPath.c_str()), QString::number(unsigned(trackNumber)), report::text(mp3.c_str())));
+            showError(QCoreApplication::translate("ConversionJob", "%1 and track %2 would both be written to %3.")
+                          .arg(report::text(found->second.wavPath.c_str()), QString::number(unsigned(trackNumber)),
+                               report::text(mp3.c_str())));
         return false;
     }
     return true;
@@ -169,19 +185,23 @@ bool usableWavFile(const std::string &path)
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT)
-            showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it does not exist.").arg(report::text(path.c_str())));
+            showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it does not exist.")
+                          .arg(report::text(path.c_str())));
         else
-            showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: %2.").arg(report::text(path.c_str()), report::text(std::strerror(errno))));
+            showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: %2.")
+                          .arg(report::text(path.c_str()), report::text(std::strerror(errno))));
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it is not a file.").arg(report::text(path.c_str())));
+        showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it is not a file.")
+                      .arg(report::text(path.c_str())));
         return false;
     }
     WavHeader header;
     const int handle = openWavFile(path, header);
     if (handle <= 0) {
-        showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it is not a WAV file.").arg(report::text(path.c_str())));
+        showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it is not a WAV file.")
+                      .arg(report::text(path.c_str())));
         return false;
     }
     closeWavFile(handle);
@@ -274,9 +294,13 @@ void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle fai
         // The tool's own words: its console window has closed with it.
         const QByteArray reason = launcher_.lastOutputLine(failed).toUtf8();
         if (reason.isEmpty())
-            showError(QCoreApplication::translate("ConversionJob", "%1 returned with errorlevel %2, aborting MP3 encoding.").arg(report::text(executable), QString::number(exitCode)));
+            showError(
+                QCoreApplication::translate("ConversionJob", "%1 returned with errorlevel %2, aborting MP3 encoding.")
+                    .arg(report::text(executable), QString::number(exitCode)));
         else
-            showError(QCoreApplication::translate("ConversionJob", "%1 returned with errorlevel %2, aborting MP3 encoding: %3").arg(report::text(executable), QString::number(exitCode), report::text(reason.constData())));
+            showError(QCoreApplication::translate("ConversionJob",
+                                                  "%1 returned with errorlevel %2, aborting MP3 encoding: %3")
+                          .arg(report::text(executable), QString::number(exitCode), report::text(reason.constData())));
     }
     if (grabberApp_ != failed)
         terminateByRun(grabberApp_);
@@ -308,7 +332,9 @@ void ConversionJob::encoderEnded(Encode &encode)
     }
     // Tagged and whole: only now under its own name.
     if (!encode.partial.empty() && std::rename(encode.partial.c_str(), encode.mp3Target.c_str()) != 0) {
-        showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3").arg(report::text(encode.partial.c_str()), report::text(encode.mp3Target.c_str()), QString::number(errno)));
+        showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3")
+                      .arg(report::text(encode.partial.c_str()), report::text(encode.mp3Target.c_str()),
+                           QString::number(errno)));
         std::remove(encode.partial.c_str());
         tell(encode.file, FileStep::Failed, 0);
         ++failures_;
@@ -475,7 +501,8 @@ void ConversionJob::startNextGrab()
             break;
         // A data track holds nothing a grabber could make a WAV file of.
         if (found) {
-            showError(QCoreApplication::translate("ConversionJob", "Track %1 is a data track and is skipped.").arg(QString::number(unsigned(number))));
+            showError(QCoreApplication::translate("ConversionJob", "Track %1 is a data track and is skipped.")
+                          .arg(QString::number(unsigned(number))));
             ++failures_;
         }
         tell(trackFileBase_ + nextTrack_, FileStep::Skipped, 0);
@@ -490,7 +517,8 @@ void ConversionJob::startNextGrab()
     // like a track whose grab could not start.
     const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
     if (!pathFits(target)) {
-        showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.").arg(report::text(target.c_str())));
+        showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")
+                      .arg(report::text(target.c_str())));
         ++failures_;
         ++nextTrack_;
         return;
@@ -508,7 +536,8 @@ void ConversionJob::startNextGrab()
     grabbingFile_ = trackFileBase_ + nextTrack_;
     grabberApp_ = startGrabber(launcher_, request, grabberRun_);
     if (grabberApp_ != 0) {
-        showStatus(QCoreApplication::translate("ConversionJob", "Grabbing track %1").arg(QString::number(unsigned(trackNumber))));
+        showStatus(QCoreApplication::translate("ConversionJob", "Grabbing track %1")
+                       .arg(QString::number(unsigned(trackNumber))));
         tell(grabbingFile_, FileStep::Grabbing, -1);
     } else {
         ++failures_;
@@ -587,7 +616,8 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         if (failures_ == 1)
             showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. 1 file failed."));
         else if (failures_ > 1)
-            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. %1 files failed.").arg(QString::number(failures_)));
+            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. %1 files failed.")
+                           .arg(QString::number(failures_)));
         else
             showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
         emit finished();
@@ -599,13 +629,15 @@ void ConversionJob::stop()
     stopRequested_ = true;
     if (grabberApp_ != 0) {
         if (!launcher_.terminate(grabberApp_))
-            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.").arg(report::text(settings_.grabber.grabberexe.c_str())));
+            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
+                          .arg(report::text(settings_.grabber.grabberexe.c_str())));
         else
             terminated_.insert(grabberApp_);
     }
     for (const Encode &encode : encodes_) {
         if (!launcher_.terminate(encode.app))
-            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.").arg(report::text(settings_.encoder.encoderexe.c_str())));
+            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
+                          .arg(report::text(settings_.encoder.encoderexe.c_str())));
         else
             terminated_.insert(encode.app);
     }

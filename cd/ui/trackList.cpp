@@ -67,7 +67,8 @@ TrackRecord recordOf(const TocEntry &entry, std::uint16_t kbps)
 template <typename Get, typename Store> ListColumn tagColumn(const char *title, Get get, Store store)
 {
     return ListColumn::editableField<TrackRecord>(
-        QCoreApplication::translate("cd::TrackList", title), [get](const TrackRecord &t) { return QString::fromUtf8(get(t).c_str()); },
+        QCoreApplication::translate("cd::TrackList", title),
+        [get](const TrackRecord &t) { return QString::fromUtf8(get(t).c_str()); },
         [store](TrackRecord &t, const QString &text) { store(t) = text.toStdString(); });
 }
 
@@ -81,17 +82,19 @@ std::vector<ListColumn> trackColumns()
     std::vector<ListColumn> columns;
     columns.push_back(ListColumn::iconColumn(QCoreApplication::translate("cd::TrackList", "Icon")));
     columns.push_back(ListColumn::textColumn(QCoreApplication::translate("cd::TrackList", "Filename")));
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Track #"), Kind::Number,
+    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Track #"),
+                                                     Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.trackNumber); }));
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Type"), Kind::Text, [](const TrackRecord &t) {
-        return QCoreApplication::translate("TrackRecord", t.typeText.c_str());
-    }));
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Time"), Kind::Text, [](const TrackRecord &t) {
-        return QCoreApplication::translate("TrackRecord", t.timeText.c_str());
-    }));
+    columns.push_back(ListColumn::field<TrackRecord>(
+        QCoreApplication::translate("cd::TrackList", "Type"), Kind::Text,
+        [](const TrackRecord &t) { return QCoreApplication::translate("TrackRecord", t.typeText.c_str()); }));
+    columns.push_back(ListColumn::field<TrackRecord>(
+        QCoreApplication::translate("cd::TrackList", "Time"), Kind::Text,
+        [](const TrackRecord &t) { return QCoreApplication::translate("TrackRecord", t.timeText.c_str()); }));
     columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Size"), Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.size); }));
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "MP3 Size"), Kind::Number,
+    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "MP3 Size"),
+                                                     Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.mp3Size); }));
     columns.push_back(tagColumn(
         QT_TRANSLATE_NOOP("cd::TrackList", "Title"), [](const TrackRecord &t) -> const auto & { return t.tag.title; },
@@ -109,7 +112,8 @@ std::vector<ListColumn> trackColumns()
         QT_TRANSLATE_NOOP("cd::TrackList", "Genre"), [](const TrackRecord &t) -> const auto & { return t.tag.genre; },
         [](TrackRecord & t) -> auto & { return t.tag.genre; }));
     columns.push_back(tagColumn(
-        QT_TRANSLATE_NOOP("cd::TrackList", "Comment"), [](const TrackRecord &t) -> const auto & { return t.tag.comment; },
+        QT_TRANSLATE_NOOP("cd::TrackList", "Comment"),
+        [](const TrackRecord &t) -> const auto & { return t.tag.comment; },
         [](TrackRecord & t) -> auto & { return t.tag.comment; }));
     return columns;
 }
@@ -144,7 +148,8 @@ void TrackList::setUp()
     if (!list_)
         return;
     std::vector<ListColumn> columns = tracklist::trackColumns();
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Progress"), ListColumn::Kind::Text,
+    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Progress"),
+                                                     ListColumn::Kind::Text,
                                                      [this](const TrackRecord &t) { return progress(t.trackNumber); }));
     list_->setColumns(std::move(columns));
     ContainerInfo info = list_->containerInfo();

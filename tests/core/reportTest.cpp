@@ -38,7 +38,8 @@ TEST(Report, WithoutLinesReportsGoToTheStandardStreams)
 {
     report::detachLines();
     const int first = report::nextErrorNumber();
-    EXPECT_EQ(captured(STDOUT_FILENO, [] { showStatus(QStringLiteral("Reading quendril.cfg")); }), "Reading quendril.cfg\n");
+    EXPECT_EQ(captured(STDOUT_FILENO, [] { showStatus(QStringLiteral("Reading quendril.cfg")); }),
+              "Reading quendril.cfg\n");
     EXPECT_EQ(captured(STDERR_FILENO, [] { showError(QStringLiteral("Could not open quendril.cfg")); }),
               "Could not open quendril.cfg\n");
     EXPECT_EQ(captured(STDOUT_FILENO, [] { showError(QStringLiteral("not here")); }), "");

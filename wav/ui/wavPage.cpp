@@ -8,6 +8,7 @@
 #include "ui/pages/controlId.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -21,7 +22,6 @@
 #include <set>
 #include <sys/stat.h>
 #include <vector>
-#include <QCoreApplication>
 
 namespace {
 
@@ -44,17 +44,20 @@ std::vector<ListColumn> wavColumns(std::function<QString(const QString &)> progr
     columns.push_back(ListColumn::iconColumn(QCoreApplication::translate("wav::WavPage", "Icon")));
     columns.push_back(ListColumn::textColumn(QCoreApplication::translate("wav::WavPage", "Filename")));
     columns.push_back(ListColumn::field<WavInfo>(
-        QCoreApplication::translate("wav::WavPage", "Type"), Kind::Text, [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.typeText.c_str()); }));
+        QCoreApplication::translate("wav::WavPage", "Type"), Kind::Text,
+        [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.typeText.c_str()); }));
     columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Size"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.size); }));
     columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Bits"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.bits); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Sample rate"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Sample rate"),
+                                                 Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.sampleRate); }));
     columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Channels"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.channels); }));
     columns.push_back(ListColumn::field<WavInfo>(
-        QCoreApplication::translate("wav::WavPage", "Time"), Kind::Text, [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.timeText.c_str()); }));
+        QCoreApplication::translate("wav::WavPage", "Time"), Kind::Text,
+        [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.timeText.c_str()); }));
     columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "MP3 Size"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.mp3Size); }));
     ListColumn progressColumn;
@@ -264,7 +267,8 @@ std::vector<std::string> WavPage::acceptedFiles(const std::vector<std::string> &
             if (errno == ENOENT)
                 showError(tr("%1 was not added: it does not exist.").arg(report::text(path.c_str())));
             else
-                showError(tr("%1 was not added: %2.").arg(report::text(path.c_str()), report::text(std::strerror(errno))));
+                showError(
+                    tr("%1 was not added: %2.").arg(report::text(path.c_str()), report::text(std::strerror(errno))));
             continue;
         }
         if (!S_ISREG(info.st_mode)) {
