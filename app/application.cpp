@@ -17,6 +17,7 @@
 #include "wav/ui/wavPage.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -50,8 +51,8 @@ bool reportUnwritableProfile(const QString &profile)
     const QString problem = profileWriteProblem(profile);
     if (problem.isEmpty())
         return false;
-    showError("The settings cannot be saved in %s: %s.", qPrintable(QFileInfo(profile).absoluteFilePath()),
-              qPrintable(problem));
+    showError(QCoreApplication::translate("Application", "The settings cannot be saved in %1: %2.")
+                  .arg(QFileInfo(profile).absoluteFilePath(), problem));
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "wav/ui/wavPage.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProgressBar>
@@ -182,7 +183,7 @@ bool ClientWindow::create(const DialogFactory &factory)
     });
     linesAttached_ = true;
     if (!tools_.problem.isEmpty())
-        showError("%s", qPrintable(tools_.problem));
+        showError(tools_.problem);
     return true;
 }
 
@@ -255,7 +256,7 @@ void ClientWindow::convert()
     const bool tracksChosen =
         cd && cd->trackList().list() && cd->trackList().list()->nextRecordWithEmphasis(nullptr, CRA_SELECTED);
     if (tools_.encoders.empty() || (tools_.grabbers.empty() && tracksChosen)) {
-        showError("Convert cannot start: %s", qPrintable(tools_.problem));
+        showError(tr("Convert cannot start: %1").arg(tools_.problem));
         return;
     }
     convert_->setEnabled(false);

@@ -1,5 +1,6 @@
 #include "app/commandLine.h"
 
+#include "app/translations.h"
 #include "core/version.h"
 
 #include <QCommandLineParser>
@@ -38,6 +39,8 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     const QCoreApplication app(count, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QUENDRIL"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(version::kProgram));
+    // The help in the user's language, as the window will be.
+    installTranslations();
     QCommandLineParser parser;
     describe(parser);
     // Options of Qt's are not known yet; they are checked later.

@@ -8,6 +8,7 @@
 #include "ui/lists/listWidget.h"
 #include "wav/ui/wavPage.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
 
@@ -125,7 +126,7 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
     if (const EncoderEntry *encoder = tools.findEncoder(mp3 ? mp3->encoder().toStdString() : std::string()))
         settings.encoder = *encoder;
     else
-        showError("No valid Encoder chosen.");
+        showError(QCoreApplication::translate("ConversionControl", "No valid Encoder chosen."));
     settings.bitrate = bitrateOf(mp3 ? mp3->bitrateText().toStdString() : std::string());
     settings.removeAfterEncoding = mp3 && mp3->removeAfterEncoding();
     settings.id3v2Tag = !mp3 || mp3->id3v2Tag();
@@ -138,7 +139,7 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
     if (const GrabberEntry *grabber = tools.findGrabber(cd ? cd->grabber().toStdString() : std::string()))
         settings.grabber = *grabber;
     else
-        showError("No valid Grabber chosen.");
+        showError(QCoreApplication::translate("ConversionControl", "No valid Grabber chosen."));
     if (const ListWidget *tracks = trackList(pages)) {
         for (const ListRecord *record = tracks->nextRecordWithEmphasis(nullptr, CRA_SELECTED); record;
              record = tracks->nextRecordWithEmphasis(record, CRA_SELECTED)) {
@@ -182,19 +183,22 @@ QString ConversionControl::stepText(conversion::FileStep step, int value, int ti
     const QString dots = QString(tick % 4, QLatin1Char('.'));
     switch (step) {
     case FileStep::Grabbing:
-        return value >= 0 ? QStringLiteral("Grabbing %1%").arg(value) : QStringLiteral("Grabbing") + dots;
+        return value >= 0 ? QCoreApplication::translate("ConversionControl", "Grabbing %1%").arg(value)
+                          : QCoreApplication::translate("ConversionControl", "Grabbing") + dots;
     case FileStep::Waiting:
-        return QStringLiteral("Waiting");
+        return QCoreApplication::translate("ConversionControl", "Waiting");
     case FileStep::Encoding:
-        return value >= 0 ? QStringLiteral("Encoding %1%").arg(value) : QStringLiteral("Encoding") + dots;
+        return value >= 0 ? QCoreApplication::translate("ConversionControl", "Encoding %1%").arg(value)
+                          : QCoreApplication::translate("ConversionControl", "Encoding") + dots;
     case FileStep::Done:
-        return QStringLiteral("done");
+        return QCoreApplication::translate("ConversionControl", "done");
     case FileStep::Failed:
-        return value != 0 ? QStringLiteral("errorlevel %1").arg(value) : QStringLiteral("failed");
+        return value != 0 ? QCoreApplication::translate("ConversionControl", "errorlevel %1").arg(value)
+                          : QCoreApplication::translate("ConversionControl", "failed");
     case FileStep::Stopped:
-        return QStringLiteral("stopped");
+        return QCoreApplication::translate("ConversionControl", "stopped");
     case FileStep::Skipped:
-        return QStringLiteral("skipped");
+        return QCoreApplication::translate("ConversionControl", "skipped");
     }
     return QString();
 }

@@ -5,6 +5,7 @@
 
 #include <cdio/cdio.h>
 // After cdio.h, which it needs.
+#include <QCoreApplication>
 #include <cdio/audio.h>
 #include <cerrno>
 #include <cstring>
@@ -23,13 +24,15 @@ constexpr std::uint8_t kFourChannelControl = 0x80;
 // Each code is followed by the system's or libcdio's own words for it.
 void reportOpenFailure(int code)
 {
-    showError("CD-ROM open failed with return code %d (%s)", code, std::strerror(code));
+    showError(QCoreApplication::translate("CdDrive", "CD-ROM open failed with return code %1 (%2)")
+                  .arg(QString::number(code), report::text(std::strerror(code))));
 }
 
 void reportControlFailure(driver_return_code_t driverCode)
 {
-    showError("CD-ROM control failed with return code 0x%x (%s)", unsigned(driverCode < 0 ? -driverCode : driverCode),
-              cdio_driver_errmsg(driverCode));
+    showError(QCoreApplication::translate("CdDrive", "CD-ROM control failed with return code 0x%1 (%2)")
+                  .arg(QString::number(unsigned(driverCode < 0 ? -driverCode : driverCode), 16),
+                       report::text(cdio_driver_errmsg(driverCode))));
 }
 
 driver_return_code_t stopCode(const DiscToc &toc);
@@ -228,7 +231,8 @@ bool closeDrive(DiscToc &toc)
     const bool wasOpen = toc.openFlag && toc.deviceHandle;
     releaseHandle(toc);
     if (!wasOpen) {
-        showError("CD-ROM close failed with return code %d (%s)", EBADF, std::strerror(EBADF));
+        showError(QCoreApplication::translate("CdDrive", "CD-ROM close failed with return code %1 (%2)")
+                      .arg(QString::number(EBADF), report::text(std::strerror(EBADF))));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "cd/trackRecord.h"
 
+#include <QtGlobal>
 #include <cstdio>
 
 std::string formatTrackTime(unsigned minutes, unsigned seconds)
@@ -19,7 +20,7 @@ TrackRecord makeAudioTrackRecord(std::uint32_t trackNumber, std::uint16_t minute
 {
     TrackRecord record;
     record.trackNumber = trackNumber;
-    record.typeText = "Audio";
+    record.typeText = QT_TRANSLATE_NOOP("TrackRecord", "Audio");
     record.timeText = formatTrackTime(minutes, seconds);
     record.size = size;
     record.minutes = minutes;
@@ -32,8 +33,8 @@ TrackRecord makeDataTrackRecord(std::uint32_t trackNumber, std::uint32_t size, s
 {
     TrackRecord record;
     record.trackNumber = trackNumber;
-    record.typeText = "Data";
-    record.timeText = "N/A";
+    record.typeText = QT_TRANSLATE_NOOP("TrackRecord", "Data");
+    record.timeText = QT_TRANSLATE_NOOP("TrackRecord", "N/A");
     record.size = size;
     record.dataFlag = 1;
     record.channels = channels;

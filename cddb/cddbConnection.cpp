@@ -5,6 +5,7 @@
 #include "cddb/discId.h"
 #include "core/report.h"
 
+#include <QCoreApplication>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,13 +26,15 @@ int reported(const char *line, const cddb::Verdict &verdict, int protocolLevel)
     case cddb::Notice::None:
         break;
     case cddb::Notice::Error:
-        showError("CDDB Error: %s", cddb::replyText(line, protocolLevel).c_str());
+        showError(QCoreApplication::translate("CddbConnection", "CDDB Error: %1")
+                      .arg(report::text(cddb::replyText(line, protocolLevel).c_str())));
         break;
     case cddb::Notice::Warning:
-        showError("CDDB Warning: %s", cddb::replyText(line, protocolLevel).c_str());
+        showError(QCoreApplication::translate("CddbConnection", "CDDB Warning: %1")
+                      .arg(report::text(cddb::replyText(line, protocolLevel).c_str())));
         break;
     case cddb::Notice::UnknownReply:
-        showError("CDDB Error: Unknown reply");
+        showError(QCoreApplication::translate("CddbConnection", "CDDB Error: Unknown reply"));
         break;
     }
     return verdict.result;
@@ -278,7 +281,7 @@ int CddbConnection::readDisc(const char *category, std::uint32_t discId)
         // The rest is not read: this server is done with.
         inMultiLine = 0;
         closeTransport();
-        showError("CDDB Error: Record larger than 1 MiB");
+        showError(QCoreApplication::translate("CddbConnection", "CDDB Error: Record larger than 1 MiB"));
         return 0;
     }
     if (listEnded_)
@@ -286,7 +289,7 @@ int CddbConnection::readDisc(const char *category, std::uint32_t discId)
     // A failed receive has been reported (or was a cancel or a timeout); a
     // server that hung up half-way has not.
     if (socketError == 0)
-        showError("CDDB Error: Incomplete reply");
+        showError(QCoreApplication::translate("CddbConnection", "CDDB Error: Incomplete reply"));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "cddb/cddbConnection.h"
 #include "cddb/serverLoop.h"
 #include "core/report.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -32,7 +33,8 @@ Outcome askServer(CddbConnection &connection, const ChosenServer &server, const 
     if (!greetServer(connection, server, settings))
         return failed();
 
-    showStatus("Looking for CD information on %s", server.entry.c_str());
+    showStatus(QCoreApplication::translate("CddbLookup", "Looking for CD information on %1")
+                   .arg(report::text(server.entry.c_str())));
     CddbMatch match;
     switch (connection.query(toc, match)) {
     case 1:
@@ -56,7 +58,8 @@ Outcome askServer(CddbConnection &connection, const ChosenServer &server, const 
     if (match.discId == 0)
         return Outcome::NextServer;
 
-    showStatus("Requesting CD information from %s", server.entry.c_str());
+    showStatus(QCoreApplication::translate("CddbLookup", "Requesting CD information from %1")
+                   .arg(report::text(server.entry.c_str())));
     if (!connection.readDisc(match.category.c_str(), match.discId))
         return failed();
     result.disc = connection.disc;

@@ -7,6 +7,7 @@
 #include "core/strings.h"
 #include "musicbrainz/discIdentity.h"
 #include "musicbrainz/musicBrainzClient.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -51,18 +52,20 @@ std::optional<DiscNames> askMusicBrainz(const DiscToc &toc, const CddbSettings &
 {
     const musicbrainz::DiscIdentity disc = musicbrainz::discIdentityOf(toc);
     if (!disc.valid()) {
-        showError("MusicBrainz Error: %s", disc.error.c_str());
+        showError(
+            QCoreApplication::translate("DiscRefresh", "MusicBrainz Error: %1").arg(report::text(disc.error.c_str())));
         return std::nullopt;
     }
-    showStatus("Looking for CD information on %s", settings.musicBrainzServer.c_str());
+    showStatus(QCoreApplication::translate("DiscRefresh", "Looking for CD information on %1")
+                   .arg(report::text(settings.musicBrainzServer.c_str())));
     const musicbrainz::LookupResult found =
         client.lookup(lookupSettingsOf(settings), disc, [&token] { return token.cancelled(); });
-    showStatus("%s", "");
+    showStatus(QString());
     switch (found.outcome) {
     case musicbrainz::LookupResult::Outcome::Found:
         break;
     case musicbrainz::LookupResult::Outcome::Failed:
-        showError("%s", found.error.c_str());
+        showError(report::text(found.error));
         return std::nullopt;
     case musicbrainz::LookupResult::Outcome::Unknown:
     case musicbrainz::LookupResult::Outcome::Cancelled:
@@ -93,7 +96,7 @@ RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, con
             musicBrainz = &own.emplace();
         result.names = askMusicBrainz(*toc, request.cddb, token, chooseMatch, *musicBrainz);
         if (result.names) {
-            showStatus("%s", "Names from MusicBrainz");
+            showStatus(QCoreApplication::translate("DiscRefresh", "Names from MusicBrainz"));
             return result;
         }
     }
@@ -103,7 +106,8 @@ RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, con
         result.match = found.match;
         if (result.disc) {
             result.names = discNamesOf(*result.disc, result.match, found.server);
-            showStatus("Names from CDDB server %s", found.server.c_str());
+            showStatus(QCoreApplication::translate("DiscRefresh", "Names from CDDB server %1")
+                           .arg(report::text(found.server.c_str())));
             return result;
         }
     }
@@ -111,7 +115,7 @@ RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, con
         return result;
     if (const std::optional<CdText> text = readCdTextOfDrive(drive)) {
         result.names = discNamesOf(*text, *toc);
-        showStatus("%s", "Names from CD-Text");
+        showStatus(QCoreApplication::translate("DiscRefresh", "Names from CD-Text"));
     }
     return result;
 }

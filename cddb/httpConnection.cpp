@@ -5,6 +5,7 @@
 #include "core/strings.h"
 #include "core/version.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -151,7 +152,8 @@ int HttpConnection::open(const char *serverUrl, const char *proxyUrl)
 {
     const std::optional<UrlParts> server = parseUrl(serverUrl);
     if (!server) {
-        showError("HTTP Error: Invalid URL: %s", serverUrl ? serverUrl : "");
+        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Invalid URL: %1")
+                      .arg(report::text(serverUrl ? serverUrl : "")));
         return 0;
     }
     host = server->host;
@@ -160,7 +162,8 @@ int HttpConnection::open(const char *serverUrl, const char *proxyUrl)
         viaProxy = 1;
         const std::optional<UrlParts> proxy = parseUrl(proxyUrl);
         if (!proxy) {
-            showError("HTTP Error: Invalid Proxy URL: %s", proxyUrl);
+            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Invalid Proxy URL: %1")
+                          .arg(report::text(proxyUrl)));
             return 0;
         }
         peerHost_ = proxy->host;
@@ -202,7 +205,8 @@ int HttpConnection::sendRequest(const char *method, const char *target, int mode
     // and start another one of its own.
     if (breaksLine(method) || breaksLine(target) || (hostValue && breaksLine(hostValue)) ||
         (userAgent && breaksLine(userAgent))) {
-        showError("HTTP Error: Invalid URL: %s", target);
+        showError(
+            QCoreApplication::translate("HttpConnection", "HTTP Error: Invalid URL: %1").arg(report::text(target)));
         return 0;
     }
 
@@ -244,7 +248,7 @@ int HttpConnection::get(int mode, const char *path)
         } while (isLineEnd(line[0]) && ++blanks <= kMaxBlankLines);
         if (!connected && line[0] == '\0') {
             // The server closed the connection instead of answering.
-            showError("HTTP Error: Unknown error.");
+            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Unknown error."));
             return -1;
         }
 
@@ -273,7 +277,7 @@ int HttpConnection::get(int mode, const char *path)
         handleStatus(reason);
         return statusCode;
     }
-    showError("HTTP Error: Unknown error.");
+    showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Unknown error."));
     return -1;
 }
 
@@ -281,38 +285,41 @@ void HttpConnection::handleStatus(const char *reason)
 {
     const int detail = statusCode % 100;
     if (statusCode < 100 || statusCode > 599) {
-        showError("HTTP Error: Unknown error.");
+        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Unknown error."));
         return;
     }
     switch (statusCode / 100) {
     case 2:
         if (detail == 2 || detail == 4)
-            showError("HTTP Error: %s", reason);
+            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1").arg(report::text(reason)));
         if (detail == 4)
             bodyRemaining = 0;
         break;
     case 3:
         if (detail == 4) {
-            showError("HTTP Error: %s", reason);
+            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1").arg(report::text(reason)));
             bodyRemaining = 0;
         } else if (location) {
-            showError(detail == 5 ? "HTTP Error: Retry with proxy at %s" : "HTTP Error: Retry at %s",
-                      location->c_str());
+            showError((detail == 5 ? QCoreApplication::translate("HttpConnection", "HTTP Error: Retry with proxy at %1")
+                                   : QCoreApplication::translate("HttpConnection", "HTTP Error: Retry at %1"))
+                          .arg(report::text(*location)));
         }
         break;
     case 4:
         if (detail == 1) {
             if (wwwAuthenticate)
-                showError("HTTP Error: Challenge is %s", wwwAuthenticate->c_str());
+                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Challenge is %1")
+                              .arg(report::text(wwwAuthenticate->c_str())));
         } else if (detail == 7) {
             if (proxyAuthenticate)
-                showError("HTTP Error: Proxy challenge is %s", proxyAuthenticate->c_str());
+                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Proxy challenge is %1")
+                              .arg(report::text(proxyAuthenticate->c_str())));
         } else {
-            showError("HTTP Error: %s", reason);
+            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1").arg(report::text(reason)));
         }
         break;
     default: // 5xx
-        showError("HTTP Error: %s", reason);
+        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1").arg(report::text(reason)));
         break;
     }
 }

@@ -3,6 +3,7 @@
 #include "cddb/cddbConnection.h"
 #include "cddb/serverLoop.h"
 #include "core/report.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -19,12 +20,14 @@ Outcome askServer(CddbConnection &connection, const ChosenServer &server, const 
     const auto failed = [&connection] { return cancelled(connection) ? Outcome::Cancelled : Outcome::NextServer; };
     if (!greetServer(connection, server, settings))
         return failed();
-    showStatus("Requesting Sites from CDDB Server %s", server.entry.c_str());
+    showStatus(QCoreApplication::translate("ServerListUpdate", "Requesting Sites from CDDB Server %1")
+                   .arg(report::text(server.entry.c_str())));
     // Only a reply that announces the list delivers one; any other keeps
     // the lists of an earlier server.
     if (connection.requestSites() != 2)
         return failed();
-    showStatus("Reading Sites from CDDB Server %s", server.entry.c_str());
+    showStatus(QCoreApplication::translate("ServerListUpdate", "Reading Sites from CDDB Server %1")
+                   .arg(report::text(server.entry.c_str())));
     lists = SiteLists{};
     FixedText<512> site;
     for (int kind = connection.readSiteLine(site); kind != 0; kind = connection.readSiteLine(site)) {

@@ -4,6 +4,7 @@
 #include "core/cancelToken.h"
 #include "core/report.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <string>
 
@@ -57,7 +58,7 @@ void openServer(CddbConnection &connection, const ChosenServer &server, std::str
 {
     const ServerEntry &entry = server.entry;
     if (server.type == ServerType::Cddbp) {
-        showStatus("Contacting: %s", entry.c_str());
+        showStatus(QCoreApplication::translate("ServerLoop", "Contacting: %1").arg(report::text(entry.c_str())));
         // "host:port"; the port is CDDB's 8880 unless the entry gives one.
         char host[512] = {};
         int port = 8880;
@@ -72,13 +73,14 @@ void openServer(CddbConnection &connection, const ChosenServer &server, std::str
     const std::size_t slash =
         prefix == std::string_view::npos ? std::string_view::npos : text.find('/', prefix + kHttpPrefix.size());
     if (slash == std::string_view::npos) {
-        showError("Invalid URL: %s", entry.c_str());
+        showError(QCoreApplication::translate("ServerLoop", "Invalid URL: %1").arg(report::text(entry.c_str())));
         return;
     }
     const std::string host(text.substr(0, slash));
     const std::string scriptPath(text.substr(slash));
     const ServerEntry proxy(proxyText);
-    showStatus("Contacting: %s", proxy.empty() ? entry.c_str() : proxy.c_str());
+    showStatus(QCoreApplication::translate("ServerLoop", "Contacting: %1")
+                   .arg(report::text(proxy.empty() ? entry.c_str() : proxy.c_str())));
     connection.openHttp(host.c_str(), proxy.c_str(), scriptPath.c_str());
 }
 
@@ -88,11 +90,13 @@ bool greetServer(CddbConnection &connection, const ChosenServer &server, const C
     if (!connection.connected)
         return false;
 
-    showStatus("Looking at CDDB Server Banner at %s", server.entry.c_str());
+    showStatus(QCoreApplication::translate("ServerLoop", "Looking at CDDB Server Banner at %1")
+                   .arg(report::text(server.entry.c_str())));
     if (!connection.readBanner())
         return false;
 
-    showStatus("Handshaking with CDDB Server %s", server.entry.c_str());
+    showStatus(QCoreApplication::translate("ServerLoop", "Handshaking with CDDB Server %1")
+                   .arg(report::text(server.entry.c_str())));
     // Servers refuse a hello with empty fields: without an e-mail address
     // the program says who it is in general terms.
     HelloText user(kDefaultHelloUser);
@@ -138,14 +142,15 @@ bool askServers(const CddbSettings &settings, CancelToken &token, AfterDelivery 
             if (afterDelivery == AfterDelivery::Stop)
                 break;
         } else if (connection.timedOut) {
-            showError("CDDB Error: %s did not answer within %s.", server.entry.c_str(),
-                      secondsText(settings.stepTimeout).c_str());
+            showError(
+                QCoreApplication::translate("ServerLoop", "CDDB Error: %1 did not answer within %2.")
+                    .arg(report::text(server.entry.c_str()), report::text(secondsText(settings.stepTimeout).c_str())));
         }
     }
     const bool wasCancelled = connection.cancelled();
     // Cancel must not reach the conversation once it is gone.
     token.clear();
-    showStatus("%s", wasCancelled ? "CDDB lookup cancelled." : "");
+    showStatus(wasCancelled ? QCoreApplication::translate("ServerLoop", "CDDB lookup cancelled.") : QString());
     return delivered;
 }
 

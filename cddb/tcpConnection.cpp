@@ -3,6 +3,7 @@
 #include "cddb/lineReader.h"
 #include "core/report.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -58,56 +59,56 @@ struct ErrorText {
 };
 
 constexpr ErrorText kResolverTexts[] = {
-    {kResolverHostNotFound, "Host not found"},
-    {kResolverServerFailure, "Server failure"},
-    {kResolverNonRecoverable, "Non-recoverable error"},
-    {kResolverNoData, "Valid name, no data record of requested type"},
+    {kResolverHostNotFound, QT_TRANSLATE_NOOP("TcpConnection", "Host not found")},
+    {kResolverServerFailure, QT_TRANSLATE_NOOP("TcpConnection", "Server failure")},
+    {kResolverNonRecoverable, QT_TRANSLATE_NOOP("TcpConnection", "Non-recoverable error")},
+    {kResolverNoData, QT_TRANSLATE_NOOP("TcpConnection", "Valid name, no data record of requested type")},
 };
 
 constexpr ErrorText kSocketTexts[] = {
-    {10001, "Not owner"},
-    {10003, "No such process"},
-    {10004, "Interrupted system call"},
-    {10006, "No such device or address"},
-    {10009, "Bad file number"},
-    {10013, "Permission denied"},
-    {10014, "Bad address"},
-    {10022, "Invalid argument"},
-    {10024, "Too many open files"},
-    {10032, "Broken pipe"},
-    {10035, "Operation would block"},
-    {10036, "Operation now in progress"},
-    {10037, "Operation already in progress"},
-    {10038, "Socket operation on non-socket"},
-    {10039, "Destination address required"},
-    {10040, "Message too long"},
-    {10041, "Protocol wrong type for socket"},
-    {10042, "Protocol not available"},
-    {10043, "Protocol not supported"},
-    {10044, "Socket type not supported"},
-    {10045, "Operation not supported on socket"},
-    {10046, "Protocol family not supported"},
-    {10047, "Address family not supported by protocol family"},
-    {10048, "Address already in use"},
-    {10049, "Can't assign requested address"},
-    {10050, "Network is down"},
-    {10051, "Network is unreachable"},
-    {10052, "Network dropped connection on reset"},
-    {10053, "Software caused connection abort"},
-    {10054, "Connection reset by peer"},
-    {10055, "No buffer space available"},
-    {10056, "Socket is already connected"},
-    {10057, "Socket is not connected"},
-    {10058, "Can't send after socket shutdown"},
-    {10059, "Too many references: can't splice"},
-    {10060, "Connection timed out"},
-    {10061, "Connection refused"},
-    {10062, "Too many levels of symbolic links"},
-    {10063, "File name too long"},
-    {10064, "Host is down"},
-    {10065, "No route to host"},
-    {10066, "Directory not empty"},
-    {kSocketSystemError, "System error"},
+    {10001, QT_TRANSLATE_NOOP("TcpConnection", "Not owner")},
+    {10003, QT_TRANSLATE_NOOP("TcpConnection", "No such process")},
+    {10004, QT_TRANSLATE_NOOP("TcpConnection", "Interrupted system call")},
+    {10006, QT_TRANSLATE_NOOP("TcpConnection", "No such device or address")},
+    {10009, QT_TRANSLATE_NOOP("TcpConnection", "Bad file number")},
+    {10013, QT_TRANSLATE_NOOP("TcpConnection", "Permission denied")},
+    {10014, QT_TRANSLATE_NOOP("TcpConnection", "Bad address")},
+    {10022, QT_TRANSLATE_NOOP("TcpConnection", "Invalid argument")},
+    {10024, QT_TRANSLATE_NOOP("TcpConnection", "Too many open files")},
+    {10032, QT_TRANSLATE_NOOP("TcpConnection", "Broken pipe")},
+    {10035, QT_TRANSLATE_NOOP("TcpConnection", "Operation would block")},
+    {10036, QT_TRANSLATE_NOOP("TcpConnection", "Operation now in progress")},
+    {10037, QT_TRANSLATE_NOOP("TcpConnection", "Operation already in progress")},
+    {10038, QT_TRANSLATE_NOOP("TcpConnection", "Socket operation on non-socket")},
+    {10039, QT_TRANSLATE_NOOP("TcpConnection", "Destination address required")},
+    {10040, QT_TRANSLATE_NOOP("TcpConnection", "Message too long")},
+    {10041, QT_TRANSLATE_NOOP("TcpConnection", "Protocol wrong type for socket")},
+    {10042, QT_TRANSLATE_NOOP("TcpConnection", "Protocol not available")},
+    {10043, QT_TRANSLATE_NOOP("TcpConnection", "Protocol not supported")},
+    {10044, QT_TRANSLATE_NOOP("TcpConnection", "Socket type not supported")},
+    {10045, QT_TRANSLATE_NOOP("TcpConnection", "Operation not supported on socket")},
+    {10046, QT_TRANSLATE_NOOP("TcpConnection", "Protocol family not supported")},
+    {10047, QT_TRANSLATE_NOOP("TcpConnection", "Address family not supported by protocol family")},
+    {10048, QT_TRANSLATE_NOOP("TcpConnection", "Address already in use")},
+    {10049, QT_TRANSLATE_NOOP("TcpConnection", "Can't assign requested address")},
+    {10050, QT_TRANSLATE_NOOP("TcpConnection", "Network is down")},
+    {10051, QT_TRANSLATE_NOOP("TcpConnection", "Network is unreachable")},
+    {10052, QT_TRANSLATE_NOOP("TcpConnection", "Network dropped connection on reset")},
+    {10053, QT_TRANSLATE_NOOP("TcpConnection", "Software caused connection abort")},
+    {10054, QT_TRANSLATE_NOOP("TcpConnection", "Connection reset by peer")},
+    {10055, QT_TRANSLATE_NOOP("TcpConnection", "No buffer space available")},
+    {10056, QT_TRANSLATE_NOOP("TcpConnection", "Socket is already connected")},
+    {10057, QT_TRANSLATE_NOOP("TcpConnection", "Socket is not connected")},
+    {10058, QT_TRANSLATE_NOOP("TcpConnection", "Can't send after socket shutdown")},
+    {10059, QT_TRANSLATE_NOOP("TcpConnection", "Too many references: can't splice")},
+    {10060, QT_TRANSLATE_NOOP("TcpConnection", "Connection timed out")},
+    {10061, QT_TRANSLATE_NOOP("TcpConnection", "Connection refused")},
+    {10062, QT_TRANSLATE_NOOP("TcpConnection", "Too many levels of symbolic links")},
+    {10063, QT_TRANSLATE_NOOP("TcpConnection", "File name too long")},
+    {10064, QT_TRANSLATE_NOOP("TcpConnection", "Host is down")},
+    {10065, QT_TRANSLATE_NOOP("TcpConnection", "No route to host")},
+    {10066, QT_TRANSLATE_NOOP("TcpConnection", "Directory not empty")},
+    {kSocketSystemError, QT_TRANSLATE_NOOP("TcpConnection", "System error")},
 };
 
 template <std::size_t N> const char *lookUp(const ErrorText (&table)[N], int code)
@@ -120,9 +121,10 @@ template <std::size_t N> const char *lookUp(const ErrorText (&table)[N], int cod
 
 // The text of a code for the error line; a code outside the tables still
 // says which one it was.
-std::string describe(const char *text, int code)
+QString describe(const char *text, int code)
 {
-    return text ? std::string(text) : "Unknown error " + std::to_string(code);
+    return text ? QCoreApplication::translate("TcpConnection", text)
+                : QCoreApplication::translate("TcpConnection", "Unknown error %1").arg(code);
 }
 
 int pollTimeout(std::chrono::milliseconds timeout)
@@ -279,11 +281,13 @@ int TcpConnection::connect(const char *host, int port)
     unsigned address = 0;
     if (!resolve(host ? host : "", address)) {
         if (resolverError > 0)
-            showError("TCP/IP Error: %s", describe(resolverErrorText(resolverError), resolverError).c_str());
+            showError(QCoreApplication::translate("TcpConnection", "TCP/IP Error: %1")
+                          .arg(describe(resolverErrorText(resolverError), resolverError)));
         else if (socketError > 0 && socketError != kSocketInterrupted && !timedOut)
-            showError("Socket Error: %s", describe(socketErrorText(socketError), socketError).c_str());
+            showError(QCoreApplication::translate("TcpConnection", "Socket Error: %1")
+                          .arg(describe(socketErrorText(socketError), socketError)));
         else if (socketError <= 0)
-            showError("Unknown error");
+            showError(QCoreApplication::translate("TcpConnection", "Unknown error"));
         return connected;
     }
 
@@ -513,5 +517,6 @@ void TcpConnection::reportSocketError() const
 {
     if (socketError == kSocketInterrupted || timedOut)
         return;
-    showError("Socket Error: %s", describe(socketErrorText(socketError), socketError).c_str());
+    showError(QCoreApplication::translate("TcpConnection", "Socket Error: %1")
+                  .arg(describe(socketErrorText(socketError), socketError)));
 }

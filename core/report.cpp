@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -16,13 +15,11 @@ std::mutex linesMutex;
 report::LineSetter statusLine;
 report::LineSetter errorLine;
 
-// Formats into the report buffer; a text too long for it is cut at a whole
-// UTF-8 character.
-std::string format(const char *fmt, va_list args, int reserved)
+// The text as the report buffer holds it; a text too long for it is cut at
+// a whole UTF-8 character.
+std::string fitted(const QString &text, std::size_t reserved)
 {
-    char buffer[report::kBufferSize];
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    return cutUtf8(buffer, std::size_t(report::kBufferSize - 1 - reserved));
+    return cutUtf8(text.toStdString(), std::size_t(report::kBufferSize - 1) - reserved);
 }
 
 void setLine(const report::LineSetter &setter, const QString &text)
@@ -40,12 +37,9 @@ void setLine(const report::LineSetter &setter, const QString &text)
 
 } // namespace
 
-void showStatus(const char *fmt, ...)
+void showStatus(const QString &message)
 {
-    va_list args;
-    va_start(args, fmt);
-    const std::string text = format(fmt, args, 0);
-    va_end(args);
+    const std::string text = fitted(message, 0);
 
     report::LineSetter setter;
     {
@@ -60,15 +54,11 @@ void showStatus(const char *fmt, ...)
     setLine(setter, QString::fromUtf8(text));
 }
 
-void showError(const char *fmt, ...)
+void showError(const QString &message)
 {
     const int number = errorCounter.fetch_add(1);
     const std::string prefix = std::to_string(number) + ". ";
-
-    va_list args;
-    va_start(args, fmt);
-    const std::string text = format(fmt, args, int(prefix.size()));
-    va_end(args);
+    const std::string text = fitted(message, prefix.size());
 
     report::LineSetter setter;
     {

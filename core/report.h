@@ -3,16 +3,33 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <string_view>
 
-// Progress and error reporting for the whole program. Messages are formatted
-// printf-style into a 512-byte buffer. Until the main window has attached its
-// status and error lines, status text goes to standard output and errors to
-// standard error, one line each. Both may be called from any thread: the
-// lines are always set on the main thread.
-void showStatus(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void showError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Progress and error reporting for the whole program. A message is a text of
+// the program in the user's language with its arguments already in place,
+// e.g. QCoreApplication::translate("Context", "Could not open %1").arg(...),
+// so no translated text is ever a format; it is cut to 511 bytes of UTF-8
+// with its number. Until the main window has attached its status and error
+// lines, status text goes to standard output and errors to standard error,
+// one line each. Both may be called from any thread: the lines are always set
+// on the main thread.
+void showStatus(const QString &text);
+void showError(const QString &text);
+// A bare C string would show untranslated: pass tr(...) or translate(...).
+void showStatus(const char *) = delete;
+void showError(const char *) = delete;
 
 namespace report {
+
+// A message's arguments: UTF-8 texts (paths, names, the system's reasons).
+inline QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+inline QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8 ? utf8 : "");
+}
 
 inline constexpr int kBufferSize = 512;
 

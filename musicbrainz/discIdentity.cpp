@@ -4,6 +4,7 @@
 
 #include <discid/discid.h>
 
+#include <QCoreApplication>
 #include <memory>
 
 namespace musicbrainz {
@@ -38,7 +39,8 @@ DiscIdentity discIdentityOf(int firstTrack, int lastTrack, const std::vector<int
     identity.offsets = offsets;
     if (firstTrack < 1 || lastTrack > 99 || lastTrack < firstTrack ||
         int(offsets.size()) != lastTrack - firstTrack + 1) {
-        identity.error = "the table of contents has no valid track range";
+        identity.error =
+            QCoreApplication::translate("MusicBrainz", "the table of contents has no valid track range").toStdString();
         return identity;
     }
     // libdiscid's table: the lead-out first, then every track at its number.
@@ -48,7 +50,7 @@ DiscIdentity discIdentityOf(int firstTrack, int lastTrack, const std::vector<int
         table[track] = offsets[std::size_t(track - firstTrack)];
     const std::unique_ptr<DiscId, DiscIdFree> disc(discid_new());
     if (!disc) {
-        identity.error = "out of memory";
+        identity.error = QCoreApplication::translate("MusicBrainz", "out of memory").toStdString();
         return identity;
     }
     if (!discid_put(disc.get(), firstTrack, lastTrack, table)) {
@@ -73,7 +75,7 @@ DiscIdentity discIdentityOf(const DiscToc &toc)
     }
     if (lastAudio == 0 || int(toc.trackTable.size()) != toc.trackCount()) {
         DiscIdentity none;
-        none.error = "the disc has no audio tracks";
+        none.error = QCoreApplication::translate("MusicBrainz", "the disc has no audio tracks").toStdString();
         return none;
     }
     std::vector<int> offsets;

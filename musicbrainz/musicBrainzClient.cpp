@@ -23,13 +23,14 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kCancelPoll(20);
-constexpr char kErrorPrefix[] = "MusicBrainz Error: ";
 
 LookupResult failure(const std::string &detail)
 {
     LookupResult result;
     result.outcome = LookupResult::Outcome::Failed;
-    result.error = kErrorPrefix + detail;
+    result.error = QCoreApplication::translate("MusicBrainz", "MusicBrainz Error: %1")
+                       .arg(QString::fromStdString(detail))
+                       .toStdString();
     return result;
 }
 
@@ -91,6 +92,7 @@ std::string serverReason(const QByteArray &body)
 
 std::string httpFailure(int status, const QNetworkReply &reply, const QByteArray &body)
 {
+    // "HTTP 500 Internal Server Error": the status line as the server sent it.
     std::string detail = "HTTP " + std::to_string(status);
     const QByteArray phrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     if (!phrase.isEmpty())
@@ -107,15 +109,20 @@ LookupResult MusicBrainzClient::lookup(const LookupSettings &settings, const Dis
                                        const std::function<bool()> &cancelled)
 {
     if (!disc.valid())
-        return failure("No disc id: " + disc.error);
+        return failure(QCoreApplication::translate("MusicBrainz", "No disc id: %1")
+                           .arg(QString::fromStdString(disc.error))
+                           .toStdString());
     const QUrl url = discIdLookupUrl(settings.server, disc);
     if (!url.isValid())
-        return failure("Invalid URL: " + settings.server.toStdString());
+        return failure(
+            QCoreApplication::translate("MusicBrainz", "Invalid URL: %1").arg(settings.server).toStdString());
     QNetworkProxy proxy(QNetworkProxy::NoProxy);
     if (!settings.proxyUrl.trimmed().isEmpty()) {
         const std::optional<QNetworkProxy> given = httpProxyOf(settings.proxyUrl);
         if (!given)
-            return failure("Invalid Proxy URL: " + settings.proxyUrl.toStdString());
+            return failure(QCoreApplication::translate("MusicBrainz", "Invalid Proxy URL: %1")
+                               .arg(settings.proxyUrl)
+                               .toStdString());
         proxy = *given;
     }
 
@@ -139,8 +146,9 @@ LookupResult MusicBrainzClient::lookup(const LookupSettings &settings, const Dis
             reply->abort();
             if (end == WaitEnd::Cancelled)
                 return cancelledResult();
-            return failure("No answer from " + url.host().toStdString() + " within " +
-                           std::to_string((settings.timeout.count() + 999) / 1000) + " s");
+            return failure(QCoreApplication::translate("MusicBrainz", "No answer from %1 within %2 s")
+                               .arg(url.host(), QString::number((settings.timeout.count() + 999) / 1000))
+                               .toStdString());
         }
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -1,5 +1,6 @@
 #include "musicbrainz/releaseReader.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,7 +108,7 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
     release.id = text(object.value(QLatin1String("id")));
     release.title = text(object.value(QLatin1String("title")));
     if (release.id.empty() || release.title.empty()) {
-        problem = "A release without an id or a title";
+        problem = QCoreApplication::translate("MusicBrainz", "A release without an id or a title").toStdString();
         return std::nullopt;
     }
     release.releaseGroupId = text(object.value(QLatin1String("release-group")).toObject().value(QLatin1String("id")));
@@ -125,7 +126,9 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
     bool byDiscId = false;
     const std::optional<int> index = discMedium(media, disc, byDiscId);
     if (!index) {
-        problem = "Release " + release.id + " has no medium of " + std::to_string(disc.trackCount()) + " tracks";
+        problem = QCoreApplication::translate("MusicBrainz", "Release %1 has no medium of %2 tracks")
+                      .arg(QString::fromStdString(release.id), QString::number(disc.trackCount()))
+                      .toStdString();
         return std::nullopt;
     }
     const QJsonObject medium = media[*index].toObject();
@@ -136,8 +139,10 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
 
     const QJsonArray tracks = medium.value(QLatin1String("tracks")).toArray();
     if (int(tracks.size()) != disc.trackCount()) {
-        problem = "Release " + release.id + " lists " + std::to_string(tracks.size()) + " tracks of " +
-                  std::to_string(disc.trackCount());
+        problem = QCoreApplication::translate("MusicBrainz", "Release %1 lists %2 tracks of %3")
+                      .arg(QString::fromStdString(release.id), QString::number(tracks.size()),
+                           QString::number(disc.trackCount()))
+                      .toStdString();
         return std::nullopt;
     }
     for (int i = 0; i < int(tracks.size()); ++i) {
@@ -150,7 +155,9 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
         if (name.title.empty())
             name.title = text(recording.value(QLatin1String("title")));
         if (name.title.empty()) {
-            problem = "Release " + release.id + " has a track without a title";
+            problem = QCoreApplication::translate("MusicBrainz", "Release %1 has a track without a title")
+                          .arg(QString::fromStdString(release.id))
+                          .toStdString();
             return std::nullopt;
         }
         // The credit printed on the release for the track; the recording's
@@ -200,18 +207,20 @@ ReadResult readDiscIdAnswer(const QByteArray &body, const DiscIdentity &disc)
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        result.error = "The answer is not JSON (" + parseError.errorString().toStdString() + " at byte " +
-                       std::to_string(parseError.offset) + ")";
+        result.error = QCoreApplication::translate("MusicBrainz", "The answer is not JSON (%1 at byte %2)")
+                           .arg(parseError.errorString(), QString::number(parseError.offset))
+                           .toStdString();
         return result;
     }
     const QJsonValue releases = document.object().value(QLatin1String("releases"));
     if (!document.isObject() || !releases.isArray()) {
-        result.error = "The answer lists no releases";
+        result.error = QCoreApplication::translate("MusicBrainz", "The answer lists no releases").toStdString();
         return result;
     }
     std::string firstProblem;
     for (const QJsonValue &value : releases.toArray()) {
-        std::string problem = "A release that is not an object";
+        std::string problem =
+            QCoreApplication::translate("MusicBrainz", "A release that is not an object").toStdString();
         std::optional<Release> release = value.isObject() ? releaseOf(value.toObject(), disc, problem) : std::nullopt;
         if (release)
             result.releases.push_back(std::move(*release));

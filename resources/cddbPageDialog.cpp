@@ -69,7 +69,7 @@ PageDialog *createCddbPage(QWidget *parent)
     QLabel *musicBrainzLabel =
         label(page, 423, QT_TRANSLATE_NOOP("QUENDRIL", "MusicBrain~z server"), musicBrainzServer);
 
-    newServer->setPlaceholderText(QStringLiteral("host:port or http://host:port/path"));
+    newServer->setPlaceholderText(QCoreApplication::translate("QUENDRIL", "host:port or http://host:port/path"));
     proxy->setPlaceholderText(QStringLiteral("http://host:port"));
     musicBrainzServer->setPlaceholderText(QStringLiteral("https://musicbrainz.org"));
     for (QListWidget *list : {servers, httpServers})

@@ -5,6 +5,7 @@
 #include "tools/toolCommand.h"
 #include "wav/wavHeader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -68,13 +69,15 @@ bool chooseShortNames(const std::string &wavPath, const std::string &mp3Path, Sh
 
     names.wav = wavShort == wavLong ? wavLong : shortnames::freeShortPath(wavShort, {mp3Long});
     if (names.wav.empty()) {
-        showError("No free short name for %s.", wavPath.c_str());
+        showError(QCoreApplication::translate("EncoderCommand", "No free short name for %1.")
+                      .arg(report::text(wavPath.c_str())));
         return false;
     }
     names.mp3 = mp3Short == mp3Long && mp3Long != names.wav ? mp3Long
                                                             : shortnames::freeShortPath(mp3Short, {names.wav, wavLong});
     if (names.mp3.empty()) {
-        showError("No free short name for %s.", mp3Path.c_str());
+        showError(QCoreApplication::translate("EncoderCommand", "No free short name for %1.")
+                      .arg(report::text(mp3Path.c_str())));
         return false;
     }
     return true;
@@ -110,19 +113,22 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     const std::string wavPath = request.inputWavPath.str();
     const std::string mp3Directory = toolcommand::withSlash(request.mp3Directory.view());
     if (mp3Directory.size() > kMaxDirectory + 1) {
-        showError("The MP3 directory %s is too long.", request.mp3Directory.c_str());
+        showError(QCoreApplication::translate("EncoderCommand", "The MP3 directory %1 is too long.")
+                      .arg(report::text(request.mp3Directory.c_str())));
         return false;
     }
     const std::string mp3Path = mp3FileNameFor(wavPath, mp3Directory, encoderOutputExtension(encoder));
     if (mp3Path.size() > kMaxName) {
-        showError("The file name %s is too long.", mp3Path.c_str());
+        showError(QCoreApplication::translate("EncoderCommand", "The file name %1 is too long.")
+                      .arg(report::text(mp3Path.c_str())));
         return false;
     }
     run.mp3FileName = mp3Path;
 
     // A WAV file whose name ends in .mp3, encoded into its own directory.
     if (sameFile(wavPath, mp3Path)) {
-        showError("The MP3 file %s would overwrite its WAV file.", mp3Path.c_str());
+        showError(QCoreApplication::translate("EncoderCommand", "The MP3 file %1 would overwrite its WAV file.")
+                      .arg(report::text(mp3Path.c_str())));
         return false;
     }
 
@@ -168,14 +174,16 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     const std::size_t names =
         nameArgument(inputName).size() + (encoder.encoderacceptsoutput == 1 ? nameArgument(outputName).size() : 0);
     if (parameters.size() - names > toolcommand::kMaxParameters) {
-        showError("The command line for %s is too long.", encoder.encoderexe.c_str());
+        showError(QCoreApplication::translate("EncoderCommand", "The command line for %1 is too long.")
+                      .arg(report::text(encoder.encoderexe.c_str())));
         run.renamePairs.clear();
         return false;
     }
 
     if (renameWav && !shortnames::renameNoReplace(wavPath, inputName)) {
-        showError("Could not rename %s to %s. errno = %d (%s)", wavPath.c_str(), inputName.c_str(), errno,
-                  std::strerror(errno));
+        showError(QCoreApplication::translate("EncoderCommand", "Could not rename %1 to %2. errno = %3 (%4)")
+                      .arg(report::text(wavPath.c_str()), report::text(inputName.c_str()), QString::number(errno),
+                           report::text(std::strerror(errno))));
         run.renamePairs.clear();
         return false;
     }
@@ -196,8 +204,9 @@ AppHandle startEncoder(Launcher &launcher, const EncoderRequest &request, Encode
         const RenamePair &wav = run.renamePairs[1];
         if (std::rename(wav.shortName.c_str(), wav.longName.c_str()) != 0) {
             const int error = errno;
-            showError("Could not rename %s to %s. errno = %d (%s)", wav.shortName.c_str(), wav.longName.c_str(), error,
-                      std::strerror(error));
+            showError(QCoreApplication::translate("EncoderCommand", "Could not rename %1 to %2. errno = %3 (%4)")
+                          .arg(report::text(wav.shortName.c_str()), report::text(wav.longName.c_str()),
+                               QString::number(error), report::text(std::strerror(error))));
         }
         run.renamePairs.clear();
     }
@@ -217,8 +226,9 @@ int finishEncode(EncoderRun &run)
         const bool wavPair = i == 1;
         const int error = errno;
         if (wavPair || error != ENOENT)
-            showError("Could not rename %s to %s. errno = %d (%s)", pair.shortName.c_str(), pair.longName.c_str(),
-                      error, std::strerror(error));
+            showError(QCoreApplication::translate("EncoderCommand", "Could not rename %1 to %2. errno = %3 (%4)")
+                          .arg(report::text(pair.shortName.c_str()), report::text(pair.longName.c_str()),
+                               QString::number(error), report::text(std::strerror(error))));
     }
     run = EncoderRun();
     return result;

@@ -3,6 +3,7 @@
 #include "core/report.h"
 #include "tools/toolCommand.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -107,11 +108,13 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     run.target = target;
     run.grabberFile = grabberFile;
     if (directory.size() > kMaxDirectory) {
-        showError("The file name %s is too long.", directory.c_str());
+        showError(QCoreApplication::translate("GrabberCommand", "The file name %1 is too long.")
+                      .arg(report::text(directory.c_str())));
         return false;
     }
     if (grabberFile.size() > kMaxName) {
-        showError("The file name %s is too long.", grabberFile.c_str());
+        showError(QCoreApplication::translate("GrabberCommand", "The file name %1 is too long.")
+                      .arg(report::text(grabberFile.c_str())));
         return false;
     }
 
@@ -136,7 +139,8 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     parameters += ' ';
     parameters += request.grabberOptions.view();
     if (parameters.size() > toolcommand::kMaxParameters) {
-        showError("The command line for %s is too long.", grabber.grabberexe.c_str());
+        showError(QCoreApplication::translate("GrabberCommand", "The command line for %1 is too long.")
+                      .arg(report::text(grabber.grabberexe.c_str())));
         return false;
     }
 

@@ -4,6 +4,7 @@
 #include "core/report.h"
 #include "core/strings.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -151,7 +152,8 @@ int writeId3Tag(const std::string &path, const TrackRecord &record)
         error = errno;
     }
     if (error != 0) {
-        showError("Could not write the ID3 tag to %s: %s", path.c_str(), std::strerror(error));
+        showError(QCoreApplication::translate("Id3", "Could not write the ID3 tag to %1: %2")
+                      .arg(report::text(path.c_str()), report::text(std::strerror(error))));
         return 0;
     }
     return 1;

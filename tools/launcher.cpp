@@ -4,6 +4,7 @@
 #include "tools/progress.h"
 #include "tools/toolOutput.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -375,7 +376,9 @@ AppHandle Launcher::start(const LaunchRequest &request)
     auto program = std::make_unique<LaunchedProgram>(*this, handle, request);
     int error = 0;
     if (!program->start(request, error)) {
-        showError("Could not start %s. errno = %d (%s)", request.executable.c_str(), error, std::strerror(error));
+        showError(QCoreApplication::translate("Launcher", "Could not start %1. errno = %2 (%3)")
+                      .arg(report::text(request.executable.c_str()), QString::number(error),
+                           report::text(std::strerror(error))));
         return 0;
     }
     programs_.emplace(handle, program.get());

@@ -13,6 +13,7 @@
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <QCoreApplication>
 #include <QLatin1StringView>
 #include <algorithm>
 #include <memory>
@@ -78,7 +79,9 @@ std::string plainNumber(std::uint32_t number)
 
 TagWriteResult failure(const std::string &path, const char *why)
 {
-    return {false, "Could not write the tags to " + path + ": " + why};
+    return {false, QCoreApplication::translate("TagWriter", "Could not write the tags to %1: %2")
+                       .arg(QString::fromStdString(path), QCoreApplication::translate("TagWriter", why))
+                       .toStdString()};
 }
 
 // --- ID3v2 --------------------------------------------------------------
@@ -157,9 +160,9 @@ TagWriteResult writeMp3(const std::string &path, const TrackTags &tags)
     // TagLib would put a tag before anything; a file without one audio frame
     // is no MP3 file.
     if (!file.isOpen() || !file.isValid() || file.firstFrameOffset() < 0)
-        return failure(path, "not an MP3 file");
+        return failure(path, QT_TRANSLATE_NOOP("TagWriter", "not an MP3 file"));
     if (file.readOnly())
-        return failure(path, "the file cannot be written");
+        return failure(path, QT_TRANSLATE_NOOP("TagWriter", "the file cannot be written"));
     TagLib::ID3v2::Tag &tag = *file.ID3v2Tag(true);
     setTextFrame(tag, "TIT2", tags.title);
     setTextFrame(tag, "TPE1", tags.artist);
@@ -179,7 +182,7 @@ TagWriteResult writeMp3(const std::string &path, const TrackTags &tags)
     // Only the ID3v2 tag is written: an ID3v1 or APE tag in the file stays
     // as it is, and nothing of it is copied into the new tag.
     if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate))
-        return failure(path, "saving failed");
+        return failure(path, QT_TRANSLATE_NOOP("TagWriter", "saving failed"));
     return {true, {}};
 }
 
@@ -221,10 +224,10 @@ template <class File> TagWriteResult writeOgg(const std::string &path, const Tra
     if (!file.isOpen() || !file.isValid() || !file.tag())
         return failure(path, kind);
     if (file.readOnly())
-        return failure(path, "the file cannot be written");
+        return failure(path, QT_TRANSLATE_NOOP("TagWriter", "the file cannot be written"));
     fillVorbisComment(*file.tag(), tags);
     if (!file.save())
-        return failure(path, "saving failed");
+        return failure(path, QT_TRANSLATE_NOOP("TagWriter", "saving failed"));
     return {true, {}};
 }
 
@@ -232,15 +235,15 @@ TagWriteResult writeFlac(const std::string &path, const TrackTags &tags)
 {
     TagLib::FLAC::File file(path.c_str(), false);
     if (!file.isOpen() || !file.isValid())
-        return failure(path, "not a FLAC file");
+        return failure(path, QT_TRANSLATE_NOOP("TagWriter", "not a FLAC file"));
     if (file.readOnly())
-        return failure(path, "the file cannot be written");
+        return failure(path, QT_TRANSLATE_NOOP("TagWriter", "the file cannot be written"));
     // A FLAC file carries Vorbis comments only; ID3 tags in one are a
     // tagger's mistake that some players trip over.
     file.strip(TagLib::FLAC::File::ID3v1 | TagLib::FLAC::File::ID3v2);
     fillVorbisComment(*file.xiphComment(true), tags);
     if (!file.save())
-        return failure(path, "saving failed");
+        return failure(path, QT_TRANSLATE_NOOP("TagWriter", "saving failed"));
     return {true, {}};
 }
 
@@ -325,9 +328,10 @@ TagWriteResult writeTags(const std::string &path, AudioFormat format, const Trac
     case AudioFormat::flac:
         return writeFlac(path, tags);
     case AudioFormat::oggVorbis:
-        return writeOgg<TagLib::Ogg::Vorbis::File>(path, tags, "not an Ogg Vorbis file");
+        return writeOgg<TagLib::Ogg::Vorbis::File>(path, tags,
+                                                   QT_TRANSLATE_NOOP("TagWriter", "not an Ogg Vorbis file"));
     case AudioFormat::opus:
-        return writeOgg<TagLib::Ogg::Opus::File>(path, tags, "not an Opus file");
+        return writeOgg<TagLib::Ogg::Opus::File>(path, tags, QT_TRANSLATE_NOOP("TagWriter", "not an Opus file"));
     }
-    return failure(path, "unknown format");
+    return failure(path, QT_TRANSLATE_NOOP("TagWriter", "unknown format"));
 }

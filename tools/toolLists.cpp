@@ -31,7 +31,7 @@ QString unreadableReason(const QString &path)
     if (::access(name.constData(), R_OK) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     if (!QFileInfo(path).isFile())
-        return QStringLiteral("not a regular file");
+        return QCoreApplication::translate("ToolLists", "not a regular file");
     return QString::fromLocal8Bit(std::strerror(EIO));
 }
 
@@ -84,24 +84,27 @@ ToolLists readToolLists(const QStringList &folders)
     }
     const QString places = searched.join(QStringLiteral(", "));
     if (lists.file.isEmpty()) {
-        lists.problem = QStringLiteral("No tool definition file %1 found; looked in %2.")
+        lists.problem = QCoreApplication::translate("ToolLists", "No tool definition file %1 found; looked in %2.")
                             .arg(QString::fromLatin1(kToolDefinitionFile), places);
         return lists;
     }
     const QByteArray name = QFile::encodeName(lists.file);
     if (!readGrabberDefinitions(name.constData(), lists.grabbers) ||
         !readEncoderDefinitions(name.constData(), lists.encoders)) {
-        lists.problem = QStringLiteral("The tool definition file %1 cannot be read: %2; looked in %3.")
-                            .arg(lists.file, unreadableReason(lists.file), places);
+        lists.problem =
+            QCoreApplication::translate("ToolLists", "The tool definition file %1 cannot be read: %2; looked in %3.")
+                .arg(lists.file, unreadableReason(lists.file), places);
         return lists;
     }
-    const char *missing = lists.grabbers.empty() && lists.encoders.empty() ? "no grabber and no encoder"
-                          : lists.grabbers.empty()                         ? "no grabber"
-                          : lists.encoders.empty()                         ? "no encoder"
-                                                                           : nullptr;
+    const char *missing = lists.grabbers.empty() && lists.encoders.empty()
+                              ? QT_TRANSLATE_NOOP("ToolLists", "no grabber and no encoder")
+                          : lists.grabbers.empty() ? QT_TRANSLATE_NOOP("ToolLists", "no grabber")
+                          : lists.encoders.empty() ? QT_TRANSLATE_NOOP("ToolLists", "no encoder")
+                                                   : nullptr;
     if (missing)
-        lists.problem = QStringLiteral("The tool definition file %1 defines %2; looked in %3.")
-                            .arg(lists.file, QString::fromLatin1(missing), places);
+        lists.problem =
+            QCoreApplication::translate("ToolLists", "The tool definition file %1 defines %2; looked in %3.")
+                .arg(lists.file, QCoreApplication::translate("ToolLists", missing), places);
     return lists;
 }
 

@@ -3,6 +3,7 @@
 #include "core/regularFile.h"
 #include "wav/wavHeader.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -49,19 +50,19 @@ const char *wavTypeText(std::uint32_t formatTag)
 {
     switch (kindOf(formatTag)) {
     case WavKind::Pcm:
-        return "PCM";
+        return QT_TRANSLATE_NOOP("WavInfo", "PCM");
     case WavKind::Adpcm:
-        return "ADPCM";
+        return QT_TRANSLATE_NOOP("WavInfo", "ADPCM");
     case WavKind::Alaw:
-        return "ALAW";
+        return QT_TRANSLATE_NOOP("WavInfo", "ALAW");
     case WavKind::Mulaw:
-        return "MULAW";
+        return QT_TRANSLATE_NOOP("WavInfo", "MULAW");
     case WavKind::Digi:
-        return "DIGI?!";
+        return QT_TRANSLATE_NOOP("WavInfo", "DIGI?!");
     case WavKind::Unknown:
         break;
     }
-    return "Unknown";
+    return QT_TRANSLATE_NOOP("WavInfo", "Unknown");
 }
 
 std::uint32_t wavBytesPerSecond(const WavInfo &info)
@@ -93,7 +94,7 @@ WavInfo describeWav(std::uint32_t formatTag, std::uint32_t channels, std::uint32
     // or not, so one division gives the playing time of every format.
     const bool timed = hasPlayingTime(kindOf(formatTag));
     if (timed && byteRate == 0) {
-        info.timeText = "N/A";
+        info.timeText = QT_TRANSLATE_NOOP("WavInfo", "N/A");
         return info;
     }
     const std::uint32_t seconds = timed ? dataLength / byteRate : 0;
@@ -106,8 +107,8 @@ WavInfo describeWav(std::uint32_t formatTag, std::uint32_t channels, std::uint32
 WavInfo describeOtherFile(const std::string &path)
 {
     WavInfo info;
-    info.typeText = "Unknown";
-    info.timeText = "N/A";
+    info.typeText = QT_TRANSLATE_NOOP("WavInfo", "Unknown");
+    info.timeText = QT_TRANSLATE_NOOP("WavInfo", "N/A");
     // A pipe or device shows as a file that cannot be opened.
     const int fd = openRegularFile(path);
     if (fd >= 0) {

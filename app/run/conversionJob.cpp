@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -50,19 +51,23 @@ bool textsFit(const ConversionSettings &settings)
     const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
     const bool grabs = !settings.trackNumbers.empty();
     if (encodes && directoryLength(settings.mp3Directory.view()) > kFieldMax) {
-        showError("The MP3 directory %s is too long.", settings.mp3Directory.c_str());
+        showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 is too long.")
+                      .arg(report::text(settings.mp3Directory.c_str())));
         return false;
     }
     if (encodes && settings.encoderOptions.size() > kFieldMax) {
-        showError("The encoder options %s are too long.", settings.encoderOptions.c_str());
+        showError(QCoreApplication::translate("ConversionJob", "The encoder options %1 are too long.")
+                      .arg(report::text(settings.encoderOptions.c_str())));
         return false;
     }
     if (grabs && directoryLength(settings.tempDirectory.view()) > kFieldMax) {
-        showError("The temporary directory %s is too long.", settings.tempDirectory.c_str());
+        showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 is too long.")
+                      .arg(report::text(settings.tempDirectory.c_str())));
         return false;
     }
     if (grabs && settings.grabberOptions.size() > kFieldMax) {
-        showError("The grabber options %s are too long.", settings.grabberOptions.c_str());
+        showError(QCoreApplication::translate("ConversionJob", "The grabber options %1 are too long.")
+                      .arg(report::text(settings.grabberOptions.c_str())));
         return false;
     }
     return true;
@@ -88,14 +93,15 @@ bool directoriesUsable(const ConversionSettings &settings)
     const bool grabs = !settings.trackNumbers.empty();
     if (encodes && !settings.mp3Directory.empty()) {
         if (const int error = directoryProblem(settings.mp3Directory.str())) {
-            showError("The MP3 directory %s cannot be used: %s.", settings.mp3Directory.c_str(), std::strerror(error));
+            showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 cannot be used: %2.")
+                          .arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error))));
             return false;
         }
     }
     if (grabs && !settings.tempDirectory.empty()) {
         if (const int error = directoryProblem(settings.tempDirectory.str())) {
-            showError("The temporary directory %s cannot be used: %s.", settings.tempDirectory.c_str(),
-                      std::strerror(error));
+            showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.")
+                          .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error))));
             return false;
         }
     }
@@ -134,8 +140,9 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
         const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
         const auto [found, added] = mp3s.emplace(mp3, Source{wav, 0});
         if (!added) {
-            showError("%s and %s would both be written to %s.", found->second.wavPath.c_str(), wav.c_str(),
-                      mp3.c_str());
+            showError(QCoreApplication::translate("ConversionJob", "%1 and %2 would both be written to %3.")
+                          .arg(report::text(found->second.wavPath.c_str()), report::text(wav.c_str()),
+                               report::text(mp3.c_str())));
             return false;
         }
     }
@@ -146,8 +153,10 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
             continue;
         const std::string wav = std::string(settings.tempDirectory.view()) + fileName + ".wav";
         if (const auto listed = listFiles.find(resolvedPath(wav)); listed != listFiles.end()) {
-            showError("Track %u would be grabbed into %s, a file of the WAV list; change the file name format.",
-                      unsigned(trackNumber), listed->second.c_str());
+            showError(QCoreApplication::translate(
+                          "ConversionJob",
+                          "Track %1 would be grabbed into %2, a file of the WAV list; change the file name format.")
+                          .arg(QString::number(unsigned(trackNumber)), report::text(listed->second.c_str())));
             return false;
         }
         const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
@@ -155,11 +164,14 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
         if (added)
             continue;
         if (found->second.track != 0)
-            showError("Tracks %u and %u would both be written to %s; change the file name format.",
-                      unsigned(found->second.track), unsigned(trackNumber), mp3.c_str());
+            showError(QCoreApplication::translate(
+                          "ConversionJob", "Tracks %1 and %2 would both be written to %3; change the file name format.")
+                          .arg(QString::number(unsigned(found->second.track)), QString::number(unsigned(trackNumber)),
+                               report::text(mp3.c_str())));
         else
-            showError("%s and track %u would both be written to %s.", found->second.wavPath.c_str(),
-                      unsigned(trackNumber), mp3.c_str());
+            showError(QCoreApplication::translate("ConversionJob", "%1 and track %2 would both be written to %3.")
+                          .arg(report::text(found->second.wavPath.c_str()), QString::number(unsigned(trackNumber)),
+                               report::text(mp3.c_str())));
         return false;
     }
     return true;
@@ -173,19 +185,23 @@ bool usableWavFile(const std::string &path)
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT)
-            showError("%s is skipped: it does not exist.", path.c_str());
+            showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it does not exist.")
+                          .arg(report::text(path.c_str())));
         else
-            showError("%s is skipped: %s.", path.c_str(), std::strerror(errno));
+            showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: %2.")
+                          .arg(report::text(path.c_str()), report::text(std::strerror(errno))));
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        showError("%s is skipped: it is not a file.", path.c_str());
+        showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it is not a file.")
+                      .arg(report::text(path.c_str())));
         return false;
     }
     WavHeader header;
     const int handle = openWavFile(path, header);
     if (handle <= 0) {
-        showError("%s is skipped: it is not a WAV file.", path.c_str());
+        showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it is not a WAV file.")
+                      .arg(report::text(path.c_str())));
         return false;
     }
     closeWavFile(handle);
@@ -278,10 +294,13 @@ void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle fai
         // The tool's own words: its console window has closed with it.
         const QByteArray reason = launcher_.lastOutputLine(failed).toUtf8();
         if (reason.isEmpty())
-            showError("%s returned with errorlevel %d, aborting MP3 encoding.", executable, exitCode);
+            showError(
+                QCoreApplication::translate("ConversionJob", "%1 returned with errorlevel %2, aborting MP3 encoding.")
+                    .arg(report::text(executable), QString::number(exitCode)));
         else
-            showError("%s returned with errorlevel %d, aborting MP3 encoding: %s", executable, exitCode,
-                      reason.constData());
+            showError(QCoreApplication::translate("ConversionJob",
+                                                  "%1 returned with errorlevel %2, aborting MP3 encoding: %3")
+                          .arg(report::text(executable), QString::number(exitCode), report::text(reason.constData())));
     }
     if (grabberApp_ != failed)
         terminateByRun(grabberApp_);
@@ -313,7 +332,9 @@ void ConversionJob::encoderEnded(Encode &encode)
     }
     // Tagged and whole: only now under its own name.
     if (!encode.partial.empty() && std::rename(encode.partial.c_str(), encode.mp3Target.c_str()) != 0) {
-        showError("Could not rename %s to %s. errno = %d", encode.partial.c_str(), encode.mp3Target.c_str(), errno);
+        showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3")
+                      .arg(report::text(encode.partial.c_str()), report::text(encode.mp3Target.c_str()),
+                           QString::number(errno)));
         std::remove(encode.partial.c_str());
         tell(encode.file, FileStep::Failed, 0);
         ++failures_;
@@ -340,7 +361,7 @@ bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) 
         if (format && settings_.id3v2Tag && isMpegAudioFile(path)) {
             const TagWriteResult result = writeTags(path, AudioFormat::mp3, tagsOf(record));
             if (!result.ok) {
-                showError("%s", result.error.c_str());
+                showError(report::text(result.error));
                 return false;
             }
         }
@@ -348,7 +369,7 @@ bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) 
     }
     const TagWriteResult result = writeTags(path, *format, tagsOf(record));
     if (!result.ok)
-        showError("%s", result.error.c_str());
+        showError(report::text(result.error));
     return result.ok;
 }
 
@@ -466,7 +487,7 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
         return false;
     encode.mp3Target = std::string(encode.run.mp3FileName.view());
     encode.partial = request.partialName.str();
-    showStatus("Encoding %s", input.c_str());
+    showStatus(QCoreApplication::translate("ConversionJob", "Encoding %1").arg(report::text(input.c_str())));
     tell(file, FileStep::Encoding, -1);
     encodes_.push_back(std::move(encode));
     return true;
@@ -485,7 +506,8 @@ void ConversionJob::startNextGrab()
             break;
         // A data track holds nothing a grabber could make a WAV file of.
         if (found) {
-            showError("Track %u is a data track and is skipped.", unsigned(number));
+            showError(QCoreApplication::translate("ConversionJob", "Track %1 is a data track and is skipped.")
+                          .arg(QString::number(unsigned(number))));
             ++failures_;
         }
         tell(trackFileBase_ + nextTrack_, FileStep::Skipped, 0);
@@ -500,7 +522,8 @@ void ConversionJob::startNextGrab()
     // like a track whose grab could not start.
     const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
     if (!pathFits(target)) {
-        showError("The file name %s is too long.", target.c_str());
+        showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")
+                      .arg(report::text(target.c_str())));
         ++failures_;
         ++nextTrack_;
         return;
@@ -518,7 +541,8 @@ void ConversionJob::startNextGrab()
     grabbingFile_ = trackFileBase_ + nextTrack_;
     grabberApp_ = startGrabber(launcher_, request, grabberRun_);
     if (grabberApp_ != 0) {
-        showStatus("Grabbing track %u", unsigned(trackNumber));
+        showStatus(QCoreApplication::translate("ConversionJob", "Grabbing track %1")
+                       .arg(QString::number(unsigned(trackNumber))));
         tell(grabbingFile_, FileStep::Grabbing, -1);
     } else {
         ++failures_;
@@ -536,7 +560,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
     // The session windows close with their programs: the status line tells
     // how the run went on and how it ended.
     if (stopRequested_) {
-        showStatus("Conversion stopped.");
+        showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
         emit finished();
         return;
     }
@@ -564,7 +588,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
             // An encoder that cannot be started ends the run; what else
             // runs is terminated and the run ends with it.
             if (encodes_.empty()) {
-                showStatus("Conversion stopped.");
+                showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
                 emit finished();
             } else {
                 for (const Encode &encode : encodes_)
@@ -595,11 +619,12 @@ void ConversionJob::advance(AppHandle app, int exitCode)
 
     if (grabberApp_ == 0 && encodes_.empty()) {
         if (failures_ == 1)
-            showStatus("Conversion finished with errors. 1 file failed.");
+            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. 1 file failed."));
         else if (failures_ > 1)
-            showStatus("Conversion finished with errors. %d files failed.", failures_);
+            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. %1 files failed.")
+                           .arg(QString::number(failures_)));
         else
-            showStatus("Conversion finished.");
+            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
         emit finished();
     }
 }
@@ -609,13 +634,15 @@ void ConversionJob::stop()
     stopRequested_ = true;
     if (grabberApp_ != 0) {
         if (!launcher_.terminate(grabberApp_))
-            showError("Could not kill %s, sorry.", settings_.grabber.grabberexe.c_str());
+            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
+                          .arg(report::text(settings_.grabber.grabberexe.c_str())));
         else
             terminated_.insert(grabberApp_);
     }
     for (const Encode &encode : encodes_) {
         if (!launcher_.terminate(encode.app))
-            showError("Could not kill %s, sorry.", settings_.encoder.encoderexe.c_str());
+            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
+                          .arg(report::text(settings_.encoder.encoderexe.c_str())));
         else
             terminated_.insert(encode.app);
     }

@@ -90,7 +90,7 @@ void CdPage::load()
         grabberBox_->setCurrentIndex(grabberBox_->count() > 0 ? 0 : -1);
     }
     if (title_)
-        title_->setText(QStringLiteral("Title"));
+        title_->setText(tr("Title"));
     if (driveBox_) {
         for (const std::string &drive : listCdDrives())
             driveBox_->addItem(QString::fromStdString(drive));

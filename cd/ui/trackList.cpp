@@ -15,6 +15,7 @@
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -123,7 +124,8 @@ TrackRecord recordOf(const TocEntry &entry, std::uint16_t kbps, double sizeRatio
 template <typename Get, typename Store> ListColumn tagColumn(const char *title, Get get, Store store)
 {
     return ListColumn::editableField<TrackRecord>(
-        QString::fromLatin1(title), [get](const TrackRecord &t) { return QString::fromUtf8(get(t).c_str()); },
+        QCoreApplication::translate("cd::TrackList", title),
+        [get](const TrackRecord &t) { return QString::fromUtf8(get(t).c_str()); },
         [store](TrackRecord &t, const QString &text) { store(t) = text.toStdString(); });
 }
 
@@ -135,37 +137,40 @@ std::vector<ListColumn> trackColumns()
 {
     using Kind = ListColumn::Kind;
     std::vector<ListColumn> columns;
-    columns.push_back(ListColumn::iconColumn(QStringLiteral("Icon")));
-    columns.push_back(ListColumn::textColumn(QStringLiteral("Filename")));
-    columns.push_back(ListColumn::field<TrackRecord>(QStringLiteral("Track #"), Kind::Number,
+    columns.push_back(ListColumn::iconColumn(QCoreApplication::translate("cd::TrackList", "Icon")));
+    columns.push_back(ListColumn::textColumn(QCoreApplication::translate("cd::TrackList", "Filename")));
+    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Track #"),
+                                                     Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.trackNumber); }));
-    columns.push_back(ListColumn::field<TrackRecord>(QStringLiteral("Type"), Kind::Text, [](const TrackRecord &t) {
-        return QString::fromUtf8(t.typeText.c_str());
-    }));
-    columns.push_back(ListColumn::field<TrackRecord>(QStringLiteral("Time"), Kind::Text, [](const TrackRecord &t) {
-        return QString::fromUtf8(t.timeText.c_str());
-    }));
-    columns.push_back(ListColumn::field<TrackRecord>(QStringLiteral("Size"), Kind::Number,
+    columns.push_back(ListColumn::field<TrackRecord>(
+        QCoreApplication::translate("cd::TrackList", "Type"), Kind::Text,
+        [](const TrackRecord &t) { return QCoreApplication::translate("TrackRecord", t.typeText.c_str()); }));
+    columns.push_back(ListColumn::field<TrackRecord>(
+        QCoreApplication::translate("cd::TrackList", "Time"), Kind::Text,
+        [](const TrackRecord &t) { return QCoreApplication::translate("TrackRecord", t.timeText.c_str()); }));
+    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Size"), Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.size); }));
-    columns.push_back(ListColumn::field<TrackRecord>(QStringLiteral("MP3 Size"), Kind::Number,
+    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "MP3 Size"),
+                                                     Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.mp3Size); }));
     columns.push_back(tagColumn(
-        "Title", [](const TrackRecord &t) -> const auto & { return t.tag.title; },
+        QT_TRANSLATE_NOOP("cd::TrackList", "Title"), [](const TrackRecord &t) -> const auto & { return t.tag.title; },
         [](TrackRecord & t) -> auto & { return t.tag.title; }));
     columns.push_back(tagColumn(
-        "Artist", [](const TrackRecord &t) -> const auto & { return t.tag.artist; },
+        QT_TRANSLATE_NOOP("cd::TrackList", "Artist"), [](const TrackRecord &t) -> const auto & { return t.tag.artist; },
         [](TrackRecord & t) -> auto & { return t.tag.artist; }));
     columns.push_back(tagColumn(
-        "Album", [](const TrackRecord &t) -> const auto & { return t.tag.album; },
+        QT_TRANSLATE_NOOP("cd::TrackList", "Album"), [](const TrackRecord &t) -> const auto & { return t.tag.album; },
         [](TrackRecord & t) -> auto & { return t.tag.album; }));
     columns.push_back(tagColumn(
-        "Year", [](const TrackRecord &t) -> const auto & { return t.tag.year; },
+        QT_TRANSLATE_NOOP("cd::TrackList", "Year"), [](const TrackRecord &t) -> const auto & { return t.tag.year; },
         [](TrackRecord & t) -> auto & { return t.tag.year; }));
     columns.push_back(tagColumn(
-        "Genre", [](const TrackRecord &t) -> const auto & { return t.tag.genre; },
+        QT_TRANSLATE_NOOP("cd::TrackList", "Genre"), [](const TrackRecord &t) -> const auto & { return t.tag.genre; },
         [](TrackRecord & t) -> auto & { return t.tag.genre; }));
     columns.push_back(tagColumn(
-        "Comment", [](const TrackRecord &t) -> const auto & { return t.tag.comment; },
+        QT_TRANSLATE_NOOP("cd::TrackList", "Comment"),
+        [](const TrackRecord &t) -> const auto & { return t.tag.comment; },
         [](TrackRecord & t) -> auto & { return t.tag.comment; }));
     return columns;
 }
@@ -200,7 +205,8 @@ void TrackList::setUp()
     if (!list_)
         return;
     std::vector<ListColumn> columns = tracklist::trackColumns();
-    columns.push_back(ListColumn::field<TrackRecord>(QStringLiteral("Progress"), ListColumn::Kind::Text,
+    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Progress"),
+                                                     ListColumn::Kind::Text,
                                                      [this](const TrackRecord &t) { return progress(t.trackNumber); }));
     list_->setColumns(std::move(columns));
     ContainerInfo info = list_->containerInfo();

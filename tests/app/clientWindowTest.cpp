@@ -273,18 +273,18 @@ TEST_F(MainWindowTest, ErrorsAreNumberedAndAClickClearsTheLine)
     frame->show();
     auto *error = findControl<QLabel>(client(), 42);
     auto *status = findControl<QLabel>(client(), 43);
-    showError("first %d", 1);
+    showError(QStringLiteral("first 1"));
     EXPECT_EQ(error->text(), QStringLiteral("1. first 1"));
-    showError("second");
-    showError("%s", "third");
+    showError(QStringLiteral("second"));
+    showError(QStringLiteral("third"));
     EXPECT_EQ(error->text(), QStringLiteral("3. third"));
 
     QTest::mouseClick(error, Qt::LeftButton);
     EXPECT_EQ(error->text(), QString());
-    showError("fourth");
+    showError(QStringLiteral("fourth"));
     EXPECT_EQ(error->text(), QStringLiteral("4. fourth"));
 
-    showStatus("Track %02d of %d", 3, 12);
+    showStatus(QStringLiteral("Track 03 of 12"));
     EXPECT_EQ(status->text(), QStringLiteral("Track 03 of 12"));
     QTest::mouseClick(status, Qt::LeftButton);
     EXPECT_EQ(status->text(), QStringLiteral("Track 03 of 12")) << "only the error line clears on a click";
@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, ErrorsAreNumberedAndAClickClearsTheLine)
 TEST_F(MainWindowTest, LongReportsAreCutToTheBuffer)
 {
     const std::string longText(2000, 'x');
-    showError("%s", longText.c_str());
+    showError(QString::fromStdString(longText));
     const QString shown = findControl<QLabel>(client(), 42)->text();
     EXPECT_EQ(shown.size(), report::kBufferSize - 1);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("1. xxx")));

@@ -18,7 +18,7 @@ TEST_F(MainWindowTest, ALongErrorIsElidedInTheMiddleAndWholeInTheTooltipAndDescr
     frame->show();
     auto *line = findControl<MessageLine>(client(), client::kErrorLine);
     const QString path = QStringLiteral("/home/someone/") + QString(200, QLatin1Char('d')) + QStringLiteral("/x.mp3");
-    showError("Could not write the ID3 tag to %s: No space left on device", qPrintable(path));
+    showError(QStringLiteral("Could not write the ID3 tag to ") + path + QStringLiteral(": No space left on device"));
     const QString whole =
         QStringLiteral("1. Could not write the ID3 tag to ") + path + QStringLiteral(": No space left on device");
     EXPECT_EQ(line->text(), whole);
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, ASuccessfulRefreshClearsTheErrorsOfRefreshOnly)
     const auto refresh = [&](const RefreshResult &result, const char *error) {
         emit jobs.busyChanged(true);
         if (error)
-            showError("%s", error);
+            showError(QString::fromUtf8(error));
         emit jobs.refreshFinished(result);
         emit jobs.busyChanged(false);
     };
@@ -68,11 +68,11 @@ TEST_F(MainWindowTest, ASuccessfulRefreshClearsTheErrorsOfRefreshOnly)
 
     // A site-list job's error, or one of Convert, is not Refresh's to clear.
     emit jobs.busyChanged(true);
-    showError("Could not connect");
+    showError(QStringLiteral("Could not connect"));
     emit jobs.busyChanged(false);
     refresh(read, nullptr);
     EXPECT_EQ(line->text(), QStringLiteral("2. Could not connect"));
-    showError("No valid Encoder chosen.");
+    showError(QStringLiteral("No valid Encoder chosen."));
     refresh(read, nullptr);
     EXPECT_EQ(line->text(), QStringLiteral("3. No valid Encoder chosen."));
 

@@ -38,10 +38,11 @@ TEST(Report, WithoutLinesReportsGoToTheStandardStreams)
 {
     report::detachLines();
     const int first = report::nextErrorNumber();
-    EXPECT_EQ(captured(STDOUT_FILENO, [] { showStatus("Reading %s", "quendril.cfg"); }), "Reading quendril.cfg\n");
-    EXPECT_EQ(captured(STDERR_FILENO, [] { showError("Could not open %s", "quendril.cfg"); }),
+    EXPECT_EQ(captured(STDOUT_FILENO, [] { showStatus(QStringLiteral("Reading quendril.cfg")); }),
+              "Reading quendril.cfg\n");
+    EXPECT_EQ(captured(STDERR_FILENO, [] { showError(QStringLiteral("Could not open quendril.cfg")); }),
               "Could not open quendril.cfg\n");
-    EXPECT_EQ(captured(STDOUT_FILENO, [] { showError("not here"); }), "");
+    EXPECT_EQ(captured(STDOUT_FILENO, [] { showError(QStringLiteral("not here")); }), "");
     EXPECT_EQ(report::nextErrorNumber(), first + 2);
 }
 
@@ -50,11 +51,11 @@ TEST(Report, AttachedLinesGetTheTextAndTheCounterStartsAtOne)
     QString status;
     QString error;
     report::attachLines([&](const QString &text) { status = text; }, [&](const QString &text) { error = text; });
-    EXPECT_EQ(captured(STDOUT_FILENO, [] { showStatus("%d%%", 50); }), "");
+    EXPECT_EQ(captured(STDOUT_FILENO, [] { showStatus(QStringLiteral("50%")); }), "");
     EXPECT_EQ(status, QStringLiteral("50%"));
-    showError("%s: %s", "a", "b");
+    showError(QStringLiteral("a: b"));
     EXPECT_EQ(error, QStringLiteral("1. a: b"));
-    showError("x");
+    showError(QStringLiteral("x"));
     EXPECT_EQ(error, QStringLiteral("2. x"));
     report::detachLines();
 }

@@ -72,8 +72,10 @@ void Mp3Page::load()
     {
         // Filling the box is no change the lists need to hear of.
         const QSignalBlocker quiet(this);
+        // "Default" shows in the user's language; the profile and the
+        // bitrate keep the designed word.
         for (const char *text : kBitrates)
-            bitrateBox_->addItem(QString::fromLatin1(text));
+            bitrateBox_->addItem(text == kBitrates[0] ? defaultBitrateText() : QString::fromLatin1(text));
         bitrateBox_->setCurrentIndex(kDefaultBitrateIndex);
 
         for (const EncoderEntry &entry : encoders_)
@@ -107,7 +109,15 @@ QString Mp3Page::encoder() const
 
 QString Mp3Page::bitrateText() const
 {
-    return encoderBox_ ? entryText(bitrateBox_) : QString();
+    if (!encoderBox_)
+        return QString();
+    const QString text = entryText(bitrateBox_);
+    return text == defaultBitrateText() ? QString::fromLatin1(kBitrates[0]) : text;
+}
+
+QString Mp3Page::defaultBitrateText()
+{
+    return tr("Default");
 }
 
 std::uint16_t Mp3Page::bitrate() const
@@ -200,7 +210,9 @@ void Mp3Page::loadProfile()
     if (!profile)
         return;
     loadText(profile, "Encoder", [this](const QString &t) { setEntryText(encoderBox_, t); });
-    loadText(profile, "Bitrate", [this](const QString &t) { setEntryText(bitrateBox_, t); });
+    loadText(profile, "Bitrate", [this](const QString &t) {
+        setEntryText(bitrateBox_, t == QLatin1String(kBitrates[0]) ? defaultBitrateText() : t);
+    });
     loadFlag(profile, "HighQuality", highQuality_);
     loadFlag(profile, "LowPriority", lowPriority_);
     loadText(profile, "MP3Dir", [this](const QString &t) { mp3Directory_->setText(t); });
@@ -220,7 +232,7 @@ void Mp3Page::saveProfile()
     if (!profile)
         return;
     profile.writeText(kApplication, "Encoder", cutText(entryText(encoderBox_)));
-    profile.writeText(kApplication, "Bitrate", cutText(entryText(bitrateBox_)));
+    profile.writeText(kApplication, "Bitrate", cutText(bitrateText()));
     profile.writeBool(kApplication, "HighQuality", highQuality_->isChecked());
     profile.writeBool(kApplication, "LowPriority", lowPriority_->isChecked());
     profile.writeText(kApplication, "MP3Dir", cutText(mp3Directory_->text()));

@@ -59,6 +59,8 @@ public:
     QString encoder() const;
     QString bitrateText() const;
     std::uint16_t bitrate() const; // kbit/s, 0 for "Default"
+    // "Default" as the bitrate box shows it.
+    static QString defaultBitrateText();
     bool lowPriority() const;
     bool highQuality() const;
     QString mp3Directory() const;

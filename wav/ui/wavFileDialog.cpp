@@ -1,5 +1,6 @@
 #include "wav/ui/wavFileDialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 namespace {
@@ -8,11 +9,11 @@ class SystemWavFileChooser final : public WavFileChooser {
 public:
     QStringList chooseFiles(QWidget *parent) override
     {
-        QFileDialog dialog(parent, QStringLiteral("Add WAV Files"));
+        QFileDialog dialog(parent, QCoreApplication::translate("WavFileChooser", "Add WAV Files"));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setNameFilter(QStringLiteral("WAV files (*.wav *.WAV)"));
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Add"));
+        dialog.setNameFilter(QCoreApplication::translate("WavFileChooser", "WAV files (*.wav *.WAV)"));
+        dialog.setLabelText(QFileDialog::Accept, QCoreApplication::translate("WavFileChooser", "Add"));
         if (dialog.exec() != QDialog::Accepted)
             return {};
         return dialog.selectedFiles();

@@ -9,6 +9,7 @@
 #include "ui/pages/controlId.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -41,24 +42,27 @@ std::vector<ListColumn> wavColumns(std::function<QString(const QString &)> progr
 {
     using Kind = ListColumn::Kind;
     std::vector<ListColumn> columns;
-    columns.push_back(ListColumn::iconColumn(QStringLiteral("Icon")));
-    columns.push_back(ListColumn::textColumn(QStringLiteral("Filename")));
+    columns.push_back(ListColumn::iconColumn(QCoreApplication::translate("wav::WavPage", "Icon")));
+    columns.push_back(ListColumn::textColumn(QCoreApplication::translate("wav::WavPage", "Filename")));
     columns.push_back(ListColumn::field<WavInfo>(
-        QStringLiteral("Type"), Kind::Text, [](const WavInfo &f) { return QString::fromUtf8(f.typeText.c_str()); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("Size"), Kind::Number,
+        QCoreApplication::translate("wav::WavPage", "Type"), Kind::Text,
+        [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.typeText.c_str()); }));
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Size"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.size); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("Bits"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Bits"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.bits); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("Sample rate"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Sample rate"),
+                                                 Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.sampleRate); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("Channels"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Channels"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.channels); }));
     columns.push_back(ListColumn::field<WavInfo>(
-        QStringLiteral("Time"), Kind::Text, [](const WavInfo &f) { return QString::fromUtf8(f.timeText.c_str()); }));
-    columns.push_back(ListColumn::field<WavInfo>(QStringLiteral("MP3 Size"), Kind::Number,
+        QCoreApplication::translate("wav::WavPage", "Time"), Kind::Text,
+        [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.timeText.c_str()); }));
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "MP3 Size"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.mp3Size); }));
     ListColumn progressColumn;
-    progressColumn.title = QStringLiteral("Progress");
+    progressColumn.title = QCoreApplication::translate("wav::WavPage", "Progress");
     progressColumn.kind = ListColumn::Kind::Text;
     progressColumn.value = [progress = std::move(progress)](const ListRecord &record) -> QVariant {
         return progress(record.text);
@@ -268,13 +272,14 @@ std::vector<std::string> WavPage::acceptedFiles(const std::vector<std::string> &
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
             if (errno == ENOENT)
-                showError("%s was not added: it does not exist.", path.c_str());
+                showError(tr("%1 was not added: it does not exist.").arg(report::text(path.c_str())));
             else
-                showError("%s was not added: %s.", path.c_str(), std::strerror(errno));
+                showError(
+                    tr("%1 was not added: %2.").arg(report::text(path.c_str()), report::text(std::strerror(errno))));
             continue;
         }
         if (!S_ISREG(info.st_mode)) {
-            showError("%s was not added: it is not a file.", path.c_str());
+            showError(tr("%1 was not added: it is not a file.").arg(report::text(path.c_str())));
             continue;
         }
         // A file is listed once: a second entry would only overwrite its MP3.
