@@ -151,7 +151,8 @@ bool programText(const QString &text)
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
         return false;
     return !text.startsWith(QLatin1Char('/')) && !text.contains(QLatin1Char('%')) && !url.match(text).hasMatch() &&
-           text != QLatin1String("QUENDRIL") && text != QLatin1String("Grab") && text != QLatin1String("Encode");
+           text != QLatin1String("QUENDRIL") && text != QLatin1String("Grab") && text != QLatin1String("Encode") &&
+           text != QLatin1String("Lossless");
 }
 
 // Every text a user can see or hear on the widget, each named by where it is.
