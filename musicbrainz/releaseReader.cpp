@@ -133,8 +133,12 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
     }
     const QJsonObject medium = media[*index].toObject();
     release.discIdMatched = byDiscId;
-    release.discNumber = medium.value(QLatin1String("position")).toInt(*index + 1);
     release.discCount = int(media.size());
+    // A position outside the release's media says nothing: the medium's
+    // place in the list does.
+    release.discNumber = medium.value(QLatin1String("position")).toInt(*index + 1);
+    if (release.discNumber < 1 || release.discNumber > release.discCount)
+        release.discNumber = *index + 1;
     release.mediumTitle = text(medium.value(QLatin1String("title")));
 
     const QJsonArray tracks = medium.value(QLatin1String("tracks")).toArray();

@@ -149,6 +149,11 @@ TEST(ReleaseReader, Answers)
          [](const std::vector<Release> &releases) { EXPECT_EQ(releases.at(0).year, "1987"); }},
         {"a date that is no year", releaseWith(R"("date": "19x7",)", medium(1, "CD", 3, id.c_str())), nullptr,
          [](const std::vector<Release> &releases) { EXPECT_EQ(releases.at(0).year, ""); }},
+        {"a medium's position beyond the release's media", releaseWith("", medium(2, "CD", 3, id.c_str())), nullptr,
+         [](const std::vector<Release> &releases) {
+             EXPECT_EQ(releases.at(0).discNumber, 1);
+             EXPECT_EQ(releases.at(0).discCount, 1);
+         }},
         {"a bad release beside a good one",
          QByteArray(R"({"releases": [{"id": "bad"}, )") + releaseWith("", medium(1, "CD", 3, id.c_str())).mid(14),
          nullptr,
