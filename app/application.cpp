@@ -88,7 +88,7 @@ int runQuendril(int argc, char **argv)
         const tools::Mp3Page *mp3 = client->mp3Page();
         return !mp3 || mp3->showToolWindows();
     });
-    if (!frame->client()->create(pageFactory(*worker, frame->client()->toolLists())))
+    if (!frame->client()->create(*worker))
         endProcess(1);
     // Files given on the command line join the WAV list, which is then shown.
     if (const QStringList files = filesOf(QApplication::arguments()); !files.isEmpty()) {

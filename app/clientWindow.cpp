@@ -62,6 +62,15 @@ ClientWindow::~ClientWindow()
         report::detachLines();
 }
 
+bool ClientWindow::create(CddbJobs &jobs)
+{
+    // The pages take the tool lists that create reads first.
+    if (!create(pageFactory(jobs, tools_)))
+        return false;
+    attachJobs(jobs);
+    return true;
+}
+
 bool ClientWindow::create(const DialogFactory &factory)
 {
     tools_ = readToolLists();

@@ -63,6 +63,9 @@ public:
     // bitrate reaches the WAV page and the CD page's track list. False when
     // the notebook or a page cannot be set up; the window is then unusable.
     bool create(const DialogFactory &factory = {});
+    // The program's own window: create with the pages of pageFactory served
+    // by jobs, and the window attached to them (attachJobs).
+    bool create(CddbJobs &jobs);
 
     // Cancel follows the jobs: enabled exactly while one runs, and pressing
     // it cancels the running one.

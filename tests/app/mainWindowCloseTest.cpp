@@ -14,6 +14,7 @@
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,8 +70,7 @@ TEST(MainWindowClose, ClosingTheMainWindowClosesAnOpenMatchDialogFirst)
     bool leftOpen = false;
     {
         FrameWindow frame;
-        ASSERT_TRUE(frame.client()->create(pageFactory(worker, frame.client()->toolLists())));
-        frame.client()->attachJobs(worker);
+        ASSERT_TRUE(frame.client()->create(worker));
         PageDialog *cd = nullptr;
         PageDialog *cddb = nullptr;
         for (PageDialog *page : frame.findChildren<PageDialog *>()) {
@@ -117,6 +117,46 @@ TEST(MainWindowClose, ClosingTheMainWindowClosesAnOpenMatchDialogFirst)
     EXPECT_FALSE(mainWindowBlocked);
     EXPECT_FALSE(leftOpen);
     EXPECT_TRUE(closed);
+}
+
+// The window as the program builds it follows its jobs: Cancel is there
+// while a lookup waits for a server that says nothing, and ends it.
+TEST(MainWindowJobs, CancelEndsALookupOfTheProgramsOwnWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString image =
+        testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+    SilentServer silent;
+    ASSERT_TRUE(silent.start());
+    QStringList statuses;
+    Worker worker;
+    ASSERT_TRUE(worker.start());
+    {
+        FrameWindow frame;
+        ASSERT_TRUE(frame.client()->create(worker));
+        report::attachLines([&statuses](const QString &text) { statuses << text; }, [](const QString &) {});
+        PageDialog *cd = frame.client()->pageDialog(CdPage);
+        PageDialog *cddb = frame.client()->pageDialog(CddbPage);
+        findControl<QComboBox>(cd, cdpage::kDriveBox)->setEditText(image);
+        findControl<QCheckBox>(cd, cdpage::kUseCddb)->setChecked(true);
+        auto *servers = findControl<QListWidget>(cddb, cddbpage::kServers);
+        servers->addItem(silent.entry());
+        servers->item(servers->count() - 1)->setSelected(true);
+        auto *cancel = findControl<QAbstractButton>(frame.client(), 52);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_FALSE(cancel->isEnabled());
+
+        findControl<QPushButton>(cd, cdpage::kRefreshButton)->click();
+        ASSERT_TRUE(QTest::qWaitFor([cancel] { return cancel->isEnabled(); }, 10000)) << "Cancel stays greyed";
+        cancel->click();
+        EXPECT_TRUE(QTest::qWaitFor([cancel] { return !cancel->isEnabled(); }, 10000)) << "the lookup goes on";
+        EXPECT_TRUE(statuses.contains(QStringLiteral("CDDB lookup cancelled."))) << statuses.join('|').toStdString();
+        report::detachLines();
+    }
+    QDir::setCurrent(previousDir);
 }
 
 } // namespace
