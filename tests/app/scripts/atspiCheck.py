@@ -73,6 +73,29 @@ def on_showing(event):
         shown_popups.append(event.source)
 
 
+selected_cells = []
+
+
+def on_selected(event):
+    if event.detail1 == 1 and event.source is not None:
+        selected_cells.append(event.source)
+
+
+def check_selection_event(frame, name, records):
+    """Selecting a record tells a screen reader of that record's cell."""
+    table_node = the_list(frame, name)
+    if table_node is None:
+        return
+    selected_cells.clear()
+    table_node.queryTable().addRowSelection(1)
+    if not pump(10, lambda: selected_cells):
+        fail("%s: selecting a record was not told" % name)
+        return
+    cell = selected_cells[0]
+    if cell.name != records[1] or cell.parent != table_node or cell.getRoleName() not in CELL_ROLES:
+        fail("%s: selecting %r told of %s %r" % (name, records[1], cell.getRoleName(), cell.name))
+
+
 def pump(seconds, until=lambda: False):
     """Delivers the bus's events until `until` holds or the time is up."""
     context = GLib.MainContext.default()
@@ -224,6 +247,7 @@ try:
         # The lists: the track list read from the disc image, the WAV list
         # from the command line; each in every view, and back in details.
         pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+        pyatspi.Registry.registerEventListener(on_selected, "object:state-changed:selected")
         refresh = [node for node in walk(frame) if node.getRoleName() == "push button" and node.name == "Refresh"]
         if refresh and do_action(refresh[0], "Press"):
             tracks_read = pump(20, lambda: (the_list_quiet(frame, "Tracks") is not None and
@@ -234,6 +258,8 @@ try:
             fail("no Refresh button")
         for name, count in (("Tracks", 3), ("WAV files", len(wav_files))):
             records = check_list(frame, name, "details", None)
+            if records is None:
+                continue
             if len(records) != count:
                 fail("%s: %d records, not %d" % (name, len(records), count))
             for item, view in (("Icon view", "icon"), ("Name view", "name"), ("Detail view", "details")):
@@ -241,6 +267,7 @@ try:
                     fail("%s: %s did not change the view" % (name, item))
                     break
                 check_list(frame, name, view, records)
+            check_selection_event(frame, name, records)
 finally:
     child.terminate()
     try:
