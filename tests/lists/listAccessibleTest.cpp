@@ -163,6 +163,13 @@ TEST_F(ListAccessibleTest, SelectionAndTheCursorAreTheCells)
     EXPECT_TRUE(cells->cellAt(1, 1)->state().focused);
     EXPECT_FALSE(cells->cellAt(1, 2)->state().focused);
     EXPECT_FALSE(cells->cellAt(0, 1)->state().focused);
+    // The left pane with the keyboard stands for the list, all columns still.
+    list->leftDetailsPane()->setFocus();
+    ASSERT_EQ(table()->object(), list->leftDetailsPane());
+    EXPECT_EQ(table()->tableInterface()->columnCount(), 4);
+    EXPECT_EQ(table()->focusChild(), table()->tableInterface()->cellAt(1, 1));
+    list->currentView()->setFocus();
+    ASSERT_EQ(table()->object(), list->currentView());
 
     // Selection told and made through the table.
     list->setEmphasis(nullptr, CRA_SELECTED, false);
@@ -276,10 +283,12 @@ TEST_F(ListAccessibleTest, ScreenReadersAreToldOfTheCursorTheSelectionAndChanges
     ASSERT_NE(last(QAccessible::SelectionAdd), nullptr);
     EXPECT_EQ(last(QAccessible::SelectionAdd)->about, cells->cellAt(2, 1));
     // Only the shown view tells of the cursor and the selection.
-    for (const Told &t : told())
+    for (const Told &t : told()) {
         if (t.type == QAccessible::Focus || t.type == QAccessible::SelectionAdd ||
-            t.type == QAccessible::SelectionRemove)
+            t.type == QAccessible::SelectionRemove) {
             EXPECT_TRUE(t.about == shown || (t.about && t.about->parent() == shown)) << t.type;
+        }
+    }
 
     told().clear();
     ListRecords more = ListWidget::allocateRecords<Fields>(2);

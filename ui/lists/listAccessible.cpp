@@ -623,16 +623,31 @@ void reportSelectionChanged(QAbstractItemView *view, const QItemSelection &selec
     report(deselected, QAccessible::SelectionRemove);
 }
 
+namespace {
+
+// The left pane took the keyboard or gave it away: the table is another one.
+void reportPaneSwitch(QAbstractItemView *view)
+{
+    ListWidget *list = ownerOf(view);
+    if (list && view == list->leftDetailsPane() && list->currentView() != view) {
+        QAccessibleEvent reorder(list, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reorder);
+    }
+}
+
+} // namespace
+
+void reportFocusOut(QAbstractItemView *view)
+{
+    if (QAccessible::isActive())
+        reportPaneSwitch(view);
+}
+
 void reportFocusIn(QAbstractItemView *view)
 {
     if (!QAccessible::isActive())
         return;
-    ListWidget *list = ownerOf(view);
-    // The left pane took the keyboard: it is the table now.
-    if (list && view == list->leftDetailsPane()) {
-        QAccessibleEvent reorder(list, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reorder);
-    }
+    reportPaneSwitch(view);
     // After Qt told that the view has the focus, the cursored cell has it.
     QTimer::singleShot(0, view, [view] {
         if (view->selectionModel())

@@ -26,6 +26,7 @@ void reportCurrentChanged(QAbstractItemView *view, const QModelIndex &current);
 void reportSelectionChanged(QAbstractItemView *view, const QItemSelection &selected, const QItemSelection &deselected);
 // Focus came to the view: the current cell follows it.
 void reportFocusIn(QAbstractItemView *view);
+void reportFocusOut(QAbstractItemView *view);
 // The shown view or the columns it shows changed.
 void reportViewChanged(ListWidget *list);
 

@@ -131,6 +131,12 @@ template <typename Base> void ListViewBase<Base>::focusInEvent(QFocusEvent *even
     reportFocusIn(this);
 }
 
+template <typename Base> void ListViewBase<Base>::focusOutEvent(QFocusEvent *event)
+{
+    Base::focusOutEvent(event);
+    reportFocusOut(this);
+}
+
 template class ListViewBase<QListView>;
 template class ListViewBase<QTreeView>;
 
