@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
