@@ -25,6 +25,8 @@ PageDialog *createCdPage(QWidget *parent)
 
     // Created in tab order: list, its buttons, then the fields row by row.
     ListWidget *tracks = container(page, 101);
+    // What a screen reader calls the list (it has no label).
+    tracks->setAccessibleName(QCoreApplication::translate("QUENDRIL", "Tracks"));
 
     QPushButton *play = pushButton(page, 110, "", 1004);
     play->setToolTip(QCoreApplication::translate("QUENDRIL", "Play the track with the cursor"));

@@ -14,6 +14,9 @@ PageDialog *createWavPage(QWidget *parent)
     page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "WAV"));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(container(page, 32776));
+    ListWidget *files = container(page, 32776);
+    // What a screen reader calls the list (it has no label).
+    files->setAccessibleName(QCoreApplication::translate("QUENDRIL", "WAV files"));
+    layout->addWidget(files);
     return page;
 }

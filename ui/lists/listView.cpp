@@ -1,9 +1,12 @@
 #include "ui/lists/listView.h"
 
+#include "ui/lists/listAccessible.h"
 #include "ui/lists/listDelegate.h"
 #include "ui/lists/listWidget.h"
 
 #include <QPainter>
+
+#include <type_traits>
 
 namespace lists {
 
@@ -93,6 +96,45 @@ template <typename Base> void ListViewBase<Base>::dropEvent(QDropEvent *event)
     } else {
         event->ignore();
     }
+}
+
+template <typename Base>
+void ListViewBase<Base>::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Base's own report would number the cells of every model column, the
+    // hidden ones too; what else it does is done here.
+    if constexpr (std::is_same_v<Base, QTreeView>) {
+        // The cursor is drawn across the whole row.
+        for (const QModelIndex &index : {previous, current}) {
+            if (!index.isValid())
+                continue;
+            QRect row = this->visualRect(index);
+            row.setX(0);
+            row.setWidth(this->viewport()->width());
+            this->viewport()->update(row);
+        }
+    }
+    QAbstractItemView::currentChanged(current, previous);
+    reportCurrentChanged(this, current);
+}
+
+template <typename Base>
+void ListViewBase<Base>::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    reportSelectionChanged(this, selected, deselected);
+}
+
+template <typename Base> void ListViewBase<Base>::focusInEvent(QFocusEvent *event)
+{
+    Base::focusInEvent(event);
+    reportFocusIn(this);
+}
+
+template <typename Base> void ListViewBase<Base>::focusOutEvent(QFocusEvent *event)
+{
+    Base::focusOutEvent(event);
+    reportFocusOut(this);
 }
 
 template class ListViewBase<QListView>;

@@ -26,7 +26,15 @@ public:
         this->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
+    ListWidget *owner() const { return owner_; }
+
 protected:
+    // As the base views do, but told to a screen reader in the list's own
+    // numbering of cells (see listAccessible.h).
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

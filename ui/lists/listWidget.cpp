@@ -1,6 +1,7 @@
 #include "ui/lists/listWidget.h"
 
 #include "core/profile.h"
+#include "ui/lists/listAccessible.h"
 #include "ui/lists/listDelegate.h"
 #include "ui/lists/listModel.h"
 #include "ui/lists/listView.h"
@@ -153,6 +154,8 @@ ListWidget::ListWidget(QWidget *parent)
       iconView_(new ListIconView(this)), splitter_(new QSplitter(Qt::Horizontal)), left_(new ListTreeView(this)),
       right_(new ListTreeView(this)), overlay_(new ListOverlay(this))
 {
+    // Before the views are given the model and report it.
+    lists::installListAccessibility();
     selection_ = new QItemSelectionModel(model_, this);
     model_->setSelectionModel(selection_);
     info_.attributes = CV_ICON;
@@ -585,6 +588,7 @@ void ListWidget::applyColumnsToPanes()
                 header->setSectionResizeMode(c, QHeaderView::Interactive);
         }
     }
+    lists::reportViewChanged(this);
 }
 
 void ListWidget::applyView()
@@ -634,6 +638,7 @@ void ListWidget::applyView()
     }
     if (hadFocus)
         currentView()->setFocus();
+    lists::reportViewChanged(this);
 }
 
 void ListWidget::applySplitBar()
