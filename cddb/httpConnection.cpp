@@ -174,6 +174,7 @@ int HttpConnection::open(const char *serverUrl, const char *proxyUrl)
         peerPort_ = port;
     }
     reopen_ = false;
+    answered_ = false;
     return connect(peerHost_.c_str(), peerPort_);
 }
 
@@ -233,9 +234,14 @@ int HttpConnection::get(int mode, const char *path)
     // with the rest of the last body still on it.
     if (!peerHost_.empty() && (reopen_ || bodyRemaining != 0 || peerClosed())) {
         reopen_ = false;
+        answered_ = false;
         if (!connect(peerHost_.c_str(), peerPort_))
             return -1;
     }
+    // A kept connection the other side closes just as the request goes out
+    // (a server or proxy ending idle connections) has answered nothing: the
+    // request is made once more on a new connection, as a GET may be.
+    bool mayRetry = answered_;
     if (!sendRequest("GET", target.c_str(), mode, hostHeader().c_str(), version::userAgent().c_str()))
         return -1;
 
@@ -246,11 +252,22 @@ int HttpConnection::get(int mode, const char *path)
             if (!readLine(line, sizeof line))
                 return -1;
         } while (isLineEnd(line[0]) && ++blanks <= kMaxBlankLines);
+        if (!connected && line[0] == '\0' && mayRetry && !peerHost_.empty()) {
+            mayRetry = false;
+            answered_ = false;
+            if (!connect(peerHost_.c_str(), peerPort_) ||
+                !sendRequest("GET", target.c_str(), mode, hostHeader().c_str(), version::userAgent().c_str()))
+                return -1;
+            --interim;
+            continue;
+        }
         if (!connected && line[0] == '\0') {
             // The server closed the connection instead of answering.
             showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Unknown error."));
             return -1;
         }
+        answered_ = true;
+        mayRetry = false;
 
         statusCode = versionMajor = versionMinor = bodyRemaining = contentLength = 0;
         connectionClose = keepAlive = chunked = false;

@@ -101,6 +101,7 @@ private:
     int peerPort_ = 0;
     bool reopen_ = false;      // the last response ends the connection's use
     bool lengthGiven_ = false; // the response had a Content-Length
+    bool answered_ = false;    // a response has come on this connection
 
     std::array<char, kRequestUrlSize> requestUrl_{};
 };

@@ -117,6 +117,34 @@ TEST_F(HttpTest, ANewConnectionWhenTheLastCannotCarryTheRequest)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+// A kept connection the server closes as the request arrives has answered
+// nothing: the request goes once more on a new connection. A new
+// connection closed without an answer is an error.
+TEST_F(HttpTest, AKeptConnectionClosedWithoutAnAnswerIsAskedAgainOnce)
+{
+    const QString ok = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n210 OK\r\n";
+    QJsonArray responses;
+    responses.append(QJsonObject{{"raw", ok}});
+    responses.append(QJsonObject{{"drop", true}});
+    responses.append(QJsonObject{{"raw", ok}});
+    responses.append(QJsonObject{{"drop", true}});
+    ASSERT_TRUE(server.start(QJsonObject{{"mode", "script"}, {"responses", responses}}));
+    HttpConnection http;
+    ASSERT_EQ(http.open(server.url(), nullptr), 1);
+    EXPECT_EQ(http.get(HttpConnection::kKeepAlive, "/first"), 200);
+    EXPECT_EQ(bodyLines(http), QStringList({"210 OK\r\n"}));
+    EXPECT_EQ(http.get(HttpConnection::kKeepAlive, "/second"), 200);
+    EXPECT_EQ(bodyLines(http), QStringList({"210 OK\r\n"}));
+    EXPECT_EQ(server.requestLine(1), "GET /second HTTP/1.1");
+    EXPECT_EQ(server.requestLine(2), "GET /second HTTP/1.1");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    HttpConnection fresh;
+    ASSERT_EQ(fresh.open(server.url(), nullptr), 1);
+    EXPECT_EQ(fresh.get(HttpConnection::kKeepAlive, "/fourth"), -1);
+    EXPECT_EQ(errors, QStringList({"HTTP Error: Unknown error."}));
+}
+
 // How responses are read: status line, headers, the body by its length, its
 // chunks or the end of the connection, and what the error line shows.
 struct ResponseCase {

@@ -10,7 +10,9 @@ what it answers:
 
   {"mode": "script", "responses": [{"raw": "...", "delay": 0, "close": false}]}
       the responses in order, one per request, over all connections;
-      "delay" seconds before answering, "close" closes after the answer.
+      "delay" seconds before answering, "close" closes after the answer,
+      "drop" closes without an answer (as a server ending an idle
+      connection just when the request comes).
   {"mode": "cddb", "sites": ["line", ...], "level": 4}
       a CDDB script over HTTP: cmd=proto n, sites; length-delimited bodies;
       a request whose proto= is above the level gets "501 Illegal CDDB
@@ -87,6 +89,8 @@ def serve_http(conn, number, scenario, log_path):
             if index >= len(responses):
                 return
             response = responses[index]
+            if response.get("drop"):
+                return
             time.sleep(response.get("delay", 0))
             conn.sendall(response["raw"].encode("latin-1"))
             if response.get("close"):
