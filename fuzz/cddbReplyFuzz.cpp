@@ -2,6 +2,7 @@
 // the readers keep every text within its field's width, store valid UTF-8
 // and never read outside the line.
 #include "cddb/cddbProtocol.h"
+#include "fuzzInput.h"
 
 #include <algorithm>
 #include <string_view>
@@ -21,12 +22,6 @@ bool validUtf8(std::string_view text)
         i += length;
     }
     return true;
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
 }
 
 } // namespace

@@ -6,6 +6,13 @@
 #include <string>
 #include <unistd.h>
 
+// A property every input must keep; a failure is a crash the fuzzer keeps.
+inline void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
 // The readers under test take a path, so each input is written to one file
 // of this process, reused for every run.
 class FuzzInputFile {

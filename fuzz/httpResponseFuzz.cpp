@@ -3,20 +3,11 @@
 // data, never store past their buffers, and the body comes out as lines
 // that fit the caller's buffer.
 #include "cddb/httpConnection.h"
+#include "fuzzInput.h"
 
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -2,19 +2,10 @@
 // answer: the reader ends, and what it gives back holds what a release of
 // the disc must (an id, a title, a medium of the release, no more tracks
 // than the disc has), or an error and nothing.
+#include "fuzzInput.h"
 #include "musicbrainz/releaseReader.h"
 
 #include <cstdint>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -5,6 +5,7 @@
 #include "appFixture.h"
 
 #include "core/profile.h"
+#include "support/xvfbRerun.h"
 #include "tools/launcher.h"
 #include "tools/ui/mp3Page.h"
 #include "tools/ui/sessionWindow.h"
@@ -58,27 +59,11 @@ protected:
 };
 
 // Only a real window system leaves the focus where it is: the offscreen one
-// activates every window it shows. Under offscreen the test runs itself again
-// on Xvfb (the setup installs it) and takes that run's verdict. The X and
-// D-Bus libraries keep allocations they never free, so that run goes without
-// the leak check.
+// activates every window it shows, so the test runs itself again on Xvfb.
 TEST_F(ToolWindowsTest, AToolWindowOpensWithoutTakingTheFocus)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        QProcess xvfb;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        xvfb.setProcessEnvironment(environment);
-        xvfb.setProcessChannelMode(QProcess::MergedChannels);
-        xvfb.start(QStringLiteral("xvfb-run"),
-                   {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                    QStringLiteral("--gtest_filter=ToolWindowsTest.AToolWindowOpensWithoutTakingTheFocus")});
-        ASSERT_TRUE(xvfb.waitForStarted(10000)) << "xvfb-run is not installed (scripts/setup installs it)";
-        ASSERT_TRUE(xvfb.waitForFinished(120000));
-        const QByteArray output = xvfb.readAll();
-        EXPECT_EQ(xvfb.exitCode(), 0) << output.constData();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    if (!xvfb::onX()) {
+        xvfb::rerunOnX(QStringLiteral("ToolWindowsTest.AToolWindowOpensWithoutTakingTheFocus"));
         return;
     }
     install();

@@ -2,6 +2,7 @@
 // interfaces: one table (details view) or one list (icon and name view) of
 // the records, each cell once whatever panes show it.
 
+#include "support/xvfbRerun.h"
 #include "ui/lists/listWidget.h"
 
 #include <QAbstractItemView>
@@ -227,32 +228,12 @@ void record(QAccessibleEvent *event)
 
 // Events are made only while a screen reader may listen, which the offscreen
 // platform never has: the test runs itself again on Xvfb with an
-// accessibility bus of its own, and takes that run's verdict (without the
-// leak check: the X and D-Bus libraries keep what they never free).
+// accessibility bus of its own.
 TEST_F(ListAccessibleTest, ScreenReadersAreToldOfTheCursorTheSelectionAndChanges)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        QProcess xvfb;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        xvfb.setProcessEnvironment(environment);
-        xvfb.setProcessChannelMode(QProcess::MergedChannels);
-        // Qt's bridge waits for the accessibility bus; asking for its
-        // address starts it.
-        const QString startBus = QStringLiteral("dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
-                                                "org.a11y.Bus.GetAddress >/dev/null && exec \"$0\" \"$@\"");
-        xvfb.start(QStringLiteral("xvfb-run"),
-                   {QStringLiteral("-a"), QStringLiteral("dbus-run-session"), QStringLiteral("--"),
-                    QStringLiteral("sh"), QStringLiteral("-c"), startBus, QCoreApplication::applicationFilePath(),
-                    QStringLiteral(
-                        "--gtest_filter=ListAccessibleTest.ScreenReadersAreToldOfTheCursorTheSelectionAndChanges")});
-        ASSERT_TRUE(xvfb.waitForStarted(10000)) << "xvfb-run is not installed (scripts/setup installs it)";
-        ASSERT_TRUE(xvfb.waitForFinished(120000));
-        const QByteArray output = xvfb.readAll();
-        EXPECT_EQ(xvfb.exitCode(), 0) << output.constData();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    if (!xvfb::onX()) {
+        xvfb::rerunOnX(QStringLiteral("ListAccessibleTest.ScreenReadersAreToldOfTheCursorTheSelectionAndChanges"),
+                       true);
         return;
     }
     ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000)) << "no accessibility bus";
