@@ -1,4 +1,5 @@
 #include "cddb/cddbLookup.h"
+#include "refreshPages.h"
 
 #include "cd/cdDrive.h"
 #include "cd/discToc.h"
@@ -17,7 +18,6 @@
 #include "resources/menus.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
-#include "support/runningDialog.h"
 #include "tools/id3.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
@@ -59,55 +59,22 @@ using namespace cddb;
 
 using namespace cddbtest;
 
-// The fuzzy-match dialog while it runs modally over the CD page.
-PageDialog *runningMatchDialog()
-{
-    auto *dialog = runningPageDialog();
-    return dialog && dialog->dialogId() == fuzzymatch::kDialogId && dialog->isRunningModal() ? dialog : nullptr;
-}
-
-// The whole road: a CD page and the CDDB page as the notebook holds them,
-// the real worker, a disc image the test writes, and Refresh.
-class CddbLookupTest : public ::testing::Test {
+// The whole road: the two pages, the real worker, a disc image the test
+// writes, and Refresh.
+class CddbLookupTest : public RefreshPagesTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        previousDir_ = QDir::currentPath();
-        QDir::setCurrent(dir_.path()); // no tool file, no profile
+        RefreshPagesTest::SetUp();
         disc_.image = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
         ASSERT_FALSE(disc_.image.isEmpty());
         ASSERT_TRUE(readDisc(disc_.toc, disc_.image.toStdString()));
         disc_.id = computeDiscId(disc_.toc);
         disc_.idText = QString::asprintf("%08x", disc_.id);
-        report::attachLines([this](const QString &text) { statuses_ << text; },
-                            [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
-        worker_ = std::make_unique<Worker>();
-        ASSERT_TRUE(worker_->start());
-        // The two pages as the program links them: the CD page asks the
-        // CDDB page for its settings at Refresh.
-        cddb_.reset(createDialog(400));
-        new cddb::CddbPage(*cddb_, worker_.get());
-        page_.reset(createDialog(100));
-        new cd::CdPage(*page_, {}, worker_.get(), [this] { return cddbSettingsOf(*cddb_); });
-        page_->page()->load();
-        cddb_->page()->load();
-        page_->show();
         findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_.image);
         findControl<QCheckBox>(page_.get(), cdpage::kUseCddb)->setChecked(true);
         findControl<QLineEdit>(page_.get(), cdpage::kArtist)->setText(QStringLiteral("Page Artist"));
         findControl<QLineEdit>(page_.get(), cdpage::kCategory)->setText(QStringLiteral("Page Genre"));
-        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
-        ASSERT_NE(list_, nullptr);
-    }
-
-    void TearDown() override
-    {
-        worker_.reset();
-        report::detachLines();
-        page_.reset();
-        cddb_.reset();
-        QDir::setCurrent(previousDir_);
     }
 
     // The servers of a list box in order; selected gives the indexes to
@@ -138,38 +105,6 @@ protected:
     void check(int id, bool on) { findControl<QCheckBox>(cddb_.get(), id)->setChecked(on); }
     void setText(int id, const QString &text) { findControl<QLineEdit>(cddb_.get(), id)->setText(text); }
 
-    // Presses Refresh; act runs on the fuzzy-match dialog should it show (a
-    // timer does it: the dialog's modal loop runs inside the wait).
-    void refresh(const std::function<void(PageDialog &)> &act = {})
-    {
-        dialogShown_ = 0;
-        bool replied = false;
-        // Connected after the page: the page has built its list when this runs.
-        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &Worker::refreshFinished, page_.get(),
-                                                               [this, &replied](const RefreshResult &result) {
-                                                                   last_ = result;
-                                                                   replied = true;
-                                                               });
-        QTimer dialogWatch;
-        QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
-            PageDialog *dialog = runningMatchDialog();
-            if (!dialog || !dialog->isVisible() || dialog->property("seen").toBool())
-                return;
-            dialog->setProperty("seen", true);
-            ++dialogShown_;
-            if (act)
-                act(*dialog);
-            else
-                dialog->dismiss(PageDialog::DID_CANCEL);
-        });
-        dialogWatch.start(10);
-        findControl<QPushButton>(page_.get(), cdpage::kRefreshButton)->click();
-        const bool done = QTest::qWaitFor([&] { return replied; }, 20000);
-        dialogWatch.stop();
-        QObject::disconnect(reply);
-        ASSERT_TRUE(done) << "no reply reached the CD page";
-    }
-
     QStringList tagTitles() const
     {
         QStringList titles;
@@ -178,19 +113,8 @@ protected:
         return titles;
     }
     const TagBlock &tag(int index) const { return list_->recordAt(index)->fields<TrackRecord>()->tag; }
-    QString pageField(int id) const { return findControl<QLineEdit>(page_.get(), id)->text(); }
 
-    QTemporaryDir dir_;
-    QString previousDir_;
     TestDisc disc_;
-    QStringList statuses_;
-    QStringList errors_;
-    std::unique_ptr<Worker> worker_;
-    std::unique_ptr<PageDialog> page_;
-    std::unique_ptr<PageDialog> cddb_;
-    ListWidget *list_ = nullptr;
-    int dialogShown_ = 0;
-    RefreshResult last_;
 };
 
 TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
@@ -209,7 +133,7 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
 
     refresh();
 
-    EXPECT_EQ(dialogShown_, 0);
+    EXPECT_EQ(dialogs_, 0);
     ASSERT_EQ(list_->recordCount(), 3);
     EXPECT_EQ(tagTitles(), kSongs);
     for (int i = 0; i < 3; ++i) {
@@ -259,7 +183,7 @@ TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)
         QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualItemRect(matches->item(1)).center());
         QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_OK), Qt::LeftButton);
     });
-    EXPECT_EQ(dialogShown_, 1);
+    EXPECT_EQ(dialogs_, 1);
     EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album (Live)", "Lookup Artist / Lookup Album"}));
     // Without an e-mail address the hello still has its two fields.
     EXPECT_EQ(server.commands().value(1), "cddb hello anonymous localhost QUENDRIL 1.11");
@@ -284,7 +208,7 @@ TEST_F(CddbLookupTest, ACancelledChoiceGoesOnWithTheNextServer)
             offered << matches->item(i)->text();
         QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_CANCEL), Qt::LeftButton);
     });
-    EXPECT_EQ(dialogShown_, 1);
+    EXPECT_EQ(dialogs_, 1);
     EXPECT_EQ(offered, QStringList{"Someone Else / Another Album"});
     EXPECT_EQ(inexact.commands().size(), 3); // no read after the cancelled choice
     EXPECT_EQ(exact.commands().value(3), readCommand("rock"));
@@ -318,7 +242,7 @@ TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
         statuses_.clear();
         const qsizetype asked = noMatch.commands().size();
         refresh(); // the fuzzy-match dialog is cancelled
-        EXPECT_EQ(dialogShown_, c.dialogs);
+        EXPECT_EQ(dialogs_, c.dialogs);
         EXPECT_EQ(noMatch.commands().size() - asked, c.questionsToNoMatch);
         ASSERT_EQ(list_->recordCount(), 3);
         EXPECT_EQ(tagTitles(), QStringList({"", "", ""}));
@@ -484,7 +408,7 @@ TEST_F(CddbLookupTest, CancelClosesAnOpenMatchDialog)
             },
             Qt::QueuedConnection);
     });
-    EXPECT_EQ(dialogShown_, 1);
+    EXPECT_EQ(dialogs_, 1);
     EXPECT_FALSE(leftOpen);
     EXPECT_EQ(runningMatchDialog(), nullptr);
     EXPECT_EQ(inexact.commands().size(), 3); // no read

@@ -5,6 +5,7 @@
 #include "cddb/ui/fuzzyMatch.h"
 #include "cddb/worker.h"
 #include "core/report.h"
+#include "refreshPages.h"
 #include "resources/dialogs.h"
 #include "support/discImage.h"
 #include "support/mbServerProcess.h"
@@ -29,40 +30,16 @@
 
 namespace {
 
-// Refresh on the CD page as the program links it: the CDDB page's settings,
-// the real worker, a disc image the test writes, and the MusicBrainz test
-// server or the image's CD-Text as the source of the names.
-class DiscNamesRefreshTest : public ::testing::Test {
+// Refresh through the two pages and the real worker, from a disc image the
+// test writes, with the MusicBrainz test server or the image's CD-Text as
+// the source of the names.
+class DiscNamesRefreshTest : public RefreshPagesTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        previousDir_ = QDir::currentPath();
-        QDir::setCurrent(dir_.path()); // no tool file, no profile
-        report::attachLines([this](const QString &text) { statuses_ << text; },
-                            [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
-        worker_ = std::make_unique<Worker>();
-        ASSERT_TRUE(worker_->start());
-        cddb_.reset(createDialog(400));
-        new cddb::CddbPage(*cddb_, worker_.get());
-        page_.reset(createDialog(100));
-        new cd::CdPage(*page_, {}, worker_.get(), [this] { return cddbSettingsOf(*cddb_); });
-        page_->page()->load();
-        cddb_->page()->load();
-        page_->show();
+        RefreshPagesTest::SetUp();
         findControl<QLineEdit>(page_.get(), cdpage::kComment)->setText(QStringLiteral("my comment"));
         findControl<QLineEdit>(page_.get(), cdpage::kCategory)->setText(QStringLiteral("my genre"));
-        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
-        ASSERT_NE(list_, nullptr);
-    }
-
-    void TearDown() override
-    {
-        worker_.reset();
-        report::detachLines();
-        page_.reset();
-        cddb_.reset();
-        QDir::setCurrent(previousDir_);
     }
 
     void useImage(const QString &image)
@@ -74,40 +51,6 @@ protected:
     {
         findControl<QCheckBox>(cddb_.get(), cddbpage::kUseMusicBrainz)->setChecked(true);
         findControl<QLineEdit>(cddb_.get(), cddbpage::kMusicBrainzServer)->setText(server.url());
-    }
-
-    // Presses Refresh and waits for the list; act runs on the close-match
-    // dialog should it show (from a timer: its modal loop runs inside the
-    // wait); during runs every 20 ms of the wait.
-    void refresh(const std::function<void(PageDialog &)> &act = {}, const std::function<void()> &during = {})
-    {
-        // Refresh waits while the job before still ends.
-        auto *button = findControl<QPushButton>(page_.get(), cdpage::kRefreshButton);
-        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 5000));
-        bool replied = false;
-        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &Worker::refreshFinished, page_.get(),
-                                                               [&replied](const RefreshResult &) { replied = true; });
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (during)
-                during();
-            auto *dialog = runningPageDialog();
-            if (!dialog || dialog->dialogId() != fuzzymatch::kDialogId || !dialog->isRunningModal() ||
-                !dialog->isVisible() || dialog->property("seen").toBool())
-                return;
-            dialog->setProperty("seen", true);
-            ++dialogs_;
-            if (act)
-                act(*dialog);
-            else
-                dialog->dismiss(PageDialog::DID_CANCEL);
-        });
-        watch.start(20);
-        button->click();
-        const bool done = QTest::qWaitFor([&] { return replied; }, 30000);
-        watch.stop();
-        QObject::disconnect(reply);
-        ASSERT_TRUE(done) << "no reply reached the CD page";
     }
 
     const TrackRecord &track(int index) const { return *list_->recordAt(index)->fields<TrackRecord>(); }
@@ -125,18 +68,7 @@ protected:
             texts << list_->recordAt(i)->text;
         return texts;
     }
-    QString pageField(int id) const { return findControl<QLineEdit>(page_.get(), id)->text(); }
     const DiscNames *discNames() const { return qobject_cast<cd::CdPage *>(page_->page())->trackList().discNames(); }
-
-    QTemporaryDir dir_;
-    QString previousDir_;
-    QStringList statuses_;
-    QStringList errors_;
-    std::unique_ptr<Worker> worker_;
-    std::unique_ptr<PageDialog> page_;
-    std::unique_ptr<PageDialog> cddb_;
-    ListWidget *list_ = nullptr;
-    int dialogs_ = 0;
 };
 
 TEST_F(DiscNamesRefreshTest, MusicBrainzNamesEveryTrackWithTheYearAndTheAlbumArtist)
