@@ -269,6 +269,34 @@ TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
 }
 
+TEST_F(CddbLookupTest, TheRecordsEscapesReachTheDialogTheTagsAndTheNamesDecoded)
+{
+    // xmcd values escape a line break, a tab and a backslash.
+    const QString escaped = disc_.record(QStringLiteral("Evil \"Artist\" / Album: Part\\nTwo"),
+                                         {QStringLiteral("Line\\nBreak\\tTab"), QStringLiteral("Back\\\\slash"),
+                                          QStringLiteral("Keep \\q")}) +
+                            QStringLiteral("EXTT0=First\\nSecond\n");
+    CddbServer server;
+    ASSERT_TRUE(server.start({{"blues/" + disc_.idText, escaped}, stored("rock")}));
+    setServers({server.entry()}, {0});
+    setText(cddbpage::kFormat, QStringLiteral("%l - %t"));
+    QStringList offered;
+    refresh([&offered](PageDialog &dialog) {
+        auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
+        for (int i = 0; i < matches->count(); ++i)
+            offered << matches->item(i)->text();
+        QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualItemRect(matches->item(0)).center());
+        QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_OK), Qt::LeftButton);
+    });
+    EXPECT_EQ(offered, QStringList({"Evil \"Artist\" / Album: Part Two", "Lookup Artist / Lookup Album"}));
+    EXPECT_EQ(tagTitles(), QStringList({"Line Break Tab", "Back\\slash", "Keep \\q"}));
+    EXPECT_EQ(tag(0).artist, "Evil \"Artist\"");
+    EXPECT_EQ(tag(0).album, "Album: Part Two");
+    EXPECT_EQ(tag(0).comment, "First\nSecond");
+    EXPECT_EQ(list_->recordAt(0)->text, "Album; Part Two - Line Break Tab"); // ":" has its stand-in
+    EXPECT_EQ(pageField(cdpage::kTitle), "Album: Part Two");
+}
+
 TEST_F(CddbLookupTest, ACancelledChoiceGoesOnWithTheNextServer)
 {
     // Another disc of the same shape: an inexact match only.
