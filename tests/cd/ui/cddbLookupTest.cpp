@@ -235,7 +235,7 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
     // Each failure is told once by the part that met it; "no match" is not
     // one. The server that delivers clears them from the error line.
     ASSERT_EQ(errors_.size(), 3) << errors_.join('|').toStdString();
-    EXPECT_TRUE(errors_[0].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << errors_[0].toStdString();
+    EXPECT_EQ(errors_[0], "Socket Error: Connection refused by " + refused + ".") << errors_[0].toStdString();
     EXPECT_EQ(errors_[1].trimmed(), "CDDB Error: No connections allowed: system load too high");
     EXPECT_EQ(errors_[2], QString());
     EXPECT_TRUE(statuses_.contains("Contacting: " + refused));
