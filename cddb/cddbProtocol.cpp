@@ -220,6 +220,27 @@ std::string decodeText(std::string_view raw, int protocolLevel)
 // 333 unexpected continuation           -> 2
 // 500 Command syntax error              -> 0, "CDDB Error: %s"
 // (anything else)                       -> 0, "CDDB Error: Unknown reply"
+std::string unescapeValue(std::string_view value, Escapes kind)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+        if (value[i] != '\\' || (next != 'n' && next != 't' && next != '\\')) {
+            out += value[i];
+            continue;
+        }
+        ++i;
+        if (next == '\\')
+            out += '\\';
+        else if (kind == Escapes::Line)
+            out += ' ';
+        else
+            out += next == 'n' ? '\n' : '\t';
+    }
+    return out;
+}
+
 Verdict classifyReply(std::string_view line)
 {
     switch (replyDigit(line, 0)) {
@@ -392,7 +413,7 @@ CddbMatch parseMatch(std::string_view text, int protocolLevel)
     match.discId = *id;
     scan.skipBlanks();
     if (const auto title = scan.upTo("\r\n", kMatchTitleWidth))
-        match.title = decodeText(*title, protocolLevel);
+        match.title = unescapeValue(decodeText(*title, protocolLevel), Escapes::Line);
     return match;
 }
 
@@ -444,18 +465,19 @@ void RecordReader::append(Field &field, std::string_view value)
         field.raw.append(value.substr(0, kMaxFieldBytes - field.raw.size()));
 }
 
-std::optional<std::string> RecordReader::text(const Field &field) const
+std::optional<std::string> RecordReader::text(const Field &field, Escapes kind) const
 {
     if (!field.seen)
         return std::nullopt;
-    // Decoded once whole: a character may be split between two lines.
-    return cutUtf8(decodeText(field.raw, level_), kMaxFieldBytes);
+    // Decoded once whole: a character or an escape may be split between two
+    // lines.
+    return cutUtf8(unescapeValue(decodeText(field.raw, level_), kind), kMaxFieldBytes);
 }
 
 DiscInfo RecordReader::disc() const
 {
     DiscInfo disc;
-    if (const std::optional<std::string> whole = text(discTitle_)) {
+    if (const std::optional<std::string> whole = text(discTitle_, Escapes::Line)) {
         // "Artist / Title"; a "/" without blanks belongs to the name (AC/DC).
         const std::size_t split = whole->find(" / ");
         std::string artist = whole->substr(0, split);
@@ -467,10 +489,10 @@ DiscInfo RecordReader::disc() const
         disc.artist = artist;
         disc.title = title;
     }
-    disc.extendedData = text(extendedData_);
+    disc.extendedData = text(extendedData_, Escapes::Comment);
     // A year or genre of blanks says nothing.
     const auto word = [this](const Field &field) -> std::optional<std::string> {
-        std::optional<std::string> value = text(field);
+        std::optional<std::string> value = text(field, Escapes::Line);
         if (value)
             trimAndUnquote(*value);
         return value && !value->empty() ? value : std::nullopt;
@@ -478,8 +500,8 @@ DiscInfo RecordReader::disc() const
     disc.year = word(year_);
     disc.genre = word(genre_);
     for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
-        disc.tracks[i].title = text(titles_[i]);
-        disc.tracks[i].extendedData = text(extendedTitles_[i]);
+        disc.tracks[i].title = text(titles_[i], Escapes::Line);
+        disc.tracks[i].extendedData = text(extendedTitles_[i], Escapes::Comment);
     }
     return disc;
 }

@@ -37,6 +37,14 @@ std::string replyText(std::string_view line, int protocolLevel);
 // byte that is not part of a valid character taken as ISO-8859-1.
 std::string decodeText(std::string_view raw, int protocolLevel);
 
+// The escapes of an xmcd value: "\n" and "\t" as a line break and a tab where
+// the text may hold them (Escapes::Comment: EXTD, EXTTn), as one blank where
+// it is one line (Escapes::Line: titles, artists, year, genre, which reach
+// file names and single-line fields); "\\" is one backslash; any other
+// backslash stays as it is.
+enum class Escapes { Line, Comment };
+std::string unescapeValue(std::string_view value, Escapes kind);
+
 Verdict classifyReply(std::string_view line);
 Verdict judgeBanner(std::string_view line);
 // The server refuses the protocol level asked for (501).
@@ -62,7 +70,8 @@ std::string helloCommand(std::string_view user, std::string_view host);
 std::string protoCommand(int level);
 
 // Category, id and title of a match ("rock 7a0b1c0d Artist / Title"); the
-// fields the text does not give stay empty.
+// fields the text does not give stay empty. The title's escapes are decoded
+// as a record's DTITLE is.
 CddbMatch parseMatch(std::string_view text, int protocolLevel);
 
 // What a record may hold: a field (all lines of one key together) keeps at
@@ -73,8 +82,9 @@ inline constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
 
 // Collects the lines of one xmcd record ("KEY=value"). A line starting with
 // "#" is a comment; a value is everything after the first "=", kept whole;
-// the lines of one key are joined as they stand. DTITLE is split into
-// artist and title at its first " / " once it is whole.
+// the lines of one key are joined as they stand, then their escapes are
+// decoded (unescapeValue). DTITLE is split into artist and title at its first
+// " / " once it is whole and decoded.
 class RecordReader final {
 public:
     explicit RecordReader(int protocolLevel) : level_(protocolLevel) {}
@@ -92,7 +102,7 @@ private:
         bool seen = false;
     };
     static void append(Field &field, std::string_view value);
-    std::optional<std::string> text(const Field &field) const;
+    std::optional<std::string> text(const Field &field, Escapes kind) const;
 
     int level_;
     std::size_t size_ = 0;

@@ -314,7 +314,15 @@ int TcpConnection::connect(const char *host, int port)
     if (error != 0) {
         connected = 0;
         socketError = error;
-        reportSocketError();
+        // With several servers asked in turn, the message says which one.
+        if (error != kSocketInterrupted && !timedOut) {
+            const QString server = QStringLiteral("%1:%2").arg(report::text(host ? host : ""), QString::number(port));
+            const QString reason = describe(socketErrorText(error), error);
+            showError(error == kSocketRefused
+                          ? QCoreApplication::translate("TcpConnection", "Socket Error: %1 by %2.").arg(reason, server)
+                          : QCoreApplication::translate("TcpConnection", "Socket Error: %1 when connecting to %2.")
+                                .arg(reason, server));
+        }
         return connected;
     }
     connected = 1;

@@ -49,7 +49,9 @@ void writeTrace(const char *data, std::size_t length);
 // that waits longer than stepTimeout fails with socketError 10060 and
 // timedOut set, unreported here: the caller names the server that did not
 // answer. Other failures are reported on the error line here ("Socket Error:
-// %s", "TCP/IP Error: %s"), never for 10004.
+// %s", "TCP/IP Error: %s"; a failed connect names the server: "Socket Error:
+// %s by host:port." for a refusal, "... when connecting to host:port."
+// otherwise), never for 10004.
 //
 // The connection and the transports built on it are plain records: the
 // four state fields are read by the callers directly.

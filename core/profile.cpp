@@ -3,6 +3,7 @@
 #include "core/regularFile.h"
 #include "core/strings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,8 +108,10 @@ std::vector<int> legacySelection(const QByteArray &bytes)
 
 QString profilePath()
 {
+    // Only a regular file here is a profile: a folder or a pipe of that name
+    // is something else, and the user's own place is taken.
     const QString local = QString::fromLatin1(kProfileName);
-    if (QFileInfo::exists(local))
+    if (QFileInfo(local).isFile())
         return local;
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/quendril");
@@ -125,6 +128,11 @@ QString profileWriteProblem(const QString &fileName)
         return QString::fromLocal8Bit(std::strerror(errno));
     };
     if (info.exists() || info.isSymLink()) {
+        // A folder, pipe or device in the profile's place is never written.
+        if (info.isDir())
+            return QString::fromLocal8Bit(std::strerror(EISDIR));
+        if (info.exists() && !info.isFile())
+            return QCoreApplication::translate("Profile", "Not a regular file");
         if (QString reason = problem(fileName, W_OK); !reason.isEmpty())
             return reason;
     }

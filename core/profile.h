@@ -17,14 +17,16 @@ class QSettings;
 // numbers, texts and string lists.
 inline constexpr const char *kProfileName = "QUENDRIL.INI";
 
-// Where the profile is: "QUENDRIL.INI" in the current directory when one is
-// there, so a set-up kept beside its files goes on working; else
+// Where the profile is: "QUENDRIL.INI" in the current directory when a
+// regular file of that name is there, so a set-up kept beside its files goes
+// on working (a folder or pipe of that name is no profile); else
 // $XDG_CONFIG_HOME/quendril/QUENDRIL.INI, whose folder is made when missing.
 QString profilePath();
 
 // Why the profile file cannot be written (the system's reason, such as
-// "Permission denied"); empty when it can. Looks at the file when it exists
-// and at its folder, where every save writes its temporary file.
+// "Permission denied", "Is a directory"); empty when it can. Looks at the
+// file when it exists (only a regular file is written) and at its folder,
+// where every save writes its temporary file.
 QString profileWriteProblem(const QString &fileName);
 
 // One load or one save. Nobody keeps the profile open: each load or save makes

@@ -54,6 +54,7 @@ groff -man -Tutf8 -ww "$share/man/man1/quendril.1" >"$man_out" 2>"$man_err" || f
 [ -s "$man_err" ] && fail "groff warns on quendril.1: $(cat "$man_err")"
 grep -q "QUENDRIL $version" "$man_out" || fail "quendril.1 does not name version $version"
 grep -q '@' "$share/man/man1/quendril.1" && fail "quendril.1 keeps an unreplaced @VARIABLE@"
+grep -qF "$share/quendril/quendril.cfg" "$share/man/man1/quendril.1" || fail "quendril.1 does not name the installed $share/quendril/quendril.cfg"
 
 # A fresh user of their own: a home and XDG folders nobody else uses.
 home=$work/home

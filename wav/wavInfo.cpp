@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class WavKind { Pcm, Adpcm, Alaw, Mulaw, Digi, Unknown };
+enum class WavKind { Pcm, Adpcm, Float, Alaw, Mulaw, Digi, Unknown };
 
 WavKind kindOf(std::uint32_t formatTag)
 {
@@ -24,6 +24,8 @@ WavKind kindOf(std::uint32_t formatTag)
     case 17: // IMA (DVI) ADPCM
     case 259:
         return WavKind::Adpcm;
+    case 3: // IEEE float, also as the sub-format of an extensible file
+        return WavKind::Float;
     case 6:
     case 258:
         return WavKind::Alaw;
@@ -53,6 +55,8 @@ const char *wavTypeText(std::uint32_t formatTag)
         return QT_TRANSLATE_NOOP("WavInfo", "PCM");
     case WavKind::Adpcm:
         return QT_TRANSLATE_NOOP("WavInfo", "ADPCM");
+    case WavKind::Float:
+        return QT_TRANSLATE_NOOP("WavInfo", "Float");
     case WavKind::Alaw:
         return QT_TRANSLATE_NOOP("WavInfo", "ALAW");
     case WavKind::Mulaw:

@@ -8,7 +8,7 @@
 // What the WAV list shows of one file: read from its header once, and the
 // MP3 size estimated again whenever the MP3 page's bitrate changes.
 struct WavInfo {
-    FixedText<8> typeText; // "PCM", "ADPCM", "ALAW", "MULAW", "DIGI?!" or "Unknown"
+    FixedText<8> typeText; // "PCM", "ADPCM", "Float", "ALAW", "MULAW", "DIGI?!" or "Unknown"
     FixedText<8> timeText; // "%d:%.2d" minutes and seconds, or "N/A"
     std::uint32_t formatTag = 0;
     std::uint32_t bits = 0;
@@ -36,8 +36,8 @@ const char *wavTypeText(std::uint32_t formatTag);
 std::uint32_t wavBytesPerSecond(const WavInfo &info);
 
 // The byte count whose MP3 size is estimated (at wavBytesPerSecond), so the
-// estimate follows the playing time: the whole data of PCM, ADPCM, A-law and
-// mu-law, 0 for any other format and for a file that is no WAV file.
+// estimate follows the playing time: the whole data of PCM, ADPCM, IEEE float,
+// A-law and mu-law, 0 for any other format and for a file that is no WAV file.
 std::uint32_t wavMp3SourceBytes(const WavInfo &info);
 
 // The fields and texts of a file whose header gave these values.

@@ -121,12 +121,16 @@ TrackRecord recordOf(const TocEntry &entry, std::uint16_t kbps, double sizeRatio
     return track;
 }
 
-template <typename Get, typename Store> ListColumn tagColumn(const char *title, Get get, Store store)
+template <typename Get, typename Store>
+ListColumn tagColumn(const char *title, Get get, Store store, std::size_t editSize = kTagEditSize)
 {
-    return ListColumn::editableField<TrackRecord>(
+    ListColumn column = ListColumn::editableField<TrackRecord>(
         QCoreApplication::translate("cd::TrackList", title),
         [get](const TrackRecord &t) { return QString::fromUtf8(get(t).c_str()); },
         [store](TrackRecord &t, const QString &text) { store(t) = text.toStdString(); });
+    // The editor takes what allowEdit lets through: the size less the NUL.
+    column.editBytes = editSize - 1;
+    return column;
 }
 
 } // namespace
@@ -164,7 +168,7 @@ std::vector<ListColumn> trackColumns()
         [](TrackRecord & t) -> auto & { return t.tag.album; }));
     columns.push_back(tagColumn(
         QT_TRANSLATE_NOOP("cd::TrackList", "Year"), [](const TrackRecord &t) -> const auto & { return t.tag.year; },
-        [](TrackRecord & t) -> auto & { return t.tag.year; }));
+        [](TrackRecord & t) -> auto & { return t.tag.year; }, kYearEditSize));
     columns.push_back(tagColumn(
         QT_TRANSLATE_NOOP("cd::TrackList", "Genre"), [](const TrackRecord &t) -> const auto & { return t.tag.genre; },
         [](TrackRecord & t) -> auto & { return t.tag.genre; }));

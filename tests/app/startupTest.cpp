@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,6 +112,34 @@ TEST_F(StartupTest, AProfileThatCannotBeWrittenIsToldAndEndsWithTwo)
     EXPECT_EQ(run(), 2);
     EXPECT_TRUE(errors.contains(
         QStringLiteral("The settings cannot be saved in %1: Not a directory.\n").arg(profile()).toUtf8()))
+        << errors.constData();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+// Only a regular file in the current directory is a profile: a folder or a
+// pipe of that name leaves the user's own place in use.
+TEST_F(StartupTest, AFolderOrPipeNamedLikeTheProfileIsNoProfile)
+{
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+        ASSERT_TRUE(pipe ? ::mkfifo(QFile::encodeName(localProfile()).constData(), 0600) == 0
+                         : QDir().mkdir(localProfile()));
+        QFile::remove(profile());
+        EXPECT_EQ(run(), 0) << errors.constData();
+        EXPECT_TRUE(position()) << "the settings are saved in the user's place";
+        EXPECT_FALSE(errors.contains("cannot be saved")) << errors.constData();
+        ASSERT_TRUE(pipe ? QFile::remove(localProfile()) : QDir().rmdir(localProfile()));
+    }
+}
+
+// A folder in the user's place cannot take the settings: told like any other
+// profile that cannot be written.
+TEST_F(StartupTest, AFolderInTheUsersPlaceIsToldAndEndsWithTwo)
+{
+    ASSERT_TRUE(QDir().mkpath(profile()));
+    EXPECT_EQ(run(), 2);
+    EXPECT_TRUE(errors.contains(
+        QStringLiteral("The settings cannot be saved in %1: Is a directory.\n").arg(profile()).toUtf8()))
         << errors.constData();
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

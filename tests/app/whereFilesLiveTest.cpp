@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 using namespace runtest;
 
@@ -58,6 +59,11 @@ TEST_F(WhereFilesLive, TheProfileIsInTheCurrentDirectoryOnlyWhenOneIsThere)
     EXPECT_TRUE(QFile::exists(user));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("QUENDRIL.INI"))));
 
+    // A folder of that name is no profile.
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("QUENDRIL.INI"))));
+    EXPECT_EQ(profilePath(), user);
+    ASSERT_TRUE(QDir().rmdir(dir.filePath(QStringLiteral("QUENDRIL.INI"))));
+
     writeFile(dir.filePath(QStringLiteral("QUENDRIL.INI")), "[CD]\n");
     EXPECT_EQ(profilePath(), QStringLiteral("QUENDRIL.INI"));
 }
@@ -70,6 +76,10 @@ TEST_F(WhereFilesLive, AProfileThatCannotBeWrittenGivesTheReason)
     EXPECT_EQ(profileWriteProblem(dir.filePath(QStringLiteral("missing/QUENDRIL.INI"))),
               QStringLiteral("No such file or directory"));
     EXPECT_EQ(profileWriteProblem(dir.filePath(QStringLiteral("QUENDRIL.INI"))), QString());
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("folder"))));
+    EXPECT_EQ(profileWriteProblem(dir.filePath(QStringLiteral("folder"))), QStringLiteral("Is a directory"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    EXPECT_EQ(profileWriteProblem(dir.filePath(QStringLiteral("pipe"))), QStringLiteral("Not a regular file"));
 }
 
 TEST_F(WhereFilesLive, TheToolFileIsSearchedInTheCurrentDirectoryThenTheXdgFoldersThenTheInstallation)

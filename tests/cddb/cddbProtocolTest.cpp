@@ -189,6 +189,12 @@ TEST(CddbMatches, FieldsOfAMatchLine)
     }
 }
 
+TEST(CddbMatches, TheTitlesEscapesAreDecodedAsInTheRecord)
+{
+    const CddbMatch match = cddb::parseMatch("rock 1 Artist / Part\\nTwo\\tthree \\\\ \\x", 4);
+    EXPECT_EQ(match.title.view(), "Artist / Part Two three \\ \\x");
+}
+
 TEST(CddbMatches, DecodedTitleCutOnAWholeCharacter)
 {
     const std::string title = std::string(78, 'a') + "\xe9\xe9";
@@ -270,6 +276,25 @@ TEST(CddbRecords, LinesOfADiscRecord)
         {{"DTITLE=Caf\xe9 / Cr\xe8me\r\n"}, "Caf\u00e9", "Cr\u00e8me", nullopt, nullopt, nullopt},
         {{"TTITLE0=no line end"}, nullopt, nullopt, "no line end", nullopt, nullopt},
         {{"AVERYLONGKEYNAME0=value\r\n"}, nullopt, nullopt, nullopt, nullopt, nullopt},
+        // Escapes: a line break or tab in a title or artist is a blank, in a
+        // comment it stays one; "\\" is one backslash, any other stays.
+        {{"DTITLE=Evil \"Artist\" / ../../Album: Part\\nTwo\r\n", "TTITLE1=Line\\nBreak\\tTab\r\n",
+          "EXTD=First\\nSecond\\tcolumn\r\n"},
+         "Evil \"Artist\"",
+         "../../Album: Part Two",
+         nullopt,
+         "Line Break Tab",
+         "First\nSecond\tcolumn"},
+        {{"TTITLE0=C:\\\\new \\q 50\\%\\\r\n", "TTITLE1=AC\\\\/DC\\\r\n", "TTITLE1=n\r\n"},
+         nullopt,
+         nullopt,
+         "C:\\new \\q 50\\%\\",
+         "AC\\/DC ",
+         nullopt},
+        // The split is made on the decoded text.
+        {{"DTITLE=Artist\\t/\\nTitle\r\n"}, "Artist", "Title", nullopt, nullopt, nullopt},
+        {{"DTITLE=AC\\\\/DC / Back\\\\\r\n"}, "AC\\/DC", "Back\\", nullopt, nullopt, nullopt},
+        {{"EXTD=split \\\r\n", "EXTD=nescape\r\n"}, nullopt, nullopt, nullopt, nullopt, "split \nescape"},
     };
     for (const RecordRow &row : rows) {
         const DiscInfo disc = readRecord(row.lines);

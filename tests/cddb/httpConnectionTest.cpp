@@ -2,6 +2,7 @@
 
 #include "cddb/cddbConnection.h"
 #include "core/report.h"
+#include "support/cddbServers.h"
 #include "support/loopbackServer.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,18 @@ TEST_F(HttpTest, RequestThroughProxyUsesTheAbsoluteUrl)
     second.open("http://cddb.invalid", server.url());
     EXPECT_EQ(second.port, 80);
     EXPECT_EQ(second.buildTarget("/x"), "http://cddb.invalid:80/x");
+}
+
+// A refused connection names who refused it: the server, or the proxy.
+TEST_F(HttpTest, ARefusedConnectionNamesTheServerOrTheProxy)
+{
+    const QString refused = cddbtest::refusingEntry();
+    HttpConnection straight;
+    EXPECT_EQ(straight.open(("http://" + refused + "/~cddb/cddb.cgi").toUtf8().constData(), nullptr), 0);
+    HttpConnection proxied;
+    EXPECT_EQ(proxied.open("http://cddb.invalid:8080", ("http://" + refused).toUtf8().constData()), 0);
+    const QString text = "Socket Error: Connection refused by " + refused + ".";
+    EXPECT_EQ(errors, QStringList({text, text}));
 }
 
 // The server goes away after a response without a word, or the last body

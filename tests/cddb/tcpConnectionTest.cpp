@@ -373,7 +373,7 @@ TEST_F(TcpConnectionTest, ConnectionRefused)
     EXPECT_EQ(connection.connected, 0);
     EXPECT_EQ(connection.socketError, 10061);
     EXPECT_EQ(connection.resolverError, 0);
-    EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("Socket Error: Connection refused")});
+    EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("Socket Error: Connection refused by 127.0.0.1:%1.").arg(port)});
 }
 
 TEST_F(TcpConnectionTest, UnknownHostGivesTheResolverError)

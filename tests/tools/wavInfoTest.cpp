@@ -38,6 +38,7 @@ const WavInfoCase wavInfoCases[] = {
     {"adpcmTag259", 259, 1, 22050, 4, 11025, "ADPCM", "0:01", 16000},
     {"msAdpcmStatedRate", 2, 1, 44100, 4, 22528, "ADPCM", "0:01", 16251, 22180},
     {"imaAdpcmStatedRate", 17, 2, 22050, 4, 22356 * 75 + 100, "ADPCM", "1:15", 1200072, 22356},
+    {"floatTag3", 3, 2, 44100, 32, 352800 * 65, "Float", "1:05", 65 * 16000},
     {"alawTag6", 6, 1, 8000, 8, 8000 * 3, "ALAW", "0:03", 3 * 16000},
     {"alawTag258", 258, 1, 8000, 8, 8000 * 3, "ALAW", "0:03", 3 * 16000},
     {"mulawTag7", 7, 1, 8000, 8, 8000 * 61, "MULAW", "1:01", 61 * 16000},
@@ -129,7 +130,8 @@ TEST(WavInfo, nonRegularFilesShowAsUnreadableWithoutWaiting)
     }
 }
 
-// ADPCM files as sox writes them, timed against soxi's own reading of them.
+// ADPCM and IEEE float files as sox writes them, timed against soxi's own
+// reading of them.
 struct SoxCase {
     const char *name;
     const char *encoding;
@@ -139,6 +141,8 @@ struct SoxCase {
     std::uint32_t formatTag;
     const char *timeText;
     std::uint32_t mp3At128; // 0: checked against soxi's duration alone
+    const char *typeText = "ADPCM";
+    const char *bits = nullptr; // sox's own choice when not given
 };
 
 const SoxCase soxCases[] = {
@@ -147,9 +151,11 @@ const SoxCase soxCases[] = {
     {"msAdpcmStereoTwoMinutes", "ms-adpcm", "8000", "2", "125.3", 2, "2:05", 0},
     {"imaAdpcmMono", "ima-adpcm", "44100", "1", "3.7", 17, "0:03", 0},
     {"imaAdpcmStereoOneMinute", "ima-adpcm", "22050", "2", "61.5", 17, "1:01", 0},
+    {"floatStereo", "floating-point", "44100", "2", "3.5", 3, "0:03", 56000, "Float", "32"},
+    {"doubleMono", "floating-point", "48000", "1", "61", 3, "1:01", 976000, "Float", "64"},
 };
 
-class SoxAdpcm : public ::testing::TestWithParam<SoxCase> {};
+class SoxFiles : public ::testing::TestWithParam<SoxCase> {};
 
 // The program's standard output, or nothing when it could not run or failed.
 std::optional<QString> run(const QString &program, const QStringList &arguments)
@@ -161,13 +167,16 @@ std::optional<QString> run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-TEST_P(SoxAdpcm, timeAndMp3SizeFollowTheDuration)
+TEST_P(SoxFiles, timeAndMp3SizeFollowTheDuration)
 {
     const SoxCase &c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sox.wav"));
-    ASSERT_TRUE(run(QStringLiteral("sox"),
-                    {"-r", c.rate, "-n", "-c", c.channels, "-e", c.encoding, path, "trim", "0", c.length}))
+    QStringList arguments = {"-r", c.rate, "-n", "-c", c.channels, "-e", c.encoding};
+    if (c.bits)
+        arguments << "-b" << c.bits;
+    ASSERT_TRUE(run(QStringLiteral("sox"), arguments << path << "trim"
+                                                     << "0" << c.length))
         << "sox is needed (scripts/setup installs it)";
     bool ok = false;
     const double seconds = run(QStringLiteral("soxi"), {"-D", path}).value_or(QString()).toDouble(&ok);
@@ -176,7 +185,7 @@ TEST_P(SoxAdpcm, timeAndMp3SizeFollowTheDuration)
     const WavInfo info = readWavInfo(path.toStdString());
     ASSERT_TRUE(info.isWav);
     EXPECT_EQ(info.formatTag, c.formatTag);
-    EXPECT_EQ(info.typeText.view(), "ADPCM");
+    EXPECT_EQ(info.typeText.view(), c.typeText);
     const auto whole = unsigned(seconds);
     EXPECT_EQ(info.timeText.view(), QString::asprintf("%u:%.2u", whole / 60, whole % 60).toStdString());
     EXPECT_EQ(info.timeText.view(), c.timeText);
@@ -189,7 +198,7 @@ TEST_P(SoxAdpcm, timeAndMp3SizeFollowTheDuration)
     EXPECT_NEAR(double(mp3), seconds * 16000, seconds * 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SoxAdpcm, ::testing::ValuesIn(soxCases),
+INSTANTIATE_TEST_SUITE_P(Files, SoxFiles, ::testing::ValuesIn(soxCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

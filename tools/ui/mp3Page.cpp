@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -36,6 +38,20 @@ void setEntryText(QComboBox *box, const QString &text)
 QString cutText(const QString &text)
 {
     return QString::fromStdString(cutUtf8(text.toStdString(), kSavedChars));
+}
+
+// A stored bitrate whose leading number (as the bitrate is read: "192k" is
+// 192) lies between the list's smallest and largest bitrate.
+bool bitrateInListRange(const QString &text)
+{
+    constexpr int kMostDigits = 3;
+    qsizetype digits = 0;
+    while (digits < text.size() && digits <= kMostDigits && text[digits].isDigit() && text[digits].unicode() < 0x80)
+        ++digits;
+    if (digits == 0 || digits > kMostDigits)
+        return false;
+    const int kbps = text.left(digits).toInt();
+    return kbps >= std::atoi(kBitrates[1]) && kbps <= std::atoi(kBitrates[std::size(kBitrates) - 1]);
 }
 
 } // namespace
@@ -210,8 +226,12 @@ void Mp3Page::loadProfile()
     if (!profile)
         return;
     loadText(profile, "Encoder", [this](const QString &t) { setEntryText(encoderBox_, t); });
+    // A bitrate outside the list's range leaves the box at its default.
     loadText(profile, "Bitrate", [this](const QString &t) {
-        setEntryText(bitrateBox_, t == QLatin1String(kBitrates[0]) ? defaultBitrateText() : t);
+        if (t == QLatin1String(kBitrates[0]))
+            setEntryText(bitrateBox_, defaultBitrateText());
+        else if (bitrateInListRange(t))
+            setEntryText(bitrateBox_, t);
     });
     loadFlag(profile, "HighQuality", highQuality_);
     loadFlag(profile, "LowPriority", lowPriority_);

@@ -1,5 +1,6 @@
 #include "ui/lists/listDelegate.h"
 
+#include "ui/lists/byteLimitValidator.h"
 #include "ui/lists/listModel.h"
 
 #include <QAbstractItemView>
@@ -82,9 +83,28 @@ QSize ListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
 QWidget *ListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->setFrame(true);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        return editor;
+    line->setFrame(true);
+    if (const auto *model = qobject_cast<const ListModel *>(index.model())) {
+        // The record column of the item views edits what the text column does.
+        const int column = index.column() < model->recordColumn() ? index.column() : model->textColumn();
+        const std::vector<ListColumn> &columns = model->columns();
+        if (column >= 0 && std::size_t(column) < columns.size() && columns[std::size_t(column)].editBytes > 0)
+            line->setValidator(new ByteLimitValidator(qsizetype(columns[std::size_t(column)].editBytes), line));
+    }
     return editor;
+}
+
+void ListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        return;
+    if (auto *limit = line->findChild<ByteLimitValidator *>(QString(), Qt::FindDirectChildrenOnly))
+        limit->setStartText(line->text());
 }
 
 } // namespace lists

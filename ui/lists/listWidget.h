@@ -117,6 +117,9 @@ struct ListColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Qt::Alignment titleAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
     bool readOnly = true;
+    // The most bytes of UTF-8 an edit of the column may hold (the editor
+    // takes no more); 0: no limit.
+    std::size_t editBytes = 0;
     bool separator = true; // vertical line at the column's right edge
     bool titleSeparator = true;
 

@@ -159,7 +159,7 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
     // Each failure is told once by the part that met it; "no match" is not
     // one. The server that delivers clears them from the error line.
     ASSERT_EQ(errors_.size(), 3) << errors_.join('|').toStdString();
-    EXPECT_TRUE(errors_[0].contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << errors_[0].toStdString();
+    EXPECT_EQ(errors_[0], "Socket Error: Connection refused by " + refused + ".") << errors_[0].toStdString();
     EXPECT_EQ(errors_[1].trimmed(), "CDDB Error: No connections allowed: system load too high");
     EXPECT_EQ(errors_[2], QString());
     EXPECT_TRUE(statuses_.contains("Contacting: " + refused));
@@ -191,6 +191,34 @@ TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)
     EXPECT_EQ(tagTitles(), kSongs);
     EXPECT_EQ(tag(0).genre, "rock");
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+}
+
+TEST_F(CddbLookupTest, TheRecordsEscapesReachTheDialogTheTagsAndTheNamesDecoded)
+{
+    // xmcd values escape a line break, a tab and a backslash.
+    const QString escaped = disc_.record(QStringLiteral("Evil \"Artist\" / Album: Part\\nTwo"),
+                                         {QStringLiteral("Line\\nBreak\\tTab"), QStringLiteral("Back\\\\slash"),
+                                          QStringLiteral("Keep \\q")}) +
+                            QStringLiteral("EXTT0=First\\nSecond\n");
+    CddbServer server;
+    ASSERT_TRUE(server.start({{"blues/" + disc_.idText, escaped}, stored("rock")}));
+    setServers({server.entry()}, {0});
+    setText(cddbpage::kFormat, QStringLiteral("%l - %t"));
+    QStringList offered;
+    refresh([&offered](PageDialog &dialog) {
+        auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
+        for (int i = 0; i < matches->count(); ++i)
+            offered << matches->item(i)->text();
+        QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualItemRect(matches->item(0)).center());
+        QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_OK), Qt::LeftButton);
+    });
+    EXPECT_EQ(offered, QStringList({"Evil \"Artist\" / Album: Part Two", "Lookup Artist / Lookup Album"}));
+    EXPECT_EQ(tagTitles(), QStringList({"Line Break Tab", "Back\\slash", "Keep \\q"}));
+    EXPECT_EQ(tag(0).artist, "Evil \"Artist\"");
+    EXPECT_EQ(tag(0).album, "Album: Part Two");
+    EXPECT_EQ(tag(0).comment, "First\nSecond");
+    EXPECT_EQ(list_->recordAt(0)->text, "Album; Part Two - Line Break Tab"); // ":" has its stand-in
+    EXPECT_EQ(pageField(cdpage::kTitle), "Album: Part Two");
 }
 
 TEST_F(CddbLookupTest, ACancelledChoiceGoesOnWithTheNextServer)

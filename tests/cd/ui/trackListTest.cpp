@@ -362,7 +362,8 @@ TEST_P(TrackListEdit, EditsAreCheckedAndRenameTheTrack)
 
 INSTANTIATE_TEST_SUITE_P(Edits, TrackListEdit,
                          ::testing::Values(EditCase{"YearOfSevenRenames", kYear, "1234567", "02-1234567", "1234567"},
-                                           EditCase{"YearOfEightRefusedStillRenames", kYear, "12345678", "02-", ""},
+                                           EditCase{"YearOfEightCutToSeven", kYear, "12345678", "02-1234567",
+                                                    "1234567"},
                                            EditCase{"FileNameMapped", kFilename, "a:b?c", "a;b!c", ""},
                                            EditCase{"FileNameWithSlash", kFilename, "AC/DC", "AC-DC", ""}),
                          [](const auto &param) { return std::string(param.param.name); });
@@ -376,13 +377,86 @@ TEST_F(TrackListTest, TagEditsAreLimitedToTheirBuffers)
     EXPECT_EQ(track(0).tag.title, fits.toStdString());
     EXPECT_EQ(name(0), QStringLiteral("01 ") + fits);
 
-    edit(0, kTitle, fits + QLatin1Char('u')); // 80 characters: refused
+    edit(0, kTitle, fits + QLatin1Char('u')); // 80 characters: the editor keeps 79
+    EXPECT_EQ(track(0).tag.title, fits.toStdString());
+    // What reaches the list past an editor is still refused.
+    EXPECT_FALSE(list_->commitEdit(list_->recordAt(0), kTitle, QString(80, QLatin1Char('v'))));
+    EXPECT_FALSE(list_->commitEdit(list_->recordAt(0), kYear, QStringLiteral("12345678")));
     EXPECT_EQ(track(0).tag.title, fits.toStdString());
 
     edit(0, kComment, QStringLiteral("Grüße"));
     EXPECT_EQ(track(0).tag.comment, "Grüße");
     edit(0, kGenre, QStringLiteral("Pop"));
     EXPECT_EQ(track(0).tag.genre, "Pop");
+}
+
+TEST_F(TrackListTest, TheEditorTakesNoMoreThanTheFieldHolds)
+{
+    cddbField(cddbpage::kFormat)->setText(QStringLiteral("%k %t"));
+    deliver(discOf({tocEntry(1, kOneMinute)}));
+    const auto open = [this](int column) {
+        EXPECT_TRUE(list_->openEdit(list_->recordAt(0), column));
+        return qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    };
+    const auto type = [](QLineEdit *editor, const QString &text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    const auto commit = [](QLineEdit *editor) {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+
+    // 100 characters typed: the title keeps the first 79.
+    QLineEdit *editor = open(kTitle);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QString(100, QLatin1Char('t')));
+    EXPECT_EQ(editor->text(), QString(79, QLatin1Char('t')));
+    commit(editor);
+    EXPECT_EQ(track(0).tag.title, std::string(79, 't'));
+    EXPECT_EQ(name(0), QStringLiteral("01 ") + QString(79, QLatin1Char('t')));
+
+    // Typed into the middle of a full field: nothing goes in, nothing at the end is lost.
+    editor = open(kTitle);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, QStringLiteral("uu"));
+    EXPECT_EQ(editor->text(), QString(79, QLatin1Char('t')));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+
+    // Limits count bytes of UTF-8 and never take half a character: 77 bytes
+    // and a two-byte character fit, a third byte does not, "ä" after it not.
+    editor = open(kArtist);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QString(77, QLatin1Char('a')));
+    type(editor, QStringLiteral("\u00e4\u00e4b"));
+    EXPECT_EQ(editor->text(), QString(77, QLatin1Char('a')) + QStringLiteral("\u00e4"));
+    commit(editor);
+    EXPECT_EQ(track(0).tag.artist, std::string(77, 'a') + "\u00e4");
+
+    // A paste is cut to what fits, on a whole character.
+    editor = open(kComment);
+    ASSERT_NE(editor, nullptr);
+    editor->insert(QString(30, QChar(0x6771))); // three bytes each: 26 fit
+    EXPECT_EQ(editor->text(), QString(26, QChar(0x6771)));
+    commit(editor);
+    EXPECT_EQ(QString::fromStdString(track(0).tag.comment.str()), QString(26, QChar(0x6771)));
+
+    // The year holds 7.
+    editor = open(kYear);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("123456789"));
+    commit(editor);
+    EXPECT_EQ(track(0).tag.year, "1234567");
+
+    // The file name has no such limit.
+    editor = open(kFilename);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QString(100, QLatin1Char('f')));
+    commit(editor);
+    EXPECT_EQ(name(0), QString(100, QLatin1Char('f')));
 }
 
 TEST_F(TrackListTest, DoubleClickOrAltClickEditsTheCellUnderThePointer)

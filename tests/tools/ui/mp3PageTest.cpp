@@ -176,6 +176,28 @@ TEST_F(Mp3PageTest, SettingsSurviveARestart)
     EXPECT_EQ(control<QLineEdit>(mp3page::kCustom)->text(), QStringLiteral("--noreplaygain"));
 }
 
+// A stored bitrate outside the list's range (8 to 320) reads as the default
+// 128; inside it, a typed form such as 192k is kept.
+TEST_F(Mp3PageTest, AStoredBitrateOutOfRangeReadsAsTheDefault)
+{
+    const struct {
+        const char *stored;
+        const char *shown;
+        std::uint16_t kbps;
+    } cases[] = {{"99999", "128", 128}, {"65664", "128", 128}, {"1000", "128", 128},  {"4", "128", 128},
+                 {"0", "128", 128},     {"-96", "128", 128},   {"fast", "128", 128},  {"8", "8", 8},
+                 {"320", "320", 320},   {"200", "200", 200},   {"192k", "192k", 192}, {"Default", "Default", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        profile().setValue(QStringLiteral("MP3/Bitrate"), QString::fromLatin1(c.stored));
+        openPage();
+        EXPECT_EQ(bitrate()->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(mp3()->bitrate(), c.kbps);
+        EXPECT_EQ(told_, std::vector<std::uint16_t>{c.kbps}) << "the sizes follow what is shown";
+        page_.reset();
+    }
+}
+
 TEST_F(Mp3PageTest, ASavedEncoderNoLongerInTheToolFileStillShows)
 {
     {
