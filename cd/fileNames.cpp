@@ -2,6 +2,7 @@
 
 #include "core/strings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -25,6 +26,14 @@ std::string decimal(unsigned value, const char *format = "%u")
     return text;
 }
 
+std::string oneLine(std::string_view text)
+{
+    std::string line(text);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return line;
+}
+
 // What the code after a % inserts; false for a code outside the table.
 bool codeValue(char code, const TrackRecord &record, std::string_view cdComment, std::string &value)
 {
@@ -44,11 +53,13 @@ bool codeValue(char code, const TrackRecord &record, std::string_view cdComment,
     case 'g':
         value = record.tag.genre.view();
         return true;
+    // A comment may run over several lines (a CDDB record's EXTD and EXTT);
+    // in a name its line breaks are blanks.
     case 'c':
-        value = record.tag.comment.view();
+        value = oneLine(record.tag.comment.view());
         return true;
     case 'C':
-        value = cdComment;
+        value = oneLine(cdComment);
         return true;
     case 'k':
         value = decimal(record.trackNumber, "%.2u");

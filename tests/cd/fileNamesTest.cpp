@@ -24,6 +24,12 @@ TrackRecord withTag(TrackRecord record, const char *title, const char *album = "
     return record;
 }
 
+TrackRecord withComment(TrackRecord record, const char *comment)
+{
+    record.tag.comment = comment;
+    return record;
+}
+
 TrackRecord fullyTagged()
 {
     TrackRecord record = audio(7, 12, 5);
@@ -44,23 +50,23 @@ TEST_P(FileNameFormat, ExpandsAndMapsToTheFileName)
     EXPECT_EQ(makeTrackFileName(c.format, c.record, c.cdComment), c.expected) << "format " << c.format;
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, FileNameFormat,
-                         ::testing::Values(NameCase{"%k-%t", withTag(audio(3), "Song: Two?"), "", "03-Song; Two!"},
-                                           NameCase{"%l_%k", withTag(audio(12), "", "Best Of"), "", "Best Of_12"},
-                                           NameCase{"%l_%k", audio(12), "", "_12"},
-                                           NameCase{"%m:%s", audio(1, 3, 7), "", "3;07"},
-                                           NameCase{"%S", audio(1, 3, 7), "", "187"},
-                                           NameCase{"100%%", audio(1), "", "100%"},
-                                           NameCase{"a%xb", audio(1), "", "ab"}, NameCase{"ab%", audio(1), "", "ab"},
-                                           NameCase{"%k (%m:%s)", makeDataTrackRecord(1, 2352000, 2), "", "01 (0;00)"},
-                                           // every code of the table at once, %C from the page's field
-                                           NameCase{"%t|%a|%l|%y|%g|%c|%C|%k|%m|%s|%S", fullyTagged(), "page note",
-                                                    "Ti!Ar!Al!1999!rock!co!page note!07!12!05!725"},
-                                           NameCase{"%k", audio(100), "", "100"}, NameCase{"", fullyTagged(), "", ""},
-                                           // a % before a character of several bytes drops the whole character
-                                           NameCase{"a%äb", audio(1), "", "ab"},
-                                           NameCase{"%t", withTag(audio(1), "tab\there"), "", "tab here"},
-                                           NameCase{"%t", withTag(audio(1), "line\nfeed"), "", "line\nfeed"}));
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FileNameFormat,
+    ::testing::Values(NameCase{"%k-%t", withTag(audio(3), "Song: Two?"), "", "03-Song; Two!"},
+                      NameCase{"%l_%k", withTag(audio(12), "", "Best Of"), "", "Best Of_12"},
+                      NameCase{"%l_%k", audio(12), "", "_12"}, NameCase{"%m:%s", audio(1, 3, 7), "", "3;07"},
+                      NameCase{"%S", audio(1, 3, 7), "", "187"}, NameCase{"100%%", audio(1), "", "100%"},
+                      NameCase{"a%xb", audio(1), "", "ab"}, NameCase{"ab%", audio(1), "", "ab"},
+                      NameCase{"%k (%m:%s)", makeDataTrackRecord(1, 2352000, 2), "", "01 (0;00)"},
+                      // every code of the table at once, %C from the page's field
+                      NameCase{"%t|%a|%l|%y|%g|%c|%C|%k|%m|%s|%S", fullyTagged(), "page note",
+                               "Ti!Ar!Al!1999!rock!co!page note!07!12!05!725"},
+                      NameCase{"%k", audio(100), "", "100"}, NameCase{"", fullyTagged(), "", ""},
+                      // a % before a character of several bytes drops the whole character
+                      NameCase{"a%äb", audio(1), "", "ab"},
+                      NameCase{"%t", withTag(audio(1), "tab\there"), "", "tab here"},
+                      NameCase{"%t", withTag(audio(1), "line\nfeed"), "", "line\nfeed"},
+                      NameCase{"%c|%C", withComment(audio(1), "two\r\nlines"), "page\nnote", "two  lines!page note"}));
 
 TEST(FileNameFormat, LongExpansionIsCutAt255Bytes)
 {
