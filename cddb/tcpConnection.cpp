@@ -280,9 +280,11 @@ int TcpConnection::connect(const char *host, int port)
 
     unsigned address = 0;
     if (!resolve(host ? host : "", address)) {
+        // With several servers asked in turn, the message says which name.
         if (resolverError > 0)
-            showError(QCoreApplication::translate("TcpConnection", "TCP/IP Error: %1")
-                          .arg(describe(resolverErrorText(resolverError), resolverError)));
+            showError(
+                QCoreApplication::translate("TcpConnection", "TCP/IP Error: %1 for %2.")
+                    .arg(describe(resolverErrorText(resolverError), resolverError), report::text(host ? host : "")));
         else if (socketError > 0 && socketError != kSocketInterrupted && !timedOut)
             showError(QCoreApplication::translate("TcpConnection", "Socket Error: %1")
                           .arg(describe(socketErrorText(socketError), socketError)));

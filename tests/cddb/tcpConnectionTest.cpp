@@ -384,7 +384,8 @@ TEST_F(TcpConnectionTest, UnknownHostGivesTheResolverError)
     EXPECT_TRUE(connection.resolverError == 1 || connection.resolverError == 2) << connection.resolverError;
     const char *text = resolverErrorText(connection.resolverError);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("TCP/IP Error: %1").arg(QString::fromUtf8(text))});
+    EXPECT_EQ(errorTexts(),
+              QStringList{QStringLiteral("TCP/IP Error: %1 for no-such-host.invalid.").arg(QString::fromUtf8(text))});
 }
 
 // A host name is looked up; the next connect starts afresh and lets the old
