@@ -44,11 +44,25 @@ void RunDirectories::fill(conversion::ConversionSettings &settings, conversion::
         }
         temporary_ = temporary;
         settings.tempDirectory = withSlash(temporary->path());
-        // The folder goes when this run ends, not when a later one does.
-        QObject::connect(
-            &job, &conversion::ConversionJob::finished, &job, [temporary]() mutable { temporary.reset(); },
-            Qt::SingleShotConnection);
+        // The folder goes when this run ends, not when a later one does; a
+        // run that ends for Stop or a failure ends at the first program end,
+        // and the programs still being terminated may write into the folder
+        // until their own ends.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection =
+            QObject::connect(&job, &conversion::ConversionJob::finished, &job, [temporary, connection, &job]() mutable {
+                if (job.awaitingEnds())
+                    return;
+                temporary.reset();
+                QObject::disconnect(*connection);
+            });
     }
+}
+
+void RunDirectories::removeTemporary()
+{
+    if (const std::shared_ptr<QTemporaryDir> temporary = temporary_.lock())
+        temporary->remove();
 }
 
 QString RunDirectories::temporaryFolder() const

@@ -9,7 +9,8 @@
 // The folders a run uses when the pages leave them empty: MP3 files go to the
 // user's music folder (made when missing), grabbed WAV files to a private
 // folder under the system's temporary location, made at Convert and removed
-// with what is left in it when the run ends.
+// with what is left in it when the run has ended and no program of it still
+// runs.
 class RunDirectories final {
 public:
     RunDirectories() = default;
@@ -17,8 +18,13 @@ public:
     RunDirectories &operator=(const RunDirectories &) = delete;
 
     // Fills the empty directories of settings the run will use; the
-    // temporary folder lives until job's next finished.
+    // temporary folder lives until a finished of job after which it awaits
+    // no program's end.
     void fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job);
+
+    // Removes the temporary folder of the running run now, with what is in
+    // it (the program is closing).
+    void removeTemporary();
 
     // The temporary folder of the running run; empty when it has none.
     QString temporaryFolder() const;
