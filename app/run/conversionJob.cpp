@@ -491,6 +491,8 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
         for (Encode &encode : encodes_)
             leftoverEncodes_.push_back(std::move(encode));
         encodes_.clear();
+        if (grabberApp_ != 0)
+            leftoverGrabs_.push_back({grabberApp_, grabberRun_, grabTarget_});
         pendingWavs_.clear();
         terminated_.clear();
         grabberApp_ = 0;
@@ -575,8 +577,29 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
         if (leftover->track != 0)
             removeGrabbedWav(leftover->wav);
         leftoverEncodes_.erase(leftover);
+        return Event::Other;
+    }
+    const auto grab = std::find_if(leftoverGrabs_.begin(), leftoverGrabs_.end(),
+                                   [app](const LeftoverGrab &g) { return g.app == app; });
+    if (grab != leftoverGrabs_.end()) {
+        discardLeftoverGrab(*grab);
+        leftoverGrabs_.erase(grab);
     }
     return Event::Other;
+}
+
+// A grab of an earlier run that Stop ended: what it wrote goes, unless the
+// grab of the running run writes there now.
+void ConversionJob::discardLeftoverGrab(LeftoverGrab &grab)
+{
+    const std::string grabberFile = grab.run.grabberFile.str();
+    const bool inUse =
+        grabberApp_ != 0 && (grabTarget_ == grab.target || grabberRun_.grabberFile.view() == grabberFile);
+    if (inUse)
+        return;
+    std::remove(grabberFile.c_str());
+    if (!grab.target.empty())
+        std::remove(grab.target.c_str());
 }
 
 // A name beside the MP3 file that no file and no other running encode has.
@@ -812,6 +835,9 @@ void ConversionJob::discardUnfinished()
     }
     encodes_.clear();
     leftoverEncodes_.clear();
+    for (LeftoverGrab &grab : leftoverGrabs_)
+        discardLeftoverGrab(grab);
+    leftoverGrabs_.clear();
     if (grabberApp_ != 0) {
         if (!grabTarget_.empty())
             std::remove(grabTarget_.c_str());

@@ -139,7 +139,7 @@ public:
     bool running() const { return grabberApp_ != 0 || !encodes_.empty(); }
     // True while the end of a program the job started, of this run or an
     // earlier one, has still to come.
-    bool awaitingEnds() const { return running() || !leftoverEncodes_.empty(); }
+    bool awaitingEnds() const { return running() || !leftoverEncodes_.empty() || !leftoverGrabs_.empty(); }
     AppHandle grabberApp() const { return grabberApp_; }
     // The first running encode's program, 0 when none runs.
     AppHandle encoderApp() const { return encodes_.empty() ? 0 : encodes_.front().app; }
@@ -190,6 +190,8 @@ private:
     void keepGrabbedWav(const std::string &wav);
     void removeGrabbedWav(const std::string &wav);
     void removeWavsOfStoppedFiles();
+    struct LeftoverGrab;
+    void discardLeftoverGrab(LeftoverGrab &grab);
     bool grabTargetsFree(const ConversionSettings &settings, RunEnvironment &environment) const;
     bool startEncode(const std::string &input, std::size_t file, const std::string &listFile, std::uint32_t track);
     void startNextGrab();
@@ -227,6 +229,14 @@ private:
     // their short-name renames are still undone and their partial files
     // removed when they end.
     std::vector<Encode> leftoverEncodes_;
+    // The same for a grab of an earlier run: what it made is removed when
+    // it ends, unless the running run's grab writes the same names.
+    struct LeftoverGrab {
+        AppHandle app = 0;
+        GrabberRun run;
+        std::string target;
+    };
+    std::vector<LeftoverGrab> leftoverGrabs_;
 
     // The grabbed WAVs of this job's runs still on disk, by path: a later
     // Convert may grab into them again, and only they are removed as the

@@ -184,6 +184,35 @@ TEST_F(UnfinishedOutput, StopRemovesTheGrabbedWavsOfTheRunOnly)
     EXPECT_EQ(lastStep(2), std::nullopt) << "never begun";
 }
 
+// Stop, and Convert again before the terminated grabber's end has come (as
+// when another program's end finished the run first): the new run begins,
+// and the old grab's end still takes away what it wrote.
+TEST_F(UnfinishedOutput, AGrabThatEndsAfterTheNextRunBeganLeavesNothing)
+{
+    startFakeTools();
+    qputenv("FAKE_GRAB_SLEEP", "30");
+    qputenv("FAKE_GRAB_PARTIAL", "1");
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    holdEnds();
+
+    pressConvert();
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return dirEntries(tempDir()).contains(QStringLiteral("Track01.wav")); }, 10000));
+    stop();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !heldEnds_.empty(); }, 10000));
+    running_ = false;
+    lists_.tracks.clear();
+    pressConvert(); // nothing to do: ends at once
+    ASSERT_TRUE(QTest::qWaitFor([this] { return convertEnabled(); }, 10000));
+    EXPECT_TRUE(job_->awaitingEnds());
+
+    releaseEnds();
+    waitForEnd();
+    EXPECT_FALSE(job_->awaitingEnds());
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty()) << dirEntries(tempDir()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
+}
+
 // A file at a track's grab target, or where the grabber writes before its
 // file is moved there, would be overwritten and then deleted: Convert
 // refuses and names it.
