@@ -659,6 +659,7 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     encodes_.push_back(std::move(encode));
     return true;
 }
+
 void ConversionJob::startNextGrab()
 {
     // A selected track whose record has left the list has no file name to

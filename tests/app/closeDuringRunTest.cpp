@@ -1,6 +1,6 @@
-// Closing the main window while the real cd-paranoia and lame convert a disc
-// image: the programs are stopped, and nothing they were making stays, the
-// private temporary folder with its grabbed WAVs included.
+// Stop, or closing the main window, while the real cd-paranoia and lame
+// convert a disc image: the programs are stopped, and nothing they were
+// making stays, the private temporary folder with its grabbed WAVs included.
 
 #include "app/windowRunFixture.h"
 #include "support/discImage.h"
@@ -11,9 +11,14 @@ using namespace runtest;
 
 namespace {
 
-class CloseDuringRun : public WindowRunFixture, public ::testing::WithParamInterface<int> {};
+struct Ending {
+    int encoders;
+    bool close; // else Stop
+};
 
-TEST_P(CloseDuringRun, LeavesNothingHalfMade)
+class StopOrCloseDuringRun : public WindowRunFixture, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(StopOrCloseDuringRun, LeavesNothingHalfMade)
 {
     for (const char *tool : {"cd-paranoia", "lame"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
@@ -23,7 +28,7 @@ TEST_P(CloseDuringRun, LeavesNothingHalfMade)
     openWindow();
     setGrabber(QStringLiteral("cd-paranoia"));
     setEncoder(QStringLiteral("LAME MP3 (CBR)"));
-    setEncodersAtOnce(GetParam());
+    setEncodersAtOnce(GetParam().encoders);
     const QString imageDir = root_.filePath(QStringLiteral("disc image"));
     QDir().mkpath(imageDir);
     const int minutes = 3 * 60 * testimage::kFramesPerSecond;
@@ -59,9 +64,14 @@ TEST_P(CloseDuringRun, LeavesNothingHalfMade)
         },
         60000));
     ASSERT_FALSE(privateFolder.isEmpty());
-    client_->closeWindow();
+    if (GetParam().close) {
+        client_->closeWindow();
+        EXPECT_TRUE(closed);
+    } else {
+        QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+        waitForEnd();
+    }
 
-    EXPECT_TRUE(closed);
     EXPECT_FALSE(client_->conversion().programsRunning());
     EXPECT_FALSE(client_->conversion().job().awaitingEnds());
     EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty()) << dirEntries(mp3Dir()).join(QLatin1Char(' ')).toStdString();
@@ -69,6 +79,11 @@ TEST_P(CloseDuringRun, LeavesNothingHalfMade)
     EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(EncodersAtOnce, CloseDuringRun, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Endings, StopOrCloseDuringRun,
+                         ::testing::Values(Ending{1, true}, Ending{2, true}, Ending{1, false}, Ending{2, false}),
+                         [](const ::testing::TestParamInfo<Ending> &ending) {
+                             return std::string(ending.param.close ? "Close" : "Stop") +
+                                    std::to_string(ending.param.encoders);
+                         });
 
 } // namespace
