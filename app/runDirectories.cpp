@@ -42,7 +42,8 @@ void RunDirectories::fill(conversion::ConversionSettings &settings, conversion::
             settings.tempDirectory = withSlash(QDir::tempPath() + QStringLiteral("/quendril"));
             return;
         }
-        temporary_ = temporary;
+        std::erase_if(temporaries_, [](const std::weak_ptr<QTemporaryDir> &folder) { return folder.expired(); });
+        temporaries_.push_back(temporary);
         settings.tempDirectory = withSlash(temporary->path());
         // The folder goes when this run ends, not when a later one does; a
         // run that ends for Stop or a failure ends at the first program end,
@@ -61,12 +62,14 @@ void RunDirectories::fill(conversion::ConversionSettings &settings, conversion::
 
 void RunDirectories::removeTemporary()
 {
-    if (const std::shared_ptr<QTemporaryDir> temporary = temporary_.lock())
-        temporary->remove();
+    for (const std::weak_ptr<QTemporaryDir> &folder : temporaries_) {
+        if (const std::shared_ptr<QTemporaryDir> temporary = folder.lock())
+            temporary->remove();
+    }
 }
 
 QString RunDirectories::temporaryFolder() const
 {
-    const std::shared_ptr<QTemporaryDir> temporary = temporary_.lock();
+    const std::shared_ptr<QTemporaryDir> temporary = temporaries_.empty() ? nullptr : temporaries_.back().lock();
     return temporary ? temporary->path() : QString();
 }

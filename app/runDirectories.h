@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 // The folders a run uses when the pages leave them empty: MP3 files go to the
 // user's music folder (made when missing), grabbed WAV files to a private
@@ -22,8 +23,9 @@ public:
     // no program's end.
     void fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job);
 
-    // Removes the temporary folder of the running run now, with what is in
-    // it (the program is closing).
+    // Removes the temporary folders of the runs now, with what is in them
+    // (the program is closing): the running run's, and an earlier one's
+    // whose programs had not all ended when the next run began.
     void removeTemporary();
 
     // The temporary folder of the running run; empty when it has none.
@@ -33,5 +35,6 @@ public:
     static QString musicFolder();
 
 private:
-    std::weak_ptr<QTemporaryDir> temporary_; // held by the connection to the run's end
+    // Each held by the connection to its run's end; the last is the running run's.
+    std::vector<std::weak_ptr<QTemporaryDir>> temporaries_;
 };
