@@ -2,6 +2,7 @@
 
 #include "app/clientWindow.h"
 #include "app/commandLine.h"
+#include "app/conversionControl.h"
 #include "app/frameWindow.h"
 #include "app/notebook.h"
 #include "app/pages.h"
@@ -28,8 +29,9 @@ namespace {
 
 [[noreturn]] void endProcess(int exitCode)
 {
-    // Neither the worker thread nor a running job is waited for: the process
-    // just ends. Destroying a running QThread would abort instead.
+    // The worker thread and a running CDDB job are not waited for: the
+    // process just ends. Destroying a running QThread would abort instead.
+    // A conversion has been stopped and tidied by the window's close.
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(exitCode);
@@ -132,6 +134,9 @@ int runQuendril(int argc, char **argv)
     }
 
     QApplication::exec();
+    // However the loop ended, no grabber or encoder outlives the process
+    // with a file half made (the window's close has done this already).
+    frame->client()->conversion().endForClose();
     saveWindowPosition(frame, profile);
     // The window's lines are gone: the report goes to standard error.
     report::detachLines();

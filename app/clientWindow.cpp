@@ -264,13 +264,18 @@ void ClientWindow::convert()
     cd::CdPage *cd = cdPage();
     const bool tracksChosen =
         cd && cd->trackList().list() && cd->trackList().list()->nextRecordWithEmphasis(nullptr, CRA_SELECTED);
+    if (closed_)
+        return;
     if (tools_.encoders.empty() || (tools_.grabbers.empty() && tracksChosen)) {
         showError(tr("Convert cannot start: %1").arg(tools_.problem));
         return;
     }
     convert_->setEnabled(false);
     stop_->setEnabled(true);
-    conversion_->begin();
+    // A run that does not begin has said why; the buttons switch back as
+    // after any run.
+    if (!conversion_->begin())
+        QMetaObject::invokeMethod(this, &ClientWindow::runFinished, Qt::QueuedConnection);
 }
 
 void ClientWindow::stop()
@@ -286,6 +291,8 @@ void ClientWindow::cancel()
 
 void ClientWindow::runFinished()
 {
+    if (closed_)
+        return;
     convert_->setEnabled(true);
     stop_->setEnabled(false);
 }
@@ -317,6 +324,13 @@ void ClientWindow::closeWindow()
     // closes first); the process ends without waiting for the job.
     if (jobs_)
         jobs_->cancel();
+    // A conversion leaves nothing half made: its programs are stopped and
+    // waited for, for a bounded time, and what they were making is removed
+    // with the run's temporary folder. The run's last edits of the lists
+    // (a file done meanwhile) come before the pages save them.
+    convert_->setEnabled(false);
+    stop_->setEnabled(false);
+    conversion_->endForClose();
     for (auto dialog = dialogs_.rbegin(); dialog != dialogs_.rend(); ++dialog) {
         if (Page *page = *dialog ? (*dialog)->page() : nullptr)
             page->save();

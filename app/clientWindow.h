@@ -71,8 +71,10 @@ public:
     // it cancels the running one.
     void attachJobs(CddbJobs &jobs);
 
-    // Closes the pages in the order About, MP3, WAV, CDDB, CD (each saves
-    // its settings), then ends the main loop. Runs once.
+    // Cancels a lookup, stops a conversion and removes what it left
+    // unfinished (ConversionControl::endForClose), closes the pages in the
+    // order About, MP3, WAV, CDDB, CD (each saves its settings), then ends
+    // the main loop. Runs once.
     void closeWindow();
 
     Notebook *notebook() const { return notebook_; }

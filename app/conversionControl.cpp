@@ -9,6 +9,8 @@
 #include "wav/ui/wavPage.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <algorithm>
 #include <climits>
 
@@ -115,7 +117,7 @@ std::vector<std::string> recordTexts(const ListWidget &list)
     return texts;
 }
 
-conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, const ToolLists &tools)
+std::optional<conversion::ConversionSettings> settingsFromPages(const ConversionPages &pages, const ToolLists &tools)
 {
     conversion::ConversionSettings settings;
     const tools::Mp3Page *mp3 = pages.mp3;
@@ -123,10 +125,14 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
     settings.lowPriority = mp3 && mp3->lowPriority();
     settings.mp3Directory = directory(mp3 ? mp3->mp3Directory() : QString());
     settings.encoderOptions = field(mp3 ? mp3->encoderOptions() : QString());
-    if (const EncoderEntry *encoder = tools.findEncoder(mp3 ? mp3->encoder().toStdString() : std::string()))
+    // Without its encoder no file of the run can be made: nothing starts,
+    // and this is the one message.
+    if (const EncoderEntry *encoder = tools.findEncoder(mp3 ? mp3->encoder().toStdString() : std::string())) {
         settings.encoder = *encoder;
-    else
+    } else {
         showError(QCoreApplication::translate("ConversionControl", "No valid Encoder chosen."));
+        return std::nullopt;
+    }
     settings.bitrate = bitrateOf(mp3 ? mp3->bitrateText().toStdString() : std::string());
     settings.removeAfterEncoding = mp3 && mp3->removeAfterEncoding();
     settings.id3v2Tag = !mp3 || mp3->id3v2Tag();
@@ -136,7 +142,8 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
     settings.tempDirectory = directory(cd ? cd->tempDirectory() : QString());
     settings.grabberOptions = field(cd ? cd->grabberOptions() : QString());
     settings.drive = cd ? cd->drive().trimmed().toStdString() : std::string();
-    if (const GrabberEntry *grabber = tools.findGrabber(cd ? cd->grabber().toStdString() : std::string()))
+    const GrabberEntry *grabber = tools.findGrabber(cd ? cd->grabber().toStdString() : std::string());
+    if (grabber)
         settings.grabber = *grabber;
     else
         showError(QCoreApplication::translate("ConversionControl", "No valid Grabber chosen."));
@@ -147,6 +154,9 @@ conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, c
                 settings.trackNumbers.push_back(fields->trackNumber);
         }
     }
+    // The selected tracks cannot be grabbed: nothing starts.
+    if (!grabber && !settings.trackNumbers.empty())
+        return std::nullopt;
     settings.superGrab = cd && cd->superGrab();
     if (cd) {
         settings.wholeTags = cd->trackList().wholeTags();
@@ -275,9 +285,34 @@ void ConversionControl::tellListener()
         listener_();
 }
 
-void ConversionControl::begin()
+bool ConversionControl::begin()
 {
-    conversion::ConversionSettings settings = settingsFromPages(pages_ ? pages_() : ConversionPages{}, tools_);
-    directories_.fill(settings, job_);
-    job_.begin(std::move(settings), *environment_);
+    std::optional<conversion::ConversionSettings> settings =
+        settingsFromPages(pages_ ? pages_() : ConversionPages{}, tools_);
+    if (!settings)
+        return false;
+    directories_.fill(*settings, job_);
+    job_.begin(std::move(*settings), *environment_);
+    return true;
+}
+
+void ConversionControl::endForClose(int waitMs)
+{
+    if (job_.awaitingEnds()) {
+        job_.stop();
+        // The ends come by the launcher's signals, the last one queued just
+        // after its program is gone.
+        const QDeadlineTimer deadline(waitMs);
+        QEventLoop wait;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, &wait, [&] {
+            if (!job_.awaitingEnds() || deadline.hasExpired())
+                wait.quit();
+        });
+        look.start();
+        wait.exec();
+        job_.discardUnfinished();
+    }
+    directories_.removeTemporary();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,17 @@ public:
     ConversionControl(const ConversionControl &) = delete;
     ConversionControl &operator=(const ConversionControl &) = delete;
 
-    // Convert: Convert is already disabled and Stop enabled.
-    void begin();
+    // Convert: Convert is already disabled and Stop enabled. False when no
+    // run began (the reason is reported): job's finished does not follow.
+    bool begin();
     // Stop.
     void stop() { job_.stop(); }
+    // The window closes: stops the run, lets its programs end (up to
+    // waitMs, handling their ends) and removes what they leave unfinished
+    // and the run's temporary folder.
+    void endForClose(int waitMs = kCloseWaitMs);
+    // A terminated program gets SIGKILL 2 s after SIGTERM.
+    static constexpr int kCloseWaitMs = 5000;
 
     conversion::ConversionJob &job() { return job_; }
     bool programsRunning() const { return job_.programsRunning(); }
@@ -88,8 +96,10 @@ private:
 };
 
 // What Convert takes from the MP3 page, the CD page and the two lists. An id
-// of the encoder or grabber box that names no entry of tools is reported.
-conversion::ConversionSettings settingsFromPages(const ConversionPages &pages, const ToolLists &tools);
+// of the encoder box that names no entry of tools is reported and gives
+// nothing, as does one of the grabber box while tracks are selected; with no
+// track selected such a grabber is reported and the WAV list still encoded.
+std::optional<conversion::ConversionSettings> settingsFromPages(const ConversionPages &pages, const ToolLists &tools);
 
 // The texts of all records of a list, in item order.
 std::vector<std::string> recordTexts(const ListWidget &list);

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 // The folders a run uses when the pages leave them empty: MP3 files go to the
 // user's music folder (made when missing), grabbed WAV files to a private
 // folder under the system's temporary location, made at Convert and removed
-// with what is left in it when the run ends.
+// with what is left in it when the run has ended and no program of it still
+// runs.
 class RunDirectories final {
 public:
     RunDirectories() = default;
@@ -17,8 +19,14 @@ public:
     RunDirectories &operator=(const RunDirectories &) = delete;
 
     // Fills the empty directories of settings the run will use; the
-    // temporary folder lives until job's next finished.
+    // temporary folder lives until a finished of job after which it awaits
+    // no program's end.
     void fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job);
+
+    // Removes the temporary folders of the runs now, with what is in them
+    // (the program is closing): the running run's, and an earlier one's
+    // whose programs had not all ended when the next run began.
+    void removeTemporary();
 
     // The temporary folder of the running run; empty when it has none.
     QString temporaryFolder() const;
@@ -27,5 +35,6 @@ public:
     static QString musicFolder();
 
 private:
-    std::weak_ptr<QTemporaryDir> temporary_; // held by the connection to the run's end
+    // Each held by the connection to its run's end; the last is the running run's.
+    std::vector<std::weak_ptr<QTemporaryDir>> temporaries_;
 };

@@ -208,6 +208,27 @@ bool usableWavFile(const std::string &path)
     return true;
 }
 
+// What a name holds now.
+FileState stateOf(const std::string &path)
+{
+    struct stat info {};
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+bool sameFile(const FileState &a, const FileState &b)
+{
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+// The same file, unchanged since then.
+bool unchanged(const FileState &before, const FileState &now)
+{
+    return sameFile(before, now) && before.size == now.size && before.modified.tv_sec == now.modified.tv_sec &&
+           before.modified.tv_nsec == now.modified.tv_nsec;
+}
+
 } // namespace
 
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
@@ -227,7 +248,8 @@ bool ConversionJob::programsRunning() const
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
 {
-    if (!textsFit(settings) || !directoriesUsable(settings) || !outputNamesDistinct(settings, environment)) {
+    if (!textsFit(settings) || !directoriesUsable(settings) || !outputNamesDistinct(settings, environment) ||
+        !grabTargetsFree(settings, environment)) {
         // Nothing starts; programs of an earlier run keep their state.
         emit finished();
         return;
@@ -238,6 +260,40 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     stopRequested_ = false;
     listFiles();
     advance(kStartMarker, 0);
+}
+
+// A file at a track's grab target, or at the name the grabber itself writes
+// before its file is moved there, would be overwritten by the grab and then
+// deleted with the grabbed WAV. Only a WAV that this job grabbed there
+// itself may be in the way. Reports the first such file.
+bool ConversionJob::grabTargetsFree(const ConversionSettings &settings, RunEnvironment &environment) const
+{
+    const std::string directory(settings.tempDirectory.view());
+    for (const std::uint32_t trackNumber : settings.trackNumbers) {
+        TrackRecord record;
+        std::string fileName;
+        if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
+            continue;
+        const std::string grabberName = formatTrackName(settings.grabber.grabbermangling.view(), trackNumber);
+        const std::string names[] = {
+            directory + fileName + ".wav",
+            grabberName.empty() ? std::string() : (directory.empty() ? std::string("./") : directory) + grabberName,
+        };
+        for (const std::string &name : names) {
+            const FileState now = stateOf(name);
+            if (!now.exists)
+                continue;
+            const auto grabbed = grabbedWavs_.find(name);
+            if (grabbed != grabbedWavs_.end() && sameFile(grabbed->second, now))
+                continue;
+            showError(QCoreApplication::translate("ConversionJob",
+                                                  "Track %1 would be grabbed into %2, which already exists; move it "
+                                                  "or choose another temporary directory.")
+                          .arg(QString::number(unsigned(trackNumber)), report::text(name.c_str())));
+            return false;
+        }
+    }
+    return true;
 }
 
 void ConversionJob::listFiles()
@@ -286,6 +342,53 @@ void ConversionJob::terminateByRun(AppHandle app)
         terminated_.insert(app);
 }
 
+void ConversionJob::keepGrabbedWav(const std::string &wav)
+{
+    grabbedWavs_[wav] = stateOf(wav);
+}
+
+// A grabbed WAV goes only while it is the file the grab made: a later grab
+// may have put another there since.
+void ConversionJob::removeGrabbedWav(const std::string &wav)
+{
+    const auto grabbed = grabbedWavs_.find(wav);
+    if (grabbed == grabbedWavs_.end())
+        return;
+    if (sameFile(grabbed->second, stateOf(wav)))
+        std::remove(wav.c_str());
+    grabbedWavs_.erase(grabbed);
+}
+
+// The grabbed WAVs waiting for an encoder when the run stops: nothing
+// encodes them now.
+void ConversionJob::removeWavsOfStoppedFiles()
+{
+    for (const Grabbed &grabbed : pendingWavs_) {
+        removeGrabbedWav(grabbed.wav);
+        tell(grabbed.file, FileStep::Stopped, 0);
+    }
+    pendingWavs_.clear();
+}
+
+// What an encode that did not end well was writing. Its own name beside the
+// MP3 file goes always; an MP3 file it wrote directly goes when the encode
+// made or changed it, so a file that was there and never touched stays. A
+// leftover encode of an earlier run leaves a file alone that the running
+// run is writing again.
+void ConversionJob::discardOutput(const Encode &encode, bool leftover)
+{
+    if (!encode.partial.empty()) {
+        std::remove(encode.partial.c_str());
+        return;
+    }
+    if (leftover && std::any_of(encodes_.begin(), encodes_.end(),
+                                [&encode](const Encode &e) { return e.mp3Target == encode.mp3Target; }))
+        return;
+    const FileState now = stateOf(encode.mp3Target);
+    if (now.exists && !unchanged(encode.targetBefore, now))
+        std::remove(encode.mp3Target.c_str());
+}
+
 void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle failed)
 {
     // A program that was terminated by Stop ends with 128 + SIGTERM: that is
@@ -308,38 +411,47 @@ void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle fai
         if (encode.app != failed)
             terminateByRun(encode.app);
     }
-    for (const Grabbed &grabbed : pendingWavs_)
-        tell(grabbed.file, FileStep::Stopped, 0);
+    removeWavsOfStoppedFiles();
     stopRequested_ = true;
 }
 
+// An encoder that ended well. Its file counts as made once it is there and
+// tagged; only then does it get its own name, and only then is its WAV-list
+// file taken off the list or its track deselected.
 void ConversionJob::encoderEnded(Encode &encode)
 {
-    if (!encode.listFile.empty() && settings_.removeAfterEncoding)
-        environment_->removeWavRecord(encode.listFile);
     const std::string &written = encode.partial.empty() ? encode.mp3Target : encode.partial;
-    if (encode.track != 0) {
-        TrackRecord record;
-        std::string fileName;
-        const bool found = environment_->findTrack(encode.track, record, fileName);
-        if (found && settings_.removeAfterEncoding)
-            environment_->deselectTrack(encode.track);
-        std::remove(encode.wav.c_str());
-        if (::access(written.c_str(), F_OK) != 0 || (found && !tagFile(written, record)))
-            ++failures_;
-    } else if (::access(written.c_str(), F_OK) != 0) {
-        ++failures_; // the encoder ended well and wrote nothing
-    }
-    // Tagged and whole: only now under its own name.
-    if (!encode.partial.empty() && std::rename(encode.partial.c_str(), encode.mp3Target.c_str()) != 0) {
-        showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3")
+    // The grabbed WAV has been read, whatever came of it.
+    if (encode.track != 0)
+        removeGrabbedWav(encode.wav);
+    bool made = true;
+    TrackRecord record;
+    std::string fileName;
+    const bool found = encode.track != 0 && environment_->findTrack(encode.track, record, fileName);
+    if (::access(written.c_str(), F_OK) != 0) {
+        showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2.")
+                      .arg(report::text(settings_.encoder.encoderid.c_str()), report::text(encode.mp3Target.c_str())));
+        made = false;
+    } else if (found && !tagFile(written, record)) {
+        made = false; // tagFile said why
+    } else if (!encode.partial.empty() && std::rename(encode.partial.c_str(), encode.mp3Target.c_str()) != 0) {
+        const int error = errno;
+        showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3 (%4)")
                       .arg(report::text(encode.partial.c_str()), report::text(encode.mp3Target.c_str()),
-                           QString::number(errno)));
-        std::remove(encode.partial.c_str());
+                           QString::number(error), report::text(std::strerror(error))));
+        made = false;
+    }
+    if (!made) {
+        if (!encode.partial.empty())
+            std::remove(encode.partial.c_str());
         tell(encode.file, FileStep::Failed, 0);
         ++failures_;
         return;
     }
+    if (!encode.listFile.empty() && settings_.removeAfterEncoding)
+        environment_->removeWavRecord(encode.listFile);
+    if (found && settings_.removeAfterEncoding)
+        environment_->deselectTrack(encode.track);
     tell(encode.file, FileStep::Done, 0);
 }
 
@@ -379,6 +491,8 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
         for (Encode &encode : encodes_)
             leftoverEncodes_.push_back(std::move(encode));
         encodes_.clear();
+        if (grabberApp_ != 0)
+            leftoverGrabs_.push_back({grabberApp_, grabberRun_, grabTarget_});
         pendingWavs_.clear();
         terminated_.clear();
         grabberApp_ = 0;
@@ -394,53 +508,98 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
         std::find_if(encodes_.begin(), encodes_.end(), [app](const Encode &e) { return e.app == app && app != 0; });
     if (encode != encodes_.end()) {
         finishEncode(encode->run);
+        Encode ended = std::move(*encode);
+        encodes_.erase(encode);
+        if (terminated_.erase(app) > 0) {
+            // Ended by Stop or for another program's failure: no error of
+            // its own, and whatever exit code it gave, its file was cut short.
+            discardOutput(ended, false);
+            if (ended.track != 0)
+                removeGrabbedWav(ended.wav);
+            tell(ended.file, FileStep::Stopped, 0);
+            return Event::Other;
+        }
         if (exitCode != 0 && settings_.encoder.encodertype != ProgramType::win32os2) {
-            if (!encode->partial.empty())
-                std::remove(encode->partial.c_str());
-            const std::size_t file = encode->file;
-            const bool byRun = terminated_.erase(app) > 0;
-            encodes_.erase(encode);
-            if (byRun) {
-                // Ended by Stop or for another program's failure: no error of its own.
-                tell(file, FileStep::Stopped, 0);
-                return Event::Other;
-            }
-            tell(file, FileStep::Failed, exitCode);
+            // The WAV of the failed encode stays for a look at it.
+            discardOutput(ended, false);
+            tell(ended.file, FileStep::Failed, exitCode);
             abortRun(settings_.encoder.encoderexe.c_str(), exitCode, app);
             return Event::Other;
         }
-        Encode ended = std::move(*encode);
-        encodes_.erase(encode);
         encoderEnded(ended);
         return Event::EncoderEnded;
     }
     if (app == grabberApp_ && app != 0) {
+        const std::string grabberFile = grabberRun_.grabberFile.str();
         finishGrab(grabberRun_);
-        if (exitCode != 0 && settings_.grabber.grabbertype != ProgramType::win32os2) {
-            if (terminated_.erase(app) > 0) {
-                grabberApp_ = 0;
-                tell(grabbingFile_, FileStep::Stopped, 0);
-                return Event::Other;
-            }
+        grabberApp_ = 0;
+        const std::string wav = std::exchange(grabTarget_, std::string());
+        const bool byRun = terminated_.erase(app) > 0;
+        const bool failed = exitCode != 0 && settings_.grabber.grabbertype != ProgramType::win32os2;
+        // A grab that did not end well leaves nothing: it was made into
+        // names that held no file of the user's (grabTargetsFree).
+        const bool wrote = ::access(wav.c_str(), F_OK) == 0;
+        if (byRun || failed || stopRequested_ || !wrote) {
+            if (wrote)
+                std::remove(wav.c_str());
+            if (grabberFile != wav)
+                std::remove(grabberFile.c_str());
+        }
+        if (byRun || (stopRequested_ && !failed)) {
+            // Terminated, or ended while the run stops: nothing encodes it.
+            tell(grabbingFile_, FileStep::Stopped, 0);
+            return Event::Other;
+        }
+        if (failed) {
             tell(grabbingFile_, FileStep::Failed, exitCode);
             abortRun(settings_.grabber.grabberexe.c_str(), exitCode, app);
             return Event::Other;
         }
-        grabberApp_ = 0;
-        pendingWavs_.push_back({std::move(grabTarget_), grabbingTrack_, grabbingFile_});
-        grabTarget_.clear();
+        if (!wrote) {
+            showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2 for track %3.")
+                          .arg(report::text(settings_.grabber.grabberid.c_str()), report::text(wav.c_str()),
+                               QString::number(unsigned(grabbingTrack_))));
+            tell(grabbingFile_, FileStep::Failed, 0);
+            ++failures_;
+            return Event::GrabbedNothing;
+        }
+        keepGrabbedWav(wav);
+        pendingWavs_.push_back({wav, grabbingTrack_, grabbingFile_});
         tell(grabbingFile_, FileStep::Waiting, 0);
         return Event::GrabberEnded;
     }
     const auto leftover =
         std::find_if(leftoverEncodes_.begin(), leftoverEncodes_.end(), [app](const Encode &e) { return e.app == app; });
     if (leftover != leftoverEncodes_.end()) {
+        // An encode of an earlier run that Stop ended: its file is stopped.
         finishEncode(leftover->run);
-        if (!leftover->partial.empty())
-            std::remove(leftover->partial.c_str());
+        discardOutput(*leftover, true);
+        if (leftover->track != 0)
+            removeGrabbedWav(leftover->wav);
         leftoverEncodes_.erase(leftover);
+        return Event::Other;
+    }
+    const auto grab = std::find_if(leftoverGrabs_.begin(), leftoverGrabs_.end(),
+                                   [app](const LeftoverGrab &g) { return g.app == app; });
+    if (grab != leftoverGrabs_.end()) {
+        discardLeftoverGrab(*grab);
+        leftoverGrabs_.erase(grab);
     }
     return Event::Other;
+}
+
+// A grab of an earlier run that Stop ended: what it wrote goes, unless the
+// grab of the running run writes there now.
+void ConversionJob::discardLeftoverGrab(LeftoverGrab &grab)
+{
+    const std::string grabberFile = grab.run.grabberFile.str();
+    const bool inUse =
+        grabberApp_ != 0 && (grabTarget_ == grab.target || grabberRun_.grabberFile.view() == grabberFile);
+    if (inUse)
+        return;
+    std::remove(grabberFile.c_str());
+    if (!grab.target.empty())
+        std::remove(grab.target.c_str());
 }
 
 // A name beside the MP3 file that no file and no other running encode has.
@@ -451,7 +610,9 @@ std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
         struct stat info {};
         const bool taken =
             ::lstat(name.c_str(), &info) == 0 ||
-            std::any_of(encodes_.begin(), encodes_.end(), [&name](const Encode &e) { return e.partial == name; });
+            std::any_of(encodes_.begin(), encodes_.end(), [&name](const Encode &e) { return e.partial == name; }) ||
+            std::any_of(leftoverEncodes_.begin(), leftoverEncodes_.end(),
+                        [&name](const Encode &e) { return e.partial == name; });
         if (!taken && pathFits(name))
             return name;
     }
@@ -469,10 +630,11 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     request.bitrate = settings_.bitrate;
     request.highQuality = settings_.highQuality;
     request.lowPriority = settings_.lowPriority;
-    // Several encodes at once: each writes a name of its own until it has
-    // ended well. A DOS encoder keeps its short names, one that names its
-    // output itself its own.
-    if (parallel() && settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1)
+    // Each encode writes a name of its own until it has ended well, so that a
+    // file under its final name is whole and a good file of an earlier run is
+    // replaced only by a good one. A DOS encoder keeps its short names, one
+    // that names its output itself its own.
+    if (settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1)
         request.partialName = partialNameFor(mp3FileNameFor(
             input, toolcommand::withSlash(settings_.mp3Directory.view()), encoderOutputExtension(settings_.encoder)));
 
@@ -482,9 +644,14 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     encode.track = track;
     if (track != 0)
         encode.wav = input;
+    if (request.partialName.empty())
+        encode.targetBefore = stateOf(mp3FileNameFor(input, toolcommand::withSlash(settings_.mp3Directory.view()),
+                                                     encoderOutputExtension(settings_.encoder)));
     encode.app = startEncoder(launcher_, request, encode.run);
-    if (encode.app == 0)
+    if (encode.app == 0) {
+        tell(file, FileStep::Failed, 0);
         return false;
+    }
     encode.mp3Target = std::string(encode.run.mp3FileName.view());
     encode.partial = request.partialName.str();
     showStatus(QCoreApplication::translate("ConversionJob", "Encoding %1").arg(report::text(input.c_str())));
@@ -524,6 +691,7 @@ void ConversionJob::startNextGrab()
     if (!pathFits(target)) {
         showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")
                       .arg(report::text(target.c_str())));
+        tell(trackFileBase_ + nextTrack_, FileStep::Skipped, 0);
         ++failures_;
         ++nextTrack_;
         return;
@@ -545,6 +713,8 @@ void ConversionJob::startNextGrab()
                        .arg(QString::number(unsigned(trackNumber))));
         tell(grabbingFile_, FileStep::Grabbing, -1);
     } else {
+        grabTarget_.clear();
+        tell(grabbingFile_, FileStep::Failed, 0);
         ++failures_;
     }
     ++nextTrack_; // also when the start failed: that track is skipped
@@ -607,13 +777,16 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         const Grabbed grabbed = std::move(pendingWavs_.front());
         pendingWavs_.pop_front();
         if (!startEncode(grabbed.wav, grabbed.file, std::string(), grabbed.track))
-            ++failures_;
+            ++failures_; // its WAV stays, as a failed encode's does
     }
 
     // Grab the next track: alternately with the encodes, or beside them
     // while fewer grabbed WAVs wait than encoders may run.
-    const bool nextGrab = pipelined() ? kind != Event::Other && grabberApp_ == 0 && pendingWavs_.size() < encoders
-                                      : (kind == Event::Start || kind == Event::EncoderEnded) && grabberApp_ == 0;
+    // A grab that left no file is followed by the next as an encode would be.
+    const bool nextGrab =
+        pipelined() ? kind != Event::Other && grabberApp_ == 0 && pendingWavs_.size() < encoders
+                    : (kind == Event::Start || kind == Event::EncoderEnded || kind == Event::GrabbedNothing) &&
+                          grabberApp_ == 0;
     if (nextTrack_ < settings_.trackNumbers.size() && nextGrab)
         startNextGrab();
 
@@ -646,8 +819,36 @@ void ConversionJob::stop()
         else
             terminated_.insert(encode.app);
     }
-    for (const Grabbed &grabbed : pendingWavs_)
-        tell(grabbed.file, FileStep::Stopped, 0);
+    removeWavsOfStoppedFiles();
+}
+
+void ConversionJob::discardUnfinished()
+{
+    for (std::vector<Encode> *list : {&encodes_, &leftoverEncodes_}) {
+        for (Encode &encode : *list) {
+            finishEncode(encode.run);
+            discardOutput(encode, list == &leftoverEncodes_);
+            if (encode.track != 0)
+                removeGrabbedWav(encode.wav);
+            if (list == &encodes_)
+                tell(encode.file, FileStep::Stopped, 0);
+        }
+    }
+    encodes_.clear();
+    leftoverEncodes_.clear();
+    for (LeftoverGrab &grab : leftoverGrabs_)
+        discardLeftoverGrab(grab);
+    leftoverGrabs_.clear();
+    if (grabberApp_ != 0) {
+        if (!grabTarget_.empty())
+            std::remove(grabTarget_.c_str());
+        std::remove(grabberRun_.grabberFile.c_str());
+        grabTarget_.clear();
+        grabberRun_ = GrabberRun();
+        grabberApp_ = 0;
+        tell(grabbingFile_, FileStep::Stopped, 0);
+    }
+    removeWavsOfStoppedFiles();
 }
 
 } // namespace conversion

@@ -7,8 +7,11 @@
 #include "tools/tagWriter.h"
 #include "tools/toolDefinitions.h"
 
+#include <sys/types.h>
+
 #include <QObject>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <set>
@@ -79,6 +82,16 @@ struct RunFile {
     int steps = 1;           // a track is grabbed, then encoded
 };
 
+// A file on disk as it was at a moment: which file a name held, so that the
+// run only ever removes a file it made.
+struct FileState {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+};
+
 // Where a file of the run stands.
 enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped, Skipped };
 
@@ -90,9 +103,14 @@ enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped, Skippe
 // waiting. With more encoders up to that many encode at once: WAV-list files
 // are started in list order as encoders come free, and the one grabber of
 // the drive goes on from track to track while they encode, with at most as
-// many grabbed WAVs waiting as there are encoders; each encode writes to a
+// many grabbed WAVs waiting as there are encoders. Each encode writes to a
 // name of its own in the MP3 directory and gets its final name once it has
-// ended well. The owner connects the launcher's finished to advance.
+// ended well and is tagged, so a file under its final name is always whole.
+// The owner connects the launcher's finished to advance.
+//
+// Nothing unfinished stays behind: an encode that was stopped or failed
+// leaves no output, and the grabbed WAVs of files the run stopped are
+// removed (only files the run made, never a file that was there before).
 class ConversionJob final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConversionJob)
@@ -109,9 +127,19 @@ public:
     // program that ended with exitCode.
     void advance(AppHandle app, int exitCode);
     // Terminates what runs; the run ends at the program end that follows.
+    // Grabbed WAVs that wait for an encoder are removed at once, the files
+    // of the programs still running when each one's end comes.
     void stop();
+    // After stop, for a process that ends before every end has come:
+    // removes what the programs still running were making (their
+    // unfinished output, the WAV they grab or read) and gives the files of a
+    // short-named encode their names back.
+    void discardUnfinished();
 
     bool running() const { return grabberApp_ != 0 || !encodes_.empty(); }
+    // True while the end of a program the job started, of this run or an
+    // earlier one, has still to come.
+    bool awaitingEnds() const { return running() || !leftoverEncodes_.empty() || !leftoverGrabs_.empty(); }
     AppHandle grabberApp() const { return grabberApp_; }
     // The first running encode's program, 0 when none runs.
     AppHandle encoderApp() const { return encodes_.empty() ? 0 : encodes_.front().app; }
@@ -132,7 +160,8 @@ signals:
     void fileChanged(const conversion::RunFile &file, conversion::FileStep step, int value);
 
 private:
-    enum class Event { Start, EncoderEnded, GrabberEnded, Other };
+    // GrabbedNothing: a grabber ended well and left no WAV file.
+    enum class Event { Start, EncoderEnded, GrabberEnded, GrabbedNothing, Other };
 
     // A running encode.
     struct Encode {
@@ -144,6 +173,7 @@ private:
         std::string wav;         // that grabbed WAV
         std::string mp3Target;   // the MP3 file it makes
         std::string partial;     // where it writes until it has ended well; empty: mp3Target
+        FileState targetBefore;  // mp3Target at the start, when the encode writes it directly
     };
     // A grabbed WAV waiting for an encoder.
     struct Grabbed {
@@ -156,6 +186,13 @@ private:
     bool pipelined() const { return settings_.superGrab || parallel(); }
     Event handleEvent(AppHandle app, int exitCode);
     void encoderEnded(Encode &encode);
+    void discardOutput(const Encode &encode, bool leftover);
+    void keepGrabbedWav(const std::string &wav);
+    void removeGrabbedWav(const std::string &wav);
+    void removeWavsOfStoppedFiles();
+    struct LeftoverGrab;
+    void discardLeftoverGrab(LeftoverGrab &grab);
+    bool grabTargetsFree(const ConversionSettings &settings, RunEnvironment &environment) const;
     bool startEncode(const std::string &input, std::size_t file, const std::string &listFile, std::uint32_t track);
     void startNextGrab();
     void abortRun(const char *executable, int exitCode, AppHandle failed);
@@ -192,6 +229,19 @@ private:
     // their short-name renames are still undone and their partial files
     // removed when they end.
     std::vector<Encode> leftoverEncodes_;
+    // The same for a grab of an earlier run: what it made is removed when
+    // it ends, unless the running run's grab writes the same names.
+    struct LeftoverGrab {
+        AppHandle app = 0;
+        GrabberRun run;
+        std::string target;
+    };
+    std::vector<LeftoverGrab> leftoverGrabs_;
+
+    // The grabbed WAVs of this job's runs still on disk, by path: a later
+    // Convert may grab into them again, and only they are removed as the
+    // run's own.
+    std::map<std::string, FileState> grabbedWavs_;
 };
 
 } // namespace conversion

@@ -46,9 +46,11 @@ TEST_F(ConversionControlTest, SettingsCopyThePagesAndTheLists)
         setText(Mp3Page, 210, QStringLiteral("--foo bar"));
         setText(CdPage, 122, QString(256, QLatin1Char('g'))); // kept whole, for the run to refuse
 
-        const conversion::ConversionSettings settings = settingsFromPages(pages(), client_->toolLists());
+        const std::optional<conversion::ConversionSettings> taken = settingsFromPages(pages(), client_->toolLists());
 
         EXPECT_TRUE(errors_.empty());
+        ASSERT_TRUE(taken);
+        const conversion::ConversionSettings &settings = *taken;
         EXPECT_EQ(settings.encoder.encoderid, "Fake encoder");
         EXPECT_EQ(settings.encoder.encoderexe.str(), scriptPath("fakeEncode.sh").toStdString());
         EXPECT_EQ(settings.grabber.grabberid, "Fake grabber");
@@ -79,29 +81,57 @@ TEST_F(ConversionControlTest, TextsPastTheRunsLimitReachItWhole)
     setText(Mp3Page, 210, text('e'));
     setText(CdPage, 122, text('g'));
 
-    const conversion::ConversionSettings settings = settingsFromPages(pages(), client_->toolLists());
+    const std::optional<conversion::ConversionSettings> taken = settingsFromPages(pages(), client_->toolLists());
 
+    ASSERT_TRUE(taken);
+    const conversion::ConversionSettings &settings = *taken;
     EXPECT_EQ(settings.mp3Directory.str(), text('m').toStdString() + "/");
     EXPECT_EQ(settings.tempDirectory.str(), text('t').toStdString() + "/");
     EXPECT_EQ(settings.encoderOptions.str(), text('e').toStdString());
     EXPECT_EQ(settings.grabberOptions.str(), text('g').toStdString());
 }
 
-TEST_F(ConversionControlTest, UnknownToolsAreReportedAndTheRunStillEnds)
+// A tool id that names no entry of the tool file (renamed since it was
+// saved): Convert starts nothing that needs it, and its message is the only
+// one. A grabber no selected track needs is reported and the WAVs encoded.
+TEST_F(ConversionControlTest, UnknownToolsAreReportedOnceAndStartNothing)
 {
-    startProgram();
-    setEncoder(QStringLiteral("Gone encoder"));
-    setGrabber(QStringLiteral("fake grabber")); // ids are compared exactly
-    addTrack(1, QStringLiteral("01 One"), true, "One");
+    struct Case {
+        const char *name;
+        bool encoderKnown;
+        bool grabberKnown;
+        bool wavFile;
+        bool track;
+        const char *message;
+        bool encodes;
+    };
+    const Case cases[] = {
+        {"no encoder, a track", false, true, false, true, "No valid Encoder chosen.", false},
+        {"no encoder, a WAV file", false, true, true, false, "No valid Encoder chosen.", false},
+        {"neither tool", false, false, true, true, "No valid Encoder chosen.", false},
+        {"no grabber, a track", true, false, true, true, "No valid Grabber chosen.", false},
+        {"no grabber, WAV files only", true, false, true, false, "No valid Grabber chosen.", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startProgram();
+        setEncoder(c.encoderKnown ? QStringLiteral("Fake encoder") : QStringLiteral("Gone encoder"));
+        setGrabber(c.grabberKnown ? QStringLiteral("Fake grabber")
+                                  : QStringLiteral("fake grabber")); // ids are compared exactly
+        if (c.wavFile)
+            addWavFile(QStringLiteral("a.wav"));
+        if (c.track)
+            addTrack(1, QStringLiteral("01 One"), true, "One");
+        errors_.clear();
+        QFile::remove(logPath_);
 
-    convert();
+        convert();
 
-    ASSERT_GE(errors_.size(), 2u);
-    EXPECT_EQ(errors_[0], QStringLiteral("No valid Encoder chosen."));
-    EXPECT_EQ(errors_[1], QStringLiteral("No valid Grabber chosen."));
-    EXPECT_TRUE(log().empty());
-    EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
-    EXPECT_GE(finishedCount_, 1);
+        EXPECT_EQ(errors_, std::vector<QString>{QString::fromLatin1(c.message)});
+        EXPECT_EQ(!log().empty(), c.encodes);
+        EXPECT_EQ(dirEntries(mp3Dir()).size(), c.encodes ? 1 : 0);
+        EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+    }
 }
 
 // Convert runs through the launcher's program ends to the end, looking the

@@ -54,23 +54,23 @@ TEST(Translations, TheBuildGathersTheTextsOfEveryFolderIntoACatalogue)
     ASSERT_FALSE(catalogue.isEmpty()) << "lupdate (qt6-l10n-tools) made no catalogue";
     // One sample of each folder, in the context it is looked up in.
     const std::pair<const char *, const char *> samples[] = {
-        {"QUENDRIL", "A~bout"},                                     // resources
-        {"QUENDRIL", "Ask the servers for their lists of sites"},   // the CDDB page
-        {"ClientWindow", "&amp;Convert"},                           // app
-        {"cd::TrackList", "Track #"},                               // cd/ui
-        {"cd::CdPage", "Title"},                                    // cd/ui
-        {"wav::WavPage", "%1 was not added: it is not a file."},    // wav/ui
-        {"WavFileChooser", "Add WAV Files"},                        // wav/ui
-        {"tools::Mp3Page", "Default"},                              // tools/ui
-        {"ConversionControl", "Grabbing %1%"},                      // app
-        {"ConversionJob", "Could not rename %1 to %2. errno = %3"}, // app/run
-        {"ServerLoop", "CDDB Error: %1 did not answer within %2."}, // cddb
-        {"TcpConnection", "Connection refused"},                    // cddb
-        {"MusicBrainz", "MusicBrainz Error: %1"},                   // musicbrainz
-        {"EncoderCommand", "The command line for %1 is too long."}, // tools
-        {"TagWriter", "Could not write the tags to %1: %2"},        // tools
-        {"CdDrive", "CD-ROM open failed with return code %1 (%2)"}, // cd
-        {"WavInfo", "Unknown"},                                     // wav
+        {"QUENDRIL", "A~bout"},                                          // resources
+        {"QUENDRIL", "Ask the servers for their lists of sites"},        // the CDDB page
+        {"ClientWindow", "&amp;Convert"},                                // app
+        {"cd::TrackList", "Track #"},                                    // cd/ui
+        {"cd::CdPage", "Title"},                                         // cd/ui
+        {"wav::WavPage", "%1 was not added: it is not a file."},         // wav/ui
+        {"WavFileChooser", "Add WAV Files"},                             // wav/ui
+        {"tools::Mp3Page", "Default"},                                   // tools/ui
+        {"ConversionControl", "Grabbing %1%"},                           // app
+        {"ConversionJob", "Could not rename %1 to %2. errno = %3 (%4)"}, // app/run
+        {"ServerLoop", "CDDB Error: %1 did not answer within %2."},      // cddb
+        {"TcpConnection", "Connection refused"},                         // cddb
+        {"MusicBrainz", "MusicBrainz Error: %1"},                        // musicbrainz
+        {"EncoderCommand", "The command line for %1 is too long."},      // tools
+        {"TagWriter", "Could not write the tags to %1: %2"},             // tools
+        {"CdDrive", "CD-ROM open failed with return code %1 (%2)"},      // cd
+        {"WavInfo", "Unknown"},                                          // wav
     };
     for (const auto &[context, source] : samples) {
         const QByteArray name = QByteArray("<name>") + context + "</name>";

@@ -84,10 +84,11 @@ TEST_F(ConversionRun, EncodesTheWavListFirstThenGrabsAndEncodesEachSelectedTrack
     // The whole drive text, trimmed; the track without leading zeros; the
     // grabber's output piece in the temporary directory.
     EXPECT_EQ(programs[2].arguments, "1 /dev/fakecd -t 1 -o " + temp + "Track");
-    // Input, output, the bitrate of the box (128) and the low quality option.
-    EXPECT_EQ(programs[0].arguments, first.toStdString() + "|" + mp3Dir().toStdString() + "/b side.mp3|" +
+    // Input, output (a name of the encode's own until it has ended well), the
+    // bitrate of the box (128) and the low quality option.
+    EXPECT_EQ(programs[0].arguments, first.toStdString() + "|" + mp3Dir().toStdString() + "/b side.mp3.part|" +
                                          first.toStdString() + " -o " + mp3Dir().toStdString() +
-                                         "/b side.mp3 -b 128 -lq");
+                                         "/b side.mp3.part -b 128 -lq");
 
     // WAV-list MP3s get no tag, track MP3s get theirs; no grabbed WAV stays.
     const QString mp3 = mp3Dir() + QLatin1Char('/');
@@ -222,7 +223,7 @@ TEST_P(Snapshot, ReachesTheCommandLines)
     ASSERT_EQ(programs.size(), 2u);
     const std::string temp = tempDir().toStdString() + "/";
     EXPECT_EQ(programs[0].arguments, std::string("7 /dev/fakecd -t 7 -o ") + temp + "Track" + c.grabTail);
-    const std::string mp3 = mp3Dir().toStdString() + "/07 Seven.mp3";
+    const std::string mp3 = mp3Dir().toStdString() + "/07 Seven.mp3.part";
     EXPECT_EQ(programs[1].arguments,
               temp + "07 Seven.wav|" + mp3 + "|" + temp + "07 Seven.wav -o " + mp3 + c.encodeTail);
 }
@@ -383,7 +384,8 @@ TEST_F(ConversionRun, AWin32EncoderIsNotJudgedByItsExitCode)
 
     convert();
 
-    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    // Its exit code is not judged, the file it did not write is.
+    EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Fake encoder wrote no file %1/01 One.mp3.").arg(mp3Dir())});
     EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("02 Two.mp3")}));
     EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
 }
@@ -454,6 +456,8 @@ TEST_F(ConversionRun, StopTerminatesGrabberThenEncoder)
     addTrack(1, QStringLiteral("01 One"), true, "One");
     addTrack(2, QStringLiteral("02 Two"), true, "Two");
     addTrack(3, QStringLiteral("03 Three"), true, "Three");
+    const QString own = tempDir() + QStringLiteral("/keep.txt");
+    ASSERT_TRUE(QFile(own).open(QIODevice::WriteOnly));
 
     const auto before = untouchable();
 
@@ -471,8 +475,10 @@ TEST_F(ConversionRun, StopTerminatesGrabberThenEncoder)
     EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
     for (const Span &span : spans())
         EXPECT_NE(span.subject, "3");
-    // The WAV being encoded stays where it is.
-    EXPECT_EQ(dirEntries(tempDir()), QStringList({QStringLiteral("01 One.wav")}));
+    // The WAV being encoded goes with its stopped encode; the user's own
+    // file in the temporary directory stays.
+    EXPECT_EQ(dirEntries(tempDir()), QStringList({QStringLiteral("keep.txt")}));
+    EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
     EXPECT_TRUE(convertEnabled());
 }
 

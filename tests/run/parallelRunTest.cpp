@@ -197,16 +197,19 @@ TEST_F(ParallelRun, StopTerminatesEveryProgramAndLeavesNoPartialFile)
         EXPECT_EQ(lastStep(i), conversion::FileStep::Stopped) << i;
 }
 
-// One encoder: the command lines name the MP3 files themselves, as ever.
-TEST_F(ParallelRun, OneEncoderWritesTheMp3NameItself)
+// One encoder writes a name of its own too, and the file gets its final
+// name once the encode has ended well.
+TEST_F(ParallelRun, OneEncoderAlsoWritesANameOfItsOwnFirst)
 {
     openParallel(1);
     const QString input = addWavFile(QStringLiteral("x.wav"));
     convert();
     const std::vector<Span> encodes = spans();
     ASSERT_EQ(encodes.size(), 1u);
-    EXPECT_TRUE(encodes[0].arguments.starts_with(input.toStdString() + "|" + mp3Dir().toStdString() + "/x.mp3|"))
+    EXPECT_TRUE(encodes[0].arguments.starts_with(input.toStdString() + "|" + mp3Dir().toStdString() + "/x.mp3.part|"))
         << encodes[0].arguments;
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("x.mp3")}));
+    EXPECT_EQ(readFile(mp3Dir() + QStringLiteral("/x.mp3")), readFile(input));
 }
 
 } // namespace

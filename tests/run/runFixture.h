@@ -136,6 +136,8 @@ struct ToolSetup {
     QString grabberExe = scriptPath("fakeGrab.sh");
     QString encoderExe = scriptPath("fakeEncode.sh");
     const char *encoderType = "vio";
+    bool encoderTakesOutput = true; // false: the encoder names its file itself
+    const char *encoderExt = "";    // encoderext, when given
 };
 
 // The directories, the tool scripts' log and the tool file of a run test.
@@ -182,11 +184,18 @@ protected:
                                  "encoderexe=@ENCODER@\n"
                                  "encodertype=@TYPE@\n"
                                  "encoderout=\"-o \"\n"
-                                 "encoderacceptsoutput=true\n"
+                                 "encoderacceptsoutput=@TAKES@\n"
                                  "encoderbitrate=\"-b \"\n"
                                  "encoderbrmath=1\n"
                                  "encoderlq=-lq\n"
-                                 "encoderhq=-hq\n")
+                                 "encoderhq=-hq\n"
+                                 "@EXT@")
+                      .replace(QLatin1String("@TAKES@"),
+                               tools.encoderTakesOutput ? QLatin1String("true") : QLatin1String("false"))
+                      .replace(QLatin1String("@EXT@"),
+                               *tools.encoderExt
+                                   ? QStringLiteral("encoderext=%1\n").arg(QLatin1String(tools.encoderExt))
+                                   : QString())
                       .replace(QLatin1String("@GRABBER@"), tools.grabberExe)
                       .replace(QLatin1String("@ENCODER@"), tools.encoderExe)
                       .replace(QLatin1String("@TYPE@"), QString::fromLatin1(tools.encoderType))
@@ -197,10 +206,10 @@ protected:
     QString tempDir() const { return root_.filePath(QStringLiteral("temp")); }
     QString mp3Dir() const { return root_.filePath(QStringLiteral("mp3")); }
 
-    // The error line's texts, without their numbers.
+    // The error line's texts, without their numbers, and the status line's.
     void collectErrors()
     {
-        report::attachLines([](const QString &) {},
+        report::attachLines([this](const QString &text) { statuses_.push_back(text); },
                             [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
     }
 
@@ -300,7 +309,7 @@ protected:
     static constexpr const char *kFakeVariables[] = {
         "FAKE_GRAB_SLEEP",        "FAKE_GRAB_FAIL_TRACK",  "FAKE_GRAB_FAIL_CODE",     "FAKE_ENCODE_SLEEP",
         "FAKE_ENCODE_FAIL_MATCH", "FAKE_ENCODE_FAIL_CODE", "FAKE_ENCODE_CRASH_MATCH", "FAKE_SOURCE_WAV",
-        "FAKE_ENCODE_FAIL_FAST",  "FAKE_ENCODE_PARTIAL",
+        "FAKE_ENCODE_FAIL_FAST",  "FAKE_ENCODE_PARTIAL",   "FAKE_ENCODE_OWN_NAME",    "FAKE_GRAB_PARTIAL",
     };
 
     // An 8.3 name, so that short names of a vdm encoder stay in it.
@@ -309,6 +318,7 @@ protected:
     QString logPath_;
     QString oldDir_;
     std::vector<QString> errors_;
+    std::vector<QString> statuses_;
 };
 
 // The run without a window.

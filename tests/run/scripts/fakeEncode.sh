@@ -9,9 +9,16 @@
 #   FAKE_ENCODE_CRASH_MATCH an input containing this text dies of SIGSEGV
 #   FAKE_ENCODE_FAIL_FAST   set: a failing input fails before its sleep
 #   FAKE_ENCODE_PARTIAL     set: the output gets a first part before the sleep
+#   FAKE_ENCODE_OWN_NAME    a directory: the encoder is given no output name
+#                           (fakeEncode.sh INPUT [options...]) and writes
+#                           INPUT's name with .mp3 for .wav there itself
 log=${QUENDRIL_RUN_LOG:-/dev/null}
 input=$1
 output=$3
+if [ -n "${FAKE_ENCODE_OWN_NAME:-}" ]; then
+    name=${input##*/}
+    output=$FAKE_ENCODE_OWN_NAME/${name%.*}.mp3
+fi
 echo "encode start $(date +%s.%N) nice=$(nice) $input|$output|$*" >>"$log"
 fails() { [ -n "${FAKE_ENCODE_FAIL_MATCH:-}" ] && [[ $input == *"$FAKE_ENCODE_FAIL_MATCH"* ]]; }
 if [ -n "${FAKE_ENCODE_FAIL_FAST:-}" ] && fails; then

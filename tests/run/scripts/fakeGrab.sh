@@ -6,10 +6,14 @@
 # times and its niceness to $QUENDRIL_RUN_LOG.
 #   FAKE_GRAB_SLEEP       seconds to take
 #   FAKE_GRAB_FAIL_TRACK  track that fails with FAKE_GRAB_FAIL_CODE (default 3)
+#   FAKE_GRAB_PARTIAL     set: the output gets a first part before the sleep
 log=${QUENDRIL_RUN_LOG:-/dev/null}
 track=$3
 prefix=$5
 echo "grab start $(date +%s.%N) nice=$(nice) $track $*" >>"$log"
+if [ -n "${FAKE_GRAB_PARTIAL:-}" ]; then
+    printf 'RI' >"$(printf '%s%02d.wav' "$prefix" "$track")"
+fi
 sleep "${FAKE_GRAB_SLEEP:-0}"
 if [ "${FAKE_GRAB_FAIL_TRACK:-}" = "$track" ]; then
     echo "grab fail $(date +%s.%N) $track" >>"$log"
