@@ -162,8 +162,14 @@ TEST_F(ParallelRun, AFailingEncoderEndsTheRunAndLeavesNoHalfFiles)
     ASSERT_EQ(errors_.size(), 1u) << errors_.back().toStdString();
     EXPECT_EQ(errors_.front(),
               QStringLiteral("%1 returned with errorlevel 3, aborting MP3 encoding.").arg(scriptPath("fakeEncode.sh")));
+    // Three began; one terminated before its script had logged its start
+    // is not in the log. None after the failure began.
     const std::vector<Span> encodes = spans();
-    EXPECT_EQ(encodes.size(), 3u) << "files after the failure were started";
+    EXPECT_LE(encodes.size(), 3u);
+    for (const Span &encode : encodes)
+        EXPECT_TRUE(encode.subject.find("/c.wav") == std::string::npos &&
+                    encode.subject.find("/d.wav") == std::string::npos)
+            << encode.subject << " was started after the failure";
     for (const char *name : {"a.mp3", "bad.mp3"})
         EXPECT_EQ(readFile(mp3Dir() + QLatin1Char('/') + QLatin1String(name)), QByteArray("an earlier run's file"));
     EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("a.mp3"), QStringLiteral("bad.mp3")}));
