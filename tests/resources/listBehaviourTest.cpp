@@ -8,11 +8,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,7 +37,8 @@ public:
     bool miniIcons = false;
     ListWidget *list = nullptr;
     std::vector<int> commands;
-    std::vector<int> editColumns; // the column of every edit offered to the page
+    std::vector<int> editColumns;    // the column of every edit offered to the page
+    std::function<void()> onCommand; // runs inside every command
 
     explicit BehaviourPage(ListWidget *owned) : list(owned)
     {
@@ -57,6 +62,8 @@ public:
     void command(int id)
     {
         commands.push_back(id);
+        if (onCommand)
+            onCommand();
         listViewCommand(list, id, miniIcons);
     }
 };
@@ -277,6 +284,30 @@ TEST_F(ListBehaviour, choosingAnItemAlsoEndsTheSourceEmphasis)
     choose(703);
     EXPECT_FALSE(list_->hasListSourceEmphasis());
     EXPECT_EQ(list_->viewAttributes() & (CV_ICON | CV_DETAIL), CV_ICON);
+}
+
+// A command may open a dialog (the WAV page's Add...), whose loop runs while
+// the menu's triggered is still being handled: the menu must outlive it.
+TEST_F(ListBehaviour, aMenuOutlivesTheDialogItsCommandOpens)
+{
+    QPointer<QMenu> menu;
+    bool aliveAfterTheDialog = false;
+    behaviour_->onCommand = [&] {
+        menu = behaviour_->popup.menu;
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        dialog.exec();
+        aliveAfterTheDialog = !menu.isNull();
+    };
+    rightClick(emptyPoint());
+    choose(703);
+    ASSERT_EQ(behaviour_->commands, std::vector<int>{703});
+    EXPECT_TRUE(aliveAfterTheDialog);
+    // A later popup takes the place of the spent one.
+    behaviour_->onCommand = {};
+    rightClick(emptyPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }, 5000));
+    closePopups();
 }
 
 TEST_F(ListBehaviour, endOfAnotherMenuLeavesTheEmphasis)

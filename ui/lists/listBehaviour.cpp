@@ -20,15 +20,17 @@ bool inDetailsView(const ListWidget *list)
 
 QMenu *showPopup(QMenu *menu, PopupState &state, const QPoint &globalPosition)
 {
+    // The menu of the popup before goes now: its chosen item's slot has long
+    // run. Deleting a menu when it closes could free it while that slot still
+    // runs a dialog's event loop (Add... on the WAV page), and the menu's own
+    // code then goes on in freed memory.
+    if (state.menu && state.menu != menu)
+        state.menu->deleteLater();
     state.menu = menu;
     if (!menu)
         return nullptr;
-    // The emphasis goes when the menu closes; the menu itself once the
-    // chosen item's slot has run.
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [&state, menu] {
-        endListPopup(menu, state);
-        menu->deleteLater();
-    });
+    // The emphasis goes when the menu closes.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [&state, menu] { endListPopup(menu, state); });
     menu->popup(globalPosition);
     return menu;
 }

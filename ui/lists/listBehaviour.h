@@ -36,7 +36,7 @@ struct PopupState {
     PopupState(const PopupState &) = delete;
     PopupState &operator=(const PopupState &) = delete;
 
-    QPointer<QMenu> menu;         // the last popup; a new one is loaded each time
+    QPointer<QMenu> menu;         // the last popup, kept until the next one; a new one is loaded each time
     ListWidget *list = nullptr;   // the list it was opened on
     ListRecord *record = nullptr; // the record it was opened for, nullptr for the background
     MenuLoader loadMenu;          // set by the page
