@@ -26,6 +26,9 @@ std::string decimal(unsigned value, const char *format = "%u")
     return text;
 }
 
+// A text in a name: its line breaks are blanks. A comment may run over
+// several lines (a CDDB record's EXTD and EXTT), and names from the network
+// may hold line breaks anywhere.
 std::string oneLine(std::string_view text)
 {
     std::string line(text);
@@ -39,22 +42,20 @@ bool codeValue(char code, const TrackRecord &record, std::string_view cdComment,
 {
     switch (code) {
     case 't':
-        value = record.tag.title.view();
+        value = oneLine(record.tag.title.view());
         return true;
     case 'a':
-        value = record.tag.artist.view();
+        value = oneLine(record.tag.artist.view());
         return true;
     case 'l':
-        value = record.tag.album.view();
+        value = oneLine(record.tag.album.view());
         return true;
     case 'y':
-        value = record.tag.year.view();
+        value = oneLine(record.tag.year.view());
         return true;
     case 'g':
-        value = record.tag.genre.view();
+        value = oneLine(record.tag.genre.view());
         return true;
-    // A comment may run over several lines (a CDDB record's EXTD and EXTT);
-    // in a name its line breaks are blanks.
     case 'c':
         value = oneLine(record.tag.comment.view());
         return true;

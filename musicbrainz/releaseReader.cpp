@@ -14,9 +14,15 @@ namespace musicbrainz {
 
 namespace {
 
+// A text of the answer. A NUL ("\u0000" in JSON) would end the text early
+// in the list and split it into two values in a tag: it goes.
 std::string text(const QJsonValue &value)
 {
-    return value.isString() ? value.toString().toStdString() : std::string();
+    if (!value.isString())
+        return {};
+    std::string text = value.toString().toStdString();
+    std::erase(text, '\0');
+    return text;
 }
 
 // The artist credit as printed: every credited name followed by its join

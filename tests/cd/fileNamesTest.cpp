@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // a % before a character of several bytes drops the whole character
                       NameCase{"a%äb", audio(1), "", "ab"},
                       NameCase{"%t", withTag(audio(1), "tab\there"), "", "tab here"},
-                      NameCase{"%t", withTag(audio(1), "line\nfeed"), "", "line\nfeed"},
+                      NameCase{"%t|%l", withTag(audio(1), "line\nfeed", "two\nlines"), "", "line feed!two lines"},
                       NameCase{"%c|%C", withComment(audio(1), "two\r\nlines"), "page\nnote", "two  lines!page note"}));
 
 TEST(FileNameFormat, LongExpansionIsCutAt255Bytes)

@@ -145,6 +145,8 @@ TEST(ReleaseReader, Answers)
              EXPECT_EQ(releases[0].formatText(), "");
              EXPECT_EQ(releases[0].tracks[0].artist, "");
          }},
+        {"a NUL in a title", releaseWith("", medium(1, "CD", 3, id.c_str())).replace("T1-1", "T1\\u0000-1"), nullptr,
+         [](const std::vector<Release> &releases) { EXPECT_EQ(releases.at(0).tracks.at(0).title, "T1-1"); }},
         {"a date of year and month", releaseWith(R"("date": "1987-11",)", medium(1, "CD", 3, id.c_str())), nullptr,
          [](const std::vector<Release> &releases) { EXPECT_EQ(releases.at(0).year, "1987"); }},
         {"a date that is no year", releaseWith(R"("date": "19x7",)", medium(1, "CD", 3, id.c_str())), nullptr,
