@@ -3,11 +3,13 @@
 #include "app/clientWindow.h"
 #include "app/commandLine.h"
 #include "app/conversionControl.h"
+#include "app/endSignals.h"
 #include "app/frameWindow.h"
 #include "app/notebook.h"
 #include "app/pages.h"
 #include "app/translations.h"
 #include "app/windowPosition.h"
+#include "cd/ui/cdPage.h"
 #include "cddb/worker.h"
 #include "core/profile.h"
 #include "core/report.h"
@@ -92,14 +94,24 @@ int runQuendril(int argc, char **argv)
     });
     if (!frame->client()->create(*worker))
         endProcess(1);
-    // Files given on the command line join the WAV list, which is then shown.
-    if (const QStringList files = filesOf(QApplication::arguments()); !files.isEmpty()) {
+    // Files given on the command line join the WAV list, which is then shown;
+    // an audio CD named there becomes the drive, and the CD page is shown.
+    const CommandLineInputs inputs = inputsOf(QApplication::arguments());
+    if (!inputs.files.isEmpty()) {
         if (wav::WavPage *wav = frame->client()->wavPage()) {
-            wav->addPaths(files);
+            wav->addPaths(inputs.files);
             frame->client()->notebook()->turnToPage(frame->client()->pageId(WavPage));
         }
     }
+    if (!inputs.drive.isEmpty()) {
+        if (cd::CdPage *cd = frame->client()->cdPage()) {
+            cd->setDrive(inputs.drive);
+            frame->client()->notebook()->turnToPage(frame->client()->pageId(CdPage));
+        }
+    }
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A kill, Ctrl+C or the session's end closes the window first.
+    const EndSignals endSignals([frame] { frame->close(); });
 
     const QString profile = profilePath();
     if (!restoreWindowPosition(frame, profile))
@@ -123,13 +135,17 @@ int runQuendril(int argc, char **argv)
     }
 
     // For start-up measurements (bench/startup.cpp): tell when the window is
-    // up, on the monotonic clock, and close it.
-    if (qEnvironmentVariableIsSet("QUENDRIL_EXIT_AFTER_SHOW")) {
-        QTimer::singleShot(0, frame, [frame] {
+    // up, on the monotonic clock, and close it. QUENDRIL_TELL_SHOWN: tell it
+    // and go on (for tests that act on the running program from outside).
+    const bool exitAfterShow = qEnvironmentVariableIsSet("QUENDRIL_EXIT_AFTER_SHOW");
+    if (exitAfterShow || qEnvironmentVariableIsSet("QUENDRIL_TELL_SHOWN")) {
+        QTimer::singleShot(0, frame, [frame, exitAfterShow] {
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
             std::printf("shown %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
-            frame->close();
+            std::fflush(stdout);
+            if (exitAfterShow)
+                frame->close();
         });
     }
 
@@ -140,5 +156,10 @@ int runQuendril(int argc, char **argv)
     saveWindowPosition(frame, profile);
     // The window's lines are gone: the report goes to standard error.
     report::detachLines();
-    endProcess(reportUnwritableProfile(profile) ? 2 : 0);
+    const bool unsaved = reportUnwritableProfile(profile);
+    // Ended by a signal: the end its sender expects (a shell shows 130
+    // after Ctrl+C), after the same orderly close.
+    if (endSignals.received() != 0)
+        EndSignals::endBy(endSignals.received());
+    endProcess(unsaved ? 2 : 0);
 }

@@ -5,6 +5,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -28,6 +31,62 @@ void describe(QCommandLineParser &parser)
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QCoreApplication::translate("commandLine", "WAV files to add to the WAV list."),
                                  QStringLiteral("[FILE.wav...]"));
+}
+
+// The options QApplication takes itself, so that the command line can be
+// checked before there is one (and a display for it). Hidden: --help is
+// about the program's own.
+void knowQtOptions(QCommandLineParser &parser)
+{
+    static constexpr const char *kWithValue[] = {
+        "platform",   "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "geometry", "qwindowtitle",
+        "title",      "qwindowicon",        "icon",          "session", "display",         "name",     "style",
+        "stylesheet", "qmljsdebugger"};
+    static constexpr const char *kFlags[] = {"reverse", "testability", "nograb", "dograb", "widgetcount", "sync"};
+    for (const char *name : kWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : kFlags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+// An unknown option: the error and the usage on standard error, exit code 1.
+int refuse(const QCommandLineParser &parser)
+{
+    std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+    return 1;
+}
+
+// "cdda://sr0", "cdda://dev/sr0", "cdda:///dev/sr0/" (GIO and KDE name an
+// audio CD so): the device. Empty when the argument is none of these.
+QString deviceOfCddaUri(const QString &argument)
+{
+    static const QLatin1String kScheme("cdda://");
+    if (!argument.startsWith(kScheme, Qt::CaseInsensitive))
+        return QString();
+    QString rest = QUrl::fromPercentEncoding(argument.mid(kScheme.size()).toUtf8());
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    while (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    if (rest.isEmpty())
+        return QString();
+    return rest.startsWith(QLatin1String("dev/")) ? QLatin1Char('/') + rest : QStringLiteral("/dev/") + rest;
+}
+
+// The folder gvfs mounts an audio CD on, ".../gvfs/cdda:host=sr0": the device.
+QString deviceOfGvfsMount(const QString &path)
+{
+    static const QLatin1String kPrefix("cdda:host=");
+    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+    if (!name.startsWith(kPrefix) || name.size() == kPrefix.size())
+        return QString();
+    return QStringLiteral("/dev/") + QUrl::fromPercentEncoding(name.mid(kPrefix.size()).toUtf8());
 }
 
 } // namespace
@@ -54,15 +113,37 @@ std::optional<int> answerCommandLine(int argc, char **argv)
                     qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     }
+    // An unknown option is told without a display as well; Qt's own are
+    // left to the application object.
+    QCommandLineParser checked;
+    describe(checked);
+    knowQtOptions(checked);
+    if (!checked.parse(QCoreApplication::arguments()))
+        return refuse(checked);
     return std::nullopt;
 }
 
-QStringList filesOf(const QStringList &arguments)
+CommandLineInputs inputsOf(const QStringList &arguments)
 {
     QCommandLineParser parser;
     describe(parser);
     parser.parse(arguments);
-    return parser.positionalArguments();
+    CommandLineInputs inputs;
+    for (const QString &argument : parser.positionalArguments()) {
+        QString path = argument;
+        if (const QUrl url(argument); url.isLocalFile())
+            path = url.toLocalFile();
+        QString device = deviceOfCddaUri(argument);
+        if (device.isEmpty() && QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(QLatin1String("/dev/")))
+            device = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        if (device.isEmpty())
+            device = deviceOfGvfsMount(path);
+        if (!device.isEmpty())
+            inputs.drive = device;
+        else
+            inputs.files << path;
+    }
+    return inputs;
 }
 
 std::optional<int> checkCommandLine(const QStringList &arguments)
@@ -71,8 +152,7 @@ std::optional<int> checkCommandLine(const QStringList &arguments)
     describe(parser);
     if (parser.parse(arguments))
         return std::nullopt;
-    std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
-    return 1;
+    return refuse(parser);
 }
 
 bool traceRequested(const QStringList &arguments)

@@ -7,8 +7,9 @@
 // of its own. Qt's own options (-platform, -style, ...) are Qt's to take.
 
 // Answers --help and --version before any window system is needed: prints
-// the text to standard output and gives the exit code 0. Gives nothing when
-// the program should go on.
+// the text to standard output and gives the exit code 0. An option neither
+// the program nor Qt knows is refused here too, as checkCommandLine does.
+// Gives nothing when the program should go on.
 std::optional<int> answerCommandLine(int argc, char **argv);
 
 // Checks what is left of the arguments once the application object has taken
@@ -21,6 +22,13 @@ std::optional<int> checkCommandLine(const QStringList &arguments);
 // among the arguments, or QUENDRIL_TRACE=1 in the environment. Read once at
 // start-up; the worker is given the answer.
 bool traceRequested(const QStringList &arguments);
-// The files named on the command line (WAV files for the WAV list, as a file
-// manager's "Open with" passes them), in order.
-QStringList filesOf(const QStringList &arguments);
+// What the arguments name, as a file manager's "Open with" passes them (paths
+// or URIs): the files for the WAV list, in order ("file:" URIs as their local
+// paths), and the drive of an audio CD, the last one given: a "cdda://sr0" or
+// "cdda://dev/sr0" URI, a path in /dev, or the folder gvfs mounts the CD on
+// (".../gvfs/cdda:host=sr0"), each as its device path ("/dev/sr0").
+struct CommandLineInputs {
+    QStringList files;
+    QString drive; // empty: none named
+};
+CommandLineInputs inputsOf(const QStringList &arguments);

@@ -42,7 +42,7 @@ python3 -c 'import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]); sys.exit
 
 # The desktop entry starts the installed name and shows the installed icon.
 desktop=$share/applications/$id.desktop
-grep -qx 'Exec=quendril %F' "$desktop" || fail "$desktop: Exec is not 'quendril %F'"
+grep -qx 'Exec=quendril %U' "$desktop" || fail "$desktop: Exec is not 'quendril %U'"
 grep -qx 'Icon=quendril' "$desktop" || fail "$desktop: Icon is not 'quendril'"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo does not launch $id.desktop"
@@ -91,6 +91,8 @@ for option in --no-such-option --help-all; do
 done
 code=$(run "$program" --no-such-option)
 [ "$code" -eq 1 ] || fail "an unknown option without a display exits $code"
+grep -q "^Unknown option 'no-such-option'" "$work/err" ||
+  fail "an unknown option without a display is not named: $(cat "$work/err")"
 
 # Qt's own options are still Qt's: the window opens and closes.
 code=$(run env QUENDRIL_EXIT_AFTER_SHOW=1 "$program" -platform offscreen)
@@ -102,7 +104,7 @@ rm -rf "$home/.config"
 # filled from the installed quendril.cfg, the settings land in
 # $XDG_CONFIG_HOME/quendril, and nothing in the folder it was started in.
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-read -r -a command <<<"${exec_line//%F/}"
+read -r -a command <<<"${exec_line//%U/}"
 code=$( (cd "$home" && "${user[@]}" PATH="$prefix/bin:$PATH" QT_QPA_PLATFORM=offscreen QUENDRIL_EXIT_AFTER_SHOW=1 \
            "${command[@]}" >"$work/out" 2>"$work/err"); echo $?)
 [ "$code" -eq 0 ] || fail "'$exec_line' exits $code: $(cat "$work/err")"

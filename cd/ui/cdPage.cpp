@@ -111,6 +111,12 @@ QString CdPage::drive() const
     return boxText(driveBox_);
 }
 
+void CdPage::setDrive(const QString &drive)
+{
+    if (driveBox_)
+        driveBox_->setEditText(drive);
+}
+
 QString CdPage::grabber() const
 {
     return boxText(grabberBox_);

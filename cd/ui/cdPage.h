@@ -75,6 +75,9 @@ public:
     QString grabberOptions() const; // "Custom"
     bool superGrab() const;
     bool useCddb() const;
+    // Puts a drive into the drive box, as if typed (an audio CD the file
+    // manager opened with the program).
+    void setDrive(const QString &drive);
 
 public slots:
     // The items of the menus 602 and 700 (and the view submenu).

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
@@ -31,20 +33,34 @@ protected:
 
     int run(const QByteArray &platform = "offscreen", const QStringList &arguments = {})
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
         env.insert(QStringLiteral("QUENDRIL_EXIT_AFTER_SHOW"), QStringLiteral("1"));
+        return run(env, arguments);
+    }
+
+    int run(const QProcessEnvironment &env, const QStringList &arguments, int signalWhenShown = 0)
+    {
+        QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
         process.start(program, arguments);
+        if (signalWhenShown != 0) {
+            // It tells when its window is up, and goes on.
+            while (!process.readAllStandardOutput().startsWith("shown ") && process.waitForReadyRead(30000)) {
+            }
+            ::kill(pid_t(process.processId()), signalWhenShown);
+        }
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
             return -1;
         }
         errors = process.readAllStandardError();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        if (process.exitStatus() == QProcess::NormalExit)
+            return process.exitCode();
+        // Ended by a signal, as a shell counts it.
+        return 128 + process.exitCode();
     }
 
     // Where a profile is looked for first, and where a new one goes.
@@ -194,6 +210,67 @@ TEST_F(StartupTest, FilesOnTheCommandLineJoinTheWavList)
     ASSERT_EQ(run("offscreen", {QStringLiteral("a.wav"), absolute}), 0) << errors.constData();
     EXPECT_EQ(Profile(profile()).readList("WAV", "WavList"),
               (QStringList{QStringLiteral("/music/old.wav"), dir.filePath(QStringLiteral("a.wav")), absolute}));
+}
+
+// A kill, Ctrl+C or the end of the session closes the window as its close
+// button does, so the settings are saved; then the program ends as the
+// signal would have ended it, so that a shell shows 128 + its number.
+TEST_F(StartupTest, AnEndSignalSavesTheSettingsAndEndsAsTheSignal)
+{
+    const QString wav = dir.filePath(QStringLiteral("a.wav"));
+    QFile(wav).open(QIODevice::WriteOnly);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUENDRIL_TELL_SHOWN"), QStringLiteral("1"));
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signalNumber));
+        QFile::remove(profile());
+        EXPECT_EQ(run(env, {wav}, signalNumber), 128 + signalNumber) << errors.constData();
+        EXPECT_EQ(Profile(profile()).readList("WAV", "WavList"), QStringList{wav});
+        EXPECT_TRUE(position());
+    }
+}
+
+// "quendril cdda://sr0" (an audio CD opened from the file manager): the
+// drive it names is saved as the CD page's; a WAV given as a file: URI
+// still joins the WAV list.
+TEST_F(StartupTest, AnAudioCdOnTheCommandLineBecomesTheDrive)
+{
+    const QString wav = dir.filePath(QStringLiteral("a b.wav"));
+    QFile(wav).open(QIODevice::WriteOnly);
+    ASSERT_EQ(run("offscreen", {QUrl::fromLocalFile(wav).toString(QUrl::FullyEncoded), QStringLiteral("cdda://sr7")}),
+              0)
+        << errors.constData();
+    EXPECT_EQ(Profile(profile()).readText("CD", "Drive", 256), QStringLiteral("/dev/sr7"));
+    EXPECT_EQ(Profile(profile()).readList("WAV", "WavList"), QStringList{wav});
+}
+
+// The command line is checked before a display is needed: an unknown option
+// gets the usage, not Qt's complaint about the display; Qt's own options
+// are not unknown.
+TEST_F(StartupTest, AnUnknownOptionIsToldWithoutADisplay)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    struct Case {
+        QStringList arguments;
+        const char *error;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--bogus")}, "Unknown option 'bogus'.\n\nUsage: "},
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-bogus"), QStringLiteral("a.wav")},
+         "Unknown option 'bogus'.\n\nUsage: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(run(env, c.arguments), 1);
+        EXPECT_TRUE(errors.startsWith(c.error)) << errors.constData();
+    }
+    // A display is what fails then.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    EXPECT_EQ(run(env, {QStringLiteral("-platform"), QStringLiteral("no-such-platform"), QStringLiteral("-reverse")}),
+              1);
+    EXPECT_FALSE(errors.contains("Unknown option")) << errors.constData();
 }
 
 TEST_F(StartupTest, NoWindowingSystemGivesExitCodeOne)
