@@ -135,9 +135,12 @@ struct CdTextSheet {
 };
 
 // name.bin and name.cue as writeCueImage, with the sheet's CD-Text lines, the
-// file in ISO-8859-1 as CDRWIN writes cue sheets (libcdio reads them so).
+// file in ISO-8859-1 as CDRWIN writes cue sheets, or in UTF-8 as many of
+// today's programs do.
+enum class SheetCharset { Latin1, Utf8 };
+
 inline QString writeCueImageWithCdText(const QDir &dir, const QString &name, const std::vector<Track> &tracks,
-                                       const CdTextSheet &sheet)
+                                       const CdTextSheet &sheet, SheetCharset charset = SheetCharset::Latin1)
 {
     const QString path = writeCueImage(dir, name, tracks);
     QFile file(path);
@@ -166,7 +169,7 @@ inline QString writeCueImageWithCdText(const QDir &dir, const QString &name, con
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
-    const QByteArray bytes = cue.toLatin1();
+    const QByteArray bytes = charset == SheetCharset::Utf8 ? cue.toUtf8() : cue.toLatin1();
     return file.write(bytes) == bytes.size() ? path : QString();
 }
 
