@@ -291,6 +291,12 @@ bool ConversionControl::begin()
         settingsFromPages(pages_ ? pages_() : ConversionPages{}, tools_);
     if (!settings)
         return false;
+    // No selected track and no WAV file: a run would only say it finished.
+    if (settings->trackNumbers.empty() && settings->wavQueue.empty()) {
+        showStatus(
+            QCoreApplication::translate("ConversionControl", "Nothing to convert: add WAV files or select tracks."));
+        return false;
+    }
     directories_.fill(*settings, job_);
     job_.begin(std::move(*settings), *environment_);
     return true;

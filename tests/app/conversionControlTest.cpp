@@ -134,6 +134,25 @@ TEST_F(ConversionControlTest, UnknownToolsAreReportedOnceAndStartNothing)
     }
 }
 
+// With no WAV file and no selected track Convert starts nothing and says
+// so, instead of "Conversion finished."; Convert comes back at once.
+TEST_F(ConversionControlTest, NothingToConvertStartsNothingAndSaysSo)
+{
+    startProgram();
+    addTrack(1, QStringLiteral("01 One"), false); // listed, not selected
+    statuses_.clear();
+    QFile::remove(logPath_);
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_EQ(statuses_, std::vector<QString>{QStringLiteral("Nothing to convert: add WAV files or select tracks.")});
+    EXPECT_EQ(finishedCount_, 0);
+    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+}
+
 // Convert runs through the launcher's program ends to the end, looking the
 // tracks up afresh at every step: a record that left the list is skipped,
 // and with remove-after-encoding the WAV list empties and the tracks are
