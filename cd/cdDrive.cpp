@@ -101,11 +101,7 @@ void releaseHandle(DiscToc &toc)
         cdio_destroy(toc.deviceHandle);
     toc.deviceHandle = nullptr;
     toc.openFlag = 0;
-    if (!toc.imageLinks.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(toc.imageLinks, ignored);
-        toc.imageLinks.clear();
-    }
+    removeImageLinks(toc.imageLinks);
 }
 
 bool sameFile(const std::string &one, const std::string &other)
@@ -117,8 +113,8 @@ bool sameFile(const std::string &one, const std::string &other)
 }
 
 // libcdio's cue driver reads "<sheet>.bin". For a sheet naming another file,
-// a private folder holds "disc.cue" and "disc.bin", links to the sheet and to
-// the file it names; the driver opens those. Returns the folder, or empty
+// a private folder holds "disc.cue", a copy of the sheet, and "disc.bin", a
+// link to the file it names; the driver opens those. Returns the folder, or empty
 // with errno set.
 std::string linkCueImage(const std::string &sheet, const std::string &dataFile)
 {
@@ -130,7 +126,9 @@ std::string linkCueImage(const std::string &sheet, const std::string &dataFile)
     std::string folder = (temp / "quendril-cue-XXXXXX").string();
     if (!::mkdtemp(folder.data()))
         return {};
-    fs::create_symlink(fs::absolute(sheet, error), fs::path(folder) / "disc.cue", error);
+    // A copy of the sheet, not a link: cd-paranoia follows a link to the
+    // sheet's own name and so to "<sheet>.bin" again.
+    fs::copy_file(sheet, fs::path(folder) / "disc.cue", error);
     if (!error)
         fs::create_symlink(fs::absolute(dataFile, error), fs::path(folder) / "disc.bin", error);
     if (error) {
@@ -186,10 +184,7 @@ bool openDrive(DiscToc &toc, const std::string &deviceName)
     CdIo_t *cdio = cdio_open(opened.c_str(), DRIVER_UNKNOWN);
     if (!cdio) {
         const int code = errno;
-        if (!links.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(links, ignored);
-        }
+        removeImageLinks(links);
         // A file that no driver takes for a disc image leaves no errno.
         reportOpenFailure(code ? code : EMEDIUMTYPE);
         return false;
@@ -317,6 +312,26 @@ void destroyDiscToc(DiscToc &toc)
     if (toc.openFlag)
         closeDrive(toc);
     releaseHandle(toc);
+}
+
+std::string libcdioImageName(const std::string &deviceName, std::string &links)
+{
+    removeImageLinks(links);
+    const std::string dataFile = isCueSheetName(deviceName) ? cueSheetDataFile(deviceName) : std::string();
+    struct stat status {};
+    if (dataFile.empty() || ::stat(dataFile.c_str(), &status) != 0 || sameFile(dataFile, cueDriverDataFile(deviceName)))
+        return deviceName;
+    links = linkCueImage(deviceName, dataFile);
+    return links.empty() ? deviceName : links + "/disc.cue";
+}
+
+void removeImageLinks(std::string &links)
+{
+    if (links.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(links, ignored);
+    links.clear();
 }
 
 std::string driveNameFromBox(std::string_view boxText)

@@ -4,6 +4,9 @@
 #include "app/windowRunFixture.h"
 
 #include "app/conversionControl.h"
+#include "support/discImage.h"
+
+#include <QStandardPaths>
 
 using namespace runtest;
 
@@ -151,6 +154,31 @@ TEST_F(ConversionControlTest, NothingToConvertStartsNothingAndSaysSo)
     EXPECT_TRUE(log().empty());
     EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
     EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+}
+
+// The real cd-paranoia grabs from a cue sheet whose data file is not named
+// after the sheet: it reads the file the sheet names, as the track list did.
+TEST_F(ConversionControlTest, TheGrabberReadsTheDataFileTheCueSheetNames)
+{
+    for (const char *tool : {"cd-paranoia", "lame"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            << tool << " is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
+                            root_.filePath(QStringLiteral("quendril.cfg"))));
+    openWindow();
+    setGrabber(QStringLiteral("cd-paranoia"));
+    setEncoder(QStringLiteral("LAME MP3 (CBR)"));
+    const QString cue = testimage::writeCueImage(QDir(root_.path()), QStringLiteral("Album"),
+                                                 {{testimage::kFramesPerSecond}, {testimage::kFramesPerSecond}},
+                                                 QStringLiteral("Album (Disc 1).bin"));
+    ASSERT_FALSE(cue.isEmpty());
+    combo(CdPage, 115)->setEditText(cue);
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
+
+    convert(60000);
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList{QStringLiteral("02 Two.mp3")});
 }
 
 // Convert runs through the launcher's program ends to the end, looking the
