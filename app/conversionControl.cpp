@@ -1,5 +1,6 @@
 #include "app/conversionControl.h"
 
+#include "cd/cdDrive.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
 #include "core/report.h"
@@ -291,9 +292,24 @@ bool ConversionControl::begin()
         settingsFromPages(pages_ ? pages_() : ConversionPages{}, tools_);
     if (!settings)
         return false;
+    // No selected track and no WAV file: a run would only say it finished.
+    if (settings->trackNumbers.empty() && settings->wavQueue.empty()) {
+        showStatus(
+            QCoreApplication::translate("ConversionControl", "Nothing to convert: add WAV files or select tracks."));
+        return false;
+    }
     directories_.fill(*settings, job_);
+    // The grabber reads a cue sheet from the data file its FILE line names,
+    // as the track list was read.
+    if (!settings->trackNumbers.empty())
+        settings->drive = libcdioImageName(settings->drive, imageLinks_);
     job_.begin(std::move(*settings), *environment_);
     return true;
+}
+
+ConversionControl::~ConversionControl()
+{
+    removeImageLinks(imageLinks_);
 }
 
 void ConversionControl::endForClose(int waitMs)
@@ -315,4 +331,5 @@ void ConversionControl::endForClose(int waitMs)
         job_.discardUnfinished();
     }
     directories_.removeTemporary();
+    removeImageLinks(imageLinks_);
 }

@@ -42,6 +42,7 @@ public:
     ConversionControl(Launcher &launcher, const ToolLists &tools, std::function<ConversionPages()> pages);
     ConversionControl(const ConversionControl &) = delete;
     ConversionControl &operator=(const ConversionControl &) = delete;
+    ~ConversionControl();
 
     // Convert: Convert is already disabled and Stop enabled. False when no
     // run began (the reason is reported): job's finished does not follow.
@@ -93,6 +94,9 @@ private:
     std::map<std::size_t, Busy> busy_; // files whose tool has told no percentage yet
     std::function<void()> listener_;
     RunDirectories directories_;
+    // The links through which the grabber reads a cue sheet's own data file
+    // (cd/cdDrive.h); kept until the next Convert or the window's close.
+    std::string imageLinks_;
 };
 
 // What Convert takes from the MP3 page, the CD page and the two lists. An id

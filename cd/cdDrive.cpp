@@ -1,6 +1,7 @@
 #include "cd/cdDrive.h"
 
 #include "cd/cdioLog.h"
+#include "cd/cueSheet.h"
 #include "core/report.h"
 
 #include <cdio/cdio.h>
@@ -8,7 +9,9 @@
 #include <QCoreApplication>
 #include <cdio/audio.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 // libcdio answers a drive operation with a driver_return_code_t, negative on
@@ -26,6 +29,13 @@ void reportOpenFailure(int code)
 {
     showError(QCoreApplication::translate("CdDrive", "CD-ROM open failed with return code %1 (%2)")
                   .arg(QString::number(code), report::text(std::strerror(code))));
+}
+
+// A cue sheet's data file that is not there is named with the system's words.
+void reportMissingDataFile(int code, const std::string &dataFile)
+{
+    showError(QCoreApplication::translate("CdDrive", "CD-ROM open failed with return code %1 (%2: %3)")
+                  .arg(QString::number(code), QString::fromStdString(dataFile), report::text(std::strerror(code))));
 }
 
 void reportControlFailure(driver_return_code_t driverCode)
@@ -91,6 +101,43 @@ void releaseHandle(DiscToc &toc)
         cdio_destroy(toc.deviceHandle);
     toc.deviceHandle = nullptr;
     toc.openFlag = 0;
+    removeImageLinks(toc.imageLinks);
+}
+
+bool sameFile(const std::string &one, const std::string &other)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// libcdio's cue driver reads "<sheet>.bin". For a sheet naming another file,
+// a private folder holds "disc.cue", a copy of the sheet, and "disc.bin", a
+// link to the file it names; the driver opens those. Returns the folder, or empty
+// with errno set.
+std::string linkCueImage(const std::string &sheet, const std::string &dataFile)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path temp = fs::temp_directory_path(error);
+    if (error)
+        temp = "/tmp";
+    std::string folder = (temp / "quendril-cue-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        return {};
+    // A copy of the sheet, not a link: cd-paranoia follows a link to the
+    // sheet's own name and so to "<sheet>.bin" again.
+    fs::copy_file(sheet, fs::path(folder) / "disc.cue", error);
+    if (!error)
+        fs::create_symlink(fs::absolute(dataFile, error), fs::path(folder) / "disc.bin", error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        errno = error.value();
+        return {};
+    }
+    return folder;
 }
 
 } // namespace
@@ -115,15 +162,36 @@ bool openDrive(DiscToc &toc, const std::string &deviceName)
         reportOpenFailure(deviceName.empty() ? ENOENT : errno);
         return false;
     }
+    // A cue sheet is read from the data file its FILE line names.
+    std::string opened = deviceName;
+    std::string links;
+    const std::string dataFile = isCueSheetName(deviceName) ? cueSheetDataFile(deviceName) : std::string();
+    if (!dataFile.empty()) {
+        if (::stat(dataFile.c_str(), &status) != 0) {
+            reportMissingDataFile(errno, dataFile);
+            return false;
+        }
+        if (!sameFile(dataFile, cueDriverDataFile(deviceName))) {
+            links = linkCueImage(deviceName, dataFile);
+            if (links.empty()) {
+                reportOpenFailure(errno);
+                return false;
+            }
+            opened = links + "/disc.cue";
+        }
+    }
     errno = 0;
-    CdIo_t *cdio = cdio_open(deviceName.c_str(), DRIVER_UNKNOWN);
+    CdIo_t *cdio = cdio_open(opened.c_str(), DRIVER_UNKNOWN);
     if (!cdio) {
+        const int code = errno;
+        removeImageLinks(links);
         // A file that no driver takes for a disc image leaves no errno.
-        reportOpenFailure(errno ? errno : EMEDIUMTYPE);
+        reportOpenFailure(code ? code : EMEDIUMTYPE);
         return false;
     }
     releaseHandle(toc);
     toc.deviceHandle = cdio;
+    toc.imageLinks = links;
     toc.openFlag = 1;
     return true;
 }
@@ -244,6 +312,26 @@ void destroyDiscToc(DiscToc &toc)
     if (toc.openFlag)
         closeDrive(toc);
     releaseHandle(toc);
+}
+
+std::string libcdioImageName(const std::string &deviceName, std::string &links)
+{
+    removeImageLinks(links);
+    const std::string dataFile = isCueSheetName(deviceName) ? cueSheetDataFile(deviceName) : std::string();
+    struct stat status {};
+    if (dataFile.empty() || ::stat(dataFile.c_str(), &status) != 0 || sameFile(dataFile, cueDriverDataFile(deviceName)))
+        return deviceName;
+    links = linkCueImage(deviceName, dataFile);
+    return links.empty() ? deviceName : links + "/disc.cue";
+}
+
+void removeImageLinks(std::string &links)
+{
+    if (links.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(links, ignored);
+    links.clear();
 }
 
 std::string driveNameFromBox(std::string_view boxText)

@@ -49,6 +49,16 @@ void destroyDiscToc(DiscToc &toc);
 // leading and trailing blanks, tabs and line ends trimmed.
 std::string driveNameFromBox(std::string_view boxText);
 
+// The name under which a program on libcdio (a grabber) reads deviceName as
+// openDrive does. For a cue sheet whose FILE line names another file than
+// "<sheet>.bin" that is a private folder's copy of the sheet, beside a link
+// to that file; links is set to the folder, for removeImageLinks. Any other
+// name, or a sheet whose data file is missing, is given as it is.
+std::string libcdioImageName(const std::string &deviceName, std::string &links);
+
+// Removes the folder libcdioImageName made, if any, and empties links.
+void removeImageLinks(std::string &links);
+
 // The whole read of a disc: clearDiscToc, openDrive, readDiskInfo,
 // readAllTracks, closeDrive; the first failure ends it (the caller then
 // destroys toc).

@@ -7,8 +7,9 @@
 #include <vector>
 
 // The CD-Text of a disc or disc image: the disc's and each track's title and
-// performer, UTF-8 (libcdio converts the disc's character set). A text the
-// disc does not carry is empty.
+// performer, UTF-8 (libcdio converts the disc's character set; a cue sheet's
+// text is taken as UTF-8 when it is valid UTF-8, else as ISO-8859-1). A text
+// the disc does not carry is empty.
 struct CdText {
     struct Track {
         int number = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct _CdIo; // libcdio's drive handle, kept out of the callers' view
@@ -41,6 +42,10 @@ struct TocEntry {
 struct DiscToc {
     std::uint32_t openFlag = 0;    // 1 while deviceHandle is open
     _CdIo *deviceHandle = nullptr; // libcdio's handle of the open drive
+    // While a cue sheet is open whose data file is not "<sheet>.bin": the
+    // private folder (a copy of the sheet, a link to its data file) through
+    // which libcdio reads it; it goes with the handle.
+    std::string imageLinks;
     std::uint8_t firstTrack = 0;
     std::uint8_t lastTrack = 0;
     RedBookAddress leadOut;           // start of the lead-out: end of the last track

@@ -51,6 +51,9 @@ Outcome askServer(CddbConnection &connection, const ChosenServer &server, const 
         break;
     }
     case -1:
+        // Without a word the user could not tell "no match" from "not asked".
+        showError(QCoreApplication::translate("CddbLookup", "CDDB: No match found on %1.")
+                      .arg(report::text(server.entry.c_str())));
         return Outcome::NextServer;
     default:
         return failed();

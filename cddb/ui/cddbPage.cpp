@@ -19,9 +19,10 @@ using namespace cddbpage;
 constexpr const char *kApplication = "CDDB";
 constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 characters
 
+// An entry of only blanks names no server any more than an empty one.
 void addServer(QListWidget *list, const QLineEdit *entry)
 {
-    if (list && entry && !entry->text().isEmpty())
+    if (list && entry && !entry->text().trimmed().isEmpty())
         list->addItem(entry->text());
 }
 

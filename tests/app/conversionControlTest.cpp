@@ -4,6 +4,9 @@
 #include "app/windowRunFixture.h"
 
 #include "app/conversionControl.h"
+#include "support/discImage.h"
+
+#include <QStandardPaths>
 
 using namespace runtest;
 
@@ -132,6 +135,50 @@ TEST_F(ConversionControlTest, UnknownToolsAreReportedOnceAndStartNothing)
         EXPECT_EQ(dirEntries(mp3Dir()).size(), c.encodes ? 1 : 0);
         EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
     }
+}
+
+// With no WAV file and no selected track Convert starts nothing and says
+// so, instead of "Conversion finished."; Convert comes back at once.
+TEST_F(ConversionControlTest, NothingToConvertStartsNothingAndSaysSo)
+{
+    startProgram();
+    addTrack(1, QStringLiteral("01 One"), false); // listed, not selected
+    statuses_.clear();
+    QFile::remove(logPath_);
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_EQ(statuses_, std::vector<QString>{QStringLiteral("Nothing to convert: add WAV files or select tracks.")});
+    EXPECT_EQ(finishedCount_, 0);
+    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
+}
+
+// The real cd-paranoia grabs from a cue sheet whose data file is not named
+// after the sheet: it reads the file the sheet names, as the track list did.
+TEST_F(ConversionControlTest, TheGrabberReadsTheDataFileTheCueSheetNames)
+{
+    for (const char *tool : {"cd-paranoia", "lame"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            << tool << " is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
+                            root_.filePath(QStringLiteral("quendril.cfg"))));
+    openWindow();
+    setGrabber(QStringLiteral("cd-paranoia"));
+    setEncoder(QStringLiteral("LAME MP3 (CBR)"));
+    const QString cue = testimage::writeCueImage(QDir(root_.path()), QStringLiteral("Album"),
+                                                 {{testimage::kFramesPerSecond}, {testimage::kFramesPerSecond}},
+                                                 QStringLiteral("Album (Disc 1).bin"));
+    ASSERT_FALSE(cue.isEmpty());
+    combo(CdPage, 115)->setEditText(cue);
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
+
+    convert(60000);
+
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList{QStringLiteral("02 Two.mp3")});
 }
 
 // Convert runs through the launcher's program ends to the end, looking the

@@ -6,6 +6,7 @@
 #include "app/conversionControl.h"
 #include "app/notebook.h"
 #include "app/pages.h"
+#include "core/report.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -93,7 +94,13 @@ TEST_F(KeyboardTest, ConvertStopAndCancelAnswerTheirKeysOnEveryPage)
     auto *stop = findControl<QToolButton>(client(), client::kStop);
     auto *cancel = findControl<QToolButton>(client(), client::kCancel);
     int conversions = 0, stops = 0, cancels = 0;
-    QObject::connect(&client()->conversion().job(), &conversion::ConversionJob::finished, [&] { ++conversions; });
+    // Nothing is there to convert: each Convert says so and comes back at once.
+    report::attachLines(
+        [&](const QString &text) {
+            if (text.startsWith(QLatin1String("Nothing to convert")))
+                ++conversions;
+        },
+        [](const QString &) {});
     QObject::connect(stop, &QToolButton::clicked, [&] { ++stops; });
     QObject::connect(cancel, &QToolButton::clicked, [&] { ++cancels; });
     struct Key {
@@ -121,6 +128,7 @@ TEST_F(KeyboardTest, ConvertStopAndCancelAnswerTheirKeysOnEveryPage)
             EXPECT_TRUE(QTest::qWaitFor([&] { return *key.count == before + 1 && convert->isEnabled(); }, 5000));
         }
     }
+    report::detachLines(); // the counter goes with this test
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "support/discImage.h"
 
 #include "cd/cdDrive.h"
+#include "cd/cueSheet.h"
 #include "core/report.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -134,12 +136,13 @@ TEST_F(CdDriveTest, FailedOpensShowTheSystemCodeInDecimal)
     const struct {
         std::string name;
         int code;
-        const char *words;
+        QString words;
     } cases[] = {
         {"", ENOENT, "No such file or directory"}, // an empty drive box
         {dir.filePath(QStringLiteral("missing.cue")).toStdString(), ENOENT, "No such file or directory"},
+        // The data file the sheet names is not there: it is named.
         {dir.filePath(QStringLiteral("lost.cue")).toStdString(), ENOENT,
-         "No such file or directory"}, // its .bin is not there
+         dir.filePath(QStringLiteral("lost.bin")) + QStringLiteral(": No such file or directory")},
         {dir.filePath(QStringLiteral("notes.txt")).toStdString(), EMEDIUMTYPE, "Wrong medium type"},
         {dir.filePath(QStringLiteral("folder")).toStdString(), EISDIR, "Is a directory"},
     };
@@ -150,10 +153,67 @@ TEST_F(CdDriveTest, FailedOpensShowTheSystemCodeInDecimal)
         clearDiscToc(toc);
         EXPECT_FALSE(openDrive(toc, test.name));
         EXPECT_EQ(toc.openFlag, 0u);
-        EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("CD-ROM open failed with return code %1 (%2)")
-                                                .arg(test.code)
-                                                .arg(QLatin1String(test.words))});
+        EXPECT_EQ(
+            errorTexts(),
+            QStringList{QStringLiteral("CD-ROM open failed with return code %1 (%2)").arg(test.code).arg(test.words)});
     }
+}
+
+TEST_F(CdDriveTest, ACueSheetIsReadFromTheFileItsFileLineNames)
+{
+    const std::vector<Track> tracks = testimage::threeTrackDisc();
+    DiscToc expected;
+    ASSERT_TRUE(readDisc(expected, image(tracks, QStringLiteral("same"))));
+    // A shorter "<sheet>.bin" beside it must not be read instead.
+    testimage::writeBin(QDir(dir.path()), QStringLiteral("decoy"), {{75}, {75}, {75}});
+    const struct {
+        QString sheet, dataFile;
+    } cases[] = {
+        {QStringLiteral("Album"), QStringLiteral("Album (Disc 1).bin")},
+        {QStringLiteral("decoy"), QStringLiteral("disc.bin")},
+        {QStringLiteral("quotes"), QStringLiteral("Say \"Hi\", it's.bin")},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.dataFile.toStdString());
+        const QString sheet = testimage::writeCueImage(QDir(dir.path()), test.sheet, tracks, test.dataFile);
+        ASSERT_FALSE(sheet.isEmpty());
+        DiscToc toc;
+        ASSERT_TRUE(openDrive(toc, sheet.toStdString()));
+        const QString links = QString::fromStdString(toc.imageLinks);
+        EXPECT_FALSE(links.isEmpty());
+        ASSERT_TRUE(readDiskInfo(toc) && readAllTracks(toc));
+        EXPECT_EQ(toc.leadOut, expected.leadOut);
+        EXPECT_EQ(toc.trackTable, expected.trackTable);
+        EXPECT_TRUE(closeDrive(toc));
+        EXPECT_FALSE(QFileInfo::exists(links)); // the private links go with the handle
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(CdDriveTest, TheDataFileOfACueSheetsFileLine)
+{
+    const struct {
+        const char *line;
+        std::string dataFile;
+    } cases[] = {
+        {"FILE \"Album (Disc 1).bin\" BINARY", "/cds/Album (Disc 1).bin"},
+        {"\xEF\xBB\xBFREM made by hand\r\n  FILE  disc.bin  BINARY\r", "/cds/disc.bin"},
+        {"FILE \"Say \"Hi\".bin\" BINARY", "/cds/Say \"Hi\".bin"},
+        {"FILE \"/elsewhere/x.bin\" BINARY", "/elsewhere/x.bin"},
+        {"FILENAME x.bin\nTRACK 01 AUDIO", ""},
+        {"FILE", ""},
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("cds"));
+    const QString sheet = dir.filePath(QStringLiteral("cds/a.cue"));
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.line);
+        ASSERT_TRUE(testimage::writeText(sheet, QString::fromUtf8(test.line)));
+        const std::string expected = test.dataFile.empty() ? "" : dir.path().toStdString() + test.dataFile;
+        EXPECT_EQ(cueSheetDataFile(sheet.toStdString()),
+                  test.dataFile.starts_with("/elsewhere") ? test.dataFile : expected);
+    }
+    EXPECT_EQ(cueDriverDataFile("/cds/A.CUE"), "/cds/A.BIN");
+    EXPECT_FALSE(isCueSheetName("/cds/a.toc"));
 }
 
 TEST_F(CdDriveTest, ReadingStopsAtTheFirstFailureWithItsMessage)

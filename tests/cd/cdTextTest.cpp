@@ -13,10 +13,11 @@ class CdTextTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
-    std::optional<CdText> cdTextOf(const QString &name, const CdTextSheet &sheet)
+    std::optional<CdText> cdTextOf(const QString &name, const CdTextSheet &sheet,
+                                   testimage::SheetCharset charset = testimage::SheetCharset::Latin1)
     {
         const QString cue =
-            testimage::writeCueImageWithCdText(QDir(dir_.path()), name, testimage::threeTrackDisc(), sheet);
+            testimage::writeCueImageWithCdText(QDir(dir_.path()), name, testimage::threeTrackDisc(), sheet, charset);
         EXPECT_FALSE(cue.isEmpty());
         return readCdTextOfDrive(cue.toStdString());
     }
@@ -41,6 +42,23 @@ TEST_F(CdTextTest, DiscAndTracks)
     ASSERT_NE(text->track(2), nullptr);
     EXPECT_EQ(text->track(2)->title, "Mittag");
     EXPECT_EQ(text->track(4), nullptr);
+}
+
+TEST_F(CdTextTest, AUtf8SheetReadsLikeALatin1One)
+{
+    // A sheet has no character set field: valid UTF-8 is UTF-8, the rest ISO-8859-1.
+    for (const auto charset : {testimage::SheetCharset::Latin1, testimage::SheetCharset::Utf8}) {
+        SCOPED_TRACE(int(charset));
+        const std::optional<CdText> text = cdTextOf(
+            QStringLiteral("sheet%1").arg(int(charset)),
+            {{QStringLiteral("Süß & ½"), QStringLiteral("Die Ärzte / Extra")}, {{QStringLiteral("Ça ïra"), {}}}},
+            charset);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(text->title, "S\xC3\xBC\xC3\x9F & \xC2\xBD");
+        EXPECT_EQ(text->performer, "Die \xC3\x84rzte / Extra");
+        EXPECT_EQ(text->tracks.at(0).title, "\xC3\x87"
+                                            "a \xC3\xAFra");
+    }
 }
 
 TEST_F(CdTextTest, OnlyTrackTitles)

@@ -92,8 +92,10 @@ TEST_F(DiscNamesOrderTest, TheFirstSourceThatKnowsTheDiscNamesIt)
         {"MusicBrainz fails", "malformed", true, false, Source::Cddb, 4, "Names from CDDB server ",
          "MusicBrainz Error: The answer is not JSON ("},
         {"MusicBrainz off", nullptr, true, false, Source::Cddb, 4, "Names from CDDB server ", nullptr},
-        {"neither knows it", "notfound", false, true, Source::CdText, 3, "Names from CD-Text", nullptr},
-        {"no source names it", "notfound", false, false, std::nullopt, 3, "", nullptr},
+        // The CDDB server without the disc says so.
+        {"neither knows it", "notfound", false, true, Source::CdText, 3, "Names from CD-Text",
+         "CDDB: No match found on "},
+        {"no source names it", "notfound", false, false, std::nullopt, 3, "", "CDDB: No match found on "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);

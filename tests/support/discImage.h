@@ -61,10 +61,11 @@ inline QByteArray trackBytes(const std::vector<Track> &tracks, std::size_t t)
     return bytes;
 }
 
-// Writes name.bin into dir and returns its path.
-inline QString writeBin(const QDir &dir, const QString &name, const std::vector<Track> &tracks)
+// Writes name.bin (or the file dataFile names) into dir and returns its path.
+inline QString writeBin(const QDir &dir, const QString &name, const std::vector<Track> &tracks,
+                        const QString &dataFile = {})
 {
-    const QString path = dir.filePath(name + ".bin");
+    const QString path = dir.filePath(dataFile.isEmpty() ? name + ".bin" : dataFile);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
@@ -79,12 +80,15 @@ inline bool writeText(const QString &path, const QString &text)
     return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
-// name.bin and name.cue; the path of the .cue, empty when it could not be written.
-inline QString writeCueImage(const QDir &dir, const QString &name, const std::vector<Track> &tracks)
+// name.bin and name.cue; the path of the .cue, empty when it could not be
+// written. With a dataFile the sheet's FILE line names that file, written in
+// place of name.bin.
+inline QString writeCueImage(const QDir &dir, const QString &name, const std::vector<Track> &tracks,
+                             const QString &dataFile = {})
 {
-    if (writeBin(dir, name, tracks).isEmpty())
+    if (writeBin(dir, name, tracks, dataFile).isEmpty())
         return {};
-    QString cue = QStringLiteral("FILE \"%1.bin\" BINARY\n").arg(name);
+    QString cue = QStringLiteral("FILE \"%1\" BINARY\n").arg(dataFile.isEmpty() ? name + ".bin" : dataFile);
     int position = 0;
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         cue += QString::asprintf("  TRACK %02d %s\n", int(t + 1), tracks[t].data ? "MODE1/2352" : "AUDIO");
@@ -131,9 +135,12 @@ struct CdTextSheet {
 };
 
 // name.bin and name.cue as writeCueImage, with the sheet's CD-Text lines, the
-// file in ISO-8859-1 as CDRWIN writes cue sheets (libcdio reads them so).
+// file in ISO-8859-1 as CDRWIN writes cue sheets, or in UTF-8 as many of
+// today's programs do.
+enum class SheetCharset { Latin1, Utf8 };
+
 inline QString writeCueImageWithCdText(const QDir &dir, const QString &name, const std::vector<Track> &tracks,
-                                       const CdTextSheet &sheet)
+                                       const CdTextSheet &sheet, SheetCharset charset = SheetCharset::Latin1)
 {
     const QString path = writeCueImage(dir, name, tracks);
     QFile file(path);
@@ -162,7 +169,7 @@ inline QString writeCueImageWithCdText(const QDir &dir, const QString &name, con
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
-    const QByteArray bytes = cue.toLatin1();
+    const QByteArray bytes = charset == SheetCharset::Utf8 ? cue.toUtf8() : cue.toLatin1();
     return file.write(bytes) == bytes.size() ? path : QString();
 }
 

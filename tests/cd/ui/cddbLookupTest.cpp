@@ -156,12 +156,14 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
     EXPECT_EQ(asked[3], readCommand("rock"));
     EXPECT_EQ(noMatch.commands().value(2), asked[2]); // the same query, answered with no match
 
-    // Each failure is told once by the part that met it; "no match" is not
-    // one. The server that delivers clears them from the error line.
-    ASSERT_EQ(errors_.size(), 3) << errors_.join('|').toStdString();
+    // Each failure is told once by the part that met it, and so is a server
+    // without the disc. The server that delivers clears them from the error
+    // line.
+    ASSERT_EQ(errors_.size(), 4) << errors_.join('|').toStdString();
     EXPECT_EQ(errors_[0], "Socket Error: Connection refused by " + refused + ".") << errors_[0].toStdString();
     EXPECT_EQ(errors_[1].trimmed(), "CDDB Error: No connections allowed: system load too high");
-    EXPECT_EQ(errors_[2], QString());
+    EXPECT_EQ(errors_[2], "CDDB: No match found on " + noMatch.entry() + ".");
+    EXPECT_EQ(errors_[3], QString());
     EXPECT_TRUE(statuses_.contains("Contacting: " + refused));
     EXPECT_TRUE(statuses_.contains("Requesting CD information from " + good.entry()));
     // The status line ends saying which server named the disc.
@@ -249,6 +251,7 @@ TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
     CddbServer inexact;
     ASSERT_TRUE(noMatch.start({}));
     ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
+    const QString noMatchText = "CDDB: No match found on " + noMatch.entry() + ".";
     const struct {
         const char *how;
         QStringList servers;
@@ -256,18 +259,20 @@ TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
         bool tryAll;
         int dialogs;
         int questionsToNoMatch; // proto, hello and query each time it is asked
+        QStringList errors;     // a cancelled choice is the user's and says nothing
     } cases[] = {
-        {"no server selected", {noMatch.entry()}, {}, false, 0, 0},
-        {"no server has the disc", {noMatch.entry(), inexact.entry()}, {0, 1}, false, 1, 3},
+        {"no server selected", {noMatch.entry()}, {}, false, 0, 0, {}},
+        {"no server has the disc", {noMatch.entry(), inexact.entry()}, {0, 1}, false, 1, 3, {noMatchText}},
         // After a server without the disc, an entry without host opens
         // nothing: the last server is not asked again.
-        {"an entry without host", {noMatch.entry(), QStringLiteral(":8880")}, {}, true, 0, 3},
+        {"an entry without host", {noMatch.entry(), QStringLiteral(":8880")}, {}, true, 0, 3, {noMatchText}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
         setServers(c.servers, c.selected);
         check(cddbpage::kTryAll, c.tryAll);
         statuses_.clear();
+        errors_.clear();
         const qsizetype asked = noMatch.commands().size();
         refresh(); // the fuzzy-match dialog is cancelled
         EXPECT_EQ(dialogs_, c.dialogs);
@@ -276,7 +281,7 @@ TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
         EXPECT_EQ(tagTitles(), QStringList({"", "", ""}));
         EXPECT_EQ(tag(0).artist, "Page Artist");
         EXPECT_EQ(tag(0).genre, "Page Genre");
-        EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+        EXPECT_EQ(errors_, c.errors);
         EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
         EXPECT_FALSE(last_.disc.has_value());
     }
@@ -603,7 +608,8 @@ TEST_F(LookupFunctionTest, TheFirstServerWithTheRecordDeliversItAndTheSlotIsEmpt
     EXPECT_EQ(good.commands().value(1), "cddb hello someone example.org QUENDRIL 1.11");
     EXPECT_TRUE(after.commands().isEmpty());
     EXPECT_TRUE(token_.empty());
-    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+    // The server without the disc says so; the one that has it clears that.
+    EXPECT_EQ(errors_, QStringList({"CDDB: No match found on " + noMatch.entry() + ".", QString()}));
     EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
 }
 

@@ -87,8 +87,11 @@ TEST_F(CddbPageTest, ListsAndSelectionComeBack)
     open();
     add(kAddServer, "one.example:8880");
     add(kAddServer, "two.example:8880");
-    add(kAddServer, "two.example:8880"); // no duplicate check
-    add(kAddServer, "");                 // nothing added
+    add(kAddServer, "two.example:8880");              // no duplicate check
+    for (const char *nothing : {"", "   ", " \t "}) { // nothing added
+        add(kAddServer, nothing);
+        add(kAddHttpServer, nothing);
+    }
     add(kAddHttpServer, "http://three.example:80/~cddb/cddb.cgi");
     control<QListWidget>(kServers)->item(1)->setSelected(true);
     control<QCheckBox>(kTryAll)->setChecked(true);
