@@ -20,14 +20,7 @@ class StopOrCloseDuringRun : public WindowRunFixture, public ::testing::WithPara
 
 TEST_P(StopOrCloseDuringRun, LeavesNothingHalfMade)
 {
-    for (const char *tool : {"cd-paranoia", "lame"})
-        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            << tool << " is not installed (scripts/setup installs it)";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
-                            root_.filePath(QStringLiteral("quendril.cfg"))));
-    openWindow();
-    setGrabber(QStringLiteral("cd-paranoia"));
-    setEncoder(QStringLiteral("LAME MP3 (CBR)"));
+    ASSERT_NO_FATAL_FAILURE(openWithShippedTools(QStringLiteral("LAME MP3 (CBR)"), {"cd-paranoia", "lame"}));
     setEncodersAtOnce(GetParam().encoders);
     const QString imageDir = root_.filePath(QStringLiteral("disc image"));
     QDir().mkpath(imageDir);

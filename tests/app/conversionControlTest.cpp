@@ -160,14 +160,7 @@ TEST_F(ConversionControlTest, NothingToConvertStartsNothingAndSaysSo)
 // after the sheet: it reads the file the sheet names, as the track list did.
 TEST_F(ConversionControlTest, TheGrabberReadsTheDataFileTheCueSheetNames)
 {
-    for (const char *tool : {"cd-paranoia", "lame"})
-        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            << tool << " is not installed (scripts/setup installs it)";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
-                            root_.filePath(QStringLiteral("quendril.cfg"))));
-    openWindow();
-    setGrabber(QStringLiteral("cd-paranoia"));
-    setEncoder(QStringLiteral("LAME MP3 (CBR)"));
+    ASSERT_NO_FATAL_FAILURE(openWithShippedTools(QStringLiteral("LAME MP3 (CBR)"), {"cd-paranoia", "lame"}));
     const QString cue = testimage::writeCueImage(QDir(root_.path()), QStringLiteral("Album"),
                                                  {{testimage::kFramesPerSecond}, {testimage::kFramesPerSecond}},
                                                  QStringLiteral("Album (Disc 1).bin"));

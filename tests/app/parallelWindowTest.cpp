@@ -17,13 +17,7 @@ class ParallelWindow : public runtest::WindowRunFixture {};
 
 TEST_F(ParallelWindow, ProgressColumnAndBarFollowTheRun)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty())
-        << "lame is not installed (scripts/setup installs it)";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
-                            root_.filePath(QStringLiteral("quendril.cfg"))));
-    openWindow();
-    setEncoder(QStringLiteral("LAME MP3 (CBR)"));
-    setGrabber(QStringLiteral("cd-paranoia"));
+    ASSERT_NO_FATAL_FAILURE(openWithShippedTools(QStringLiteral("LAME MP3 (CBR)"), {"lame"}));
     setEncodersAtOnce(4);
     QStringList inputs;
     for (int i = 0; i < 16; ++i)

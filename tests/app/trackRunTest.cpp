@@ -147,16 +147,9 @@ class NamedRip : public TrackRun, public ::testing::WithParamInterface<RipCase> 
 TEST_P(NamedRip, MusicBrainzNamesReachTheTagsWhole)
 {
     const RipCase &rip = GetParam();
-    for (const char *tool : {"cd-paranoia", rip.tool})
-        ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            << tool << " is not installed (scripts/setup installs it)";
+    ASSERT_NO_FATAL_FAILURE(openWithShippedTools(QLatin1String(rip.encoder), {"cd-paranoia", rip.tool}));
     MbServerProcess server;
     ASSERT_TRUE(server.start(QStringLiteral("long")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
-                            root_.filePath(QStringLiteral("quendril.cfg"))));
-    openWindow();
-    setGrabber(QStringLiteral("cd-paranoia"));
-    setEncoder(QLatin1String(rip.encoder));
     QDir discDir(root_.filePath(QStringLiteral("disc")));
     ASSERT_TRUE(discDir.mkpath(QStringLiteral(".")));
     combo(CdPage, cdpage::kDriveBox)

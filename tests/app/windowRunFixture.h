@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QToolButton>
 
 namespace runtest {
@@ -66,6 +67,21 @@ protected:
         // One encoder at a time unless a test asks for more: the run one
         // program after the other.
         setEncodersAtOnce(1);
+    }
+
+    // The main window with the shipped tool file, cd-paranoia as the grabber
+    // and encoder (an id of that file) as the encoder; each program of tools
+    // must be installed.
+    void openWithShippedTools(const QString &encoder, std::initializer_list<const char *> tools)
+    {
+        for (const char *tool : tools)
+            ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                << tool << " is not installed (scripts/setup installs it)";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"),
+                                root_.filePath(QStringLiteral("quendril.cfg"))));
+        openWindow();
+        setGrabber(QStringLiteral("cd-paranoia"));
+        setEncoder(encoder);
     }
 
     QWidget *page(PageRow row) const { return client_->pageDialog(row); }

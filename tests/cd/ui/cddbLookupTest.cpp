@@ -178,13 +178,7 @@ TEST_F(CddbLookupTest, SeveralMatchesLetTheUserPickOneInTheDialog)
         server.start({stored("blues", kLiveSongs, "Lookup Artist / Lookup Album (Live)"), stored("rock", kSongs)}));
     setServers({server.entry()}, {0});
     QStringList offered;
-    refresh([&offered](PageDialog &dialog) {
-        auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
-        for (int i = 0; i < matches->count(); ++i)
-            offered << matches->item(i)->text();
-        QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualItemRect(matches->item(1)).center());
-        QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_OK), Qt::LeftButton);
-    });
+    refresh(choose(offered, 1));
     EXPECT_EQ(dialogs_, 1);
     EXPECT_EQ(offered, QStringList({"Lookup Artist / Lookup Album (Live)", "Lookup Artist / Lookup Album"}));
     // Without an e-mail address the hello still has its two fields.
@@ -207,13 +201,7 @@ TEST_F(CddbLookupTest, TheRecordsEscapesReachTheDialogTheTagsAndTheNamesDecoded)
     setServers({server.entry()}, {0});
     setText(cddbpage::kFormat, QStringLiteral("%l - %t"));
     QStringList offered;
-    refresh([&offered](PageDialog &dialog) {
-        auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
-        for (int i = 0; i < matches->count(); ++i)
-            offered << matches->item(i)->text();
-        QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualItemRect(matches->item(0)).center());
-        QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_OK), Qt::LeftButton);
-    });
+    refresh(choose(offered, 0));
     EXPECT_EQ(offered, QStringList({"Evil \"Artist\" / Album: Part Two", "Lookup Artist / Lookup Album"}));
     EXPECT_EQ(tagTitles(), QStringList({"Line Break Tab", "Back\\slash", "Keep \\q"}));
     EXPECT_EQ(tag(0).artist, "Evil \"Artist\"");
@@ -232,12 +220,7 @@ TEST_F(CddbLookupTest, ACancelledChoiceGoesOnWithTheNextServer)
     ASSERT_TRUE(exact.start({stored("rock")}));
     setServers({inexact.entry(), exact.entry()}, {0, 1});
     QStringList offered;
-    refresh([&offered](PageDialog &dialog) {
-        auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
-        for (int i = 0; i < matches->count(); ++i)
-            offered << matches->item(i)->text();
-        QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_CANCEL), Qt::LeftButton);
-    });
+    refresh(choose(offered, -1));
     EXPECT_EQ(dialogs_, 1);
     EXPECT_EQ(offered, QStringList{"Someone Else / Another Album"});
     EXPECT_EQ(inexact.commands().size(), 3); // no read after the cancelled choice

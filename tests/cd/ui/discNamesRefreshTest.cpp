@@ -144,13 +144,7 @@ TEST_F(DiscNamesRefreshTest, SeveralReleasesAreChosenInTheCloseMatchDialog)
     useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
     useMusicBrainz(server);
     QStringList offered;
-    refresh([&offered](PageDialog &dialog) {
-        auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
-        for (int i = 0; i < matches->count(); ++i)
-            offered << matches->item(i)->text();
-        QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, matches->visualItemRect(matches->item(1)).center());
-        QTest::mouseClick(findControl<QPushButton>(&dialog, PageDialog::DID_OK), Qt::LeftButton);
-    });
+    refresh(choose(offered, 1));
     EXPECT_EQ(dialogs_, 1);
     EXPECT_EQ(offered, QStringList({QString::fromUtf8("Anna & Ben / Drei T\u00f6ne, 2004, DE, CD"),
                                     "Anna & Ben / Three Tones, 2005-06, GB, CD", "Anna & Ben / Sanshoku, CD"}));

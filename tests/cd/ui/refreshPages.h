@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,6 +102,22 @@ protected:
         watch.stop();
         QObject::disconnect(reply);
         ASSERT_TRUE(done) << "no reply reached the CD page";
+    }
+
+    // An answer to the close-match dialog for refresh: its lines go to
+    // offered, then the entry of row is chosen (a row below 0: Cancel).
+    static std::function<void(PageDialog &)> choose(QStringList &offered, int row)
+    {
+        return [&offered, row](PageDialog &dialog) {
+            auto *matches = findControl<QListWidget>(&dialog, fuzzymatch::kMatchList);
+            for (int i = 0; i < matches->count(); ++i)
+                offered << matches->item(i)->text();
+            if (row >= 0)
+                QTest::mouseClick(matches->viewport(), Qt::LeftButton, {},
+                                  matches->visualItemRect(matches->item(row)).center());
+            QTest::mouseClick(findControl<QPushButton>(&dialog, row >= 0 ? PageDialog::DID_OK : PageDialog::DID_CANCEL),
+                              Qt::LeftButton);
+        };
     }
 
     QString pageField(int id) const { return findControl<QLineEdit>(page_.get(), id)->text(); }
