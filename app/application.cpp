@@ -10,11 +10,11 @@
 #include "app/translations.h"
 #include "app/windowPosition.h"
 #include "cd/ui/cdPage.h"
-#include "cddb/worker.h"
+#include "names/lookupThread.h"
 #include "core/profile.h"
 #include "core/report.h"
 #include "core/version.h"
-#include "resources/dialogUnits.h"
+#include "ui/dialogs/dialogUnits.h"
 #include "tools/ui/mp3Page.h"
 #include "tools/ui/sessionWindow.h"
 #include "wav/ui/wavPage.h"
@@ -83,7 +83,7 @@ int runQuendril(int argc, char **argv)
     QApplication::setFont(dialogFont());
     // The worker serves the CD and CDDB pages; without its thread Refresh
     // and Update just have no effect.
-    auto *worker = new Worker(traceRequested(QApplication::arguments()));
+    auto *worker = new LookupThread(traceRequested(QApplication::arguments()));
     worker->start();
     auto *frame = new FrameWindow;
     // Every grabber and encoder gets its console window, shown as the MP3

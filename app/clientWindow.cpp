@@ -5,11 +5,11 @@
 #include "app/notebook.h"
 #include "app/pages.h"
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbJobs.h"
+#include "names/lookupJobs.h"
 #include "cddb/ui/cddbPage.h"
 #include "core/report.h"
-#include "resources/dialogUnits.h"
-#include "resources/icons.h"
+#include "ui/dialogs/dialogUnits.h"
+#include "ui/dialogs/icons.h"
 #include "tools/progressTally.h"
 #include "tools/ui/mp3Page.h"
 #include "tools/ui/sessionWindow.h"
@@ -62,7 +62,7 @@ ClientWindow::~ClientWindow()
         report::detachLines();
 }
 
-bool ClientWindow::create(CddbJobs &jobs)
+bool ClientWindow::create(LookupJobs &jobs)
 {
     // The pages take the tool lists that create reads first.
     if (!create(pageFactory(jobs, tools_)))
@@ -211,16 +211,16 @@ QSize ClientWindow::minimumSizeHint() const
     return {std::max(pages.width(), linesX_), pages.height() + buttonBarHeight_};
 }
 
-void ClientWindow::attachJobs(CddbJobs &jobs)
+void ClientWindow::attachJobs(LookupJobs &jobs)
 {
     jobs_ = &jobs;
-    connect(&jobs, &CddbJobs::busyChanged, cancel_, &QWidget::setEnabled);
-    connect(&jobs, &CddbJobs::busyChanged, this, [this](bool busy) {
+    connect(&jobs, &LookupJobs::busyChanged, cancel_, &QWidget::setEnabled);
+    connect(&jobs, &LookupJobs::busyChanged, this, [this](bool busy) {
         jobRunning_ = busy;
         if (!busy)
             errorInJob_ = false; // a refresh has had its say in refreshFinished
     });
-    connect(&jobs, &CddbJobs::refreshFinished, this, &ClientWindow::refreshFinished);
+    connect(&jobs, &LookupJobs::refreshFinished, this, &ClientWindow::refreshFinished);
 }
 
 cd::CdPage *ClientWindow::cdPage() const

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class CddbJobs;
+class LookupJobs;
 struct RefreshResult;
 class ConversionControl;
 class Notebook;
@@ -65,11 +65,11 @@ public:
     bool create(const DialogFactory &factory = {});
     // The program's own window: create with the pages of pageFactory served
     // by jobs, and the window attached to them (attachJobs).
-    bool create(CddbJobs &jobs);
+    bool create(LookupJobs &jobs);
 
     // Cancel follows the jobs: enabled exactly while one runs, and pressing
     // it cancels the running one.
-    void attachJobs(CddbJobs &jobs);
+    void attachJobs(LookupJobs &jobs);
 
     // Cancels a lookup, stops a conversion and removes what it left
     // unfinished (ConversionControl::endForClose), closes the pages in the
@@ -135,7 +135,7 @@ private:
     QToolButton *stop_ = nullptr;
     QToolButton *cancel_ = nullptr;
     QAction *toolOutput_ = nullptr;
-    CddbJobs *jobs_ = nullptr;
+    LookupJobs *jobs_ = nullptr;
     MessageLine *statusLine_ = nullptr;
     MessageLine *errorLine_ = nullptr;
     QProgressBar *progressBar_ = nullptr;

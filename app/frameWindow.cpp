@@ -2,7 +2,7 @@
 
 #include "app/accessibility.h"
 #include "app/clientWindow.h"
-#include "resources/icons.h"
+#include "ui/dialogs/icons.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/notebook.h"
 
-#include "resources/dialogBuilder.h"
+#include "ui/dialogs/dialogBuilder.h"
 
 #include <QGridLayout>
 #include <QLabel>

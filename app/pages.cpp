@@ -1,9 +1,9 @@
 #include "app/pages.h"
 
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbJobs.h"
+#include "names/lookupJobs.h"
 #include "cddb/ui/cddbPage.h"
-#include "resources/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 #include "tools/toolLists.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/pages/pageDialog.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-PageDialog *loadPage(int dialogId, QWidget *parent, const ToolLists &tools, CddbJobs *jobs,
+PageDialog *loadPage(int dialogId, QWidget *parent, const ToolLists &tools, LookupJobs *jobs,
                      std::function<CddbSettings()> cddbSettings)
 {
     PageDialog *page = createDialog(dialogId, parent);
@@ -50,7 +50,7 @@ PageDialog *loadPageDialog(int dialogId, QWidget *parent, const ToolLists &tools
     return loadPage(dialogId, parent, tools, nullptr, {});
 }
 
-std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs &jobs, const ToolLists &tools)
+std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(LookupJobs &jobs, const ToolLists &tools)
 {
     // The CD page is built before the CDDB page, and asks it only later.
     auto cddbPage = std::make_shared<QPointer<PageDialog>>();

@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-class CddbJobs;
+class LookupJobs;
 class PageDialog;
 class QWidget;
 
@@ -45,5 +45,5 @@ PageDialog *loadPageDialog(int dialogId, QWidget *parent, const ToolLists &tools
 // The page factory of a main window whose pages work with jobs: the CD page
 // takes the CDDB page's settings from the CDDB page built by the same
 // factory.
-std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(CddbJobs &jobs,
+std::function<PageDialog *(int dialogId, QWidget *parent)> pageFactory(LookupJobs &jobs,
                                                                        const ToolLists &tools = noToolLists());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run/conversionJob.h"
+#include "run/conversionJob.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "app/windowPosition.h"
 
 #include "core/profile.h"
-#include "resources/dialogUnits.h"
+#include "ui/dialogs/dialogUnits.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -9,7 +9,7 @@
 #include "app/conversionControl.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
-#include "resources/controls.h"
+#include "ui/dialogs/controls.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"

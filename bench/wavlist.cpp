@@ -2,7 +2,7 @@
 // beside the floor of opening and reading as many headers with plain POSIX
 // calls.
 #include "core/profile.h"
-#include "resources/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavFileDialog.h"
 #include "wav/ui/wavPage.h"

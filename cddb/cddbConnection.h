@@ -40,7 +40,7 @@ std::unique_ptr<CddbHttpTransport> openHttpTransport(const CddbConnection &owner
                                                      const char *proxyUrl);
 
 // One conversation with a CDDB server, directly over its own socket (connect
-// of TcpConnection) or through HTTP (openHttp). Worker thread only; Cancel
+// of TcpConnection) or through HTTP (openHttp). LookupThread thread only; Cancel
 // reaches it through cancel() from the main thread, after which the call in
 // progress fails and socketError reads 10004.
 //

@@ -3,7 +3,7 @@
 // gives DIR/SIZExSIZE/apps/quendril.png for every size desktops ask for and
 // DIR/scalable/apps/quendril.svg.
 
-#include "resources/icons.h"
+#include "ui/dialogs/icons.h"
 
 #include <QBuffer>
 #include <QDir>

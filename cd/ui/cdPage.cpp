@@ -4,12 +4,12 @@
 #include "cd/cdDrives.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/trackList.h"
-#include "cddb/cddbJobs.h"
+#include "names/lookupJobs.h"
 #include "cddb/ui/fuzzyMatch.h"
 #include "core/profile.h"
 #include "core/strings.h"
-#include "resources/controls.h"
-#include "resources/menus.h"
+#include "ui/dialogs/controls.h"
+#include "ui/dialogs/menus.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -29,7 +29,7 @@ constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 ch
 
 namespace cd {
 
-CdPage::CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers, CddbJobs *jobs,
+CdPage::CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers, LookupJobs *jobs,
                std::function<CddbSettings()> cddbSettings)
     : Page(dialog), grabbers_(std::move(grabbers)), jobs_(jobs), cddbSettings_(std::move(cddbSettings)),
       driveBox_(findControl<QComboBox>(&dialog, cdpage::kDriveBox)),
@@ -56,22 +56,22 @@ CdPage::CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers, CddbJobs 
     connectButton(cdpage::kRefreshButton, &CdPage::refresh);
     tracks_.setFileNameFormat([this] { return this->cddbSettings().format; });
     if (jobs_) {
-        connect(jobs_, &CddbJobs::busyChanged, this, [this](bool busy) {
+        connect(jobs_, &LookupJobs::busyChanged, this, [this](bool busy) {
             jobRunning_ = busy;
             if (auto *button = findControl<QPushButton>(&this->dialog(), cdpage::kRefreshButton))
                 button->setEnabled(!busy);
         });
         // A lookup that was cancelled waits for no answer any more: its
         // close-match dialog closes.
-        connect(jobs_, &CddbJobs::matchChoiceWithdrawn, this, [this] {
+        connect(jobs_, &LookupJobs::matchChoiceWithdrawn, this, [this] {
             for (PageDialog *open : this->dialog().findChildren<PageDialog *>())
                 if (open->dialogId() == fuzzymatch::kDialogId && open->isRunningModal())
                     open->dismiss(PageDialog::DID_CANCEL);
         });
-        connect(jobs_, &CddbJobs::refreshFinished, this, &CdPage::refreshed);
+        connect(jobs_, &LookupJobs::refreshFinished, this, &CdPage::refreshed);
         // The lookup waits until the user has chosen (or the dialog is
         // gone): the choice is fulfilled whatever happens here.
-        connect(jobs_, &CddbJobs::matchChoiceRequested, this,
+        connect(jobs_, &LookupJobs::matchChoiceRequested, this,
                 [this](const std::vector<CddbMatch> &matches, const MatchPromise &choice) {
                     fulfilChoice(*choice, showFuzzyMatchDialog(&this->dialog(), matches));
                 });

@@ -2,7 +2,7 @@
 
 #include "cd/ui/trackList.h"
 #include "cddb/cddbSettings.h"
-#include "cddb/discRefresh.h"
+#include "names/discRefresh.h"
 #include "core/profile.h"
 #include "tools/toolDefinitions.h"
 #include "ui/pages/pageDialog.h"
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class CddbJobs;
+class LookupJobs;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -57,7 +57,7 @@ class CdPage final : public Page {
 
 public:
     // The grabber box offers grabbers.
-    explicit CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers = {}, CddbJobs *jobs = nullptr,
+    explicit CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers = {}, LookupJobs *jobs = nullptr,
                     std::function<CddbSettings()> cddbSettings = {});
     ~CdPage() override;
 
@@ -105,7 +105,7 @@ private:
     void saveProfile(PageDialog &page) const;
 
     std::vector<GrabberEntry> grabbers_;
-    CddbJobs *jobs_;
+    LookupJobs *jobs_;
     bool jobRunning_ = false;
     std::function<CddbSettings()> cddbSettings_;
     QComboBox *driveBox_;

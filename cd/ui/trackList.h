@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/tagWriter.h"
+#include "tags/tagWriter.h"
 #include "ui/lists/listBehaviour.h"
 #include "ui/lists/listWidget.h"
 

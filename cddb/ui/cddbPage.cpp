@@ -1,6 +1,6 @@
 #include "cddb/ui/cddbPage.h"
 
-#include "cddb/cddbJobs.h"
+#include "names/lookupJobs.h"
 #include "cddb/serverListUpdate.h"
 #include "core/profile.h"
 #include "ui/pages/controlId.h"
@@ -187,7 +187,7 @@ CddbSettings cddbSettingsOf(const PageDialog &page)
 
 namespace cddb {
 
-CddbPage::CddbPage(PageDialog &dialog, CddbJobs *jobs)
+CddbPage::CddbPage(PageDialog &dialog, LookupJobs *jobs)
     : Page(dialog), jobs_(jobs), servers_(findControl<QListWidget>(&dialog, kServers)),
       httpServers_(findControl<QListWidget>(&dialog, kHttpServers)),
       newServer_(findControl<QLineEdit>(&dialog, kNewServer))
@@ -198,10 +198,10 @@ CddbPage::CddbPage(PageDialog &dialog, CddbJobs *jobs)
     connectButton(kDeleteHttpServer, &CddbPage::deleteHttpServers);
     connectButton(kUpdate, &CddbPage::update);
     if (jobs_) {
-        connect(jobs_, &CddbJobs::siteListsFinished, this,
+        connect(jobs_, &LookupJobs::siteListsFinished, this,
                 [this](const SiteListResult &result) { applySiteLists(this->dialog(), result); });
         // One job at a time: Update waits while one runs.
-        connect(jobs_, &CddbJobs::busyChanged, this, [this](bool busy) {
+        connect(jobs_, &LookupJobs::busyChanged, this, [this](bool busy) {
             if (auto *button = findControl<QPushButton>(&this->dialog(), kUpdate))
                 button->setEnabled(!busy);
         });

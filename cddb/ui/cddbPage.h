@@ -3,7 +3,7 @@
 #include "cddb/cddbSettings.h"
 #include "ui/pages/pageDialog.h"
 
-class CddbJobs;
+class LookupJobs;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -49,7 +49,7 @@ class CddbPage final : public Page {
     Q_DISABLE_COPY_MOVE(CddbPage)
 
 public:
-    explicit CddbPage(PageDialog &dialog, CddbJobs *jobs = nullptr);
+    explicit CddbPage(PageDialog &dialog, LookupJobs *jobs = nullptr);
     ~CddbPage() override;
 
     void load() override;
@@ -63,7 +63,7 @@ private slots:
     void update();
 
 private:
-    CddbJobs *jobs_;
+    LookupJobs *jobs_;
     QListWidget *servers_;
     QListWidget *httpServers_;
     QLineEdit *newServer_;

@@ -1,6 +1,6 @@
 #include "cddb/ui/fuzzyMatch.h"
 
-#include "resources/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/pages/controlId.h"
 
 #include <QListWidget>

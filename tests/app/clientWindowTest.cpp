@@ -4,13 +4,13 @@
 #include "app/pages.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbJobs.h"
+#include "names/lookupJobs.h"
 #include "cddb/ui/cddbPage.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
-#include "resources/controls.h"
-#include "resources/dialogUnits.h"
-#include "resources/icons.h"
+#include "ui/dialogs/controls.h"
+#include "ui/dialogs/dialogUnits.h"
+#include "ui/dialogs/icons.h"
 #include "tools/progressTally.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/lists/listWidget.h"
@@ -422,7 +422,7 @@ TEST(CancelToken, CancelReachesThePublishedConnectionOnly)
 
 // The jobs as the client window sees them: Cancel follows their busy state
 // and reaches their cancel.
-class CountingJobs final : public CddbJobs {
+class CountingJobs final : public LookupJobs {
 public:
     void requestRefresh(const RefreshRequest &) override {}
     void requestSiteLists(const CddbSettings &) override {}

@@ -4,7 +4,7 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "core/profile.h"
-#include "resources/controls.h"
+#include "ui/dialogs/controls.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"

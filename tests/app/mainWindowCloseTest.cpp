@@ -6,7 +6,7 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "cddb/worker.h"
+#include "names/lookupThread.h"
 #include "core/report.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
@@ -62,7 +62,7 @@ TEST(MainWindowClose, ClosingTheMainWindowClosesAnOpenMatchDialogFirst)
     CddbServer inexact;
     ASSERT_TRUE(inexact.start({{"misc/12345678", disc.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
 
-    Worker worker;
+    LookupThread worker;
     ASSERT_TRUE(worker.start());
     bool closed = false;
     bool dialogWasOpen = false;
@@ -132,7 +132,7 @@ TEST(MainWindowJobs, CancelEndsALookupOfTheProgramsOwnWindow)
     SilentServer silent;
     ASSERT_TRUE(silent.start());
     QStringList statuses;
-    Worker worker;
+    LookupThread worker;
     ASSERT_TRUE(worker.start());
     {
         FrameWindow frame;

@@ -5,7 +5,7 @@
 #include "appFixture.h"
 
 #include "app/messageLine.h"
-#include "cddb/cddbJobs.h"
+#include "names/lookupJobs.h"
 #include "core/report.h"
 #include "ui/pages/controlId.h"
 
@@ -38,7 +38,7 @@ TEST_F(MainWindowTest, ALongErrorIsElidedInTheMiddleAndWholeInTheTooltipAndDescr
 }
 
 // The worker's side, as the main thread hears it.
-class SilentJobs final : public CddbJobs {
+class SilentJobs final : public LookupJobs {
 public:
     void requestRefresh(const RefreshRequest &) override {}
     void requestSiteLists(const CddbSettings &) override {}

@@ -1,5 +1,5 @@
 #include "core/profile.h"
-#include "resources/dialogUnits.h"
+#include "ui/dialogs/dialogUnits.h"
 
 #include <QDir>
 #include <QFile>

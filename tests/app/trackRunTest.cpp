@@ -4,7 +4,7 @@
 #include "cd/ui/cdPage.h"
 #include "cd/ui/trackList.h"
 #include "cddb/ui/cddbPage.h"
-#include "cddb/worker.h"
+#include "names/lookupThread.h"
 #include "support/discImage.h"
 #include "support/mbServerProcess.h"
 #include "ui/pages/controlId.h"
@@ -37,7 +37,7 @@ protected:
         makeFactory_ = [this](ClientWindow &client) { return pageFactory(worker_, client.toolLists()); };
     }
 
-    Worker worker_;
+    LookupThread worker_;
 };
 
 TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
@@ -117,7 +117,7 @@ std::map<QString, QStringList> mutagenTags(const char *kind, const QString &path
 {
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/tools/scripts/readTags.py"), QLatin1String(kind), path});
+                 {QStringLiteral(QUENDRIL_SOURCE_DIR "/tests/support/scripts/readTags.py"), QLatin1String(kind), path});
     if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
         ADD_FAILURE() << "mutagen could not read " << path.toStdString() << ": "
                       << reader.readAllStandardError().toStdString();

@@ -11,7 +11,7 @@
 #include "cd/ui/trackList.h"
 #include "cddb/ui/fuzzyMatch.h"
 #include "core/report.h"
-#include "resources/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 #include "support/wavFiles.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/lists/listWidget.h"

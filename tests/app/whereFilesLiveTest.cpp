@@ -7,7 +7,7 @@
 #include "app/conversionControl.h"
 #include "app/runDirectories.h"
 #include "core/profile.h"
-#include "resources/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 
 #include <QLabel>
 #include <QStandardPaths>

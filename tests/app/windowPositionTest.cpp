@@ -1,6 +1,6 @@
 #include "app/windowPosition.h"
 #include "core/profile.h"
-#include "resources/dialogUnits.h"
+#include "ui/dialogs/dialogUnits.h"
 
 #include <QFile>
 #include <QGuiApplication>

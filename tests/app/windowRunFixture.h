@@ -8,7 +8,7 @@
 
 #include "app/clientWindow.h"
 #include "app/conversionControl.h"
-#include "resources/controls.h"
+#include "ui/dialogs/controls.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"

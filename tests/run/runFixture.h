@@ -6,7 +6,7 @@
 // A directory of its own holds the tool file, the temporary and MP3
 // directories and the WAV inputs; the tool scripts log to a file outside it.
 
-#include "app/run/conversionJob.h"
+#include "run/conversionJob.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
 #include "support/wavFiles.h"

@@ -2,7 +2,7 @@
 
 #include "core/profile.h"
 #include "core/strings.h"
-#include "resources/controls.h"
+#include "ui/dialogs/controls.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolDefinitions.h"
 #include "ui/pages/controlId.h"

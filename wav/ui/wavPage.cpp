@@ -2,8 +2,8 @@
 
 #include "core/profile.h"
 #include "core/report.h"
-#include "resources/icons.h"
-#include "resources/menus.h"
+#include "ui/dialogs/icons.h"
+#include "ui/dialogs/menus.h"
 #include "tools/encodedSize.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/controlId.h"

@@ -2,12 +2,12 @@
 
 #include "cd/cdDrive.h"
 #include "cd/trackRecord.h"
-#include "cddb/cddbJobs.h"
+#include "names/lookupJobs.h"
 #include "core/profile.h"
 #include "core/report.h"
-#include "resources/controls.h"
-#include "resources/dialogs.h"
-#include "resources/menus.h"
+#include "ui/dialogs/controls.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/menus.h"
 #include "support/discImage.h"
 #include "support/runningDialog.h"
 #include "tools/mp3Bitrate.h"
@@ -109,7 +109,7 @@ protected:
 };
 
 // Stands in for the worker and keeps the requests it was given.
-class RecordingJobs final : public CddbJobs {
+class RecordingJobs final : public LookupJobs {
 public:
     void requestRefresh(const RefreshRequest &request) override { refreshes.push_back(request); }
     void requestSiteLists(const CddbSettings &) override {}

@@ -7,18 +7,18 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbConnection.h"
 #include "cddb/discId.h"
-#include "cddb/discRefresh.h"
+#include "names/discRefresh.h"
 #include "cddb/serverLoop.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "cddb/worker.h"
+#include "names/lookupThread.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
-#include "resources/dialogs.h"
-#include "resources/menus.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/menus.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
-#include "tools/id3.h"
+#include "tags/id3.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -471,11 +471,11 @@ protected:
     }
 
     // Asks worker for the refresh and waits for its result.
-    static RefreshResult refreshThrough(Worker &worker, const RefreshRequest &request)
+    static RefreshResult refreshThrough(LookupThread &worker, const RefreshRequest &request)
     {
         std::optional<RefreshResult> result;
         QObject receiver;
-        QObject::connect(&worker, &Worker::refreshFinished, &receiver,
+        QObject::connect(&worker, &LookupThread::refreshFinished, &receiver,
                          [&result](const RefreshResult &finished) { result = finished; });
         worker.requestRefresh(request);
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000)) << "no result";
@@ -496,12 +496,12 @@ TEST_F(LookupFunctionTest, TheWorkerWaitsForThePromisedChoice)
     CddbServer server;
     ASSERT_TRUE(
         server.start({stored("blues", kLiveSongs, "Lookup Artist / Lookup Album (Live)"), stored("rock", kSongs)}));
-    Worker worker;
+    LookupThread worker;
     ASSERT_TRUE(worker.start());
     QObject page;
     QStringList offered;
     bool onMainThread = false;
-    QObject::connect(&worker, &Worker::matchChoiceRequested, &page,
+    QObject::connect(&worker, &LookupThread::matchChoiceRequested, &page,
                      [&](const std::vector<CddbMatch> &matches, const MatchPromise &choice) {
                          onMainThread = QThread::currentThread() == page.thread();
                          for (const CddbMatch &match : matches)
@@ -523,11 +523,11 @@ TEST_F(LookupFunctionTest, CancelEndsTheWaitForTheChoiceAndTheLookup)
     CddbServer exact;
     ASSERT_TRUE(inexact.start({{"misc/12345678", disc_.record("Someone Else / Another Album", kSongs, 0x12345678)}}));
     ASSERT_TRUE(exact.start({stored("rock")}));
-    Worker worker;
+    LookupThread worker;
     ASSERT_TRUE(worker.start());
     QObject page;
     MatchPromise kept;
-    QObject::connect(&worker, &Worker::matchChoiceRequested, &page,
+    QObject::connect(&worker, &LookupThread::matchChoiceRequested, &page,
                      [&](const std::vector<CddbMatch> &, const MatchPromise &choice) {
                          kept = choice; // the user has not chosen yet
                          worker.cancel();
@@ -552,11 +552,11 @@ TEST_F(LookupFunctionTest, AChoiceNobodyTakesUpCountsAsNone)
     ASSERT_TRUE(exact.start({stored("rock")}));
     for (const bool pageWasThere : {false, true}) {
         SCOPED_TRACE(pageWasThere ? "the page is gone" : "nobody listens");
-        Worker worker;
+        LookupThread worker;
         ASSERT_TRUE(worker.start());
         if (pageWasThere) {
             auto page = std::make_unique<QObject>();
-            QObject::connect(&worker, &Worker::matchChoiceRequested, page.get(),
+            QObject::connect(&worker, &LookupThread::matchChoiceRequested, page.get(),
                              [](const std::vector<CddbMatch> &, const MatchPromise &) { ADD_FAILURE(); });
             page.reset();
         }
@@ -742,11 +742,11 @@ TEST_F(LookupFunctionTest, CancelWhileTheMatchListArrivesAsksNobody)
 {
     CddbServer endless;
     ASSERT_TRUE(endless.start({}, {"--endless-matches"}));
-    Worker worker;
+    LookupThread worker;
     ASSERT_TRUE(worker.start());
     QObject page;
     int asked = 0;
-    QObject::connect(&worker, &Worker::matchChoiceRequested, &page,
+    QObject::connect(&worker, &LookupThread::matchChoiceRequested, &page,
                      [&asked](const std::vector<CddbMatch> &, const MatchPromise &) { ++asked; });
     const QString reading = "Looking for CD information on " + endless.entry();
     QTimer poll;
@@ -771,7 +771,7 @@ TEST_F(LookupFunctionTest, TheTraceOptionReachesTheJobs)
     ASSERT_TRUE(server.start({stored("rock")}));
     for (const bool trace : {false, true}) {
         SCOPED_TRACE(trace ? "traced" : "quiet");
-        Worker worker(trace);
+        LookupThread worker(trace);
         ASSERT_TRUE(worker.start());
         testing::internal::CaptureStdout();
         const RefreshResult result = refreshThrough(worker, refreshOn({server.entry()}));

@@ -1,8 +1,8 @@
 #include "cddb/ui/fuzzyMatch.h"
 
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbJobs.h"
-#include "resources/dialogs.h"
+#include "names/lookupJobs.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -221,7 +221,7 @@ TEST_F(FuzzyMatchTest, AnEmptyListShowsNoLineAndChoosesNothing)
 }
 
 // The jobs as the CD page sees them; the test asks for the choice.
-class ChoosingJobs final : public CddbJobs {
+class ChoosingJobs final : public LookupJobs {
 public:
     void requestRefresh(const RefreshRequest &) override {}
     void requestSiteLists(const CddbSettings &) override {}

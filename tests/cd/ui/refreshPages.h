@@ -8,9 +8,9 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "cddb/worker.h"
+#include "names/lookupThread.h"
 #include "core/report.h"
-#include "resources/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 #include "support/runningDialog.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
@@ -44,7 +44,7 @@ protected:
         QDir::setCurrent(dir_.path());
         report::attachLines([this](const QString &text) { statuses_ << text; },
                             [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
-        worker_ = std::make_unique<Worker>();
+        worker_ = std::make_unique<LookupThread>();
         ASSERT_TRUE(worker_->start());
         cddb_.reset(createDialog(400));
         new cddb::CddbPage(*cddb_, worker_.get());
@@ -77,7 +77,7 @@ protected:
         dialogs_ = 0;
         bool replied = false;
         // Connected after the page: the page has built its list when this runs.
-        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &Worker::refreshFinished, page_.get(),
+        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &LookupThread::refreshFinished, page_.get(),
                                                                [this, &replied](const RefreshResult &result) {
                                                                    last_ = result;
                                                                    replied = true;
@@ -126,7 +126,7 @@ protected:
     QString previousDir_;
     QStringList statuses_;
     QStringList errors_;
-    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<LookupThread> worker_;
     std::unique_ptr<PageDialog> page_;
     std::unique_ptr<PageDialog> cddb_;
     ListWidget *list_ = nullptr;

@@ -3,12 +3,12 @@
 #include "cd/discToc.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "cddb/cddbJobs.h"
-#include "cddb/discRefresh.h"
+#include "names/lookupJobs.h"
+#include "names/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
-#include "cddb/worker.h"
-#include "resources/dialogs.h"
-#include "resources/menus.h"
+#include "names/lookupThread.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/menus.h"
 #include "support/discImage.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/controlId.h"
@@ -60,7 +60,7 @@ std::shared_ptr<DiscToc> discOf(std::vector<TocEntry> entries)
 }
 
 // Stands in for the worker: the test emits its results.
-class ResultJobs final : public CddbJobs {
+class ResultJobs final : public LookupJobs {
 public:
     void requestRefresh(const RefreshRequest &) override {}
     void requestSiteLists(const CddbSettings &) override {}

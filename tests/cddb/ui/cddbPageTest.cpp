@@ -1,6 +1,6 @@
 #include "cddb/ui/cddbPage.h"
 #include "core/profile.h"
-#include "resources/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 

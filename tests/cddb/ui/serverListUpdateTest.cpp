@@ -2,10 +2,10 @@
 
 #include "cddb/cddbSettings.h"
 #include "cddb/ui/cddbPage.h"
-#include "cddb/worker.h"
+#include "names/lookupThread.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
-#include "resources/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 #include "support/loopbackServer.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -38,7 +38,7 @@ protected:
         QDir::setCurrent(dir.path());
         report::attachLines([](const QString &) {},
                             [this](const QString &text) { errors.append(withoutNumber(text)); });
-        worker = std::make_unique<Worker>();
+        worker = std::make_unique<LookupThread>();
         ASSERT_TRUE(worker->start());
         page.reset(createDialog(400));
         ASSERT_NE(page, nullptr);
@@ -46,7 +46,7 @@ protected:
         page->page()->load();
         // Connected after the page: the page has merged the lists when the
         // count goes up.
-        QObject::connect(worker.get(), &Worker::siteListsFinished, page.get(), [this] { ++replies; });
+        QObject::connect(worker.get(), &LookupThread::siteListsFinished, page.get(), [this] { ++replies; });
     }
 
     void TearDown() override
@@ -84,7 +84,7 @@ protected:
     QTemporaryDir dir;
     QString previous;
     QStringList errors;
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<LookupThread> worker;
     std::unique_ptr<PageDialog> page;
     int replies = 0;
 };

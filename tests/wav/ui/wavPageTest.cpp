@@ -1,9 +1,9 @@
 #include "wav/ui/wavPage.h"
 
 #include "core/report.h"
-#include "resources/dialogs.h"
-#include "resources/icons.h"
-#include "resources/menus.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/icons.h"
+#include "ui/dialogs/menus.h"
 #include "support/wavFiles.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/lists/listBehaviour.h"

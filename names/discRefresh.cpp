@@ -1,0 +1,121 @@
+#include "names/discRefresh.h"
+
+#include "cd/cdDrive.h"
+#include "cd/cdText.h"
+#include "core/cancelToken.h"
+#include "core/report.h"
+#include "core/strings.h"
+#include "musicbrainz/discIdentity.h"
+#include "musicbrainz/musicBrainzClient.h"
+#include <QCoreApplication>
+
+namespace {
+
+// Lines of the close-match dialog hold at most 79 bytes.
+constexpr std::size_t kMatchLineMax = 79;
+
+musicbrainz::LookupSettings lookupSettingsOf(const CddbSettings &settings)
+{
+    musicbrainz::LookupSettings lookup;
+    lookup.server = QString::fromStdString(settings.musicBrainzServer);
+    lookup.proxyUrl = QString::fromStdString(settings.proxy);
+    lookup.email = QString::fromStdString(settings.email);
+    return lookup;
+}
+
+// The release the user takes among several: each is offered as a close
+// match whose disc id is its place in the list, from 1. None: nullptr.
+const musicbrainz::Release *chooseRelease(const std::vector<musicbrainz::Release> &releases,
+                                          const MatchChooser &chooseMatch)
+{
+    if (releases.size() == 1)
+        return &releases.front();
+    if (!chooseMatch)
+        return nullptr;
+    std::vector<CddbMatch> matches;
+    for (std::size_t i = 0; i < releases.size(); ++i) {
+        CddbMatch match;
+        match.title = cutUtf8(matchLineOf(releases[i]), kMatchLineMax);
+        match.discId = std::uint32_t(i + 1);
+        matches.push_back(match);
+    }
+    const CddbMatch chosen = chooseMatch(matches);
+    if (chosen.discId == 0 || chosen.discId > releases.size())
+        return nullptr;
+    return &releases[chosen.discId - 1];
+}
+
+// The names MusicBrainz has for the disc, or none (unknown, failed, no
+// choice, cancelled).
+std::optional<DiscNames> askMusicBrainz(const DiscToc &toc, const CddbSettings &settings, CancelToken &token,
+                                        const MatchChooser &chooseMatch, musicbrainz::MusicBrainzClient &client)
+{
+    const musicbrainz::DiscIdentity disc = musicbrainz::discIdentityOf(toc);
+    if (!disc.valid()) {
+        showError(
+            QCoreApplication::translate("DiscRefresh", "MusicBrainz Error: %1").arg(report::text(disc.error.c_str())));
+        return std::nullopt;
+    }
+    showStatus(QCoreApplication::translate("DiscRefresh", "Looking for CD information on %1")
+                   .arg(report::text(settings.musicBrainzServer.c_str())));
+    const musicbrainz::LookupResult found =
+        client.lookup(lookupSettingsOf(settings), disc, [&token] { return token.cancelled(); });
+    showStatus(QString());
+    switch (found.outcome) {
+    case musicbrainz::LookupResult::Outcome::Found:
+        break;
+    case musicbrainz::LookupResult::Outcome::Failed:
+        showError(report::text(found.error));
+        return std::nullopt;
+    case musicbrainz::LookupResult::Outcome::Unknown:
+    case musicbrainz::LookupResult::Outcome::Cancelled:
+        return std::nullopt;
+    }
+    const musicbrainz::Release *release = chooseRelease(found.releases, chooseMatch);
+    if (!release || token.cancelled())
+        return std::nullopt;
+    return discNamesOf(*release, toc, settings.musicBrainzServer);
+}
+
+} // namespace
+
+RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, const MatchChooser &chooseMatch,
+                          musicbrainz::MusicBrainzClient *musicBrainz)
+{
+    RefreshResult result;
+    result.request = request;
+    auto toc = std::make_shared<DiscToc>();
+    const std::string drive = driveNameFromBox(request.driveText);
+    if (!readDisc(*toc, drive))
+        return result;
+    result.toc = toc;
+
+    if (request.cddb.useMusicBrainz && !token.cancelled()) {
+        std::optional<musicbrainz::MusicBrainzClient> own;
+        if (!musicBrainz)
+            musicBrainz = &own.emplace();
+        result.names = askMusicBrainz(*toc, request.cddb, token, chooseMatch, *musicBrainz);
+        if (result.names) {
+            showStatus(QCoreApplication::translate("DiscRefresh", "Names from MusicBrainz"));
+            return result;
+        }
+    }
+    if (request.useCddb && !token.cancelled()) {
+        LookupResult found = lookupOnServers(*toc, request.cddb, token, chooseMatch);
+        result.disc = std::move(found.disc);
+        result.match = found.match;
+        if (result.disc) {
+            result.names = discNamesOf(*result.disc, result.match, found.server);
+            showStatus(QCoreApplication::translate("DiscRefresh", "Names from CDDB server %1")
+                           .arg(report::text(found.server.c_str())));
+            return result;
+        }
+    }
+    if (token.cancelled())
+        return result;
+    if (const std::optional<CdText> text = readCdTextOfDrive(drive)) {
+        result.names = discNamesOf(*text, *toc);
+        showStatus(QCoreApplication::translate("DiscRefresh", "Names from CD-Text"));
+    }
+    return result;
+}

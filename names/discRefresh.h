@@ -1,0 +1,61 @@
+#pragma once
+
+#include "cd/discToc.h"
+#include "cddb/cddbLookup.h"
+#include "cddb/cddbSettings.h"
+#include "names/discNames.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class CancelToken;
+
+namespace musicbrainz {
+class MusicBrainzClient;
+}
+
+// The disc texts of the CD page: the tracks' tags when no server has the
+// disc.
+struct DiscTexts {
+    std::string artist;
+    std::string title;
+    std::string comment;
+    std::string category;
+};
+
+// What Refresh on the CD page asks for, copied from the pages when it is
+// pressed: the drive, the disc texts, "Use CDDB" and the CDDB page's
+// settings (with "Use MusicBrainz" and its server).
+struct RefreshRequest {
+    std::string driveText; // the drive box's text as it stands
+    DiscTexts texts;
+    bool useCddb = false;
+    CddbSettings cddb;
+};
+
+// What a refresh found, with the request it answers.
+struct RefreshResult {
+    RefreshRequest request;
+    // The disc's table of contents; none when reading the disc failed. The
+    // drive is closed again, so the table is only read from here on.
+    std::shared_ptr<const DiscToc> toc;
+    std::optional<DiscInfo> disc; // the record a CDDB server delivered, or none
+    CddbMatch match;              // its category, title and id; empty without a record
+    // The disc's names from the first source that had them (a CDDB record
+    // is here too); none when no source named the disc.
+    std::optional<DiscNames> names;
+};
+
+// Reads the disc's table of contents from the request's drive (failures are
+// on the error line; the result then has no table) and asks the sources of
+// names in turn until one names the disc: MusicBrainz with "Use MusicBrainz"
+// (through musicBrainz; a client of its own when none is given), the CDDB
+// servers with "Use CDDB" (lookupOnServers), then the disc's CD-Text.
+// Several releases are offered through chooseMatch like close CDDB matches,
+// one line each; no choice goes on with the next source. A MusicBrainz
+// failure is told on the error line and the next source is asked. The status
+// line ends saying which source named the disc. Cancel (token) ends the
+// refresh with the sources it has not asked yet left out.
+RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, const MatchChooser &chooseMatch,
+                          musicbrainz::MusicBrainzClient *musicBrainz = nullptr);

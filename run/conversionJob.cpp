@@ -1,0 +1,854 @@
+#include "run/conversionJob.h"
+
+#include "cd/trackRecord.h"
+#include "core/report.h"
+#include "tags/id3.h"
+#include "tags/tagWriter.h"
+#include "tools/toolCommand.h"
+#include "wav/wavHeader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace conversion {
+
+namespace {
+
+// Directory and option texts the tools are given hold up to 255 bytes.
+constexpr std::size_t kFieldMax = 255;
+
+// A path the system takes: below PATH_MAX bytes, and a file name that its
+// directory's file system allows (NAME_MAX bytes on most).
+bool pathFits(const std::string &path)
+{
+    if (path.size() >= PATH_MAX)
+        return false;
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const long nameMax = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    const std::size_t name = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    return name <= std::size_t(nameMax > 0 ? nameMax : NAME_MAX);
+}
+
+// A directory "/"-ended by the snapshot: its text before that "/".
+std::size_t directoryLength(std::string_view directory)
+{
+    return directory.ends_with('/') ? directory.size() - 1 : directory.size();
+}
+
+// Reports the first text the run needs that is too long to pass on whole.
+bool textsFit(const ConversionSettings &settings)
+{
+    const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
+    const bool grabs = !settings.trackNumbers.empty();
+    if (encodes && directoryLength(settings.mp3Directory.view()) > kFieldMax) {
+        showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 is too long.")
+                      .arg(report::text(settings.mp3Directory.c_str())));
+        return false;
+    }
+    if (encodes && settings.encoderOptions.size() > kFieldMax) {
+        showError(QCoreApplication::translate("ConversionJob", "The encoder options %1 are too long.")
+                      .arg(report::text(settings.encoderOptions.c_str())));
+        return false;
+    }
+    if (grabs && directoryLength(settings.tempDirectory.view()) > kFieldMax) {
+        showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 is too long.")
+                      .arg(report::text(settings.tempDirectory.c_str())));
+        return false;
+    }
+    if (grabs && settings.grabberOptions.size() > kFieldMax) {
+        showError(QCoreApplication::translate("ConversionJob", "The grabber options %1 are too long.")
+                      .arg(report::text(settings.grabberOptions.c_str())));
+        return false;
+    }
+    return true;
+}
+
+// errno of a directory the tools cannot write their files into, or 0.
+int directoryProblem(const std::string &directory)
+{
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+// Reports a named directory the run would write into and cannot: every tool
+// would fail on it, with only an exit code to show for it. An empty field is
+// the current directory.
+bool directoriesUsable(const ConversionSettings &settings)
+{
+    const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
+    const bool grabs = !settings.trackNumbers.empty();
+    if (encodes && !settings.mp3Directory.empty()) {
+        if (const int error = directoryProblem(settings.mp3Directory.str())) {
+            showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 cannot be used: %2.")
+                          .arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error))));
+            return false;
+        }
+    }
+    if (grabs && !settings.tempDirectory.empty()) {
+        if (const int error = directoryProblem(settings.tempDirectory.str())) {
+            showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.")
+                          .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error))));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file a path names as one text for every spelling of it: the real
+// directory (links and "." and ".." resolved, the directory exists) and the
+// file name, as bytes.
+std::string resolvedPath(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    char real[PATH_MAX];
+    if (!::realpath(directory.c_str(), real))
+        return path;
+    return std::string(real) + '/' + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// Works out every name the run will write before anything starts: two files
+// of the run written to one name would leave only the last of them, and a
+// grab into a file of the WAV list would overwrite the user's file. Reports
+// the first clash.
+bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &environment)
+{
+    // Where each MP3 comes from: a WAV-list file, or a track (number > 0).
+    struct Source {
+        std::string wavPath;
+        std::uint32_t track = 0;
+    };
+    const std::string mp3Directory(settings.mp3Directory.view());
+    std::map<std::string, Source> mp3s;
+    std::map<std::string, std::string> listFiles; // resolved path -> the listed path
+    for (const std::string &wav : settings.wavQueue) {
+        listFiles.emplace(resolvedPath(wav), wav);
+        const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
+        const auto [found, added] = mp3s.emplace(mp3, Source{wav, 0});
+        if (!added) {
+            showError(QCoreApplication::translate("ConversionJob", "%1 and %2 would both be written to %3.")
+                          .arg(report::text(found->second.wavPath.c_str()), report::text(wav.c_str()),
+                               report::text(mp3.c_str())));
+            return false;
+        }
+    }
+    for (const std::uint32_t trackNumber : settings.trackNumbers) {
+        TrackRecord record;
+        std::string fileName;
+        if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
+            continue;
+        const std::string wav = std::string(settings.tempDirectory.view()) + fileName + ".wav";
+        if (const auto listed = listFiles.find(resolvedPath(wav)); listed != listFiles.end()) {
+            showError(QCoreApplication::translate(
+                          "ConversionJob",
+                          "Track %1 would be grabbed into %2, a file of the WAV list; change the file name format.")
+                          .arg(QString::number(unsigned(trackNumber)), report::text(listed->second.c_str())));
+            return false;
+        }
+        const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
+        const auto [found, added] = mp3s.emplace(mp3, Source{wav, trackNumber});
+        if (added)
+            continue;
+        if (found->second.track != 0)
+            showError(QCoreApplication::translate(
+                          "ConversionJob", "Tracks %1 and %2 would both be written to %3; change the file name format.")
+                          .arg(QString::number(unsigned(found->second.track)), QString::number(unsigned(trackNumber)),
+                               report::text(mp3.c_str())));
+        else
+            showError(QCoreApplication::translate("ConversionJob", "%1 and track %2 would both be written to %3.")
+                          .arg(report::text(found->second.wavPath.c_str()), QString::number(unsigned(trackNumber)),
+                               report::text(mp3.c_str())));
+        return false;
+    }
+    return true;
+}
+
+// A WAV-list file at its turn: it may have gone or changed since it was
+// listed, and an encoder handed a folder or a text makes a useless MP3 of it
+// and ends well. Reports a file that cannot be encoded.
+bool usableWavFile(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it does not exist.")
+                          .arg(report::text(path.c_str())));
+        else
+            showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: %2.")
+                          .arg(report::text(path.c_str()), report::text(std::strerror(errno))));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it is not a file.")
+                      .arg(report::text(path.c_str())));
+        return false;
+    }
+    WavHeader header;
+    const int handle = openWavFile(path, header);
+    if (handle <= 0) {
+        showError(QCoreApplication::translate("ConversionJob", "%1 is skipped: it is not a WAV file.")
+                      .arg(report::text(path.c_str())));
+        return false;
+    }
+    closeWavFile(handle);
+    return true;
+}
+
+// What a name holds now.
+FileState stateOf(const std::string &path)
+{
+    struct stat info {};
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+bool sameFile(const FileState &a, const FileState &b)
+{
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+// The same file, unchanged since then.
+bool unchanged(const FileState &before, const FileState &now)
+{
+    return sameFile(before, now) && before.size == now.size && before.modified.tv_sec == now.modified.tv_sec &&
+           before.modified.tv_nsec == now.modified.tv_nsec;
+}
+
+} // namespace
+
+ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
+{
+    connect(&launcher_, &Launcher::progress, this, &ConversionJob::toolProgress);
+}
+
+ConversionJob::~ConversionJob() = default;
+
+bool ConversionJob::programsRunning() const
+{
+    if (grabberApp_ != 0 && launcher_.isRunning(grabberApp_))
+        return true;
+    return std::any_of(encodes_.begin(), encodes_.end(),
+                       [this](const Encode &encode) { return launcher_.isRunning(encode.app); });
+}
+
+void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
+{
+    if (!textsFit(settings) || !directoriesUsable(settings) || !outputNamesDistinct(settings, environment) ||
+        !grabTargetsFree(settings, environment)) {
+        // Nothing starts; programs of an earlier run keep their state.
+        emit finished();
+        return;
+    }
+    settings_ = std::move(settings);
+    settings_.encoders = std::max(1, settings_.encoders);
+    environment_ = &environment;
+    stopRequested_ = false;
+    listFiles();
+    advance(kStartMarker, 0);
+}
+
+// A file at a track's grab target, or at the name the grabber itself writes
+// before its file is moved there, would be overwritten by the grab and then
+// deleted with the grabbed WAV. Only a WAV that this job grabbed there
+// itself may be in the way. Reports the first such file.
+bool ConversionJob::grabTargetsFree(const ConversionSettings &settings, RunEnvironment &environment) const
+{
+    const std::string directory(settings.tempDirectory.view());
+    for (const std::uint32_t trackNumber : settings.trackNumbers) {
+        TrackRecord record;
+        std::string fileName;
+        if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
+            continue;
+        const std::string grabberName = formatTrackName(settings.grabber.grabbermangling.view(), trackNumber);
+        const std::string names[] = {
+            directory + fileName + ".wav",
+            grabberName.empty() ? std::string() : (directory.empty() ? std::string("./") : directory) + grabberName,
+        };
+        for (const std::string &name : names) {
+            const FileState now = stateOf(name);
+            if (!now.exists)
+                continue;
+            const auto grabbed = grabbedWavs_.find(name);
+            if (grabbed != grabbedWavs_.end() && sameFile(grabbed->second, now))
+                continue;
+            showError(QCoreApplication::translate("ConversionJob",
+                                                  "Track %1 would be grabbed into %2, which already exists; move it "
+                                                  "or choose another temporary directory.")
+                          .arg(QString::number(unsigned(trackNumber)), report::text(name.c_str())));
+            return false;
+        }
+    }
+    return true;
+}
+
+void ConversionJob::listFiles()
+{
+    files_.clear();
+    for (const std::string &path : settings_.wavQueue) {
+        struct stat info {};
+        const std::uint64_t bytes = ::stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_size) : 0;
+        files_.push_back({files_.size(), 0, path, bytes, 1});
+    }
+    trackFileBase_ = files_.size();
+    for (const std::uint32_t number : settings_.trackNumbers) {
+        TrackRecord record;
+        std::string fileName;
+        const std::uint64_t bytes = environment_->findTrack(number, record, fileName) ? record.size : 0;
+        files_.push_back({files_.size(), number, std::string(), bytes, 2});
+    }
+    emit filesListed(files_);
+}
+
+void ConversionJob::tell(std::size_t file, FileStep step, int value)
+{
+    if (file < files_.size())
+        emit fileChanged(files_[file], step, value);
+}
+
+void ConversionJob::toolProgress(AppHandle app, int percent)
+{
+    if (app == 0)
+        return;
+    if (app == grabberApp_) {
+        tell(grabbingFile_, FileStep::Grabbing, percent);
+        return;
+    }
+    for (const Encode &encode : encodes_) {
+        if (encode.app == app)
+            tell(encode.file, FileStep::Encoding, percent);
+    }
+}
+
+void ConversionJob::terminateByRun(AppHandle app)
+{
+    if (app == 0)
+        return;
+    if (launcher_.terminate(app))
+        terminated_.insert(app);
+}
+
+void ConversionJob::keepGrabbedWav(const std::string &wav)
+{
+    grabbedWavs_[wav] = stateOf(wav);
+}
+
+// A grabbed WAV goes only while it is the file the grab made: a later grab
+// may have put another there since.
+void ConversionJob::removeGrabbedWav(const std::string &wav)
+{
+    const auto grabbed = grabbedWavs_.find(wav);
+    if (grabbed == grabbedWavs_.end())
+        return;
+    if (sameFile(grabbed->second, stateOf(wav)))
+        std::remove(wav.c_str());
+    grabbedWavs_.erase(grabbed);
+}
+
+// The grabbed WAVs waiting for an encoder when the run stops: nothing
+// encodes them now.
+void ConversionJob::removeWavsOfStoppedFiles()
+{
+    for (const Grabbed &grabbed : pendingWavs_) {
+        removeGrabbedWav(grabbed.wav);
+        tell(grabbed.file, FileStep::Stopped, 0);
+    }
+    pendingWavs_.clear();
+}
+
+// What an encode that did not end well was writing. Its own name beside the
+// MP3 file goes always; an MP3 file it wrote directly goes when the encode
+// made or changed it, so a file that was there and never touched stays. A
+// leftover encode of an earlier run leaves a file alone that the running
+// run is writing again.
+void ConversionJob::discardOutput(const Encode &encode, bool leftover)
+{
+    if (!encode.partial.empty()) {
+        std::remove(encode.partial.c_str());
+        return;
+    }
+    if (leftover && std::any_of(encodes_.begin(), encodes_.end(),
+                                [&encode](const Encode &e) { return e.mp3Target == encode.mp3Target; }))
+        return;
+    const FileState now = stateOf(encode.mp3Target);
+    if (now.exists && !unchanged(encode.targetBefore, now))
+        std::remove(encode.mp3Target.c_str());
+}
+
+void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle failed)
+{
+    // A program that was terminated by Stop ends with 128 + SIGTERM: that is
+    // no news of its own.
+    if (!stopRequested_) {
+        // The tool's own words: its console window has closed with it.
+        const QByteArray reason = launcher_.lastOutputLine(failed).toUtf8();
+        if (reason.isEmpty())
+            showError(
+                QCoreApplication::translate("ConversionJob", "%1 returned with errorlevel %2, aborting MP3 encoding.")
+                    .arg(report::text(executable), QString::number(exitCode)));
+        else
+            showError(QCoreApplication::translate("ConversionJob",
+                                                  "%1 returned with errorlevel %2, aborting MP3 encoding: %3")
+                          .arg(report::text(executable), QString::number(exitCode), report::text(reason.constData())));
+    }
+    if (grabberApp_ != failed)
+        terminateByRun(grabberApp_);
+    for (const Encode &encode : encodes_) {
+        if (encode.app != failed)
+            terminateByRun(encode.app);
+    }
+    removeWavsOfStoppedFiles();
+    stopRequested_ = true;
+}
+
+// An encoder that ended well. Its file counts as made once it is there and
+// tagged; only then does it get its own name, and only then is its WAV-list
+// file taken off the list or its track deselected.
+void ConversionJob::encoderEnded(Encode &encode)
+{
+    const std::string &written = encode.partial.empty() ? encode.mp3Target : encode.partial;
+    // The grabbed WAV has been read, whatever came of it.
+    if (encode.track != 0)
+        removeGrabbedWav(encode.wav);
+    bool made = true;
+    TrackRecord record;
+    std::string fileName;
+    const bool found = encode.track != 0 && environment_->findTrack(encode.track, record, fileName);
+    if (::access(written.c_str(), F_OK) != 0) {
+        showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2.")
+                      .arg(report::text(settings_.encoder.encoderid.c_str()), report::text(encode.mp3Target.c_str())));
+        made = false;
+    } else if (found && !tagFile(written, record)) {
+        made = false; // tagFile said why
+    } else if (!encode.partial.empty() && std::rename(encode.partial.c_str(), encode.mp3Target.c_str()) != 0) {
+        const int error = errno;
+        showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3 (%4)")
+                      .arg(report::text(encode.partial.c_str()), report::text(encode.mp3Target.c_str()),
+                           QString::number(error), report::text(std::strerror(error))));
+        made = false;
+    }
+    if (!made) {
+        if (!encode.partial.empty())
+            std::remove(encode.partial.c_str());
+        tell(encode.file, FileStep::Failed, 0);
+        ++failures_;
+        return;
+    }
+    if (!encode.listFile.empty() && settings_.removeAfterEncoding)
+        environment_->removeWavRecord(encode.listFile);
+    if (found && settings_.removeAfterEncoding)
+        environment_->deselectTrack(encode.track);
+    tell(encode.file, FileStep::Done, 0);
+}
+
+// The tags of a track's file, by the encoder's format: the ID3v1 tag
+// appended to an MP3 file; Vorbis comments in a FLAC, Ogg Vorbis or Opus
+// file, which takes no ID3 tag. False when the file could not be tagged.
+bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) const
+{
+    const auto whole = settings_.wholeTags.find(record.trackNumber);
+    auto tagsOf = [&](const TrackRecord &track) {
+        return whole == settings_.wholeTags.end() ? trackTagsOf(track, settings_.trackTotal)
+                                                  : trackTagsOf(track, settings_.trackTotal, whole->second);
+    };
+    const std::optional<AudioFormat> format = audioFormatForExtension(encoderOutputExtension(settings_.encoder));
+    if (!format || *format == AudioFormat::mp3) {
+        // The ID3v2 tag at the start, in UTF-8 and uncut, for the players
+        // that read no other; the ID3v1 tag appended at the end as ever. An
+        // encoder's output that holds no MPEG audio gets the ID3v1 tag only.
+        if (format && settings_.id3v2Tag && isMpegAudioFile(path)) {
+            const TagWriteResult result = writeTags(path, AudioFormat::mp3, tagsOf(record));
+            if (!result.ok) {
+                showError(report::text(result.error));
+                return false;
+            }
+        }
+        return writeId3Tag(path, record) != 0;
+    }
+    const TagWriteResult result = writeTags(path, *format, tagsOf(record));
+    if (!result.ok)
+        showError(report::text(result.error));
+    return result.ok;
+}
+
+ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
+{
+    if (app == kStartMarker) {
+        for (Encode &encode : encodes_)
+            leftoverEncodes_.push_back(std::move(encode));
+        encodes_.clear();
+        if (grabberApp_ != 0)
+            leftoverGrabs_.push_back({grabberApp_, grabberRun_, grabTarget_});
+        pendingWavs_.clear();
+        terminated_.clear();
+        grabberApp_ = 0;
+        nextTrack_ = 0;
+        wavCursor_ = 0;
+        grabbingTrack_ = 0;
+        grabbingFile_ = 0;
+        grabTarget_.clear();
+        failures_ = 0;
+        return Event::Start;
+    }
+    const auto encode =
+        std::find_if(encodes_.begin(), encodes_.end(), [app](const Encode &e) { return e.app == app && app != 0; });
+    if (encode != encodes_.end()) {
+        finishEncode(encode->run);
+        Encode ended = std::move(*encode);
+        encodes_.erase(encode);
+        if (terminated_.erase(app) > 0) {
+            // Ended by Stop or for another program's failure: no error of
+            // its own, and whatever exit code it gave, its file was cut short.
+            discardOutput(ended, false);
+            if (ended.track != 0)
+                removeGrabbedWav(ended.wav);
+            tell(ended.file, FileStep::Stopped, 0);
+            return Event::Other;
+        }
+        if (exitCode != 0 && settings_.encoder.encodertype != ProgramType::win32os2) {
+            // The WAV of the failed encode stays for a look at it.
+            discardOutput(ended, false);
+            tell(ended.file, FileStep::Failed, exitCode);
+            abortRun(settings_.encoder.encoderexe.c_str(), exitCode, app);
+            return Event::Other;
+        }
+        encoderEnded(ended);
+        return Event::EncoderEnded;
+    }
+    if (app == grabberApp_ && app != 0) {
+        const std::string grabberFile = grabberRun_.grabberFile.str();
+        finishGrab(grabberRun_);
+        grabberApp_ = 0;
+        const std::string wav = std::exchange(grabTarget_, std::string());
+        const bool byRun = terminated_.erase(app) > 0;
+        const bool failed = exitCode != 0 && settings_.grabber.grabbertype != ProgramType::win32os2;
+        // A grab that did not end well leaves nothing: it was made into
+        // names that held no file of the user's (grabTargetsFree).
+        const bool wrote = ::access(wav.c_str(), F_OK) == 0;
+        if (byRun || failed || stopRequested_ || !wrote) {
+            if (wrote)
+                std::remove(wav.c_str());
+            if (grabberFile != wav)
+                std::remove(grabberFile.c_str());
+        }
+        if (byRun || (stopRequested_ && !failed)) {
+            // Terminated, or ended while the run stops: nothing encodes it.
+            tell(grabbingFile_, FileStep::Stopped, 0);
+            return Event::Other;
+        }
+        if (failed) {
+            tell(grabbingFile_, FileStep::Failed, exitCode);
+            abortRun(settings_.grabber.grabberexe.c_str(), exitCode, app);
+            return Event::Other;
+        }
+        if (!wrote) {
+            showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2 for track %3.")
+                          .arg(report::text(settings_.grabber.grabberid.c_str()), report::text(wav.c_str()),
+                               QString::number(unsigned(grabbingTrack_))));
+            tell(grabbingFile_, FileStep::Failed, 0);
+            ++failures_;
+            return Event::GrabbedNothing;
+        }
+        keepGrabbedWav(wav);
+        pendingWavs_.push_back({wav, grabbingTrack_, grabbingFile_});
+        tell(grabbingFile_, FileStep::Waiting, 0);
+        return Event::GrabberEnded;
+    }
+    const auto leftover =
+        std::find_if(leftoverEncodes_.begin(), leftoverEncodes_.end(), [app](const Encode &e) { return e.app == app; });
+    if (leftover != leftoverEncodes_.end()) {
+        // An encode of an earlier run that Stop ended: its file is stopped.
+        finishEncode(leftover->run);
+        discardOutput(*leftover, true);
+        if (leftover->track != 0)
+            removeGrabbedWav(leftover->wav);
+        leftoverEncodes_.erase(leftover);
+        return Event::Other;
+    }
+    const auto grab = std::find_if(leftoverGrabs_.begin(), leftoverGrabs_.end(),
+                                   [app](const LeftoverGrab &g) { return g.app == app; });
+    if (grab != leftoverGrabs_.end()) {
+        discardLeftoverGrab(*grab);
+        leftoverGrabs_.erase(grab);
+    }
+    return Event::Other;
+}
+
+// A grab of an earlier run that Stop ended: what it wrote goes, unless the
+// grab of the running run writes there now.
+void ConversionJob::discardLeftoverGrab(LeftoverGrab &grab)
+{
+    const std::string grabberFile = grab.run.grabberFile.str();
+    const bool inUse =
+        grabberApp_ != 0 && (grabTarget_ == grab.target || grabberRun_.grabberFile.view() == grabberFile);
+    if (inUse)
+        return;
+    std::remove(grabberFile.c_str());
+    if (!grab.target.empty())
+        std::remove(grab.target.c_str());
+}
+
+// A name beside the MP3 file that no file and no other running encode has.
+std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
+{
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = mp3Target + (n == 0 ? std::string() : "." + std::to_string(n)) + ".part";
+        struct stat info {};
+        const bool taken =
+            ::lstat(name.c_str(), &info) == 0 ||
+            std::any_of(encodes_.begin(), encodes_.end(), [&name](const Encode &e) { return e.partial == name; }) ||
+            std::any_of(leftoverEncodes_.begin(), leftoverEncodes_.end(),
+                        [&name](const Encode &e) { return e.partial == name; });
+        if (!taken && pathFits(name))
+            return name;
+    }
+    return std::string(); // then straight to the MP3 file
+}
+
+bool ConversionJob::startEncode(const std::string &input, std::size_t file, const std::string &listFile,
+                                std::uint32_t track)
+{
+    EncoderRequest request{};
+    request.encoder = settings_.encoder;
+    request.inputWavPath = input;
+    request.mp3Directory = settings_.mp3Directory.view();
+    request.encoderOptions = settings_.encoderOptions.view();
+    request.bitrate = settings_.bitrate;
+    request.highQuality = settings_.highQuality;
+    request.lowPriority = settings_.lowPriority;
+    // Each encode writes a name of its own until it has ended well, so that a
+    // file under its final name is whole and a good file of an earlier run is
+    // replaced only by a good one. A DOS encoder keeps its short names, one
+    // that names its output itself its own.
+    if (settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1)
+        request.partialName = partialNameFor(mp3FileNameFor(
+            input, toolcommand::withSlash(settings_.mp3Directory.view()), encoderOutputExtension(settings_.encoder)));
+
+    Encode encode;
+    encode.file = file;
+    encode.listFile = listFile;
+    encode.track = track;
+    if (track != 0)
+        encode.wav = input;
+    if (request.partialName.empty())
+        encode.targetBefore = stateOf(mp3FileNameFor(input, toolcommand::withSlash(settings_.mp3Directory.view()),
+                                                     encoderOutputExtension(settings_.encoder)));
+    encode.app = startEncoder(launcher_, request, encode.run);
+    if (encode.app == 0) {
+        tell(file, FileStep::Failed, 0);
+        return false;
+    }
+    encode.mp3Target = std::string(encode.run.mp3FileName.view());
+    encode.partial = request.partialName.str();
+    showStatus(QCoreApplication::translate("ConversionJob", "Encoding %1").arg(report::text(input.c_str())));
+    tell(file, FileStep::Encoding, -1);
+    encodes_.push_back(std::move(encode));
+    return true;
+}
+
+void ConversionJob::startNextGrab()
+{
+    // A selected track whose record has left the list has no file name to
+    // grab into: it is skipped.
+    TrackRecord record;
+    std::string fileName;
+    while (nextTrack_ < settings_.trackNumbers.size()) {
+        const std::uint32_t number = settings_.trackNumbers[nextTrack_];
+        const bool found = environment_->findTrack(number, record, fileName);
+        if (found && !record.isData())
+            break;
+        // A data track holds nothing a grabber could make a WAV file of.
+        if (found) {
+            showError(QCoreApplication::translate("ConversionJob", "Track %1 is a data track and is skipped.")
+                          .arg(QString::number(unsigned(number))));
+            ++failures_;
+        }
+        tell(trackFileBase_ + nextTrack_, FileStep::Skipped, 0);
+        ++nextTrack_;
+    }
+    if (nextTrack_ >= settings_.trackNumbers.size())
+        return;
+
+    const std::uint32_t trackNumber = settings_.trackNumbers[nextTrack_];
+    // Cut, the name would lose its extension or more and the MP3 would be
+    // named after what is left: a name the system cannot take is skipped
+    // like a track whose grab could not start.
+    const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
+    if (!pathFits(target)) {
+        showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")
+                      .arg(report::text(target.c_str())));
+        tell(trackFileBase_ + nextTrack_, FileStep::Skipped, 0);
+        ++failures_;
+        ++nextTrack_;
+        return;
+    }
+    grabTarget_ = target;
+
+    GrabberRequest request{};
+    request.grabber = settings_.grabber;
+    request.outputWavPath = grabTarget_;
+    request.grabberOptions = settings_.grabberOptions.view();
+    request.trackNumber = trackNumber;
+    request.lowPriority = settings_.superGrab && settings_.lowPriority;
+    request.drive = settings_.drive;
+    grabbingTrack_ = trackNumber;
+    grabbingFile_ = trackFileBase_ + nextTrack_;
+    grabberApp_ = startGrabber(launcher_, request, grabberRun_);
+    if (grabberApp_ != 0) {
+        showStatus(QCoreApplication::translate("ConversionJob", "Grabbing track %1")
+                       .arg(QString::number(unsigned(trackNumber))));
+        tell(grabbingFile_, FileStep::Grabbing, -1);
+    } else {
+        grabTarget_.clear();
+        tell(grabbingFile_, FileStep::Failed, 0);
+        ++failures_;
+    }
+    ++nextTrack_; // also when the start failed: that track is skipped
+}
+
+void ConversionJob::advance(AppHandle app, int exitCode)
+{
+    if (!environment_)
+        return;
+    const Event kind = handleEvent(app, exitCode);
+    const std::size_t encoders = std::size_t(settings_.encoders);
+
+    // The session windows close with their programs: the status line tells
+    // how the run went on and how it ended.
+    if (stopRequested_) {
+        showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
+        emit finished();
+        return;
+    }
+
+    // The WAV list first, in list order, as many at once as encoders may
+    // run, before any grab. A file that cannot be encoded is skipped.
+    if (wavCursor_ < settings_.wavQueue.size() && kind != Event::Other) {
+        bool started = true;
+        do {
+            // A file that cannot be encoded is skipped with its reason.
+            const std::string name = settings_.wavQueue[wavCursor_];
+            if (usableWavFile(name)) {
+                started = startEncode(name, wavCursor_, name, 0);
+            } else {
+                tell(wavCursor_, FileStep::Skipped, 0);
+                ++failures_;
+            }
+            if (++wavCursor_ >= settings_.wavQueue.size()) {
+                settings_.wavQueue.clear();
+                settings_.wavQueue.shrink_to_fit();
+                wavCursor_ = 0;
+            }
+        } while (started && wavCursor_ < settings_.wavQueue.size() && encodes_.size() < encoders);
+        if (!started) {
+            // An encoder that cannot be started ends the run; what else
+            // runs is terminated and the run ends with it.
+            if (encodes_.empty()) {
+                showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
+                emit finished();
+            } else {
+                for (const Encode &encode : encodes_)
+                    terminateByRun(encode.app);
+                stopRequested_ = true;
+            }
+        }
+        // When every file left was skipped, the tracks follow in this step.
+        if (!started || !encodes_.empty())
+            return;
+    }
+
+    // Encode grabbed WAVs, the first grabbed first.
+    while (!pendingWavs_.empty() && encodes_.size() < encoders &&
+           (kind == Event::GrabberEnded || (pipelined() && (kind == Event::EncoderEnded || kind == Event::Start)))) {
+        const Grabbed grabbed = std::move(pendingWavs_.front());
+        pendingWavs_.pop_front();
+        if (!startEncode(grabbed.wav, grabbed.file, std::string(), grabbed.track))
+            ++failures_; // its WAV stays, as a failed encode's does
+    }
+
+    // Grab the next track: alternately with the encodes, or beside them
+    // while fewer grabbed WAVs wait than encoders may run.
+    // A grab that left no file is followed by the next as an encode would be.
+    const bool nextGrab =
+        pipelined() ? kind != Event::Other && grabberApp_ == 0 && pendingWavs_.size() < encoders
+                    : (kind == Event::Start || kind == Event::EncoderEnded || kind == Event::GrabbedNothing) &&
+                          grabberApp_ == 0;
+    if (nextTrack_ < settings_.trackNumbers.size() && nextGrab)
+        startNextGrab();
+
+    if (grabberApp_ == 0 && encodes_.empty()) {
+        if (failures_ == 1)
+            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. 1 file failed."));
+        else if (failures_ > 1)
+            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. %1 files failed.")
+                           .arg(QString::number(failures_)));
+        else
+            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
+        emit finished();
+    }
+}
+
+void ConversionJob::stop()
+{
+    stopRequested_ = true;
+    if (grabberApp_ != 0) {
+        if (!launcher_.terminate(grabberApp_))
+            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
+                          .arg(report::text(settings_.grabber.grabberexe.c_str())));
+        else
+            terminated_.insert(grabberApp_);
+    }
+    for (const Encode &encode : encodes_) {
+        if (!launcher_.terminate(encode.app))
+            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
+                          .arg(report::text(settings_.encoder.encoderexe.c_str())));
+        else
+            terminated_.insert(encode.app);
+    }
+    removeWavsOfStoppedFiles();
+}
+
+void ConversionJob::discardUnfinished()
+{
+    for (std::vector<Encode> *list : {&encodes_, &leftoverEncodes_}) {
+        for (Encode &encode : *list) {
+            finishEncode(encode.run);
+            discardOutput(encode, list == &leftoverEncodes_);
+            if (encode.track != 0)
+                removeGrabbedWav(encode.wav);
+            if (list == &encodes_)
+                tell(encode.file, FileStep::Stopped, 0);
+        }
+    }
+    encodes_.clear();
+    leftoverEncodes_.clear();
+    for (LeftoverGrab &grab : leftoverGrabs_)
+        discardLeftoverGrab(grab);
+    leftoverGrabs_.clear();
+    if (grabberApp_ != 0) {
+        if (!grabTarget_.empty())
+            std::remove(grabTarget_.c_str());
+        std::remove(grabberRun_.grabberFile.c_str());
+        grabTarget_.clear();
+        grabberRun_ = GrabberRun();
+        grabberApp_ = 0;
+        tell(grabbingFile_, FileStep::Stopped, 0);
+    }
+    removeWavsOfStoppedFiles();
+}
+
+} // namespace conversion

@@ -1,0 +1,247 @@
+#pragma once
+
+#include "core/strings.h"
+#include "tools/encoderCommand.h"
+#include "tools/grabberCommand.h"
+#include "tools/launcher.h"
+#include "tags/tagWriter.h"
+#include "tools/toolDefinitions.h"
+
+#include <sys/types.h>
+
+#include <QObject>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TrackRecord;
+
+// The conversion run: encodes the WAV page's files, then grabs and encodes
+// the CD page's selected tracks, one program end at a time.
+namespace conversion {
+
+// The app handle of the first step, which no program has.
+inline constexpr AppHandle kStartMarker = -1;
+
+// What Convert takes from the MP3 and CD pages and the two lists.
+struct ConversionSettings {
+    EncoderEntry encoder{}; // all zero when no entry matched the encoder box
+    GrabberEntry grabber{}; // all zero when no entry matched the grabber box
+    // Wider than the run allows, so that begin sees a text too long and
+    // refuses it instead of cutting it: directories hold up to 255 bytes
+    // before their "/", options up to 255 bytes.
+    FixedText<512> mp3Directory;  // empty, or ending in "/"
+    FixedText<512> tempDirectory; // empty, or ending in "/"
+    FixedText<512> encoderOptions;
+    FixedText<512> grabberOptions;
+    int bitrate = 0; // kbit/s, 0 for "Default"
+    bool highQuality = false;
+    bool lowPriority = false;
+    bool removeAfterEncoding = false;
+    bool superGrab = false;
+    bool id3v2Tag = true;                    // MP3 files of tracks also get an ID3v2 tag
+    int encoders = 1;                        // "Encoders at once": 1 is the run one program after the other
+    std::string drive;                       // the whole trimmed text of the drive box
+    std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
+    std::vector<std::string> wavQueue;       // every WAV-list file, in list order
+    // The tags of the disc's tracks by number as its names gave them, uncut
+    // (TrackList::wholeTags); a track's file is tagged from its record
+    // completed from these (trackTagsOf).
+    std::map<std::uint32_t, TrackTags> wholeTags;
+    std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
+};
+
+// What the run reaches outside itself: the two lists, looked up afresh at
+// every step since the user may edit them meanwhile.
+class RunEnvironment {
+public:
+    virtual ~RunEnvironment() = default;
+
+    // The first record of the track list (item order) with the track number;
+    // false when the list holds none. fileName is the record's text.
+    virtual bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) = 0;
+    // Takes the selected emphasis off the first record with the track number.
+    virtual void deselectTrack(std::uint32_t trackNumber) = 0;
+    // Removes and frees the first WAV-list record whose path (the bytes the
+    // run was given) equals text.
+    virtual void removeWavRecord(const std::string &text) = 0;
+};
+
+// A file of the run, in the run's order: the WAV list's files first, then
+// the selected tracks.
+struct RunFile {
+    std::size_t index = 0;
+    std::uint32_t track = 0; // the track's number; 0 for a WAV-list file
+    std::string wavFile;     // the WAV-list file; empty for a track
+    std::uint64_t bytes = 0; // of audio: the WAV file's size, the track's
+    int steps = 1;           // a track is grabbed, then encoded
+};
+
+// A file on disk as it was at a moment: which file a name held, so that the
+// run only ever removes a file it made.
+struct FileState {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+};
+
+// Where a file of the run stands.
+enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped, Skipped };
+
+// The run: a state machine stepped once at the start and once per program
+// end, all on the main thread. Files of the WAV list are encoded first, in
+// list order, then the selected tracks are grabbed and encoded. With one
+// encoder at a time a grab and an encode alternate or, with super grab, the
+// next grab runs beside the running encode with at most one grabbed WAV
+// waiting. With more encoders up to that many encode at once: WAV-list files
+// are started in list order as encoders come free, and the one grabber of
+// the drive goes on from track to track while they encode, with at most as
+// many grabbed WAVs waiting as there are encoders. Each encode writes to a
+// name of its own in the MP3 directory and gets its final name once it has
+// ended well and is tagged, so a file under its final name is always whole.
+// The owner connects the launcher's finished to advance.
+//
+// Nothing unfinished stays behind: an encode that was stopped or failed
+// leaves no output, and the grabbed WAVs of files the run stopped are
+// removed (only files the run made, never a file that was there before).
+class ConversionJob final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConversionJob)
+
+public:
+    explicit ConversionJob(Launcher &launcher, QObject *parent = nullptr);
+    ~ConversionJob() override;
+
+    // Takes the settings and makes the first step. A directory or option
+    // text longer than 255 bytes that the run would need is reported and the
+    // run ends at once, before anything starts.
+    void begin(ConversionSettings settings, RunEnvironment &environment);
+    // One step: app is kStartMarker at the start, else the handle of a
+    // program that ended with exitCode.
+    void advance(AppHandle app, int exitCode);
+    // Terminates what runs; the run ends at the program end that follows.
+    // Grabbed WAVs that wait for an encoder are removed at once, the files
+    // of the programs still running when each one's end comes.
+    void stop();
+    // After stop, for a process that ends before every end has come:
+    // removes what the programs still running were making (their
+    // unfinished output, the WAV they grab or read) and gives the files of a
+    // short-named encode their names back.
+    void discardUnfinished();
+
+    bool running() const { return grabberApp_ != 0 || !encodes_.empty(); }
+    // True while the end of a program the job started, of this run or an
+    // earlier one, has still to come.
+    bool awaitingEnds() const { return running() || !leftoverEncodes_.empty() || !leftoverGrabs_.empty(); }
+    AppHandle grabberApp() const { return grabberApp_; }
+    // The first running encode's program, 0 when none runs.
+    AppHandle encoderApp() const { return encodes_.empty() ? 0 : encodes_.front().app; }
+    std::size_t encodesRunning() const { return encodes_.size(); }
+
+    // True while a grabber or encoder the run started has not ended yet.
+    // finished can come before that: after Stop or a failed tool the other
+    // program is still being terminated.
+    bool programsRunning() const;
+
+signals:
+    // The run has ended (or did not start): Convert may be pressed again.
+    void finished();
+    // The run has begun with these files.
+    void filesListed(const std::vector<conversion::RunFile> &files);
+    // A file's step: value is the percentage a tool told (-1: none yet) while
+    // grabbing or encoding, the exit code when it failed.
+    void fileChanged(const conversion::RunFile &file, conversion::FileStep step, int value);
+
+private:
+    // GrabbedNothing: a grabber ended well and left no WAV file.
+    enum class Event { Start, EncoderEnded, GrabberEnded, GrabbedNothing, Other };
+
+    // A running encode.
+    struct Encode {
+        AppHandle app = 0;
+        EncoderRun run;
+        std::size_t file = 0;    // in files_
+        std::string listFile;    // the WAV-list file it reads, or empty
+        std::uint32_t track = 0; // the track whose grabbed WAV it reads, or 0
+        std::string wav;         // that grabbed WAV
+        std::string mp3Target;   // the MP3 file it makes
+        std::string partial;     // where it writes until it has ended well; empty: mp3Target
+        FileState targetBefore;  // mp3Target at the start, when the encode writes it directly
+    };
+    // A grabbed WAV waiting for an encoder.
+    struct Grabbed {
+        std::string wav;
+        std::uint32_t track = 0;
+        std::size_t file = 0;
+    };
+
+    bool parallel() const { return settings_.encoders > 1; }
+    bool pipelined() const { return settings_.superGrab || parallel(); }
+    Event handleEvent(AppHandle app, int exitCode);
+    void encoderEnded(Encode &encode);
+    void discardOutput(const Encode &encode, bool leftover);
+    void keepGrabbedWav(const std::string &wav);
+    void removeGrabbedWav(const std::string &wav);
+    void removeWavsOfStoppedFiles();
+    struct LeftoverGrab;
+    void discardLeftoverGrab(LeftoverGrab &grab);
+    bool grabTargetsFree(const ConversionSettings &settings, RunEnvironment &environment) const;
+    bool startEncode(const std::string &input, std::size_t file, const std::string &listFile, std::uint32_t track);
+    void startNextGrab();
+    void abortRun(const char *executable, int exitCode, AppHandle failed);
+    bool tagFile(const std::string &path, const TrackRecord &record) const;
+    void terminateByRun(AppHandle app);
+    void listFiles();
+    void tell(std::size_t file, FileStep step, int value);
+    void toolProgress(AppHandle app, int percent);
+    std::string partialNameFor(const std::string &mp3Target) const;
+
+    Launcher &launcher_;
+    ConversionSettings settings_;
+    RunEnvironment *environment_ = nullptr;
+
+    std::size_t wavCursor_ = 0;
+    std::size_t nextTrack_ = 0;
+    AppHandle grabberApp_ = 0;
+    bool stopRequested_ = false;
+    std::string grabTarget_;
+    std::uint32_t grabbingTrack_ = 0;
+    std::size_t grabbingFile_ = 0;  // in files_
+    std::size_t trackFileBase_ = 0; // files_ index of the first track
+    GrabberRun grabberRun_{};
+    std::vector<Encode> encodes_;     // in the order they started
+    std::deque<Grabbed> pendingWavs_; // in the order they were grabbed
+    std::vector<RunFile> files_;
+    // Programs the run itself terminated (Stop, or another program failed):
+    // their ends are no errors, their files are stopped.
+    std::set<AppHandle> terminated_;
+    int failures_ = 0; // files of this run that were skipped or not written
+
+    // Encodes of an earlier run whose end had not come when a new run
+    // began (Stop, then Convert while a terminated encoder was still going):
+    // their short-name renames are still undone and their partial files
+    // removed when they end.
+    std::vector<Encode> leftoverEncodes_;
+    // The same for a grab of an earlier run: what it made is removed when
+    // it ends, unless the running run's grab writes the same names.
+    struct LeftoverGrab {
+        AppHandle app = 0;
+        GrabberRun run;
+        std::string target;
+    };
+    std::vector<LeftoverGrab> leftoverGrabs_;
+
+    // The grabbed WAVs of this job's runs still on disk, by path: a later
+    // Convert may grab into them again, and only they are removed as the
+    // run's own.
+    std::map<std::string, FileState> grabbedWavs_;
+};
+
+} // namespace conversion

@@ -1,0 +1,124 @@
+// Dialog 600, the About page. It has no behaviour of its own.
+#include "core/version.h"
+#include "ui/dialogs/dialogBuilder.h"
+#include "ui/dialogs/dialogUnits.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/icons.h"
+#include "ui/pages/controlId.h"
+#include "ui/pages/pageDialog.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace dialogBuilder;
+
+namespace {
+
+constexpr const char *kTitle = "QUENDRIL";
+constexpr const char *kVersion = version::kProgram;
+constexpr const char *kRights = QT_TRANSLATE_NOOP("QUENDRIL", "© 2026 The QUENDRIL authors");
+constexpr const char *kContact = QT_TRANSLATE_NOOP("QUENDRIL", "Bugs and ideas: the QUENDRIL issue tracker");
+constexpr const char *kNotice = QT_TRANSLATE_NOOP(
+    "QUENDRIL",
+    "QUENDRIL turns audio CD tracks and WAV files into MP3 files with ID3 tags. It does no audio work of its "
+    "own: it starts the grabber and encoder programs named in quendril.cfg (such as cd-paranoia and lame) and "
+    "asks the CDDB servers you list for the names of a disc's tracks.\n\n"
+    "QUENDRIL is free software. It comes with ABSOLUTELY NO WARRANTY, to the extent permitted by law. Copy only "
+    "what you have the right to copy.");
+
+// A label in a colour of the palette, so it stays readable in light and dark
+// themes and follows a change of theme; without a font of its own it follows
+// the page's.
+QLabel *coloured(QWidget *page, const QString &text, QPalette::ColorRole role, const QFont *font = nullptr)
+{
+    auto *label = new QLabel(text, page);
+    if (font)
+        label->setFont(*font);
+    label->setForegroundRole(role);
+    return label;
+}
+
+constexpr int kToolFileLine = 420;
+
+} // namespace
+
+void setAboutToolFile(PageDialog &aboutPage, const QString &path)
+{
+    if (auto *line = findControl<QLabel>(&aboutPage, kToolFileLine))
+        line->setText(path.isEmpty() ? QCoreApplication::translate("QUENDRIL", "Tool definitions: none found")
+                                     : QCoreApplication::translate("QUENDRIL", "Tool definitions: %1").arg(path));
+}
+
+PageDialog *createAboutPage(QWidget *parent)
+{
+    auto *page = new PageDialog(600, parent);
+    page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "About"));
+
+    // The desktop's face, three times and one and a quarter times its size.
+    const QFont base = dialogFont();
+    const auto sized = [&base](double factor) {
+        QFont font = base;
+        if (base.pointSizeF() > 0)
+            font.setPointSizeF(base.pointSizeF() * factor);
+        else
+            font.setPixelSize(int(base.pixelSize() * factor));
+        return font;
+    };
+    const QFont titleFont = sized(3.0);
+    QFont versionFont = sized(1.25);
+    versionFont.setBold(true);
+    versionFont.setItalic(true);
+
+    QLabel *title = coloured(page, QString::fromUtf8(kTitle), QPalette::Link, &titleFont);
+    QLabel *version = coloured(page, QString::fromUtf8(kVersion), QPalette::Highlight, &versionFont);
+    auto *icon = new QLabel(page);
+    icon->setPixmap(resourceIcon(1).pixmap(48, 48));
+    icon->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QLabel *rights = coloured(page, QCoreApplication::translate("QUENDRIL", kRights), QPalette::LinkVisited);
+
+    auto *contact = new QLineEdit(QCoreApplication::translate("QUENDRIL", kContact), page);
+    setControlId(contact, 419);
+    contact->setReadOnly(true);
+    contact->setCursorPosition(0);
+
+    auto *notice = new QLabel(QCoreApplication::translate("QUENDRIL", kNotice), page);
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // Which quendril.cfg the grabbers and encoders come from.
+    auto *toolFile = new QLabel(page);
+    setControlId(toolFile, kToolFileLine);
+    toolFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    toolFile->setWordWrap(true);
+    setAboutToolFile(*page, QString());
+
+    auto *layout = new QVBoxLayout(page);
+    const int m = dialogUnitsToPixelsX(11);
+    layout->setContentsMargins(m, dialogUnitsToPixelsY(8), m, dialogUnitsToPixelsY(8));
+    layout->setSpacing(spacing());
+
+    auto *head = new QGridLayout;
+    head->setVerticalSpacing(0);
+    head->addWidget(title, 0, 0);
+    head->addWidget(version, 1, 0);
+    head->addWidget(icon, 0, 1, 2, 1);
+    head->setColumnStretch(0, 1);
+    layout->addLayout(head);
+    layout->addSpacing(dialogUnitsToPixelsY(8));
+
+    auto *rightsRow = new QHBoxLayout;
+    rightsRow->setSpacing(dialogUnitsToPixelsX(4));
+    rightsRow->addWidget(rights);
+    rightsRow->addWidget(contact, 1);
+    layout->addLayout(rightsRow);
+    layout->addSpacing(dialogUnitsToPixelsY(4));
+    layout->addWidget(notice);
+    layout->addSpacing(dialogUnitsToPixelsY(4));
+    layout->addWidget(toolFile);
+    layout->addStretch(1);
+    return page;
+}

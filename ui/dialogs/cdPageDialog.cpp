@@ -1,0 +1,108 @@
+// Dialog 100, the CD page: the track list over the disc texts and the
+// drive, grabber and directory settings.
+#include "ui/dialogs/controls.h"
+#include "ui/dialogs/dialogBuilder.h"
+#include "ui/dialogs/dialogUnits.h"
+#include "ui/lists/listWidget.h"
+#include "ui/pages/pageDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace dialogBuilder;
+
+PageDialog *createCdPage(QWidget *parent)
+{
+    auto *page = new PageDialog(100, parent);
+    page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "CD"));
+
+    // Created in tab order: list, its buttons, then the fields row by row.
+    ListWidget *tracks = container(page, 101);
+    // What a screen reader calls the list (it has no label).
+    tracks->setAccessibleName(QCoreApplication::translate("QUENDRIL", "Tracks"));
+
+    QPushButton *play = pushButton(page, 110, "", 1004);
+    play->setToolTip(QCoreApplication::translate("QUENDRIL", "Play the track with the cursor"));
+    play->setAccessibleName(QCoreApplication::translate("QUENDRIL", "Play"));
+    QPushButton *stop = pushButton(page, 111, "", 1005);
+    stop->setToolTip(QCoreApplication::translate("QUENDRIL", "Stop playing"));
+    // Told apart from the main window's Stop (the conversion).
+    stop->setAccessibleName(QCoreApplication::translate("QUENDRIL", "Stop playing"));
+    QPushButton *refresh = pushButton(page, 112, QT_TRANSLATE_NOOP("QUENDRIL", "R~efresh"), 1006);
+    refresh->setToolTip(QCoreApplication::translate("QUENDRIL", "Read the disc again"));
+    QCheckBox *useCddb = checkBox(page, 113, QT_TRANSLATE_NOOP("QUENDRIL", "~Use CDDB"));
+    QCheckBox *superGrab = checkBox(page, 118, QT_TRANSLATE_NOOP("QUENDRIL", "Su~per grab"));
+
+    QLineEdit *artist = entryField(page, 103, 256);
+    QLineEdit *title = entryField(page, 105, 256);
+    QLineEdit *comment = entryField(page, 107, 256);
+    QLineEdit *category = entryField(page, 123, 32);
+    QComboBox *drive = editableCombo(page, 115);
+    QComboBox *grabber = dropDownList(page, 117);
+    QLineEdit *tempDir = entryField(page, 120, 256);
+    QLineEdit *custom = entryField(page, 122, 256);
+
+    QLabel *artistLabel = label(page, 102, QT_TRANSLATE_NOOP("QUENDRIL", "CD a~rtist"), artist);
+    QLabel *titleLabel = label(page, 104, QT_TRANSLATE_NOOP("QUENDRIL", "CD t~itle"), title);
+    QLabel *commentLabel = label(page, 106, QT_TRANSLATE_NOOP("QUENDRIL", "CD c~omment"), comment);
+    QLabel *categoryLabel = label(page, 124, QT_TRANSLATE_NOOP("QUENDRIL", "CD categor~y"), category);
+    QLabel *driveLabel = label(page, 114, QT_TRANSLATE_NOOP("QUENDRIL", "Dri~ve:"), drive);
+    QLabel *grabberLabel = label(page, 116, QT_TRANSLATE_NOOP("QUENDRIL", "~Grabber:"), grabber);
+    QLabel *tempDirLabel = label(page, 119, QT_TRANSLATE_NOOP("QUENDRIL", "~Temp Dir:"), tempDir);
+    QLabel *customLabel = label(page, 121, QT_TRANSLATE_NOOP("QUENDRIL", "Custo~m:"), custom);
+
+    // Play and Stop show only their icons and keep to their own width.
+    for (QPushButton *button : {play, stop})
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(margin(), margin(), margin(), margin());
+    layout->setSpacing(spacing());
+    layout->addWidget(tracks, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(play);
+    buttons->addWidget(stop);
+    buttons->addWidget(refresh);
+    buttons->addSpacing(dialogUnitsToPixelsX(12));
+    buttons->addWidget(useCddb);
+    buttons->addWidget(superGrab);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(dialogUnitsToPixelsX(4));
+    fields->setVerticalSpacing(dialogUnitsToPixelsY(2));
+    const struct {
+        QLabel *label;
+        QWidget *field;
+    } grid[4][2] = {
+        {{artistLabel, artist}, {titleLabel, title}},
+        {{commentLabel, comment}, {categoryLabel, category}},
+        {{driveLabel, drive}, {grabberLabel, grabber}},
+        {{tempDirLabel, tempDir}, {customLabel, custom}},
+    };
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            fields->addWidget(grid[row][column].label, row, column * 2);
+            fields->addWidget(grid[row][column].field, row, column * 2 + 1);
+        }
+    }
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+    // The second pair of labels keeps a gap from the first column's fields.
+    fields->setColumnMinimumWidth(1, dialogUnitsToPixelsX(80));
+    fields->setColumnMinimumWidth(3, dialogUnitsToPixelsX(80));
+    layout->addLayout(fields);
+
+    setTabChain({tracks, play, stop, refresh, useCddb, superGrab, artist, title, comment, category, drive, grabber,
+                 tempDir, custom});
+    return page;
+}
