@@ -108,15 +108,17 @@ std::uint64_t nextChunk(std::uint64_t pos, const Chunk &chunk)
     return pos + 8 + chunk.size + (chunk.size & 1u);
 }
 
-// Walks the chunks; on success header holds the format and dataPos is the
-// position of the first sample byte.
-bool readHeader(ChunkReader &reader, WavHeader &header, std::uint64_t &dataPos)
+// Walks the chunks; on success header holds the format, dataPos is the
+// position of the first sample byte and dataSize the data chunk's size field.
+bool readHeader(ChunkReader &reader, WavHeader &header, std::uint64_t &dataPos, std::uint32_t &dataSize,
+                std::uint32_t &riffSize)
 {
     unsigned char riff[12];
     if (!reader.readAt(0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
         std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return false;
     }
+    riffSize = le32(riff + 4);
 
     // A format chunk holds at least the 16 bytes we read; longer ones (18,
     // 40 and more) carry extensions after them.
@@ -153,10 +155,28 @@ bool readHeader(ChunkReader &reader, WavHeader &header, std::uint64_t &dataPos)
         }
         if (std::memcmp(chunk.id, "data", 4) == 0) {
             dataPos = pos + 8;
+            dataSize = chunk.size;
             return true;
         }
         pos = nextChunk(pos, chunk);
     }
+}
+
+// The bytes of sample data: the data chunk's size, so chunks after it (LIST,
+// id3, cue points that editors append) do not count. The rest of the file is
+// taken when the size cannot be right: a writer that streamed the file left
+// 0xFFFFFFFF (or 0 in an unfinished header), the file ends before the stated
+// size, or data past 4 GiB left only the low 32 bits of its size.
+std::uint64_t sampleBytes(std::uint32_t dataSize, std::uint32_t riffSize, std::uint64_t dataPos,
+                          std::uint64_t fileSize)
+{
+    const std::uint64_t rest = fileSize - dataPos;
+    const bool riffUnknown = riffSize == 0 || riffSize == 0xFFFFFFFFu || std::uint64_t(riffSize) + 8 != fileSize;
+    if (dataSize == 0xFFFFFFFFu || (dataSize == 0 && riffUnknown) || dataSize > rest)
+        return rest;
+    if (rest > 0xFFFFFFFFu && dataSize == (rest & 0xFFFFFFFFu))
+        return rest;
+    return dataSize;
 }
 
 } // namespace
@@ -186,14 +206,16 @@ int openWavFile(const std::string &path, WavHeader &header)
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     WavHeader found;
     std::uint64_t dataPos = 0;
+    std::uint32_t dataSize = 0;
+    std::uint32_t riffSize = 0;
     {
         ChunkReader reader(fd, fileSize);
-        if (!readHeader(reader, found, dataPos) || ::lseek(fd, static_cast<off_t>(dataPos), SEEK_SET) < 0) {
+        if (!readHeader(reader, found, dataPos, dataSize, riffSize) || ::lseek(fd, static_cast<off_t>(dataPos), SEEK_SET) < 0) {
             ::close(fd);
             return kWavNotWave;
         }
     }
-    found.dataLength64 = fileSize - dataPos;
+    found.dataLength64 = sampleBytes(dataSize, riffSize, dataPos, fileSize);
     found.dataLength = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(found.dataLength64, std::numeric_limits<std::uint32_t>::max()));
     header = found;

@@ -24,8 +24,10 @@ struct WavHeader {
     // (ADPCM) this is the rate of the stored bytes, not channels x bits x
     // rate / 8 of the decoded samples.
     std::uint32_t byteRate = 0;
-    // Bytes from the first sample byte to the end of the file, so chunks after
-    // the sample data count in. dataLength is cut to 32 bits by saturating:
+    // Bytes of sample data: the data chunk's size, so chunks after the samples
+    // do not count; the rest of the file when that size is unknown (a
+    // streamed file), larger than the file, or wrapped past 4 GiB.
+    // dataLength is cut to 32 bits by saturating:
     // a file whose data reaches 4 GiB or more reports 0xFFFFFFFF, never a
     // wrapped small value; dataLength64 is the exact count.
     std::uint32_t dataLength = 0;

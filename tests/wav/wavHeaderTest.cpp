@@ -136,10 +136,8 @@ std::vector<WavCase> wavCases()
         // A format chunk too short to hold the format is stepped over.
         {"shortFormatThenRealOne", riff(chunk("fmt ", "12345678") + chunk("fmt ", kPcm) + chunk("data", samples(4))), 1,
          1, 2, 44100, 16, 12 + 16 + 24 + 8},
-        // The data length counts from the first sample to the end of the file.
-        {"trailingChunkCounts", riff(chunk("fmt ", kPcm) + chunk("data", samples(1000)) + chunk("LIST", samples(92))),
-         1, 1, 2, 44100, 16, 44},
-        {"dataSizeFieldIgnored", riff(chunk("fmt ", kPcm) + chunkHeader("data", 0xFFFFFFFF) + samples(10)), 1, 1, 2,
+        // An unknown data size (a streamed file) counts to the end of the file.
+        {"dataSizeUnknown", riff(chunk("fmt ", kPcm) + chunkHeader("data", 0xFFFFFFFF) + samples(10)), 1, 1, 2,
          44100, 16, 44},
         {"dataChunkWithoutSamples", riff(chunk("fmt ", kPcm) + chunkHeader("data", 0)), 1, 1, 2, 44100, 16, 44},
         {"riffSizeNotChecked", "RIFF" + le32(7) + "WAVE" + chunk("fmt ", kPcm) + chunk("data", samples(4)), 1, 1, 2,
@@ -224,20 +222,44 @@ TEST_P(WavHeaderTable, readsOrRefuses)
 INSTANTIATE_TEST_SUITE_P(Files, WavHeaderTable, ::testing::ValuesIn(wavCases()),
                          [](const auto &row) { return std::string(row.param.name); });
 
-TEST(WavHeader, trailingChunkOfHundredBytesCountsIntoDataLength)
+// The data chunk's size is what counts; the file's end only where that size
+// cannot be right.
+TEST(WavHeader, dataLengthIsTheDataChunksSize)
 {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("t.wav")).toStdString();
-    const std::string bytes = riff(chunk("fmt ", kPcm) + chunk("data", samples(1000)) + chunk("LIST", samples(92)));
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), qint64(bytes.size()));
-    file.close();
-    WavHeader header;
-    const int handle = openWavFile(path, header);
-    ASSERT_GT(handle, 0);
-    EXPECT_EQ(header.dataLength, 1100u);
-    closeWavFile(handle);
+    const std::string head = chunk("fmt ", kPcm);
+    struct Case {
+        const char *name;
+        std::string bytes;
+        std::uint64_t length;
+    };
+    const Case cases[] = {
+        // An editor's LIST chunk after the samples, and an id3 chunk after that.
+        {"listAfterData", riff(head + chunk("data", samples(1000)) + chunk("LIST", samples(92))), 1000},
+        {"id3AfterOddData", riff(head + chunk("data", samples(999)) + chunk("id3 ", samples(30))), 999},
+        // Empty data with a chunk after it: the sizes agree, so 0 is meant.
+        {"emptyDataThenList", riff(head + chunk("data", "") + chunk("LIST", samples(12))), 0},
+        // A streamed file: the writer could not go back to fill in the sizes.
+        {"streamedUnknownSize",
+         "RIFF" + le32(0xFFFFFFFF) + "WAVE" + head + chunkHeader("data", 0xFFFFFFFF) + samples(500), 500},
+        {"streamedZeroSizes", "RIFF" + le32(0) + "WAVE" + head + chunkHeader("data", 0) + samples(400), 400},
+        // Cut short: the file ends before the stated size.
+        {"truncated", riff(head + chunkHeader("data", 5000) + samples(300)), 300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("t.wav")).toStdString();
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes.data(), qint64(c.bytes.size()));
+        file.close();
+        WavHeader header;
+        const int handle = openWavFile(path, header);
+        ASSERT_GT(handle, 0);
+        EXPECT_EQ(header.dataLength64, c.length);
+        EXPECT_EQ(header.dataLength, std::uint32_t(c.length));
+        closeWavFile(handle);
+    }
 }
 
 TEST(WavHeader, pathsThatCannotBeOpenedGiveMinusOne)
@@ -355,6 +377,19 @@ TEST_F(SparseWav, dataLengthSaturatesAtFourGigabytes)
         EXPECT_EQ(::lseek(handle, 0, SEEK_CUR), 44);
         closeWavFile(handle);
     }
+}
+
+TEST_F(SparseWav, wrappedDataSizePastFourGigabytesTakesTheFile)
+{
+    // A writer that kept only the low 32 bits of 0x1'0000'0010 wrote 16.
+    const std::uint64_t data = 0x100000010ull;
+    const std::string head = "RIFF" + le32(0xFFFFFFFF) + "WAVE" + chunk("fmt ", kPcm) + chunkHeader("data", 16);
+    WavHeader header;
+    const int handle = openWavFile(write({{0, head}}, 44 + data), header);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(header.dataLength64, data);
+    EXPECT_EQ(header.dataLength, 0xFFFFFFFFu);
+    closeWavFile(handle);
 }
 
 TEST_F(SparseWav, chunksFoundPastFourGigabytes)
