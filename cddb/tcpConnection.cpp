@@ -263,6 +263,26 @@ TcpConnection::~TcpConnection()
     close();
 }
 
+class TcpConnection::Step {
+public:
+    explicit Step(TcpConnection &connection) : connection_(connection), outer_(connection.stepDeadline_.has_value())
+    {
+        if (!outer_)
+            connection_.stepDeadline_ = std::chrono::steady_clock::now() + connection_.stepTimeout;
+    }
+    ~Step()
+    {
+        if (!outer_)
+            connection_.stepDeadline_.reset();
+    }
+    Step(const Step &) = delete;
+    Step &operator=(const Step &) = delete;
+
+private:
+    TcpConnection &connection_;
+    const bool outer_;
+};
+
 int TcpConnection::connect(const char *host, int port)
 {
     close();
@@ -343,6 +363,7 @@ int TcpConnection::close()
 
 int TcpConnection::receive(char *buffer, std::size_t size)
 {
+    const Step step(*this);
     socketError = 0;
     timedOut = 0;
     ssize_t received = -1;
@@ -373,6 +394,7 @@ int TcpConnection::receive(char *buffer, std::size_t size)
 
 int TcpConnection::send(const char *data, std::size_t length)
 {
+    const Step step(*this);
     socketError = 0;
     timedOut = 0;
     std::size_t sent = 0;
@@ -408,6 +430,8 @@ char *TcpConnection::readLine(char *buffer, std::size_t size)
 {
     if (size == 0)
         return nullptr;
+    // A server that sends a byte now and then never ends the step's wait.
+    const Step step(*this);
     return readLineBytes(buffer, size, [this](char *byte) { return receive(byte, 1); });
 }
 
@@ -431,7 +455,7 @@ int TcpConnection::waitFor(short events)
     if (socket < 0)
         return socketErrorFromErrno(EBADF);
     pollfd fds[2] = {{socket, events, 0}, {cancel_->fd(), POLLIN, 0}};
-    const auto deadline = std::chrono::steady_clock::now() + stepTimeout;
+    const auto deadline = stepDeadline_.value_or(std::chrono::steady_clock::now() + stepTimeout);
     for (;;) {
         if (cancel_->raised())
             return kSocketInterrupted;

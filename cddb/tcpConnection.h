@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 // Socket error codes: 10000 plus the BSD error number. A cancelled call fails
 // with kSocketInterrupted and is never reported.
@@ -46,7 +47,9 @@ void writeTrace(const char *data, std::size_t length);
 // Every blocking step (name resolution, connect, send, receive) can be
 // abandoned by cancel() from another thread: the pending call, and every
 // later one on this connection, fails with socketError 10004 at once. A step
-// that waits longer than stepTimeout fails with socketError 10060 and
+// (a connect, a whole send, a whole line read) that takes longer than
+// stepTimeout, counted from its start whatever arrives meanwhile, fails
+// with socketError 10060 and
 // timedOut set, unreported here: the caller names the server that did not
 // answer. Other failures are reported on the error line here ("Socket Error:
 // %s", "TCP/IP Error: %s"; a failed connect names the server: "Socket Error:
@@ -112,6 +115,10 @@ private:
     // cancelled or the step timeout has passed: 0 when ready, else the
     // socket error code (kSocketTimedOut with timedOut set).
     int waitFor(short events);
+    // Sets the deadline of the step starting now for the waits of its
+    // lifetime; a step inside another keeps the outer one's.
+    class Step;
+    std::optional<std::chrono::steady_clock::time_point> stepDeadline_;
     int resolve(const char *host, unsigned &address);
     void reportSocketError() const;
 

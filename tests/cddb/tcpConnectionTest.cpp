@@ -457,6 +457,30 @@ TEST_F(TcpConnectionTest, CancelDuringReceiveAndSend)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+// A line that never ends, a byte every 50 ms: each byte would restart a
+// deadline kept per wait, so the step's limit is counted from the start of the
+// line. The bounds are loose; what matters is that the drip does not extend it.
+TEST_F(TcpConnectionTest, StepTimeoutCountsFromTheStartOfTheLine)
+{
+    LoopbackServer server;
+    server.serve([&server](int client) {
+        // Until the client has gone (a send to it fails), at most 10 s.
+        for (int i = 0; i < 200 && ::send(client, "x", 1, MSG_NOSIGNAL) == 1; ++i)
+            std::this_thread::sleep_for(50ms);
+    });
+    connection.stepTimeout = 600ms;
+    ASSERT_EQ(connection.connect("127.0.0.1", server.port()), 1);
+    std::vector<char> line(1 << 16);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection.readLine(line.data(), line.size()), nullptr);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    connection.close();
+    EXPECT_EQ(connection.socketError, 10060);
+    EXPECT_EQ(connection.timedOut, 1);
+    EXPECT_GE(waited, 600ms);
+    EXPECT_LT(waited, 3s) << "the drip kept the step going";
+}
+
 TEST_F(TcpConnectionTest, CancelDuringABlockedSend)
 {
     LoopbackServer server(1, 4096);
