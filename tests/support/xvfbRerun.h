@@ -4,7 +4,7 @@
 // activates every window it shows and never has a screen reader listening.
 // A test that needs one runs itself again on Xvfb and takes that run's
 // verdict; the X and D-Bus libraries keep allocations they never free, so
-// that run goes without the leak check.
+// that run's leak check passes over them (tests/support/lsan.supp).
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -28,7 +28,9 @@ inline void rerunOnX(const QString &filter, bool accessibility = false)
     QProcess xvfb;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=" QUENDRIL_SOURCE_DIR "/tests/support/lsan.supp"));
     QStringList arguments{QStringLiteral("-a")};
     if (accessibility) {
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
