@@ -167,8 +167,7 @@ bool readHeader(ChunkReader &reader, WavHeader &header, std::uint64_t &dataPos, 
 // taken when the size cannot be right: a writer that streamed the file left
 // 0xFFFFFFFF (or 0 in an unfinished header), the file ends before the stated
 // size, or data past 4 GiB left only the low 32 bits of its size.
-std::uint64_t sampleBytes(std::uint32_t dataSize, std::uint32_t riffSize, std::uint64_t dataPos,
-                          std::uint64_t fileSize)
+std::uint64_t sampleBytes(std::uint32_t dataSize, std::uint32_t riffSize, std::uint64_t dataPos, std::uint64_t fileSize)
 {
     const std::uint64_t rest = fileSize - dataPos;
     const bool riffUnknown = riffSize == 0 || riffSize == 0xFFFFFFFFu || std::uint64_t(riffSize) + 8 != fileSize;
@@ -210,7 +209,8 @@ int openWavFile(const std::string &path, WavHeader &header)
     std::uint32_t riffSize = 0;
     {
         ChunkReader reader(fd, fileSize);
-        if (!readHeader(reader, found, dataPos, dataSize, riffSize) || ::lseek(fd, static_cast<off_t>(dataPos), SEEK_SET) < 0) {
+        if (!readHeader(reader, found, dataPos, dataSize, riffSize) ||
+            ::lseek(fd, static_cast<off_t>(dataPos), SEEK_SET) < 0) {
             ::close(fd);
             return kWavNotWave;
         }

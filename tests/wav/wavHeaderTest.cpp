@@ -137,8 +137,8 @@ std::vector<WavCase> wavCases()
         {"shortFormatThenRealOne", riff(chunk("fmt ", "12345678") + chunk("fmt ", kPcm) + chunk("data", samples(4))), 1,
          1, 2, 44100, 16, 12 + 16 + 24 + 8},
         // An unknown data size (a streamed file) counts to the end of the file.
-        {"dataSizeUnknown", riff(chunk("fmt ", kPcm) + chunkHeader("data", 0xFFFFFFFF) + samples(10)), 1, 1, 2,
-         44100, 16, 44},
+        {"dataSizeUnknown", riff(chunk("fmt ", kPcm) + chunkHeader("data", 0xFFFFFFFF) + samples(10)), 1, 1, 2, 44100,
+         16, 44},
         {"dataChunkWithoutSamples", riff(chunk("fmt ", kPcm) + chunkHeader("data", 0)), 1, 1, 2, 44100, 16, 44},
         {"riffSizeNotChecked", "RIFF" + le32(7) + "WAVE" + chunk("fmt ", kPcm) + chunk("data", samples(4)), 1, 1, 2,
          44100, 16, 44},

@@ -2,11 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 
