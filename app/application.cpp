@@ -10,13 +10,13 @@
 #include "app/translations.h"
 #include "app/windowPosition.h"
 #include "cd/ui/cdPage.h"
-#include "names/lookupThread.h"
 #include "core/profile.h"
 #include "core/report.h"
 #include "core/version.h"
-#include "ui/dialogs/dialogUnits.h"
+#include "names/lookupThread.h"
 #include "tools/ui/mp3Page.h"
 #include "tools/ui/sessionWindow.h"
+#include "ui/dialogs/dialogUnits.h"
 #include "wav/ui/wavPage.h"
 
 #include <QApplication>
@@ -95,7 +95,8 @@ int runQuendril(int argc, char **argv)
     if (!frame->client()->create(*worker))
         endProcess(1);
     // Files given on the command line join the WAV list, which is then shown;
-    // an audio CD named there becomes the drive, and the CD page is shown.
+    // an audio CD or disc image named there becomes the drive, the CD page is
+    // shown and the disc is read.
     const CommandLineInputs inputs = inputsOf(QApplication::arguments());
     if (!inputs.files.isEmpty()) {
         if (wav::WavPage *wav = frame->client()->wavPage()) {
@@ -107,6 +108,7 @@ int runQuendril(int argc, char **argv)
         if (cd::CdPage *cd = frame->client()->cdPage()) {
             cd->setDrive(inputs.drive);
             frame->client()->notebook()->turnToPage(frame->client()->pageId(CdPage));
+            QTimer::singleShot(0, cd, &cd::CdPage::refresh);
         }
     }
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -15,8 +15,9 @@ namespace {
 void describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
-        QCoreApplication::translate("commandLine", "Converts audio CD tracks and WAV files into tagged MP3 files "
-                                                   "with the grabbers and encoders of quendril.cfg."));
+        QCoreApplication::translate("commandLine", "Converts audio CD tracks and WAV files into tagged MP3, FLAC, "
+                                                   "Ogg Vorbis and Opus files with the grabbers and encoders of "
+                                                   "quendril.cfg."));
     // One dash or two, as Qt's own options are written.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // Not Qt's help option: its --help-all would list Qt's options only once
@@ -27,10 +28,15 @@ void describe(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addOption(QCommandLineOption(
         QStringLiteral("trace"),
-        QCoreApplication::translate("commandLine", "Copies every CDDB exchange to standard output.")));
-    parser.addPositionalArgument(QStringLiteral("files"),
-                                 QCoreApplication::translate("commandLine", "WAV files to add to the WAV list."),
-                                 QStringLiteral("[FILE.wav...]"));
+        QCoreApplication::translate("commandLine",
+                                    "Copies every exchange with CDDB and MusicBrainz servers to standard output.")));
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QCoreApplication::translate("commandLine",
+                                    "WAV files to add to the WAV list (paths or file: URIs); an audio CD (a device "
+                                    "such as /dev/sr0, a cdda:// URI) or a disc image (.cue, .toc, .nrg) to read "
+                                    "on the CD page."),
+        QStringLiteral("[FILE.wav | DEVICE | IMAGE.cue ...]"));
 }
 
 // The options QApplication takes itself, so that the command line can be
@@ -89,6 +95,14 @@ QString deviceOfGvfsMount(const QString &path)
     return QStringLiteral("/dev/") + QUrl::fromPercentEncoding(name.mid(kPrefix.size()).toUtf8());
 }
 
+// A disc image libcdio opens (a cue sheet, a cdrdao .toc, a Nero .nrg): the
+// drive of the CD page, not a file for the WAV list.
+bool isDiscImage(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("cue") || suffix == QLatin1String("toc") || suffix == QLatin1String("nrg");
+}
+
 } // namespace
 
 std::optional<int> answerCommandLine(int argc, char **argv)
@@ -138,6 +152,8 @@ CommandLineInputs inputsOf(const QStringList &arguments)
             device = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         if (device.isEmpty())
             device = deviceOfGvfsMount(path);
+        if (device.isEmpty() && isDiscImage(path))
+            device = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         if (!device.isEmpty())
             inputs.drive = device;
         else

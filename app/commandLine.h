@@ -26,7 +26,8 @@ bool traceRequested(const QStringList &arguments);
 // or URIs): the files for the WAV list, in order ("file:" URIs as their local
 // paths), and the drive of an audio CD, the last one given: a "cdda://sr0" or
 // "cdda://dev/sr0" URI, a path in /dev, or the folder gvfs mounts the CD on
-// (".../gvfs/cdda:host=sr0"), each as its device path ("/dev/sr0").
+// (".../gvfs/cdda:host=sr0"), each as its device path ("/dev/sr0"), or a
+// disc image (.cue, .toc, .nrg) as its absolute path.
 struct CommandLineInputs {
     QStringList files;
     QString drive; // empty: none named

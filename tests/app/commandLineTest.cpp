@@ -44,6 +44,14 @@ TEST(CommandLineInputs, FilesForTheWavListAndAnAudioCdForTheDrive)
         {{QStringLiteral("cdda://sr0"), QStringLiteral("a.wav"), QStringLiteral("/dev/sr1")},
          {QStringLiteral("a.wav")},
          QStringLiteral("/dev/sr1")},
+        // A disc image is the drive, by its absolute path; any case of its suffix.
+        {{QStringLiteral("/rips/Album (Disc 1).cue")}, {}, QStringLiteral("/rips/Album (Disc 1).cue")},
+        {{QStringLiteral("file:///rips/disc.TOC")}, {}, QStringLiteral("/rips/disc.TOC")},
+        {{QStringLiteral("disc.nrg")}, {}, cwd + QStringLiteral("/disc.nrg")},
+        {{QStringLiteral("a.wav"), QStringLiteral("/rips/x/../disc.cue")},
+         {QStringLiteral("a.wav")},
+         QStringLiteral("/rips/disc.cue")},
+        {{QStringLiteral("/rips/disc.bin")}, {QStringLiteral("/rips/disc.bin")}, {}},
         // Options are not inputs.
         {{QStringLiteral("--trace"), QStringLiteral("a.wav")}, {QStringLiteral("a.wav")}, {}},
     };
