@@ -24,11 +24,22 @@ constexpr std::uint32_t kBytesPerFrame = 2352;
 constexpr std::uint8_t kDataControl = 0x40;
 constexpr std::uint8_t kFourChannelControl = 0x80;
 
-// Each code is followed by the system's or libcdio's own words for it.
-void reportOpenFailure(int code)
+// Each code is followed by the drive or image that failed, the system's own
+// words for it and what to do.
+void reportOpenFailure(int code, const std::string &deviceName)
 {
-    showError(QCoreApplication::translate("CdDrive", "CD-ROM open failed with return code %1 (%2)")
-                  .arg(QString::number(code), report::text(std::strerror(code))));
+    if (deviceName.empty()) {
+        showError(QCoreApplication::translate(
+                      "CdDrive",
+                      "CD-ROM open failed with return code %1 (no drive chosen). Choose a drive or a disc image "
+                      "(.cue, .toc, .nrg).")
+                      .arg(QString::number(code)));
+        return;
+    }
+    showError(QCoreApplication::translate(
+                  "CdDrive",
+                  "CD-ROM open failed with return code %1 (%2: %3). Choose a drive or a disc image (.cue, .toc, .nrg).")
+                  .arg(QString::number(code), report::text(deviceName.c_str()), report::text(std::strerror(code))));
 }
 
 // A cue sheet's data file that is not there is named with the system's words.
@@ -159,7 +170,7 @@ bool openDrive(DiscToc &toc, const std::string &deviceName)
     // name for "the default drive".
     struct stat status {};
     if (deviceName.empty() || ::stat(deviceName.c_str(), &status) != 0) {
-        reportOpenFailure(deviceName.empty() ? ENOENT : errno);
+        reportOpenFailure(deviceName.empty() ? ENOENT : errno, deviceName);
         return false;
     }
     // A cue sheet is read from the data file its FILE line names.
@@ -174,7 +185,7 @@ bool openDrive(DiscToc &toc, const std::string &deviceName)
         if (!sameFile(dataFile, cueDriverDataFile(deviceName))) {
             links = linkCueImage(deviceName, dataFile);
             if (links.empty()) {
-                reportOpenFailure(errno);
+                reportOpenFailure(errno, deviceName);
                 return false;
             }
             opened = links + "/disc.cue";
@@ -186,7 +197,7 @@ bool openDrive(DiscToc &toc, const std::string &deviceName)
         const int code = errno;
         removeImageLinks(links);
         // A file that no driver takes for a disc image leaves no errno.
-        reportOpenFailure(code ? code : EMEDIUMTYPE);
+        reportOpenFailure(code ? code : EMEDIUMTYPE, deviceName);
         return false;
     }
     releaseHandle(toc);

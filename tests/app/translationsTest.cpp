@@ -11,9 +11,9 @@
 #include "cd/ui/trackList.h"
 #include "cddb/ui/fuzzyMatch.h"
 #include "core/report.h"
-#include "ui/dialogs/dialogs.h"
 #include "support/wavFiles.h"
 #include "tools/ui/mp3Page.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -63,13 +63,13 @@ TEST(Translations, TheBuildGathersTheTextsOfEveryFolderIntoACatalogue)
         {"WavFileChooser", "Add WAV Files"},                             // wav/ui
         {"tools::Mp3Page", "Default"},                                   // tools/ui
         {"ConversionControl", "Grabbing %1%"},                           // app
-        {"ConversionJob", "Could not rename %1 to %2. errno = %3 (%4)"}, // app/run
+        {"ConversionJob", "Could not rename %1 to %2. errno = %3 (%4)"}, // run
         {"ServerLoop", "CDDB Error: %1 did not answer within %2."},      // cddb
         {"TcpConnection", "Connection refused"},                         // cddb
         {"MusicBrainz", "MusicBrainz Error: %1"},                        // musicbrainz
         {"EncoderCommand", "The command line for %1 is too long."},      // tools
-        {"TagWriter", "Could not write the tags to %1: %2"},             // tools
-        {"CdDrive", "CD-ROM open failed with return code %1 (%2)"},      // cd
+        {"TagWriter", "Could not write the tags to %1: %2"},             // tags
+        {"CdDrive", "CD-ROM open failed with return code %1 (%2: %3)"},  // cd
         {"WavInfo", "Unknown"},                                          // wav
     };
     for (const auto &[context, source] : samples) {

@@ -153,9 +153,17 @@ TEST_F(CdDriveTest, FailedOpensShowTheSystemCodeInDecimal)
         clearDiscToc(toc);
         EXPECT_FALSE(openDrive(toc, test.name));
         EXPECT_EQ(toc.openFlag, 0u);
-        EXPECT_EQ(
-            errorTexts(),
-            QStringList{QStringLiteral("CD-ROM open failed with return code %1 (%2)").arg(test.code).arg(test.words)});
+        const QString expected =
+            test.name.empty()
+                ? QStringLiteral("CD-ROM open failed with return code 2 (no drive chosen). Choose a drive or a disc "
+                                 "image (.cue, .toc, .nrg).")
+            : test.code == ENOENT && test.words.contains(QLatin1Char(':'))
+                ? QStringLiteral("CD-ROM open failed with return code 2 (%1)").arg(test.words)
+                : QStringLiteral("CD-ROM open failed with return code %1 (%2: %3). Choose a drive or a disc image "
+                                 "(.cue, .toc, .nrg).")
+                      .arg(test.code)
+                      .arg(QString::fromStdString(test.name), test.words);
+        EXPECT_EQ(errorTexts(), QStringList{expected});
     }
 }
 
@@ -291,7 +299,8 @@ TEST_F(CdDriveTest, AnImageCannotPlayOrStop)
     errors.clear();
     playTrackOnDrive("", 1); // nothing follows a failed open
     stopDrive(" ");
-    const QString missing = QStringLiteral("CD-ROM open failed with return code 2 (No such file or directory)");
+    const QString missing = QStringLiteral(
+        "CD-ROM open failed with return code 2 (no drive chosen). Choose a drive or a disc image (.cue, .toc, .nrg).");
     EXPECT_EQ(errorTexts(), (QStringList{missing, missing}));
 }
 

@@ -1,8 +1,8 @@
 #include "support/discImage.h"
 
-#include "names/discRefresh.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
+#include "names/discRefresh.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -83,8 +83,11 @@ TEST_F(DiscRefreshTest, AFailedReadGivesNoTableOfContents)
         SCOPED_TRACE(text.toStdString());
         errors.clear();
         const RefreshResult result = refresh(text, true);
-        EXPECT_EQ(errorTexts(),
-                  QStringList{QStringLiteral("CD-ROM open failed with return code 2 (No such file or directory)")});
+        const QString named =
+            text.isEmpty() ? QStringLiteral("no drive chosen") : text + QStringLiteral(": No such file or directory");
+        EXPECT_EQ(errorTexts(), QStringList{QStringLiteral("CD-ROM open failed with return code 2 (%1). Choose a "
+                                                           "drive or a disc image (.cue, .toc, .nrg).")
+                                                .arg(named)});
         EXPECT_EQ(result.toc, nullptr);
         EXPECT_FALSE(result.disc.has_value());
     }

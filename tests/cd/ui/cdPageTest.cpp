@@ -2,16 +2,16 @@
 
 #include "cd/cdDrive.h"
 #include "cd/trackRecord.h"
-#include "names/lookupJobs.h"
 #include "core/profile.h"
 #include "core/report.h"
-#include "ui/dialogs/controls.h"
-#include "ui/dialogs/dialogs.h"
-#include "ui/dialogs/menus.h"
+#include "names/lookupJobs.h"
 #include "support/discImage.h"
 #include "support/runningDialog.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolLists.h"
+#include "ui/dialogs/controls.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/menus.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -322,7 +322,9 @@ TEST_F(CdPageTest, PlayAndStopGoToTheDrive)
     ListRecord *second = addTrack(258); // reaches the drive as 8 bits: track 2
     tracks()->setEmphasis(second, CRA_CURSORED, true);
     control<QPushButton>(cdpage::kPlayButton)->click();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("CD-ROM open failed with return code 2 (No such file or directory)")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("CD-ROM open failed with return code 2 (%1: No such file or "
+                                                 "directory). Choose a drive or a disc image (.cue, .toc, .nrg).")
+                                      .arg(missing)});
 
     // A disc image opens but cannot play: stop and play fail as controls.
     errors.clear();
@@ -362,7 +364,9 @@ TEST_F(CdPageTest, PlayOfTheRecordMenuPlaysThePopupsRecord)
     ASSERT_NE(play, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(play).center());
     QApplication::processEvents();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("CD-ROM open failed with return code 2 (No such file or directory)")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("CD-ROM open failed with return code 2 (%1: No such file or "
+                                                 "directory). Choose a drive or a disc image (.cue, .toc, .nrg).")
+                                      .arg(dir.filePath(QStringLiteral("gone.cue")))});
 }
 
 TEST_F(CdPageTest, EscapeOnThePageDoesNothing)
