@@ -460,11 +460,7 @@ void ConversionJob::encoderEnded(Encode &encode)
 // file, which takes no ID3 tag. False when the file could not be tagged.
 bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) const
 {
-    const auto whole = settings_.wholeTags.find(record.trackNumber);
-    auto tagsOf = [&](const TrackRecord &track) {
-        return whole == settings_.wholeTags.end() ? trackTagsOf(track, settings_.trackTotal)
-                                                  : trackTagsOf(track, settings_.trackTotal, whole->second);
-    };
+    auto tagsOf = [&](const TrackRecord &track) { return trackTagsOf(track, settings_.trackTotal); };
     const std::optional<AudioFormat> format = audioFormatForExtension(encoderOutputExtension(settings_.encoder));
     if (!format || *format == AudioFormat::mp3) {
         // The ID3v2 tag at the start, in UTF-8 and uncut, for the players

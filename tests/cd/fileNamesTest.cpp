@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // every code of the table at once, %C from the page's field
                       NameCase{"%t|%a|%l|%y|%g|%c|%C|%k|%m|%s|%S", fullyTagged(), "page note",
                                "Ti!Ar!Al!1999!rock!co!page note!07!12!05!725"},
-                      NameCase{"%k", audio(100), "", "100"}, NameCase{"", fullyTagged(), "", ""},
+                      NameCase{"%k", audio(100), "", "100"},
+                      // an empty format falls back to "%l_%k": a name is never empty
+                      NameCase{"", fullyTagged(), "", "Al_07"},
                       // a % before a character of several bytes drops the whole character
                       NameCase{"a%äb", audio(1), "", "ab"},
                       NameCase{"%t", withTag(audio(1), "tab\there"), "", "tab here"},
