@@ -145,8 +145,8 @@ std::size_t fileNameLimitOf(const std::string &folder)
     return limit > 0 ? std::size_t(limit) : kDefaultNameMax;
 }
 
-std::optional<std::string> fitTrackFileName(std::string_view name, std::string_view extension,
-                                            std::string_view folder, std::size_t nameMax)
+std::optional<std::string> fitTrackFileName(std::string_view name, std::string_view extension, std::string_view folder,
+                                            std::size_t nameMax)
 {
     const std::size_t tail = (extension.empty() ? 0 : 1 + extension.size()) + kPartialSuffix.size();
     // folder + "/" + name + tail + NUL

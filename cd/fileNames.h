@@ -66,8 +66,8 @@ inline constexpr std::string_view kPartialSuffix = ".part";
 // name.extension.part takes at most nameMax bytes and folder/name.extension.part
 // stays within kPathMax. Nothing when the folder alone leaves no room for one
 // character of the name. A name that fits is returned as it is.
-std::optional<std::string> fitTrackFileName(std::string_view name, std::string_view extension,
-                                            std::string_view folder, std::size_t nameMax);
+std::optional<std::string> fitTrackFileName(std::string_view name, std::string_view extension, std::string_view folder,
+                                            std::size_t nameMax);
 
 // The partial name of a final file name (no folder): finalName.part when that
 // takes at most nameMax bytes, else a short name of its own, "~", the first

@@ -13,7 +13,7 @@ namespace cddb {
 namespace {
 
 constexpr std::size_t kCategoryWidth = 19; // a category is one short word ("%19s")
-constexpr std::size_t kKeyWidth = 15; // record keys
+constexpr std::size_t kKeyWidth = 15;      // record keys
 constexpr std::size_t kSiteWidth = 511;
 constexpr std::size_t kSiteProtocolWidth = 7;
 constexpr std::size_t kEntryWidth = 511; // a server list entry

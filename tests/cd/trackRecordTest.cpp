@@ -42,8 +42,7 @@ TEST(TrackRecord, timeText)
     } cases[] = {{0, 0, "0:00"}, {0, 5, "0:05"}, {12, 34, "12:34"}, {79, 59, "79:59"}, {100, 1, "100:01"}};
     for (const auto &c : cases) {
         EXPECT_EQ(formatTrackTime(c.minutes, c.seconds), c.text);
-        EXPECT_EQ(makeAudioTrackRecord(1, std::uint16_t(c.minutes), std::uint16_t(c.seconds), 0, 2).timeText,
-                  c.text);
+        EXPECT_EQ(makeAudioTrackRecord(1, std::uint16_t(c.minutes), std::uint16_t(c.seconds), 0, 2).timeText, c.text);
     }
 }
 
