@@ -2,6 +2,7 @@
 
 #include "cd/trackRecord.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -55,8 +56,8 @@ std::string makeTrackFileName(std::string_view format, const TrackRecord &record
 inline constexpr std::size_t kDefaultNameMax = 255;
 std::size_t fileNameLimitOf(const std::string &folder);
 
-// Longest path the system takes, its terminating NUL counted (PATH_MAX).
-inline constexpr std::size_t kPathMax = 4096;
+// Longest path the system takes, its terminating NUL counted.
+inline constexpr std::size_t kPathMax = PATH_MAX;
 
 // The suffix of a partial file, the name the encoder writes until it ends.
 inline constexpr std::string_view kPartialSuffix = ".part";
@@ -64,7 +65,8 @@ inline constexpr std::string_view kPartialSuffix = ".part";
 // The base name of a file that goes into folder with extension (no dot;
 // empty for none): name cut on a whole UTF-8 character so that
 // name.extension.part takes at most nameMax bytes and folder/name.extension.part
-// stays within kPathMax. Nothing when the folder alone leaves no room for one
+// stays within kPathMax (one byte counted for the "/", also when folder ends
+// with one). Nothing when the folder alone leaves no room for one
 // character of the name. A name that fits is returned as it is.
 std::optional<std::string> fitTrackFileName(std::string_view name, std::string_view extension, std::string_view folder,
                                             std::size_t nameMax);
