@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/strings.h"
 
 #include <cstdint>
 #include <string>
