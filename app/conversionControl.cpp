@@ -160,7 +160,6 @@ std::optional<conversion::ConversionSettings> settingsFromPages(const Conversion
         return std::nullopt;
     settings.superGrab = cd && cd->superGrab();
     if (cd) {
-        settings.wholeTags = cd->trackList().wholeTags();
         settings.trackTotal = cd->trackList().trackTotal();
     }
     if (pages.wav)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -42,22 +44,22 @@ bool codeValue(char code, const TrackRecord &record, std::string_view cdComment,
 {
     switch (code) {
     case 't':
-        value = oneLine(record.tag.title.view());
+        value = oneLine(record.tag.title);
         return true;
     case 'a':
-        value = oneLine(record.tag.artist.view());
+        value = oneLine(record.tag.artist);
         return true;
     case 'l':
-        value = oneLine(record.tag.album.view());
+        value = oneLine(record.tag.album);
         return true;
     case 'y':
-        value = oneLine(record.tag.year.view());
+        value = oneLine(record.tag.year);
         return true;
     case 'g':
-        value = oneLine(record.tag.genre.view());
+        value = oneLine(record.tag.genre);
         return true;
     case 'c':
-        value = oneLine(record.tag.comment.view());
+        value = oneLine(record.tag.comment);
         return true;
     case 'C':
         value = oneLine(cdComment);
@@ -121,11 +123,50 @@ std::string expandFileNameFormat(std::size_t size, std::string_view format, cons
 void fileNameCharMap(std::string &name)
 {
     translateCharacters(name, kFileNameCharsTo, kFileNameCharsFrom);
+    if (!name.empty() && name.front() == '.')
+        name.front() = '_';
 }
 
-std::string makeTrackFileName(std::string_view format, const TrackRecord &record, std::string_view cdComment)
+std::string makeTrackFileName(std::string_view format, const TrackRecord &record, std::string_view cdComment,
+                              std::string_view fallbackFormat)
 {
-    std::string name = expandFileNameFormat(kFileNameBufferSize, format, record, cdComment);
-    fileNameCharMap(name);
-    return name;
+    for (const std::string_view each : {format, fallbackFormat, kLastResortFileNameFormat}) {
+        std::string name = expandFileNameFormat(kFileNameBufferSize, each, record, cdComment);
+        fileNameCharMap(name);
+        if (!name.empty())
+            return name;
+    }
+    return {};
+}
+
+std::size_t fileNameLimitOf(const std::string &folder)
+{
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? std::size_t(limit) : kDefaultNameMax;
+}
+
+std::optional<std::string> fitTrackFileName(std::string_view name, std::string_view extension, std::string_view folder,
+                                            std::size_t nameMax)
+{
+    const std::size_t tail = (extension.empty() ? 0 : 1 + extension.size()) + kPartialSuffix.size();
+    // folder + "/" + name + tail + NUL
+    const std::size_t pathRoom = folder.size() + 1 + tail + 1 < kPathMax ? kPathMax - folder.size() - 1 - tail - 1 : 0;
+    const std::size_t nameRoom = nameMax > tail ? nameMax - tail : 0;
+    const std::string cut = cutUtf8(name, std::min(pathRoom, nameRoom));
+    if (cut.empty() && !name.empty())
+        return std::nullopt;
+    return cut;
+}
+
+std::string partialFileName(std::string_view finalName, std::size_t nameMax, std::uint32_t serial)
+{
+    if (finalName.size() + kPartialSuffix.size() <= nameMax)
+        return std::string(finalName) + std::string(kPartialSuffix);
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "~%08x%s", unsigned(serial), std::string(kPartialSuffix).c_str());
+    const std::size_t fixed = 1 + std::strlen(tail); // the leading "~" and the tail
+    // A short stem: enough to tell the file by, far from any limit.
+    constexpr std::size_t kStemMax = 32;
+    const std::size_t room = nameMax > fixed ? std::min(kStemMax, nameMax - fixed) : 0;
+    return "~" + cutUtf8(finalName, room) + tail;
 }

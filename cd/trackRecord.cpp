@@ -1,5 +1,7 @@
 #include "cd/trackRecord.h"
 
+#include "core/strings.h"
+
 #include <QtGlobal>
 #include <cstdio>
 

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "core/strings.h"
-
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // One track of the disc as the CD page's list holds it. The list record's
 // text is the track's file name (no extension, at most kTrackFileNameMax
 // bytes) and its icon the audio or data track icon; the fields below are the
-// record's own, kept by the list beside that text. Plain and copyable.
+// record's own, kept by the list beside that text. Plain and copyable; every
+// text is UTF-8 and whole (a field of fixed width, such as an ID3v1 tag's, is
+// cut where it is written).
 
 inline constexpr std::size_t kTrackFileNameMax = 255;
 
@@ -16,26 +17,46 @@ inline constexpr std::size_t kTrackFileNameMax = 255;
 inline constexpr int kAudioTrackIcon = 1001;
 inline constexpr int kDataTrackIcon = 1003;
 
-// The six texts of the track's ID3v1 tag, in this order. Each copy is cut to
-// the buffer (79 bytes, 7 for the year) on a whole UTF-8 character.
+// The six texts the track's tags and its ID3v1 tag are made of.
 struct TagBlock {
-    FixedText<80> title;
-    FixedText<80> artist;
-    FixedText<80> album;
-    FixedText<8> year;
-    FixedText<80> genre;
-    FixedText<80> comment;
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::string year;
+    std::string genre;
+    std::string comment;
 
     friend bool operator==(const TagBlock &, const TagBlock &) = default;
 };
 
+// What the disc's names (MusicBrainz, CDDB, CD-Text) gave the track beyond
+// its TagBlock, for its tags. Empty texts and numbers 0 when no source said.
+struct TrackNames {
+    std::string albumArtist;
+    std::uint32_t discNumber = 0;
+    std::uint32_t discTotal = 0; // 0: not known
+    // MusicBrainz ids; an artist credit of several artists holds their ids
+    // separated by "/".
+    std::string releaseId;
+    std::string recordingId;
+    std::string artistId;
+    std::string albumArtistId;
+    std::string releaseGroupId;
+    // The artist text artistId names: the id is written only while the
+    // record's artist is still this one (an edit of the artist drops it).
+    std::string artistIdOf;
+
+    friend bool operator==(const TrackNames &, const TrackNames &) = default;
+};
+
 struct TrackRecord {
     std::uint32_t trackNumber = 0; // on the disc
-    FixedText<8> typeText;         // "Audio" or "Data"
-    FixedText<8> timeText;         // "%d:%.2d" of minutes and seconds, "N/A" for a data track
+    std::string typeText;          // "Audio" or "Data"
+    std::string timeText;          // "%d:%.2d" of minutes and seconds, "N/A" for a data track
     std::uint32_t size = 0;        // bytes of raw CD audio
     std::uint32_t mp3Size = 0;     // estimated MP3 size in bytes, 0 for a data track
     TagBlock tag;
+    TrackNames names;
     std::uint32_t dataFlag = 0; // 1 for a data track
     std::uint16_t minutes = 0;  // 0 for a data track
     std::uint16_t seconds = 0;  // 0 for a data track

@@ -307,7 +307,7 @@ int CddbConnection::requestSites()
     return reported(line, verdict, protocolLevel);
 }
 
-int CddbConnection::readSiteLine(FixedText<512> &entry)
+int CddbConnection::readSiteLine(std::string &entry)
 {
     char line[kSiteLineSize];
     while (readDataLine(line, sizeof line)) {

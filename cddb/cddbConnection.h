@@ -91,7 +91,7 @@ struct CddbConnection final : TcpConnection {
     // The next site as a server list entry: 1 "host:port" (CDDB protocol),
     // 2 "http://host:port/path" (HTTP), 0 at the end of the list. Sites of
     // other protocols and ones with a bad host or port are passed over.
-    int readSiteLine(FixedText<512> &entry);
+    int readSiteLine(std::string &entry);
     void clearDiscInfo();
 
     // Replaces the transport by HTTP to serverUrl (through proxyUrl when not

@@ -67,7 +67,7 @@ Outcome askServer(CddbConnection &connection, const ChosenServer &server, const 
         return failed();
     result.disc = connection.disc;
     result.match = match;
-    result.server = server.entry.str();
+    result.server = server.entry;
     return Outcome::Delivered;
 }
 

@@ -12,9 +12,8 @@ namespace cddb {
 
 namespace {
 
-constexpr std::size_t kCategoryWidth = 19; // CddbMatch::category without its NUL
-constexpr std::size_t kMatchTitleWidth = 79;
-constexpr std::size_t kKeyWidth = 15; // record keys
+constexpr std::size_t kCategoryWidth = 19; // a category is one short word ("%19s")
+constexpr std::size_t kKeyWidth = 15;      // record keys
 constexpr std::size_t kSiteWidth = 511;
 constexpr std::size_t kSiteProtocolWidth = 7;
 constexpr std::size_t kEntryWidth = 511; // a server list entry
@@ -412,7 +411,7 @@ CddbMatch parseMatch(std::string_view text, int protocolLevel)
         return match;
     match.discId = *id;
     scan.skipBlanks();
-    if (const auto title = scan.upTo("\r\n", kMatchTitleWidth))
+    if (const auto title = scan.upTo("\r\n", kMaxFieldBytes))
         match.title = unescapeValue(decodeText(*title, protocolLevel), Escapes::Line);
     return match;
 }

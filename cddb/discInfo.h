@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/strings.h"
+#include <string>
 
 #include <array>
 #include <cstdint>
@@ -27,7 +27,7 @@ struct DiscInfo {
 // One disc a query found. discId 0 marks an empty record: the end of a match
 // list, or no choice made. Match lists end with such a record.
 struct CddbMatch {
-    FixedText<20> category; // such as "rock"
-    FixedText<80> title;    // the artist-and-title text the server gives
+    std::string category; // such as "rock"
+    std::string title;    // the artist-and-title text the server gives
     std::uint32_t discId = 0;
 };

@@ -29,9 +29,9 @@ Outcome askServer(CddbConnection &connection, const ChosenServer &server, const 
     showStatus(QCoreApplication::translate("ServerListUpdate", "Reading Sites from CDDB Server %1")
                    .arg(report::text(server.entry.c_str())));
     lists = SiteLists{};
-    FixedText<512> site;
+    std::string site;
     for (int kind = connection.readSiteLine(site); kind != 0; kind = connection.readSiteLine(site)) {
-        (kind == 2 ? lists.http : lists.cddbp).push_back(site.str());
+        (kind == 2 ? lists.http : lists.cddbp).push_back(site);
         if (lists.http.size() + lists.cddbp.size() >= kMaxSites)
             break;
     }

@@ -68,7 +68,7 @@ void openServer(CddbConnection &connection, const ChosenServer &server, std::str
         return;
     }
     // "http://host[:port]/script-path"
-    const std::string_view text = entry.view();
+    const std::string_view text = entry;
     const std::size_t prefix = text.find(kHttpPrefix);
     const std::size_t slash =
         prefix == std::string_view::npos ? std::string_view::npos : text.find('/', prefix + kHttpPrefix.size());
@@ -107,10 +107,10 @@ bool greetServer(CddbConnection &connection, const ChosenServer &server, const C
 
 std::size_t splitEmail(std::string_view text, HelloText &user, HelloText &host)
 {
-    const HelloText email(text);
+    const std::string_view email = text;
     if (email.empty())
         return 0;
-    const std::string_view address = email.view();
+    const std::string_view address = email;
     const std::size_t at = address.find('@');
     // The hello needs both fields; a bare name is the user's.
     user = helloField(address.substr(0, at), kDefaultHelloUser);

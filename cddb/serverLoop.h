@@ -1,10 +1,9 @@
 #pragma once
 
 #include "cddb/cddbSettings.h"
-#include "core/strings.h"
-
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +17,8 @@ namespace cddb {
 
 enum class ServerType : int { Cddbp = 1, Http = 2 };
 
-using ServerEntry = FixedText<512>;
-using HelloText = FixedText<128>;
+using ServerEntry = std::string;
+using HelloText = std::string;
 
 // What the hello says for a missing user or host part.
 inline constexpr const char *kDefaultHelloUser = "anonymous";
@@ -27,7 +26,7 @@ inline constexpr const char *kDefaultHelloHost = "localhost";
 
 struct ChosenServer {
     ServerType type = ServerType::Cddbp;
-    ServerEntry entry; // the item's text, at most 511 bytes
+    ServerEntry entry; // the item's text
 };
 
 // The servers to ask, in list order: "Use HTTP" picks the HTTP list, else the
@@ -46,12 +45,12 @@ void openServer(CddbConnection &connection, const ChosenServer &server, std::str
 // the e-mail address's user and host; false at the first step that fails.
 bool greetServer(CddbConnection &connection, const ChosenServer &server, const CddbSettings &settings);
 
-// The e-mail address (at most 127 bytes) split at its first "@" into user and
+// The e-mail address split at its first "@" into user and
 // host for the hello. A text without "@" is all user name; a part that is
 // missing or empty is kDefaultHelloUser / kDefaultHelloHost; blanks and
 // control characters become "_", as each part is one word of the hello. An
 // empty address leaves both as they were and gives 0; otherwise the length
-// of the (cut) address.
+// of the address.
 std::size_t splitEmail(std::string_view email, HelloText &user, HelloText &host);
 
 // What became of one server.

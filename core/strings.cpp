@@ -68,3 +68,20 @@ std::string cutUtf8(std::string_view text, std::size_t maxBytes)
         --cut;
     return std::string(text.substr(0, cut));
 }
+
+QString cutToUtf8Bytes(const QString &text, std::size_t maxBytes)
+{
+    std::size_t bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char32_t code = text.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        // A lone surrogate is written as U+FFFD: three bytes.
+        const std::size_t length = pair ? 4 : code < 0x80 ? 1 : code < 0x800 ? 2 : 3;
+        if (bytes + length > maxBytes)
+            break;
+        bytes += length;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
+}

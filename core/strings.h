@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -21,6 +22,11 @@ void translateCharacters(std::string &text, std::string_view to, std::string_vie
 // The longest prefix of text of at most maxBytes bytes that does not split a
 // UTF-8 character.
 std::string cutUtf8(std::string_view text, std::size_t maxBytes);
+
+// The longest prefix of text whose UTF-8 takes at most maxBytes bytes; a
+// character (a surrogate pair included) goes in whole or not at all. For an
+// editor's designed limit, where the text is typed.
+QString cutToUtf8Bytes(const QString &text, std::size_t maxBytes);
 
 // True when a and b are equal but for the case of the ASCII letters A-Z;
 // every other byte must match exactly.

@@ -51,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(validUtf8(cddb::replyText(line, level)));
 
         const CddbMatch match = cddb::parseMatch(line, level);
-        check(match.category.size() <= 19 && match.title.size() <= 79);
-        check(validUtf8(match.category.view()) && validUtf8(match.title.view()));
+        // A category is one word of at most 19 bytes, a title one field, each
+        // at most doubled by the ISO-8859-1 decoding below level 6.
+        check(match.category.size() <= 2 * 19 && match.title.size() <= 2 * cddb::kMaxFieldBytes);
+        check(validUtf8(match.category) && validUtf8(match.title));
 
         record.addLine(line);
 

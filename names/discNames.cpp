@@ -20,7 +20,7 @@ DiscNames discNamesOf(const DiscInfo &disc, const CddbMatch &match, const std::s
     names.title = disc.title.value_or(std::string());
     names.year = disc.year.value_or(std::string());
     names.comment = disc.extendedData.value_or(std::string());
-    names.category = std::string(match.category.view());
+    names.category = match.category;
     names.genre = disc.genre;
     // Up to the last track the record names; the list asks by index.
     std::size_t count = 0;

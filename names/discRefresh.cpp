@@ -4,15 +4,11 @@
 #include "cd/cdText.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
-#include "core/strings.h"
 #include "musicbrainz/discIdentity.h"
 #include "musicbrainz/musicBrainzClient.h"
 #include <QCoreApplication>
 
 namespace {
-
-// Lines of the close-match dialog hold at most 79 bytes.
-constexpr std::size_t kMatchLineMax = 79;
 
 musicbrainz::LookupSettings lookupSettingsOf(const CddbSettings &settings)
 {
@@ -35,7 +31,7 @@ const musicbrainz::Release *chooseRelease(const std::vector<musicbrainz::Release
     std::vector<CddbMatch> matches;
     for (std::size_t i = 0; i < releases.size(); ++i) {
         CddbMatch match;
-        match.title = cutUtf8(matchLineOf(releases[i]), kMatchLineMax);
+        match.title = matchLineOf(releases[i]);
         match.discId = std::uint32_t(i + 1);
         matches.push_back(match);
     }

@@ -1,5 +1,6 @@
 #include "run/conversionJob.h"
 
+#include "cd/fileNames.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
 #include "tags/id3.h"
@@ -37,6 +38,21 @@ bool pathFits(const std::string &path)
     const long nameMax = ::pathconf(directory.c_str(), _PC_NAME_MAX);
     const std::size_t name = slash == std::string::npos ? path.size() : path.size() - slash - 1;
     return name <= std::size_t(nameMax > 0 ? nameMax : NAME_MAX);
+}
+
+// A track's file name cut to what both folders' file systems take with its
+// extensions and ".part"; as it was when a folder leaves no room for it (the
+// track then fails for length).
+std::string fittedTrackName(const ConversionSettings &settings, const std::string &fileName)
+{
+    const std::string tempDirectory(settings.tempDirectory.view());
+    const std::string mp3Directory(settings.mp3Directory.view());
+    std::optional<std::string> fitted =
+        fitTrackFileName(fileName, "wav", tempDirectory, fileNameLimitOf(tempDirectory));
+    if (fitted)
+        fitted = fitTrackFileName(*fitted, encoderOutputExtension(settings.encoder), mp3Directory,
+                                  fileNameLimitOf(mp3Directory));
+    return fitted.value_or(fileName);
 }
 
 // A directory "/"-ended by the snapshot: its text before that "/".
@@ -151,6 +167,7 @@ bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &env
         std::string fileName;
         if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
             continue;
+        fileName = fittedTrackName(settings, fileName);
         const std::string wav = std::string(settings.tempDirectory.view()) + fileName + ".wav";
         if (const auto listed = listFiles.find(resolvedPath(wav)); listed != listFiles.end()) {
             showError(QCoreApplication::translate(
@@ -274,6 +291,7 @@ bool ConversionJob::grabTargetsFree(const ConversionSettings &settings, RunEnvir
         std::string fileName;
         if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
             continue;
+        fileName = fittedTrackName(settings, fileName);
         const std::string grabberName = formatTrackName(settings.grabber.grabbermangling.view(), trackNumber);
         const std::string names[] = {
             directory + fileName + ".wav",
@@ -460,11 +478,7 @@ void ConversionJob::encoderEnded(Encode &encode)
 // file, which takes no ID3 tag. False when the file could not be tagged.
 bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) const
 {
-    const auto whole = settings_.wholeTags.find(record.trackNumber);
-    auto tagsOf = [&](const TrackRecord &track) {
-        return whole == settings_.wholeTags.end() ? trackTagsOf(track, settings_.trackTotal)
-                                                  : trackTagsOf(track, settings_.trackTotal, whole->second);
-    };
+    auto tagsOf = [&](const TrackRecord &track) { return trackTagsOf(track, settings_.trackTotal); };
     const std::optional<AudioFormat> format = audioFormatForExtension(encoderOutputExtension(settings_.encoder));
     if (!format || *format == AudioFormat::mp3) {
         // The ID3v2 tag at the start, in UTF-8 and uncut, for the players
@@ -684,9 +698,7 @@ void ConversionJob::startNextGrab()
         return;
 
     const std::uint32_t trackNumber = settings_.trackNumbers[nextTrack_];
-    // Cut, the name would lose its extension or more and the MP3 would be
-    // named after what is left: a name the system cannot take is skipped
-    // like a track whose grab could not start.
+    fileName = fittedTrackName(settings_, fileName);
     const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
     if (!pathFits(target)) {
         showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")

@@ -49,10 +49,6 @@ struct ConversionSettings {
     std::string drive;                       // the whole trimmed text of the drive box
     std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
-    // The tags of the disc's tracks by number as its names gave them, uncut
-    // (TrackList::wholeTags); a track's file is tagged from its record
-    // completed from these (trackTagsOf).
-    std::map<std::uint32_t, TrackTags> wholeTags;
     std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
 };
 

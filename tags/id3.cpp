@@ -110,12 +110,12 @@ std::array<std::uint8_t, kId3TagSize> buildId3Tag(const TagBlock &tag)
     std::array<std::uint8_t, kId3TagSize> bytes;
     bytes.fill(' ');
     std::memcpy(bytes.data(), "TAG", 3);
-    putField(bytes.data() + 3, 30, tag.title.view());
-    putField(bytes.data() + 33, 30, tag.artist.view());
-    putField(bytes.data() + 63, 30, tag.album.view());
-    putField(bytes.data() + 93, 4, tag.year.view());
-    putField(bytes.data() + 97, 30, tag.comment.view());
-    bytes[127] = id3GenreNumber(tag.genre.view());
+    putField(bytes.data() + 3, 30, tag.title);
+    putField(bytes.data() + 33, 30, tag.artist);
+    putField(bytes.data() + 63, 30, tag.album);
+    putField(bytes.data() + 93, 4, tag.year);
+    putField(bytes.data() + 97, 30, tag.comment);
+    bytes[127] = id3GenreNumber(tag.genre);
     return bytes;
 }
 

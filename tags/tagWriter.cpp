@@ -267,50 +267,46 @@ std::optional<AudioFormat> audioFormatForExtension(std::string_view extension)
 TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal)
 {
     TrackTags tags;
-    tags.title = record.tag.title.str();
-    tags.artist = record.tag.artist.str();
-    tags.album = record.tag.album.str();
-    tags.year = record.tag.year.str();
-    tags.genre = record.tag.genre.str();
-    tags.id3Genre = id3GenreNumber(record.tag.genre.view());
-    tags.comment = record.tag.comment.str();
+    tags.title = record.tag.title;
+    tags.artist = record.tag.artist;
+    tags.album = record.tag.album;
+    tags.year = record.tag.year;
+    tags.genre = record.tag.genre;
+    tags.id3Genre = id3GenreNumber(record.tag.genre);
+    tags.comment = record.tag.comment;
     tags.trackNumber = record.trackNumber;
     tags.trackTotal = trackTotal;
+    const TrackNames &names = record.names;
+    tags.albumArtist = names.albumArtist;
+    tags.discNumber = names.discNumber;
+    tags.discTotal = names.discTotal;
+    tags.musicBrainzReleaseId = names.releaseId;
+    tags.musicBrainzRecordingId = names.recordingId;
+    // An artist the user has typed is no longer the one the id names.
+    tags.musicBrainzArtistId = record.tag.artist == names.artistIdOf ? names.artistId : std::string();
+    tags.musicBrainzAlbumArtistId = names.albumArtistId;
+    tags.musicBrainzReleaseGroupId = names.releaseGroupId;
     return tags;
 }
 
-namespace {
-
-// Whole's text when the record's is whole's cut to the record's field, else
-// the record's.
-template <std::size_t N> bool takeWhole(std::string &out, const FixedText<N> &field, const std::string &whole)
+void applyTrackTags(TrackRecord &record, const TrackTags &tags)
 {
-    if (whole.empty() || FixedText<N>(whole) != field)
-        return false;
-    out = whole;
-    return true;
-}
-
-} // namespace
-
-TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal, const TrackTags &whole)
-{
-    TrackTags tags = trackTagsOf(record, trackTotal);
-    takeWhole(tags.title, record.tag.title, whole.title);
-    const bool sameArtist = takeWhole(tags.artist, record.tag.artist, whole.artist);
-    takeWhole(tags.album, record.tag.album, whole.album);
-    takeWhole(tags.year, record.tag.year, whole.year);
-    takeWhole(tags.genre, record.tag.genre, whole.genre);
-    takeWhole(tags.comment, record.tag.comment, whole.comment);
-    tags.albumArtist = whole.albumArtist;
-    tags.discNumber = whole.discNumber;
-    tags.discTotal = whole.discTotal;
-    tags.musicBrainzReleaseId = whole.musicBrainzReleaseId;
-    tags.musicBrainzRecordingId = whole.musicBrainzRecordingId;
-    tags.musicBrainzArtistId = sameArtist ? whole.musicBrainzArtistId : std::string();
-    tags.musicBrainzAlbumArtistId = whole.musicBrainzAlbumArtistId;
-    tags.musicBrainzReleaseGroupId = whole.musicBrainzReleaseGroupId;
-    return tags;
+    record.tag.title = tags.title;
+    record.tag.artist = tags.artist;
+    record.tag.album = tags.album;
+    record.tag.year = tags.year;
+    record.tag.genre = tags.genre;
+    record.tag.comment = tags.comment;
+    TrackNames &names = record.names;
+    names.albumArtist = tags.albumArtist;
+    names.discNumber = tags.discNumber;
+    names.discTotal = tags.discTotal;
+    names.releaseId = tags.musicBrainzReleaseId;
+    names.recordingId = tags.musicBrainzRecordingId;
+    names.artistId = tags.musicBrainzArtistId;
+    names.artistIdOf = tags.artist;
+    names.albumArtistId = tags.musicBrainzAlbumArtistId;
+    names.releaseGroupId = tags.musicBrainzReleaseGroupId;
 }
 
 std::string genreTextOf(const TrackTags &tags)

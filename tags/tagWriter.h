@@ -12,7 +12,7 @@ struct TrackRecord;
 // Tags in the form today's players read: an ID3v2.4 tag at the start of an
 // MP3 file, Vorbis comments in FLAC, Ogg Vorbis and Opus files. Texts are
 // UTF-8 and written whole. The ID3v1 tag of an MP3 file is not this file's
-// business (tools/id3.h); a tag written here leaves one already at the end of
+// business (tags/id3.h); a tag written here leaves one already at the end of
 // the file as it is, and one appended afterwards ends the file as before.
 
 enum class AudioFormat : std::uint8_t { mp3, flac, oggVorbis, opus };
@@ -48,16 +48,16 @@ struct TrackTags {
     friend bool operator==(const TrackTags &, const TrackTags &) = default;
 };
 
-// The tags of a CD track: the texts of its TagBlock and its track number,
-// with the disc's track count when it is known (0 otherwise).
+// The tags of a CD track: the whole texts of its TagBlock, its track
+// number with the disc's track count when it is known (0 otherwise), and what
+// the disc's names gave it (album artist, disc number and total, MusicBrainz
+// ids; the artist's id only while the record's artist is the one it names).
 TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal);
-// The same, completed from whole: the tags the disc's names gave the track,
-// with their texts uncut. The record's texts rule (they are what the list
-// shows, the user's edits included), but a text the record holds cut short
-// of whole's is written whole. The album artist, the disc number and total
-// and the MusicBrainz ids come from whole; the artist's id only while the
-// record's artist is still whole's.
-TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal, const TrackTags &whole);
+
+// The other way: the record's TagBlock texts and names set from tags (the
+// track number, track total and ID3v1 genre number are the record's own).
+// trackTagsOf gives the same tags back.
+void applyTrackTags(TrackRecord &record, const TrackTags &tags);
 
 // The genre text written: the genre, else the name of the ID3v1 genre
 // number, else nothing.

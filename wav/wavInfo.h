@@ -1,15 +1,13 @@
 #pragma once
 
-#include "core/strings.h"
-
 #include <cstdint>
 #include <string>
 
 // What the WAV list shows of one file: read from its header once, and the
 // MP3 size estimated again whenever the MP3 page's bitrate changes.
 struct WavInfo {
-    FixedText<8> typeText; // "PCM", "ADPCM", "Float", "ALAW", "MULAW", "DIGI?!" or "Unknown"
-    FixedText<8> timeText; // "%d:%.2d" minutes and seconds, or "N/A"
+    std::string typeText; // "PCM", "ADPCM", "Float", "ALAW", "MULAW", "DIGI?!" or "Unknown"
+    std::string timeText; // "%d:%.2d" minutes and seconds, or "N/A"
     std::uint32_t formatTag = 0;
     std::uint32_t bits = 0;
     std::uint32_t sampleRate = 0;

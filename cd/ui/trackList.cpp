@@ -60,8 +60,8 @@ std::string joinedIds(const std::vector<std::string> &ids)
     return text;
 }
 
-// The tags the names give the i-th track of the table, whole.
-TrackTags wholeTagsOf(const DiscNames &names, std::size_t i, const DiscTexts &texts)
+// The tags the names give the i-th track of the table.
+TrackTags tagsOf(const DiscNames &names, std::size_t i, const DiscTexts &texts)
 {
     TrackTags tags;
     const DiscNames::Track *entry = names.track(i);
@@ -95,7 +95,7 @@ TrackTags wholeTagsOf(const DiscNames &names, std::size_t i, const DiscTexts &te
 
 // The tags of a track from the CD page's texts, when no source named the
 // disc.
-TrackTags wholeTagsOf(const DiscTexts &texts)
+TrackTags tagsOf(const DiscTexts &texts)
 {
     TrackTags tags;
     tags.artist = cutUtf8(texts.artist, kFieldMax);
@@ -271,25 +271,15 @@ void TrackList::buildTrackList(const DiscToc &toc, const DiscNames *names, const
     const std::string comment = names && names->comment ? fieldText(comment_) : texts.comment;
     const std::size_t count = std::min<std::size_t>(std::size_t(toc.trackCount()), toc.trackTable.size());
     ListRecords records = ListWidget::allocateRecords<TrackRecord>(count);
-    wholeTags_.clear();
     trackTotal_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
         ListRecord &record = *records[i];
         TrackRecord &track = *record.fields<TrackRecord>();
         track = recordOf(toc.trackTable[i], kbps, sizeRatio_);
-        const TrackTags whole = names ? wholeTagsOf(*names, i, texts) : wholeTagsOf(texts);
-        // The record holds the tags cut to its fields; the run writes them
-        // whole from here.
-        track.tag.title = whole.title;
-        track.tag.artist = whole.artist;
-        track.tag.album = whole.album;
-        track.tag.year = whole.year;
-        track.tag.comment = whole.comment;
-        track.tag.genre = whole.genre;
-        if (!track.isData()) {
-            wholeTags_[track.trackNumber] = whole;
+        const TrackTags tags = names ? tagsOf(*names, i, texts) : tagsOf(texts);
+        applyTrackTags(track, tags);
+        if (!track.isData())
             trackTotal_ = std::max(trackTotal_, track.trackNumber);
-        }
         record.icon = track.isData() ? dataIcon_ : audioIcon_;
         record.text = qtext(trackName(name, track, comment));
     }

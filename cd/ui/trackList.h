@@ -100,11 +100,6 @@ public:
     // MusicBrainz ids for the tags, by the index of the track in the disc's
     // table); nullptr when it was built without names.
     const DiscNames *discNames() const { return names_.get(); }
-    // The tags of each audio track of the list by its number, as the names
-    // (or, without names, the page's texts) gave them: uncut, with the album
-    // artist, the disc number and the MusicBrainz ids. The records hold them
-    // cut to their fields, and hold the user's edits.
-    const std::map<std::uint32_t, TrackTags> &wholeTags() const { return wholeTags_; }
     // The disc's track count for the tags: the last audio track's number
     // (0 before the first refresh).
     std::uint32_t trackTotal() const { return trackTotal_; }
@@ -154,7 +149,6 @@ private:
     std::function<std::string()> fileNameFormat_;
     std::map<std::uint32_t, QString> progress_; // by track number: a rebuilt list keeps it
     std::shared_ptr<const DiscNames> names_;
-    std::map<std::uint32_t, TrackTags> wholeTags_;
     std::uint32_t trackTotal_ = 0;
 };
 

@@ -8,14 +8,14 @@
 namespace {
 
 // The record is kept by value in the track list.
-static_assert(std::is_trivially_copyable_v<TrackRecord>);
+static_assert(std::is_copy_constructible_v<TrackRecord> && std::is_copy_assignable_v<TrackRecord>);
 
 TEST(TrackRecord, audioAndDataRecords)
 {
     const TrackRecord audio = makeAudioTrackRecord(4, 3, 7, 31752000, 2);
     EXPECT_EQ(audio.trackNumber, 4u);
-    EXPECT_EQ(audio.typeText.view(), "Audio");
-    EXPECT_EQ(audio.timeText.view(), "3:07");
+    EXPECT_EQ(audio.typeText, "Audio");
+    EXPECT_EQ(audio.timeText, "3:07");
     EXPECT_EQ(audio.minutes, 3u);
     EXPECT_EQ(audio.seconds, 7u);
     EXPECT_EQ(audio.size, 31752000u);
@@ -25,8 +25,8 @@ TEST(TrackRecord, audioAndDataRecords)
     EXPECT_EQ(audio.tag, TagBlock{});
 
     const TrackRecord data = makeDataTrackRecord(1, 123456, 2);
-    EXPECT_EQ(data.typeText.view(), "Data");
-    EXPECT_EQ(data.timeText.view(), "N/A");
+    EXPECT_EQ(data.typeText, "Data");
+    EXPECT_EQ(data.timeText, "N/A");
     EXPECT_EQ(data.minutes, 0u);
     EXPECT_EQ(data.seconds, 0u);
     EXPECT_EQ(data.mp3Size, 0u);
@@ -42,36 +42,32 @@ TEST(TrackRecord, timeText)
     } cases[] = {{0, 0, "0:00"}, {0, 5, "0:05"}, {12, 34, "12:34"}, {79, 59, "79:59"}, {100, 1, "100:01"}};
     for (const auto &c : cases) {
         EXPECT_EQ(formatTrackTime(c.minutes, c.seconds), c.text);
-        EXPECT_EQ(makeAudioTrackRecord(1, std::uint16_t(c.minutes), std::uint16_t(c.seconds), 0, 2).timeText.view(),
-                  c.text);
+        EXPECT_EQ(makeAudioTrackRecord(1, std::uint16_t(c.minutes), std::uint16_t(c.seconds), 0, 2).timeText, c.text);
     }
 }
 
-TEST(TrackRecord, tagTextsAreCutToTheirBuffers)
+TEST(TrackRecord, tagTextsAreKeptWhole)
 {
-    TrackRecord record;
-    const std::string hundred(100, 'x');
-    record.tag.title = hundred;
-    record.tag.artist = hundred;
-    record.tag.album = hundred;
-    record.tag.genre = hundred;
-    record.tag.comment = hundred;
-    record.tag.year = "1234567890";
-    for (const auto *text :
-         {&record.tag.title, &record.tag.artist, &record.tag.album, &record.tag.genre, &record.tag.comment}) {
-        EXPECT_EQ(text->view(), hundred.substr(0, 79));
-    }
-    EXPECT_EQ(record.tag.year.view(), "1234567");
-
-    // A cut never splits a character: 40 two-byte letters keep 39 (78 bytes).
+    // Past the 79 bytes (7 for the year) a record once held, and with a
+    // character of several bytes where such a cut would have fallen.
     std::string letters;
-    for (int i = 0; i < 40; ++i) {
-        letters += "\xC3\xA9";
-    }
+    for (int i = 0; i < 200; ++i)
+        letters += "\xE5\xA4\x9C"; // 夜, three bytes
+    TrackRecord record;
     record.tag.title = letters;
-    EXPECT_EQ(record.tag.title.view(), letters.substr(0, 78));
-    record.tag.year = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"; // three 3-byte characters
-    EXPECT_EQ(record.tag.year.view(), "\xE2\x82\xAC\xE2\x82\xAC");
+    record.tag.artist = std::string(100, 'a');
+    record.tag.album = std::string(1000, 'l');
+    record.tag.genre = std::string(80, 'g');
+    record.tag.comment = "line one\nline two " + letters;
+    record.tag.year = "2010-07-07";
+    const TrackRecord copy = record;
+    EXPECT_EQ(copy.tag.title.size(), 600u);
+    EXPECT_EQ(copy.tag.title, letters);
+    EXPECT_EQ(copy.tag.artist.size(), 100u);
+    EXPECT_EQ(copy.tag.album.size(), 1000u);
+    EXPECT_EQ(copy.tag.genre.size(), 80u);
+    EXPECT_EQ(copy.tag.comment, "line one\nline two " + letters);
+    EXPECT_EQ(copy.tag.year, "2010-07-07");
 }
 
 TEST(TrackRecord, copiesAreIndependent)
@@ -80,8 +76,8 @@ TEST(TrackRecord, copiesAreIndependent)
     a.tag.title = "First";
     TrackRecord b = a;
     b.tag.title = "Second";
-    EXPECT_EQ(a.tag.title.view(), "First");
-    EXPECT_EQ(b.tag.title.view(), "Second");
+    EXPECT_EQ(a.tag.title, "First");
+    EXPECT_EQ(b.tag.title, "Second");
     EXPECT_NE(a, b);
 }
 

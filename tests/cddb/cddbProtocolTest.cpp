@@ -180,26 +180,28 @@ TEST(CddbMatches, FieldsOfAMatchLine)
     };
     for (const MatchRow &row : rows) {
         const CddbMatch match = cddb::parseMatch(row.text, 4);
-        EXPECT_EQ(match.category.view(), row.category) << row.text;
+        EXPECT_EQ(match.category, row.category) << row.text;
         EXPECT_EQ(match.discId, row.discId) << row.text;
         if (row.title)
-            EXPECT_EQ(match.title.view(), row.title) << row.text;
+            EXPECT_EQ(match.title, row.title) << row.text;
         else
-            EXPECT_EQ(match.title.view(), longTitle.substr(0, 79)) << row.text;
+            EXPECT_EQ(match.title, longTitle) << row.text; // whole
     }
 }
 
 TEST(CddbMatches, TheTitlesEscapesAreDecodedAsInTheRecord)
 {
     const CddbMatch match = cddb::parseMatch("rock 1 Artist / Part\\nTwo\\tthree \\\\ \\x", 4);
-    EXPECT_EQ(match.title.view(), "Artist / Part Two three \\ \\x");
+    EXPECT_EQ(match.title, "Artist / Part Two three \\ \\x");
 }
 
-TEST(CddbMatches, DecodedTitleCutOnAWholeCharacter)
+TEST(CddbMatches, DecodedTitleIsWhole)
 {
+    // ISO-8859-1 below level 6: each "é" becomes two bytes, past the 79 bytes
+    // a match title once held.
     const std::string title = std::string(78, 'a') + "\xe9\xe9";
     const CddbMatch match = cddb::parseMatch("rock 1 " + title, 4);
-    EXPECT_EQ(match.title.view(), std::string(78, 'a')); // "é" takes two bytes: no room for it
+    EXPECT_EQ(match.title, std::string(78, 'a') + "\xc3\xa9\xc3\xa9");
 }
 
 // ---------------------------------------------------------------- records
@@ -552,7 +554,7 @@ TEST_F(CddbConversation, SeveralMatchesAreReadAsAList)
         while (connection_.readMatchLine(match) == 1) {
             char id[16];
             std::snprintf(id, sizeof id, "%x", unsigned(match.discId));
-            got.push_back(match.category.str() + ' ' + id);
+            got.push_back(match.category + ' ' + id);
             EXPECT_FALSE(match.title.empty());
         }
         EXPECT_EQ(got, row.expected);
@@ -611,7 +613,7 @@ TEST_F(CddbConversation, SiteListAtLevelFour)
 {
     ASSERT_TRUE(open());
     ASSERT_EQ(connection_.requestSites(), 2);
-    FixedText<512> entry;
+    std::string entry;
     EXPECT_EQ(connection_.readSiteLine(entry), 1);
     EXPECT_EQ(entry, "cddb.example.org:8880");
     EXPECT_EQ(connection_.readSiteLine(entry), 2);
@@ -633,7 +635,7 @@ TEST_F(CddbConversation, SitesThatNameNoServerArePassedOver)
     sites.close();
     ASSERT_TRUE(open({QStringLiteral("--sites"), sites.fileName()}));
     ASSERT_EQ(connection_.requestSites(), 2);
-    FixedText<512> entry;
+    std::string entry;
     EXPECT_EQ(connection_.readSiteLine(entry), 1);
     EXPECT_EQ(entry, "one.example.org:8880");
     EXPECT_EQ(connection_.readSiteLine(entry), 2);
@@ -652,7 +654,7 @@ TEST_F(CddbConversation, RefusedLevelsAreLoweredOneByOne)
 
     // At level 2 the site lines carry no protocol.
     ASSERT_EQ(connection_.requestSites(), 2);
-    FixedText<512> entry;
+    std::string entry;
     EXPECT_EQ(connection_.readSiteLine(entry), 1);
     EXPECT_EQ(entry, "cddb.example.org:8880");
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();

@@ -64,12 +64,35 @@ TEST(Strings, CutsNeverSplitACharacter)
     EXPECT_EQ(cutUtf8("ab\xC3\xA9", 3), "ab");     // é needs two bytes
     EXPECT_EQ(cutUtf8("ab\xE2\x82\xAC", 4), "ab"); // € needs three
     EXPECT_EQ(cutUtf8("ab\xE2\x82\xAC", 5), "ab\xE2\x82\xAC");
+}
 
-    FixedText<4> text = "\xC3\xA9\xC3\xA9"; // room for 3 bytes
-    EXPECT_EQ(text.view(), "\xC3\xA9");
-    text = "abcdef";
-    EXPECT_EQ(text.view(), "abc");
-    EXPECT_EQ(text.size(), 3u);
+// For an editor's limit: bytes of UTF-8 counted, a character whole or not at all.
+TEST(Strings, TypedTextsAreCutOnAWholeCharacter)
+{
+    const struct {
+        QString text;
+        std::size_t maxBytes;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("abc"), 5, QStringLiteral("abc")},
+        {QStringLiteral("abc"), 3, QStringLiteral("abc")},
+        {QStringLiteral("abc"), 0, QString()},
+        {QStringLiteral("ab\u00e9"), 3, QStringLiteral("ab")}, // é: 2 bytes
+        {QStringLiteral("ab\u00e9"), 4, QStringLiteral("ab\u00e9")},
+        {QStringLiteral("ab\u20ac"), 4, QStringLiteral("ab")}, // €: 3 bytes
+        {QStringLiteral("ab\u20ac"), 5, QStringLiteral("ab\u20ac")},
+        {QStringLiteral("a\U0001F3B5"), 4, QStringLiteral("a")}, // 🎵: 4 bytes, a surrogate pair
+        {QStringLiteral("a\U0001F3B5b"), 5, QStringLiteral("a\U0001F3B5")},
+        {QString(30, QChar(0x6771)), 79, QString(26, QChar(0x6771))}, // 26 x 3 = 78
+        {QString(79, QLatin1Char('t')) + QLatin1Char('u'), 79, QString(79, QLatin1Char('t'))},
+    };
+    for (const auto &c : cases) {
+        const QString cut = cutToUtf8Bytes(c.text, c.maxBytes);
+        EXPECT_EQ(cut, c.expected) << c.text.toStdString() << " " << c.maxBytes;
+        EXPECT_LE(std::size_t(cut.toUtf8().size()), c.maxBytes);
+        // The same cut as the one on UTF-8 bytes.
+        EXPECT_EQ(cut.toStdString(), cutUtf8(c.text.toStdString(), c.maxBytes));
+    }
 }
 
 TEST(Strings, EqualsIgnoringAsciiCaseFoldsOnlyAToZ)

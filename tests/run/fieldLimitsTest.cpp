@@ -106,25 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"GrabberOptions256", Field::GrabberOptions, 256, "The grabber options %1 are too long."}),
     [](const auto &row) { return std::string(row.param.name); });
 
-// A WAV name the file system cannot take (a 255-byte track file name and
-// ".wav") is not cut: the track is skipped with a message.
-TEST_F(FieldLimit, TrackWavPathTooLongIsSkippedNotCut)
+// A 255-byte track file name is cut so that the name with ".wav" or ".mp3"
+// and ".part" fits: 255 - 4 - 5 = 246 bytes, and the track is made.
+TEST_F(FieldLimit, ALongTrackNameIsCutToWhatTheFileSystemTakes)
 {
     startProgram();
     const QString temp = directoryOfLength(255, 't');
     setTempDirectory(temp);
-    const QString name = QString(255, QLatin1Char('n'));
-    addTrack(1, name, true, "Long");
+    addTrack(1, QString(255, QLatin1Char('n')), true, "Long");
 
     convert();
 
-    ASSERT_EQ(errors_.size(), 1u);
-    // The error line holds 512 bytes, less than the whole path.
-    EXPECT_TRUE(errors_.front().startsWith(QStringLiteral("The file name %1/nnnn").arg(temp)))
-        << errors_.front().toStdString();
-    EXPECT_TRUE(log().empty()) << "the track was grabbed";
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QString(246, QLatin1Char('n')) + QStringLiteral(".mp3")}));
     EXPECT_TRUE(dirEntries(temp).isEmpty());
-    EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
 }
 
 // The temporary directory and the grabber options matter only for tracks: a

@@ -29,6 +29,15 @@ TEST_F(OutputNames, ClashesAreRefusedBeforeAnythingStarts)
          {},
          {QStringLiteral("Artist - "), QStringLiteral("Artist - ")},
          QStringLiteral("Tracks 1 and 2 would both be written to %m/Artist - .mp3; change the file name format.")},
+        // Cut to 246 bytes for ".wav"/".mp3" and ".part", two names that
+        // differ only past that are one.
+        {"two long names alike in their first 246 bytes",
+         false,
+         {},
+         {QString(246, QLatin1Char('n')) + QStringLiteral("-one"),
+          QString(246, QLatin1Char('n')) + QStringLiteral("-two")},
+         QStringLiteral("Tracks 1 and 2 would both be written to %m/") + QString(246, QLatin1Char('n')) +
+             QStringLiteral(".mp3; change the file name format.")},
         {"empty file names with super grab",
          true,
          {},

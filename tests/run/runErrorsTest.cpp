@@ -21,17 +21,22 @@ TEST_F(RunErrors, TheEndTellsHowManyFilesFailed)
         int longNamedTracks;
         int wavFiles;
         const char *end;
+        const char *grabber = ""; // "" for the fake grabber
     };
     const Case cases[] = {
         {"all well", "", 1, 0, 1, "Conversion finished."},
         {"an encoder that writes nothing", "/bin/true", 0, 0, 2, "Conversion finished with errors. 2 files failed."},
-        {"a track whose name is too long", "", 1, 1, 0, "Conversion finished with errors. 1 file failed."},
+        // A name is cut to what the file system takes: no failure.
+        {"a track whose name is long", "", 1, 1, 0, "Conversion finished."},
+        {"a grabber that writes nothing", "", 2, 0, 1, "Conversion finished with errors. 2 files failed.", "/bin/true"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ToolSetup tools;
         if (*c.encoder)
             tools.encoderExe = QString::fromLatin1(c.encoder);
+        if (*c.grabber)
+            tools.grabberExe = QString::fromLatin1(c.grabber);
         startProgram(tools);
         lists_ = {};
         ASSERT_TRUE(QDir(mp3Dir()).removeRecursively() && QDir().mkpath(mp3Dir()));

@@ -213,6 +213,10 @@ TagBlock tagBlock(const char *title, const char *artist, const char *album, cons
 std::vector<TagCase> tagCases()
 {
     const std::string e30(30, '\xE9'); // é in ISO-8859-1
+    std::string kanji40;               // 40 characters, 120 bytes
+    for (int i = 0; i < 40; ++i)
+        kanji40 += "\xE5\xA4\x9C";
+    const std::string longAlbum = std::string(500, 'L');
     std::string eUtf8;
     for (int i = 0; i < 39; ++i) {
         eUtf8 += "\xC3\xA9";
@@ -241,6 +245,11 @@ std::vector<TagCase> tagCases()
          expectedTag("a?b", "", "", "", "", 255)},
         // Converted first, then cut: 39 two-byte letters give 30 bytes.
         {"cutAfterConversion", tagBlock(eUtf8.c_str(), "", "", "", "", ""), expectedTag(e30, "", "", "", "", 255)},
+        // A whole text, far past the field: its first 30 characters.
+        {"wholeTextOutsideLatin1", tagBlock(kanji40.c_str(), "", "", "", "", ""),
+         expectedTag(std::string(30, '?'), "", "", "", "", 255)},
+        {"wholeLongAlbum", tagBlock("", "", longAlbum.c_str(), "2010-07-07", "Rock", ""),
+         expectedTag("", "", longAlbum.substr(0, 30), "2010", "", 17)},
     };
 }
 

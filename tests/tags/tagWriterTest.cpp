@@ -629,7 +629,7 @@ TEST(TagWriter, TagsOfACdTrack)
 {
     const TrackRecord record = cdTrack();
     const TrackTags tags = trackTagsOf(record, 12);
-    EXPECT_EQ(tags.title, record.tag.title.str());
+    EXPECT_EQ(tags.title, record.tag.title);
     EXPECT_EQ(tags.artist, "The Testers");
     EXPECT_EQ(tags.album, "Caf\xC3\xA9");
     EXPECT_EQ(tags.year, "2026");
@@ -651,46 +651,42 @@ TEST(TagWriter, TagsOfACdTrack)
     EXPECT_EQ(genreTextOf(genre), "Shoegaze");
 }
 
-// The names a source gave the track, whole, beside its record cut to the
-// list's fields: the record's texts rule, but a text it holds cut is written
-// whole, and what the record has no field for comes from the names.
-TEST(TagWriter, TagsOfACdTrackCompletedFromTheDiscsNames)
+// The names a source gave the track go into its record whole (applyTrackTags)
+// and come back out of it the same (trackTagsOf); the user's edits in the
+// list are what is written.
+TEST(TagWriter, TagsOfACdTrackMadeFromTheDiscsNames)
 {
     TrackTags whole = fullTags();
-    whole.title = longTitleTags().title; // 200 characters, 350 bytes
+    whole.title = longTitleTags().title; // 200 characters, 300 bytes
+    whole.trackNumber = 7;
+    whole.trackTotal = 9;
+    whole.id3Genre = id3GenreNumber(whole.genre);
     TrackRecord record = cdTrack();
-    record.tag.title = whole.title; // cut to 79 bytes on a whole character
-    record.tag.artist = whole.artist;
-    record.tag.album = whole.album;
-    record.tag.year = whole.year;
-    record.tag.genre = whole.genre;
-    record.tag.comment = whole.comment;
-    ASSERT_LT(record.tag.title.size(), whole.title.size());
+    applyTrackTags(record, whole);
+    EXPECT_EQ(record.tag.title, whole.title) << "the record holds the title whole";
+    EXPECT_EQ(record.tag.title.size(), 300u);
 
-    TrackTags tags = trackTagsOf(record, 9, whole);
-    EXPECT_EQ(tags.title, whole.title) << "the cut title is written whole";
-    EXPECT_EQ(tags.artist, whole.artist);
+    TrackTags tags = trackTagsOf(record, 9);
+    EXPECT_EQ(tags, whole);
     EXPECT_EQ(tags.albumArtist, "Various Artists");
     EXPECT_EQ(tags.trackNumber, 7u) << "the record's number";
-    EXPECT_EQ(tags.trackTotal, 9u);
     EXPECT_EQ(tags.discNumber, 1u);
     EXPECT_EQ(tags.discTotal, 2u);
-    EXPECT_EQ(tags.musicBrainzRecordingId, whole.musicBrainzRecordingId);
-    EXPECT_EQ(tags.musicBrainzArtistId, whole.musicBrainzArtistId);
-    EXPECT_EQ(tags.musicBrainzReleaseGroupId, whole.musicBrainzReleaseGroupId);
 
-    // The user's edits in the list are what is written; a new artist is no
-    // longer the artist the names' id is of.
+    // A new artist is no longer the artist the names' id is of.
     record.tag.title = "Edited";
     record.tag.artist = "Someone Else";
     record.tag.comment = "";
-    tags = trackTagsOf(record, 9, whole);
+    tags = trackTagsOf(record, 9);
     EXPECT_EQ(tags.title, "Edited");
     EXPECT_EQ(tags.artist, "Someone Else");
     EXPECT_EQ(tags.comment, "");
     EXPECT_EQ(tags.musicBrainzArtistId, "");
     EXPECT_EQ(tags.album, whole.album);
     EXPECT_EQ(tags.musicBrainzAlbumArtistId, whole.musicBrainzAlbumArtistId);
+    // Typed back, the artist is the names' again, and so is its id.
+    record.tag.artist = whole.artist;
+    EXPECT_EQ(trackTagsOf(record, 9).musicBrainzArtistId, whole.musicBrainzArtistId);
 }
 
 // An artist credit of several artists: each id a value of its own, as

@@ -64,8 +64,8 @@ TEST_P(WavInfoTable, readsTypeTimeAndMp3Size)
 
     const WavInfo info = readWavInfo(path.toStdString());
     EXPECT_TRUE(info.isWav);
-    EXPECT_EQ(info.typeText.view(), c.typeText);
-    EXPECT_EQ(info.timeText.view(), c.timeText);
+    EXPECT_EQ(info.typeText, c.typeText);
+    EXPECT_EQ(info.timeText, c.timeText);
     EXPECT_EQ(info.formatTag, c.formatTag);
     EXPECT_EQ(info.channels, c.channels);
     EXPECT_EQ(info.sampleRate, c.sampleRate);
@@ -86,8 +86,8 @@ TEST(WavInfo, textFileIsUnknownWithItsLength)
 
     const WavInfo info = readWavInfo(path.toStdString());
     EXPECT_FALSE(info.isWav);
-    EXPECT_EQ(info.typeText.view(), "Unknown");
-    EXPECT_EQ(info.timeText.view(), "N/A");
+    EXPECT_EQ(info.typeText, "Unknown");
+    EXPECT_EQ(info.timeText, "N/A");
     EXPECT_EQ(info.size, 23u);
     EXPECT_EQ(info.formatTag, 0u);
     EXPECT_EQ(info.channels, 0u);
@@ -99,8 +99,8 @@ TEST(WavInfo, missingFileHasSizeZero)
     QTemporaryDir dir;
     const WavInfo info = readWavInfo(dir.filePath(QStringLiteral("gone.wav")).toStdString());
     EXPECT_FALSE(info.isWav);
-    EXPECT_EQ(info.typeText.view(), "Unknown");
-    EXPECT_EQ(info.timeText.view(), "N/A");
+    EXPECT_EQ(info.typeText, "Unknown");
+    EXPECT_EQ(info.timeText, "N/A");
     EXPECT_EQ(info.size, 0u);
 }
 
@@ -123,7 +123,7 @@ TEST(WavInfo, nonRegularFilesShowAsUnreadableWithoutWaiting)
     for (const std::string &path : {fifo, dir.path().toStdString(), std::string("/dev/null")}) {
         const int code = exitCodeInChild([&] {
             const WavInfo info = readWavInfo(path);
-            return !info.isWav && info.typeText.view() == "Unknown" && info.timeText.view() == "N/A" &&
+            return !info.isWav && info.typeText == "Unknown" && info.timeText == "N/A" &&
                    info.size == 0 && info.formatTag == 0;
         });
         EXPECT_EQ(code, 0) << path << (code == kChildHung ? ": hung" : ": not shown as unreadable");
@@ -185,10 +185,10 @@ TEST_P(SoxFiles, timeAndMp3SizeFollowTheDuration)
     const WavInfo info = readWavInfo(path.toStdString());
     ASSERT_TRUE(info.isWav);
     EXPECT_EQ(info.formatTag, c.formatTag);
-    EXPECT_EQ(info.typeText.view(), c.typeText);
+    EXPECT_EQ(info.typeText, c.typeText);
     const auto whole = unsigned(seconds);
-    EXPECT_EQ(info.timeText.view(), QString::asprintf("%u:%.2u", whole / 60, whole % 60).toStdString());
-    EXPECT_EQ(info.timeText.view(), c.timeText);
+    EXPECT_EQ(info.timeText, QString::asprintf("%u:%.2u", whole / 60, whole % 60).toStdString());
+    EXPECT_EQ(info.timeText, c.timeText);
     const std::uint32_t mp3 = estimateMp3Size(wavMp3SourceBytes(info), wavBytesPerSecond(info), 128);
     if (c.mp3At128 != 0) {
         EXPECT_EQ(mp3, c.mp3At128);

@@ -109,7 +109,7 @@ protected:
     {
         QStringList titles;
         for (int i = 0; i < list_->recordCount(); ++i)
-            titles << QString::fromStdString(list_->recordAt(i)->fields<TrackRecord>()->tag.title.str());
+            titles << QString::fromStdString(list_->recordAt(i)->fields<TrackRecord>()->tag.title);
         return titles;
     }
     const TagBlock &tag(int index) const { return list_->recordAt(index)->fields<TrackRecord>()->tag; }
@@ -366,7 +366,7 @@ TEST_F(CddbLookupTest, TitlesYearAndGenreComeAsTheLevelAllows)
         EXPECT_EQ(QString::fromUtf8(tag(0).artist.c_str()), c.artist);
         EXPECT_EQ(tag(0).year, c.year);
         EXPECT_EQ(tag(0).genre, c.genre);
-        EXPECT_EQ(id3GenreNumber(tag(0).genre.view()), c.genreNumber);
+        EXPECT_EQ(id3GenreNumber(tag(0).genre), c.genreNumber);
         EXPECT_EQ(list_->recordAt(0)->text, c.firstName);
         EXPECT_EQ(pageField(cdpage::kCategory), "misc");
     }
@@ -828,10 +828,10 @@ TEST_F(ServerChoiceTest, SelectedServersOrAllInListOrderFromTheListOfTheCheckBox
     findControl<QCheckBox>(page_.get(), 415)->setChecked(false);
     EXPECT_TRUE(allServers().isEmpty());
 
-    // An entry is cut to 511 bytes.
+    // An entry is taken whole.
     CddbSettings settings;
     settings.servers = {{std::string(600, 'x'), true}};
-    EXPECT_EQ(chosenServers(settings).at(0).entry.size(), 511u);
+    EXPECT_EQ(chosenServers(settings).at(0).entry, std::string(600, 'x'));
 }
 
 TEST_F(ServerChoiceTest, TheTextsOfThePageComeWithTheSettings)
@@ -863,15 +863,15 @@ TEST(EmailSplit, TheEmailIsSplitIntoUserAndHost)
         {"john doe@example.org", "john_doe", "example.org", 20},
         {"@example.org", "anonymous", "example.org", 12},
         {"someone@", "someone", "localhost", 8},
-        // The address is cut to 127 bytes first.
-        {std::string(200, 'u'), "", "localhost", 127},
+        // The address is taken whole.
+        {std::string(200, 'u'), "", "localhost", 200},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.email);
         HelloText user("kept");
         HelloText host("kept");
         EXPECT_EQ(splitEmail(c.email, user, host), c.length);
-        EXPECT_EQ(user, c.length == 127 ? std::string(127, 'u') : std::string(c.user));
+        EXPECT_EQ(user, c.length == 200 ? std::string(200, 'u') : std::string(c.user));
         EXPECT_EQ(host, c.host);
     }
 }

@@ -82,17 +82,17 @@ TEST_F(DiscNamesRefreshTest, MusicBrainzNamesEveryTrackWithTheYearAndTheAlbumArt
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(dialogs_, 0);
     ASSERT_EQ(list_->recordCount(), 3);
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title.str(); }),
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }),
               QStringList({QString::fromUtf8("Fr\u00fch"), "Mittag", "Nacht"}));
     // A track's own artist in its tag, the album artist in the others'.
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist.str(); }),
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist; }),
               QStringList({"Anna & Ben", "Cleo", "Anna & Ben"}));
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.album.str(); }),
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.album; }),
               QStringList(3, QString::fromUtf8("Drei T\u00f6ne")));
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.year.str(); }), QStringList(3, "2004"));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.year; }), QStringList(3, "2004"));
     // MusicBrainz has no comment or genre: the page's stay.
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.genre.str(); }), QStringList(3, "my genre"));
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.comment.str(); }), QStringList(3, "my comment"));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.genre; }), QStringList(3, "my genre"));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.comment; }), QStringList(3, "my comment"));
     EXPECT_EQ(pageField(cdpage::kArtist), "Anna & Ben");
     EXPECT_EQ(pageField(cdpage::kTitle), QString::fromUtf8("Drei T\u00f6ne"));
     EXPECT_EQ(pageField(cdpage::kComment), "my comment");
@@ -117,10 +117,10 @@ TEST_F(DiscNamesRefreshTest, WithoutAServerTheCdTextNamesTheTracks)
     refresh();
 
     ASSERT_EQ(list_->recordCount(), 3);
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title.str(); }), QStringList({"Eins", "Zwei", ""}));
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist.str(); }),
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist; }),
               QStringList({"Disc Band", "Guest", "Disc Band"}));
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.album.str(); }),
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.album; }),
               QStringList(3, QString::fromUtf8("Caf\u00e9 Album")));
     EXPECT_EQ(pageField(cdpage::kArtist), "Disc Band");
     EXPECT_EQ(pageField(cdpage::kTitle), QString::fromUtf8("Caf\u00e9 Album"));
@@ -132,7 +132,7 @@ TEST_F(DiscNamesRefreshTest, WithoutAServerTheCdTextNamesTheTracks)
     useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("plain"), testimage::threeTrackDisc()));
     findControl<QLineEdit>(page_.get(), cdpage::kTitle)->setText(QStringLiteral("Typed"));
     refresh();
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title.str(); }), QStringList({"", "", ""}));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"", "", ""}));
     EXPECT_EQ(track(0).tag.album, "Typed");
     EXPECT_EQ(discNames(), nullptr);
 }
@@ -149,7 +149,7 @@ TEST_F(DiscNamesRefreshTest, SeveralReleasesAreChosenInTheCloseMatchDialog)
     EXPECT_EQ(offered, QStringList({QString::fromUtf8("Anna & Ben / Drei T\u00f6ne, 2004, DE, CD"),
                                     "Anna & Ben / Three Tones, 2005-06, GB, CD", "Anna & Ben / Sanshoku, CD"}));
     EXPECT_EQ(pageField(cdpage::kTitle), "Three Tones");
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title.str(); }),
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }),
               QStringList({"Tone 1", "Tone 2", "Tone 3"}));
     EXPECT_EQ(track(0).tag.year, "2005");
 }

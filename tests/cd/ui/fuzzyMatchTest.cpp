@@ -172,7 +172,7 @@ TEST_F(FuzzyMatchTest, TheSecondLineWithOkIsExactlyTheSecondMatch)
         SCOPED_TRACE(way.how);
         const CddbMatch choice = choose(matches, way.act);
         EXPECT_TRUE(sameMatch(choice, matches[1]))
-            << choice.category.str() << " " << std::hex << choice.discId << " " << choice.title.str();
+            << choice.category << " " << std::hex << choice.discId << " " << choice.title;
     }
 }
 

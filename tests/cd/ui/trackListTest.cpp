@@ -265,7 +265,7 @@ TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
     disc.title = "The Record";
     disc.tracks[0].title = "Song: One?";
     disc.tracks[0].extendedData = "first words";
-    disc.tracks[2].title = std::string(100, 'x'); // longer than a tag holds
+    disc.tracks[2].title = std::string(100, 'x'); // longer than an editor takes: kept whole
     CddbMatch match;
     match.category = "rock";
     match.title = "The Band / The Record";
@@ -285,13 +285,13 @@ TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
     EXPECT_EQ(track(0).tag.genre, "rock");
     EXPECT_TRUE(track(0).tag.year.empty());
     EXPECT_TRUE(track(1).tag.title.empty());
-    EXPECT_EQ(track(2).tag.title, std::string(79, 'x'));
+    EXPECT_EQ(track(2).tag.title, std::string(100, 'x'));
     EXPECT_EQ(shown(0, kTitle), "Song: One?");
 
     // The file name format of the CDDB page, made safe.
     EXPECT_EQ(name(0), "01-Song; One!");
     EXPECT_EQ(name(1), "02-");
-    EXPECT_EQ(name(2), QStringLiteral("03-") + QString(79, QLatin1Char('x')));
+    EXPECT_EQ(name(2), QStringLiteral("03-") + QString(100, QLatin1Char('x')));
 }
 
 TEST_F(TrackListTest, WithoutCddbTheFallbackFormatNamesFromThePageFields)
@@ -307,7 +307,8 @@ TEST_F(TrackListTest, WithoutCddbTheFallbackFormatNamesFromThePageFields)
         {"Best Of", "%l_%k", "Best Of_01"},
         {"", "%l_%k", "_01"},
         {"Live", "%a - %l %k (%C, %g)", "Artist - Live 01 (Note, jazz)"},
-        {"Live", "", ""},
+        // an empty format makes no empty name: the default fallback does
+        {"Live", "", "Live_01"},
     };
     for (const auto &c : cases) {
         field(cdpage::kTitle)->setText(QString::fromUtf8(c.cdTitle));
@@ -441,7 +442,7 @@ TEST_F(TrackListTest, TheEditorTakesNoMoreThanTheFieldHolds)
     editor->insert(QString(30, QChar(0x6771))); // three bytes each: 26 fit
     EXPECT_EQ(editor->text(), QString(26, QChar(0x6771)));
     commit(editor);
-    EXPECT_EQ(QString::fromStdString(track(0).tag.comment.str()), QString(26, QChar(0x6771)));
+    EXPECT_EQ(QString::fromStdString(track(0).tag.comment), QString(26, QChar(0x6771)));
 
     // The year holds 7.
     editor = open(kYear);

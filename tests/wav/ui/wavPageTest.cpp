@@ -227,8 +227,8 @@ TEST_F(WavPageTest, insertKeyAddsTheChosenFilesInOrderWithTheirHeaders)
     ASSERT_EQ(paths(), (QStringList{pcm_, adpcm_, text_}));
 
     const WavInfo &pcm = fieldsOf(0);
-    EXPECT_EQ(pcm.typeText.view(), "PCM");
-    EXPECT_EQ(pcm.timeText.view(), "1:00");
+    EXPECT_EQ(pcm.typeText, "PCM");
+    EXPECT_EQ(pcm.timeText, "1:00");
     EXPECT_EQ(pcm.size, 10584000u);
     EXPECT_EQ(pcm.mp3Size, 960000u);
     EXPECT_EQ(pcm.bits, 16u);
@@ -236,12 +236,12 @@ TEST_F(WavPageTest, insertKeyAddsTheChosenFilesInOrderWithTheirHeaders)
     EXPECT_EQ(pcm.channels, 2u);
 
     const WavInfo &adpcm = fieldsOf(1);
-    EXPECT_EQ(adpcm.typeText.view(), "ADPCM");
-    EXPECT_EQ(adpcm.timeText.view(), "0:01");
+    EXPECT_EQ(adpcm.typeText, "ADPCM");
+    EXPECT_EQ(adpcm.timeText, "0:01");
 
     const WavInfo &text = fieldsOf(2);
-    EXPECT_EQ(text.typeText.view(), "Unknown");
-    EXPECT_EQ(text.timeText.view(), "N/A");
+    EXPECT_EQ(text.typeText, "Unknown");
+    EXPECT_EQ(text.timeText, "N/A");
     EXPECT_EQ(text.size, 12u);
     EXPECT_EQ(text.mp3Size, 0u);
 
@@ -347,11 +347,11 @@ TEST_F(WavPageTest, dropOfLocalFilesAddsThemAtTheEnd)
     EXPECT_TRUE(dragAndDrop(data, backgroundPoint()));
     EXPECT_NE(dropAction_, Qt::MoveAction); // the files stay where they are
     ASSERT_EQ(paths(), (QStringList{pcm_, text_, adpcm_}));
-    EXPECT_EQ(fieldsOf(1).typeText.view(), "Unknown");
-    EXPECT_EQ(fieldsOf(1).timeText.view(), "N/A");
+    EXPECT_EQ(fieldsOf(1).typeText, "Unknown");
+    EXPECT_EQ(fieldsOf(1).timeText, "N/A");
     EXPECT_EQ(fieldsOf(1).size, 12u);
     EXPECT_EQ(iconImage(list_->recordAt(1)->icon), iconImage(resourceIcon(1000)));
-    EXPECT_EQ(fieldsOf(2).typeText.view(), "ADPCM");
+    EXPECT_EQ(fieldsOf(2).typeText, "ADPCM");
     EXPECT_TRUE(QFileInfo::exists(text_));
 }
 
@@ -415,12 +415,12 @@ TEST_F(WavPageTest, aNameThatIsNoUtf8IsKeptByteForByte)
             alone ? std::vector<std::string>{latin1} : std::vector<std::string>{latin1, pcm_.toStdString(), latin1Too};
         ASSERT_EQ(wavPage_->filePaths(), expected);
         EXPECT_EQ(paths().front(), dir_.path() + QStringLiteral("/latin1 \ufffd byte.wav"));
-        EXPECT_EQ(fieldsOf(0).typeText.view(), "PCM");
-        EXPECT_EQ(fieldsOf(0).timeText.view(), "1:00");
+        EXPECT_EQ(fieldsOf(0).typeText, "PCM");
+        EXPECT_EQ(fieldsOf(0).timeText, "1:00");
 
         restartPage();
         EXPECT_EQ(wavPage_->filePaths(), expected);
-        EXPECT_EQ(fieldsOf(0).typeText.view(), "PCM");
+        EXPECT_EQ(fieldsOf(0).typeText, "PCM");
         QFile ini(QStringLiteral("QUENDRIL.INI"));
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();
@@ -486,9 +486,9 @@ TEST_F(WavPageTest, profileKeepsTheListAndTheViewAndReadsHeadersAgain)
 
     EXPECT_EQ(paths(), (QStringList{pcm_, adpcm_, text_}));
     EXPECT_EQ(list_->viewAttributes(), attributes);
-    EXPECT_EQ(fieldsOf(0).timeText.view(), "1:30");
+    EXPECT_EQ(fieldsOf(0).timeText, "1:30");
     EXPECT_EQ(fieldsOf(0).channels, 1u);
-    EXPECT_EQ(fieldsOf(1).typeText.view(), "ADPCM");
+    EXPECT_EQ(fieldsOf(1).typeText, "ADPCM");
     // The mini-icons flag came back with the view: the check mark shows it.
     rightClickBackground();
     ASSERT_NE(shownMenu(), nullptr);
@@ -513,7 +513,7 @@ TEST_F(WavPageTest, missingFileAtStartIsListedWithSizeZero)
     QFile::remove(pcm_);
     restartPage();
     ASSERT_EQ(paths(), (QStringList{pcm_, adpcm_}));
-    EXPECT_EQ(fieldsOf(0).typeText.view(), "Unknown");
+    EXPECT_EQ(fieldsOf(0).typeText, "Unknown");
     EXPECT_EQ(fieldsOf(0).size, 0u);
 }
 
