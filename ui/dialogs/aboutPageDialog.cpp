@@ -4,6 +4,7 @@
 #include "ui/dialogs/dialogUnits.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/icons.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace dialogBuilder;
@@ -48,7 +50,8 @@ constexpr int kToolFileLine = 420;
 
 void setAboutToolFile(PageDialog &aboutPage, const QString &path)
 {
-    if (auto *line = findControl<QLabel>(&aboutPage, kToolFileLine))
+    const auto *controls = aboutPage.controls<AboutPageControls>();
+    if (QLabel *line = controls ? controls->toolFile : nullptr)
         line->setText(path.isEmpty() ? QCoreApplication::translate("QUENDRIL", "Tool definitions: none found")
                                      : QCoreApplication::translate("QUENDRIL", "Tool definitions: %1").arg(path));
 }
@@ -94,12 +97,12 @@ PageDialog *createAboutPage(QWidget *parent)
     setControlId(toolFile, kToolFileLine);
     toolFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     toolFile->setWordWrap(true);
+    page->setControls(AboutPageControls{contact, toolFile});
     setAboutToolFile(*page, QString());
 
+    // The texts take the page's width and wrap; the notice grows downwards.
     auto *layout = new QVBoxLayout(page);
-    const int m = dialogUnitsToPixelsX(11);
-    layout->setContentsMargins(m, dialogUnitsToPixelsY(8), m, dialogUnitsToPixelsY(8));
-    layout->setSpacing(spacing());
+    const int gap = page->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
 
     auto *head = new QGridLayout;
     head->setVerticalSpacing(0);
@@ -108,16 +111,15 @@ PageDialog *createAboutPage(QWidget *parent)
     head->addWidget(icon, 0, 1, 2, 1);
     head->setColumnStretch(0, 1);
     layout->addLayout(head);
-    layout->addSpacing(dialogUnitsToPixelsY(8));
+    layout->addSpacing(2 * gap);
 
     auto *rightsRow = new QHBoxLayout;
-    rightsRow->setSpacing(dialogUnitsToPixelsX(4));
     rightsRow->addWidget(rights);
     rightsRow->addWidget(contact, 1);
     layout->addLayout(rightsRow);
-    layout->addSpacing(dialogUnitsToPixelsY(4));
+    layout->addSpacing(gap);
     layout->addWidget(notice);
-    layout->addSpacing(dialogUnitsToPixelsY(4));
+    layout->addSpacing(gap);
     layout->addWidget(toolFile);
     layout->addStretch(1);
     return page;

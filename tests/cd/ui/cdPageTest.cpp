@@ -91,12 +91,19 @@ protected:
     template <typename T> T *control(int id) { return findControl<T>(page.get(), id); }
     cd::CdPage *cdPage() const { return qobject_cast<cd::CdPage *>(page->page()); }
 
-    // An item of the page's menus chosen.
+    // An item of the page's menus chosen: the menus the list's popup
+    // builds (the track's, the list's), as the user meets them.
     void choose(int itemId)
     {
-        QAction item;
-        setControlId(&item, itemId);
-        cdPage()->menuItem(&item);
+        for (const int menuId : {602, 700}) {
+            std::unique_ptr<QMenu> menu(cdPage()->trackList().popup().loadMenu(menuId, page.get()));
+            ASSERT_TRUE(menu);
+            if (QAction *item = findMenuItem(menu.get(), itemId)) {
+                item->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << itemId;
     }
 
     void click(int button) { control<QPushButton>(button)->click(); }
