@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -58,8 +59,18 @@ void setAboutToolFile(PageDialog &aboutPage, const QString &path)
 
 PageDialog *createAboutPage(QWidget *parent)
 {
-    auto *page = new PageDialog(600, parent);
-    page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "About"));
+    auto *dialog = new PageDialog(600, parent);
+    dialog->setWindowTitle(QCoreApplication::translate("QUENDRIL", "About"));
+    // The texts wrap to the page's width; a page too low for them scrolls
+    // rather than squeezing them.
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto *page = new QWidget;
+    scroll->setWidget(page);
 
     // The desktop's face, three times and one and a quarter times its size.
     const QFont base = dialogFont();
@@ -97,8 +108,8 @@ PageDialog *createAboutPage(QWidget *parent)
     setControlId(toolFile, kToolFileLine);
     toolFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     toolFile->setWordWrap(true);
-    page->setControls(AboutPageControls{contact, toolFile});
-    setAboutToolFile(*page, QString());
+    dialog->setControls(AboutPageControls{contact, toolFile});
+    setAboutToolFile(*dialog, QString());
 
     // The texts take the page's width and wrap; the notice grows downwards.
     auto *layout = new QVBoxLayout(page);
@@ -122,5 +133,5 @@ PageDialog *createAboutPage(QWidget *parent)
     layout->addSpacing(gap);
     layout->addWidget(toolFile);
     layout->addStretch(1);
-    return page;
+    return dialog;
 }
