@@ -155,6 +155,26 @@ TEST_F(CdPageTest, SettingsComeBackAfterRestart)
     EXPECT_FALSE(control<QCheckBox>(cdpage::kUseCddb)->isChecked());
 }
 
+// The page's settings value is what its controls show, and showing a value
+// sets every control; the grabber the tool file offers is chosen as its item.
+TEST_F(CdPageTest, TheSettingsValueFollowsTheControlsBothWays)
+{
+    open();
+    CdSettings settings = cdPage()->settings();
+    EXPECT_EQ(settings.grabber, "cd-paranoia");
+    EXPECT_EQ(settings.title, "Title");
+    settings = {"cdparanoia", "/dev/sr9", "/tmp/wav", "-Z", true, true, "Tango", "Piazzolla", "live", "jazz"};
+    cdPage()->setSettings(settings);
+    EXPECT_EQ(cdPage()->settings(), settings);
+    EXPECT_EQ(control<DropDownList>(cdpage::kGrabberBox)->currentIndex(), 1);
+    EXPECT_EQ(control<QLineEdit>(cdpage::kComment)->text(), "live");
+    EXPECT_EQ(control<QLineEdit>(cdpage::kCategory)->text(), "jazz");
+    EXPECT_EQ(cdPage()->drive(), "/dev/sr9");
+    EXPECT_EQ(cdPage()->grabberOptions(), "-Z");
+    EXPECT_TRUE(cdPage()->superGrab());
+    EXPECT_TRUE(cdPage()->useCddb());
+}
+
 TEST_F(CdPageTest, GrabberNotInToolFileStillShows)
 {
     {
