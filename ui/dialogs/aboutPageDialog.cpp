@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -66,6 +67,7 @@ PageDialog *createAboutPage(QWidget *parent)
     auto *scroll = new QScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -133,5 +135,7 @@ PageDialog *createAboutPage(QWidget *parent)
     layout->addSpacing(gap);
     layout->addWidget(toolFile);
     layout->addStretch(1);
+    // As wide as the lines that do not wrap, beside the scroll bar.
+    scroll->setMinimumWidth(page->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     return dialog;
 }
