@@ -8,16 +8,16 @@ class Profile;
 // grabber, the grabber's directory and options and the disc texts. (The
 // track list keeps its view beside them.)
 struct CdSettings {
-    QString grabber;  // "Grabber": the tool file's grabberid
-    QString drive;    // "Drive"
-    QString tempDir;  // "TempDir"
-    QString custom;   // "Custom": the grabber's own options
+    QString grabber;        // "Grabber": the tool file's grabberid
+    QString drive;          // "Drive"
+    QString tempDir;        // "TempDir"
+    QString custom;         // "Custom": the grabber's own options
     bool superGrab = false; // "SuperGrab"
     bool useCddb = false;   // "Use CDDB"
-    QString title;    // "Title"
-    QString artist;   // "Artist"
-    QString comments; // "Comments"
-    QString category; // "Category"
+    QString title;          // "Title"
+    QString artist;         // "Artist"
+    QString comments;       // "Comments"
+    QString category;       // "Category"
 
     friend bool operator==(const CdSettings &, const CdSettings &) = default;
 };

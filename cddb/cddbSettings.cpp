@@ -24,8 +24,8 @@ std::vector<cddb::ServerListEntry> loadServers(const Profile &profile, const cha
     const SelectableList list = loadSelectableList(profile, cddb::kSettingsGroup, textsKey, selectionKey);
     std::vector<cddb::ServerListEntry> entries;
     for (qsizetype row = 0; row < list.texts.size(); ++row)
-        entries.push_back({list.texts[row].toStdString(),
-                           std::binary_search(list.selected.begin(), list.selected.end(), int(row))});
+        entries.push_back(
+            {list.texts[row].toStdString(), std::binary_search(list.selected.begin(), list.selected.end(), int(row))});
     return entries;
 }
 

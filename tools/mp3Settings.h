@@ -18,14 +18,14 @@ inline constexpr int kDefaultBitrateIndex = 12;
 // bitrate and options, what becomes of the files and how the run shows its
 // tools.
 struct Mp3Settings {
-    QString encoder;                                                // "Encoder": the tool file's encoderid
+    QString encoder;                                                     // "Encoder": the tool file's encoderid
     QString bitrate = mp3page::kBitrates[mp3page::kDefaultBitrateIndex]; // "Bitrate": kb/s or "Default"
-    bool highQuality = false;                                       // "HighQuality"
-    bool lowPriority = true;                                        // "LowPriority"
-    QString mp3Directory;                                           // "MP3Dir"
-    QString custom;                                                 // "Custom": the encoder's own options
-    bool removeDeselect = false;                                    // "RemoveDeSelect"
-    int encodersAtOnce = maxEncodersAtOnce();                       // "Encoders": 1 up to the cores
+    bool highQuality = false;                                            // "HighQuality"
+    bool lowPriority = true;                                             // "LowPriority"
+    QString mp3Directory;                                                // "MP3Dir"
+    QString custom;                                                      // "Custom": the encoder's own options
+    bool removeDeselect = false;                                         // "RemoveDeSelect"
+    int encodersAtOnce = maxEncodersAtOnce();                            // "Encoders": 1 up to the cores
     bool showToolWindows = false; // "ShowToolWindows": the Tool output window opens when a run starts
     bool id3v2Tag = true;         // "ID3v2": MP3 files of tracks get an ID3v2 tag beside the ID3v1 tag
 

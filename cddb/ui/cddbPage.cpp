@@ -1,8 +1,8 @@
 #include "cddb/ui/cddbPage.h"
 
-#include "names/lookupJobs.h"
 #include "cddb/serverListUpdate.h"
 #include "core/profile.h"
+#include "names/lookupJobs.h"
 #include "ui/dialogs/pageControls.h"
 
 #include <QCheckBox>
@@ -72,8 +72,7 @@ void applySiteLists(const CddbPageControls &ui, const SiteListResult &result)
 {
     if (!result.lists || !ui.servers || !ui.httpServers)
         return;
-    const MergedServerLists merged =
-        mergeSiteLists(itemTexts(*ui.servers), itemTexts(*ui.httpServers), *result.lists);
+    const MergedServerLists merged = mergeSiteLists(itemTexts(*ui.servers), itemTexts(*ui.httpServers), *result.lists);
     for (auto [list, texts] : {std::pair{ui.servers, &merged.servers}, std::pair{ui.httpServers, &merged.httpServers}})
         for (qsizetype row = list->count(); row < texts->size(); ++row)
             list->addItem(texts->at(row));
@@ -137,8 +136,10 @@ namespace cddb {
 CddbPage::CddbPage(PageDialog &dialog, LookupJobs *jobs) : Page(dialog), jobs_(jobs), ui_(controlsOf(dialog))
 {
     const std::pair<QPushButton *, void (CddbPage::*)()> buttons[] = {
-        {ui_.addServer, &CddbPage::addServer},         {ui_.addHttpServer, &CddbPage::addHttpServer},
-        {ui_.deleteServer, &CddbPage::deleteServers}, {ui_.deleteHttpServer, &CddbPage::deleteHttpServers},
+        {ui_.addServer, &CddbPage::addServer},
+        {ui_.addHttpServer, &CddbPage::addHttpServer},
+        {ui_.deleteServer, &CddbPage::deleteServers},
+        {ui_.deleteHttpServer, &CddbPage::deleteHttpServers},
         {ui_.update, &CddbPage::update}};
     for (const auto &[button, slot] : buttons)
         if (button)

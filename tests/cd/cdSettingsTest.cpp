@@ -18,10 +18,16 @@ TEST(CdSettings, ReadsEveryKeyOfTheProfile)
     const Profile profile(file.path());
     CdSettings settings;
     cd::loadCdSettings(profile, settings);
-    const CdSettings expected{QStringLiteral("cdparanoia"), QStringLiteral("/dev/sr1"),     QStringLiteral("/tmp/grab/"),
-                              QStringLiteral("-Z"),         true,
-                              true,                         QStringLiteral("Rumours"),      QStringLiteral("Fleetwood Mac"),
-                              QStringLiteral("a, b"),       QStringLiteral("rock")};
+    const CdSettings expected{QStringLiteral("cdparanoia"),
+                              QStringLiteral("/dev/sr1"),
+                              QStringLiteral("/tmp/grab/"),
+                              QStringLiteral("-Z"),
+                              true,
+                              true,
+                              QStringLiteral("Rumours"),
+                              QStringLiteral("Fleetwood Mac"),
+                              QStringLiteral("a, b"),
+                              QStringLiteral("rock")};
     EXPECT_EQ(settings, expected);
 }
 

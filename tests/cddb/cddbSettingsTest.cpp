@@ -52,10 +52,10 @@ TEST(CddbSettings, WrittenTypedAndAnEmptiedListDeletesItsKeys)
         cddb::saveCddbSettings(profile, settings);
     }
     const QByteArray text = file.text();
-    for (const char *line : {"Servers=a.example:888, b.example:888\n", "Selected%20servers=1\n", "Format=%k-%t\n",
-                             "Fallback%20format=%l_%k\n", "E-Mail=me@example.org\n", "Use%20HTTP=false\n",
-                             "Try%20All=false\n", "Use%20MusicBrainz=false\n",
-                             "MusicBrainz%20server=https://musicbrainz.org\n"})
+    for (const char *line :
+         {"Servers=a.example:888, b.example:888\n", "Selected%20servers=1\n", "Format=%k-%t\n",
+          "Fallback%20format=%l_%k\n", "E-Mail=me@example.org\n", "Use%20HTTP=false\n", "Try%20All=false\n",
+          "Use%20MusicBrainz=false\n", "MusicBrainz%20server=https://musicbrainz.org\n"})
         EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
     EXPECT_FALSE(text.contains("HTTP%20servers")) << text.constData();
     CddbSettings back;

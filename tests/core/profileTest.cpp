@@ -358,7 +358,9 @@ TEST_F(ProfileTest, SettingReadersKeepTheDefaultForWhatDoesNotRead)
         const char *key;
         const char *fallback;
         const char *read;
-    } texts[] = {{"text", "default", "stored"}, {"empty", "default", "default"}, {"missing", "default", "default"},
+    } texts[] = {{"text", "default", "stored"},
+                 {"empty", "default", "default"},
+                 {"missing", "default", "default"},
                  {"number", "default", "7"}};
     for (const auto &c : texts) {
         QString value = QString::fromLatin1(c.fallback);

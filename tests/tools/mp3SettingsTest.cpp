@@ -50,7 +50,7 @@ TEST(Mp3Settings, ValuesOutOfRangeReadAsTheDefaults)
     const struct {
         const char *bitrate;
         const char *read;
-    } bitrates[] = {{"99999", "128"}, {"4", "128"},   {"0", "128"},   {"-96", "128"},     {"fast", "128"},
+    } bitrates[] = {{"99999", "128"}, {"4", "128"},   {"0", "128"},   {"-96", "128"},         {"fast", "128"},
                     {"8", "8"},       {"320", "320"}, {"321", "128"}, {"Default", "Default"}, {"", "128"}};
     for (const auto &c : bitrates) {
         ProfileFile file;

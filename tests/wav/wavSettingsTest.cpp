@@ -11,7 +11,8 @@ TEST(WavSettings, TheListComesBackByteForByte)
 {
     ProfileFile file;
     WavSettings settings;
-    settings.files = {QByteArray("/music/one.wav"), QByteArray("/music/two, three.wav"), QByteArray("/music/caf\xe9.wav")};
+    settings.files = {QByteArray("/music/one.wav"), QByteArray("/music/two, three.wav"),
+                      QByteArray("/music/caf\xe9.wav")};
     {
         Profile profile(file.path());
         wav::saveWavSettings(profile, settings);

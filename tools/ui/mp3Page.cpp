@@ -105,8 +105,7 @@ void Mp3Page::setSettings(const Mp3Settings &settings)
         return;
     if (boxText(ui_.encoder) != settings.encoder)
         setBoxText(ui_.encoder, settings.encoder);
-    const QString bitrate =
-        settings.bitrate == QLatin1String(kBitrates[0]) ? defaultBitrateText() : settings.bitrate;
+    const QString bitrate = settings.bitrate == QLatin1String(kBitrates[0]) ? defaultBitrateText() : settings.bitrate;
     if (boxText(ui_.bitrate) != bitrate)
         setBoxText(ui_.bitrate, bitrate);
     ui_.highQuality->setChecked(settings.highQuality);

@@ -89,7 +89,7 @@ private:
     // page then tells the defaults.
     Mp3PageControls ui_;
     bool hasControls_ = false;
-    double toldSizeRatio_ = -1;     // the last sizeRatioChanged; -1 before the first
+    double toldSizeRatio_ = -1; // the last sizeRatioChanged; -1 before the first
 };
 
 } // namespace tools

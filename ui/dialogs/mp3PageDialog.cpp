@@ -36,7 +36,8 @@ PageDialog *createMp3Page(QWidget *parent)
     QCheckBox *removeAfter = checkBox(
         page, 211, QT_TRANSLATE_NOOP("QUENDRIL", "Deselect t~racks and remove WAV files from list after encoding"));
     QCheckBox *showToolWindows = checkBox(page, 214, QT_TRANSLATE_NOOP("QUENDRIL", "Sh~ow tool windows"));
-    showToolWindows->setToolTip(QCoreApplication::translate("QUENDRIL", "Open the Tool output window when a run starts"));
+    showToolWindows->setToolTip(
+        QCoreApplication::translate("QUENDRIL", "Open the Tool output window when a run starts"));
     QCheckBox *id3v2Tag = checkBox(page, 215, QT_TRANSLATE_NOOP("QUENDRIL", "~ID3v2 tag"));
 
     QLabel *encoderLabel = label(page, 201, QT_TRANSLATE_NOOP("QUENDRIL", "~Encoder:"), encoder);

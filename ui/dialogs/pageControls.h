@@ -18,17 +18,17 @@ class QSpinBox;
 
 // Dialog 100, the CD page.
 struct CdPageControls {
-    ListWidget *tracks = nullptr; // 101
-    QPushButton *play = nullptr;  // 110
-    QPushButton *stop = nullptr;  // 111
-    QPushButton *refresh = nullptr; // 112
-    QCheckBox *useCddb = nullptr;   // 113
-    QCheckBox *superGrab = nullptr; // 118
-    QLineEdit *artist = nullptr;    // 103
-    QLineEdit *title = nullptr;     // 105
-    QLineEdit *comment = nullptr;   // 107
-    QLineEdit *category = nullptr;  // 123
-    QComboBox *drive = nullptr;     // 115
+    ListWidget *tracks = nullptr;    // 101
+    QPushButton *play = nullptr;     // 110
+    QPushButton *stop = nullptr;     // 111
+    QPushButton *refresh = nullptr;  // 112
+    QCheckBox *useCddb = nullptr;    // 113
+    QCheckBox *superGrab = nullptr;  // 118
+    QLineEdit *artist = nullptr;     // 103
+    QLineEdit *title = nullptr;      // 105
+    QLineEdit *comment = nullptr;    // 107
+    QLineEdit *category = nullptr;   // 123
+    QComboBox *drive = nullptr;      // 115
     DropDownList *grabber = nullptr; // 117
     QLineEdit *tempDir = nullptr;    // 120
     QLineEdit *custom = nullptr;     // 122
@@ -36,15 +36,15 @@ struct CdPageControls {
 
 // Dialog 200, the MP3 page.
 struct Mp3PageControls {
-    DropDownList *encoder = nullptr;     // 202
-    QComboBox *bitrate = nullptr;        // 204
-    QCheckBox *lowPriority = nullptr;    // 205
-    QCheckBox *highQuality = nullptr;    // 206
-    QSpinBox *encodersAtOnce = nullptr;  // 213
-    QLineEdit *mp3Directory = nullptr;   // 208
-    QLineEdit *custom = nullptr;         // 210
-    QCheckBox *removeDeselect = nullptr; // 211
-    QCheckBox *id3v2Tag = nullptr;       // 215
+    DropDownList *encoder = nullptr;      // 202
+    QComboBox *bitrate = nullptr;         // 204
+    QCheckBox *lowPriority = nullptr;     // 205
+    QCheckBox *highQuality = nullptr;     // 206
+    QSpinBox *encodersAtOnce = nullptr;   // 213
+    QLineEdit *mp3Directory = nullptr;    // 208
+    QLineEdit *custom = nullptr;          // 210
+    QCheckBox *removeDeselect = nullptr;  // 211
+    QCheckBox *id3v2Tag = nullptr;        // 215
     QCheckBox *showToolWindows = nullptr; // 214
 };
 
@@ -55,22 +55,22 @@ struct WavPageControls {
 
 // Dialog 400, the CDDB page.
 struct CddbPageControls {
-    QListWidget *servers = nullptr;       // 402
-    QPushButton *addServer = nullptr;     // 405
-    QPushButton *deleteServer = nullptr;  // 406
-    QListWidget *httpServers = nullptr;   // 404
-    QPushButton *addHttpServer = nullptr; // 407
+    QListWidget *servers = nullptr;          // 402
+    QPushButton *addServer = nullptr;        // 405
+    QPushButton *deleteServer = nullptr;     // 406
+    QListWidget *httpServers = nullptr;      // 404
+    QPushButton *addHttpServer = nullptr;    // 407
     QPushButton *deleteHttpServer = nullptr; // 408
-    QLineEdit *newServer = nullptr;       // 411
-    QCheckBox *useHttp = nullptr;         // 412
-    QCheckBox *tryAll = nullptr;          // 415
-    QPushButton *update = nullptr;        // 409
-    QLineEdit *proxy = nullptr;           // 414
-    QLineEdit *email = nullptr;           // 419
-    QLineEdit *musicBrainzServer = nullptr; // 424
-    QCheckBox *useMusicBrainz = nullptr;  // 422
-    QLineEdit *format = nullptr;          // 417
-    QLineEdit *fallbackFormat = nullptr;  // 421
+    QLineEdit *newServer = nullptr;          // 411
+    QCheckBox *useHttp = nullptr;            // 412
+    QCheckBox *tryAll = nullptr;             // 415
+    QPushButton *update = nullptr;           // 409
+    QLineEdit *proxy = nullptr;              // 414
+    QLineEdit *email = nullptr;              // 419
+    QLineEdit *musicBrainzServer = nullptr;  // 424
+    QCheckBox *useMusicBrainz = nullptr;     // 422
+    QLineEdit *format = nullptr;             // 417
+    QLineEdit *fallbackFormat = nullptr;     // 421
 };
 
 // Dialog 500, the fuzzy-match dialog.

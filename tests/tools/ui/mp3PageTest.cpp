@@ -1,9 +1,9 @@
 #include "tools/ui/mp3Page.h"
 #include "core/profile.h"
-#include "ui/dialogs/controls.h"
-#include "ui/dialogs/dialogs.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolLists.h"
+#include "ui/dialogs/controls.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 

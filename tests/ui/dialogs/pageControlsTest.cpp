@@ -1,9 +1,9 @@
 // Each builder's struct of controls: every member set, each the control with
 // its id (as object name and controlId), and the pages laid out so that they
 // grow with the window and show every text whole at their smallest.
+#include "ui/dialogs/pageControls.h"
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/dialogs/pageControls.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -30,21 +30,31 @@ using Named = std::vector<std::pair<const QObject *, int>>;
 Named named(const PageDialog &page)
 {
     if (const auto *c = page.controls<CdPageControls>())
-        return {{c->tracks, 101},  {c->play, 110},    {c->stop, 111},    {c->refresh, 112}, {c->useCddb, 113},
-                {c->superGrab, 118}, {c->artist, 103}, {c->title, 105},  {c->comment, 107}, {c->category, 123},
-                {c->drive, 115},   {c->grabber, 117}, {c->tempDir, 120}, {c->custom, 122}};
+        return {{c->tracks, 101},    {c->play, 110},    {c->stop, 111},    {c->refresh, 112}, {c->useCddb, 113},
+                {c->superGrab, 118}, {c->artist, 103},  {c->title, 105},   {c->comment, 107}, {c->category, 123},
+                {c->drive, 115},     {c->grabber, 117}, {c->tempDir, 120}, {c->custom, 122}};
     if (const auto *c = page.controls<Mp3PageControls>())
-        return {{c->encoder, 202},        {c->bitrate, 204},       {c->lowPriority, 205}, {c->highQuality, 206},
-                {c->encodersAtOnce, 213}, {c->mp3Directory, 208},  {c->custom, 210},      {c->removeDeselect, 211},
+        return {{c->encoder, 202},        {c->bitrate, 204},        {c->lowPriority, 205}, {c->highQuality, 206},
+                {c->encodersAtOnce, 213}, {c->mp3Directory, 208},   {c->custom, 210},      {c->removeDeselect, 211},
                 {c->id3v2Tag, 215},       {c->showToolWindows, 214}};
     if (const auto *c = page.controls<WavPageControls>())
         return {{c->files, 32776}};
     if (const auto *c = page.controls<CddbPageControls>())
-        return {{c->servers, 402},       {c->addServer, 405},      {c->deleteServer, 406},
-                {c->httpServers, 404},   {c->addHttpServer, 407},  {c->deleteHttpServer, 408},
-                {c->newServer, 411},     {c->useHttp, 412},        {c->tryAll, 415},
-                {c->update, 409},        {c->proxy, 414},          {c->email, 419},
-                {c->musicBrainzServer, 424}, {c->useMusicBrainz, 422}, {c->format, 417},
+        return {{c->servers, 402},
+                {c->addServer, 405},
+                {c->deleteServer, 406},
+                {c->httpServers, 404},
+                {c->addHttpServer, 407},
+                {c->deleteHttpServer, 408},
+                {c->newServer, 411},
+                {c->useHttp, 412},
+                {c->tryAll, 415},
+                {c->update, 409},
+                {c->proxy, 414},
+                {c->email, 419},
+                {c->musicBrainzServer, 424},
+                {c->useMusicBrainz, 422},
+                {c->format, 417},
                 {c->fallbackFormat, 421}};
     if (const auto *c = page.controls<FuzzyMatchControls>())
         return {{c->matches, 501}, {c->ok, PageDialog::DID_OK}, {c->cancel, PageDialog::DID_CANCEL}};
@@ -93,12 +103,10 @@ void expectNothingCut(const PageDialog &page)
         if (!textWidget)
             continue;
         EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
-            << page.dialogId() << " " << controlId(widget) << " "
-            << (label ? label->text() : QString()).toStdString();
+            << page.dialogId() << " " << controlId(widget) << " " << (label ? label->text() : QString()).toStdString();
         EXPECT_GE(widget->height(), widget->minimumSizeHint().height())
             << page.dialogId() << " " << controlId(widget) << " " << widget->metaObject()->className() << " "
-            << (label ? label->text() : QString()).toStdString() << " y " << widget->y() << " page "
-            << page.height();
+            << (label ? label->text() : QString()).toStdString() << " y " << widget->y() << " page " << page.height();
     }
 }
 
