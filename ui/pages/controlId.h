@@ -6,7 +6,8 @@ class QAction;
 class QMenu;
 
 // Every control of the program's windows, and every menu item, carries its id
-// as the dynamic property "controlId"; this is the one way to set and find it.
+// as the dynamic property "controlId" and, unless it has one, as its object
+// name; this is the one way to set and find it.
 void setControlId(QObject *control, int id);
 int controlId(const QObject *control); // 0 when it has none
 
