@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class Profile;
+
 namespace cddb {
 
 // The file name formats the CDDB page starts with.
@@ -43,3 +45,20 @@ struct CddbSettings {
 
     friend bool operator==(const CddbSettings &, const CddbSettings &) = default;
 };
+
+namespace cddb {
+
+// The profile application the CDDB page's settings live in.
+inline constexpr const char *kSettingsGroup = "CDDB";
+
+// Reads the page's settings over settings: a key that is missing, empty or
+// of another type keeps the value settings holds (the defaults); a list's
+// selection names rows of its list only. The step timeout and the trace are
+// no settings of the profile and stay as they are.
+void loadCddbSettings(const Profile &profile, CddbSettings &settings);
+// Writes them all; an empty text or list deletes its key (an emptied list
+// deletes its selection as well, so servers the user removed do not come
+// back at the next start).
+void saveCddbSettings(Profile &profile, const CddbSettings &settings);
+
+} // namespace cddb

@@ -383,3 +383,38 @@ bool Profile::ok() const
 {
     return settings_ && settings_->isWritable() && settings_->status() == QSettings::NoError;
 }
+
+void loadText(const Profile &profile, const char *group, const char *key, QString &value, std::size_t maxBytes)
+{
+    const QString text = profile.readText(group, key, maxBytes);
+    if (!text.isEmpty())
+        value = text;
+}
+
+void loadBool(const Profile &profile, const char *group, const char *key, bool &value)
+{
+    value = profile.readBool(group, key, value);
+}
+
+void loadInt(const Profile &profile, const char *group, const char *key, int min, int max, int &value)
+{
+    value = profile.readInt(group, key, min, max, value);
+}
+
+SelectableList loadSelectableList(const Profile &profile, const char *group, const char *textsKey,
+                                  const char *selectionKey)
+{
+    SelectableList list;
+    list.texts = profile.readList(group, textsKey);
+    for (const int row : profile.readRows(group, selectionKey))
+        if (row < list.texts.size())
+            list.selected.push_back(row);
+    return list;
+}
+
+void saveSelectableList(Profile &profile, const char *group, const char *textsKey, const char *selectionKey,
+                        const SelectableList &list)
+{
+    profile.writeList(group, textsKey, list.texts);
+    profile.writeRows(group, selectionKey, list.selected);
+}

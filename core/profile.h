@@ -97,3 +97,27 @@ public:
 private:
     std::unique_ptr<QSettings> settings_;
 };
+
+// The longest text a setting keeps, in bytes of UTF-8: longer stored texts
+// read cut to it.
+inline constexpr std::size_t kSettingTextBytes = 511;
+
+// The reads every area's settings share. Each keeps value as it is (the
+// area's default) when the key is missing, empty or of the wrong type, and
+// a number out of [min, max].
+void loadText(const Profile &profile, const char *group, const char *key, QString &value,
+              std::size_t maxBytes = kSettingTextBytes);
+void loadBool(const Profile &profile, const char *group, const char *key, bool &value);
+void loadInt(const Profile &profile, const char *group, const char *key, int min, int max, int &value);
+// A list of texts with its selected rows (each row once, ascending).
+struct SelectableList {
+    QStringList texts;
+    std::vector<int> selected;
+
+    friend bool operator==(const SelectableList &, const SelectableList &) = default;
+};
+SelectableList loadSelectableList(const Profile &profile, const char *group, const char *textsKey,
+                                  const char *selectionKey);
+// An empty list deletes both keys, no selection the selection's.
+void saveSelectableList(Profile &profile, const char *group, const char *textsKey, const char *selectionKey,
+                        const SelectableList &list);

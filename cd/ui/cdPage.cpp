@@ -2,6 +2,7 @@
 
 #include "cd/cdDrive.h"
 #include "cd/cdDrives.h"
+#include "cd/cdSettings.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/trackList.h"
 #include "names/lookupJobs.h"
@@ -10,6 +11,7 @@
 #include "core/strings.h"
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/menus.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -19,47 +21,48 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace cd {
 
 namespace {
 
-constexpr const char *kApplication = "CD";
-constexpr std::size_t kTextCapacity = 512; // texts are read with at most 511 characters
+// A page on a dialog its builder did not make has no controls.
+const CdPageControls &controlsOf(const PageDialog &dialog)
+{
+    static const CdPageControls none;
+    const auto *controls = dialog.controls<CdPageControls>();
+    return controls ? *controls : none;
+}
 
 } // namespace
-
-namespace cd {
 
 CdPage::CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers, LookupJobs *jobs,
                std::function<CddbSettings()> cddbSettings)
     : Page(dialog), grabbers_(std::move(grabbers)), jobs_(jobs), cddbSettings_(std::move(cddbSettings)),
-      driveBox_(findControl<QComboBox>(&dialog, cdpage::kDriveBox)),
-      grabberBox_(findControl<QComboBox>(&dialog, cdpage::kGrabberBox)),
-      title_(findControl<QLineEdit>(&dialog, cdpage::kTitle)),
-      tempDir_(findControl<QLineEdit>(&dialog, cdpage::kTempDir)),
-      custom_(findControl<QLineEdit>(&dialog, cdpage::kCustom)),
-      superGrab_(findControl<QCheckBox>(&dialog, cdpage::kSuperGrab)),
-      useCddb_(findControl<QCheckBox>(&dialog, cdpage::kUseCddb)), tracks_(dialog)
+      ui_(controlsOf(dialog)), tracks_(dialog)
 {
-    // The popup menus' items come here.
+    // The popup menus' items come here, each to its own command.
     tracks_.popup().loadMenu = [this](int menuId, QWidget *parent) {
         QMenu *menu = loadMenu(menuId, parent);
-        if (menu) {
-            connect(menu, &QMenu::triggered, this, &CdPage::menuItem);
-            // One lookup at a time: Refresh waits while a job runs.
-            if (QAction *refresh = findMenuItem(menu, cdpage::kRefresh))
-                refresh->setEnabled(!jobRunning_);
-        }
+        if (menu)
+            connectMenu(*menu);
         return menu;
     };
-    connectButton(cdpage::kPlayButton, &CdPage::playCursored);
-    connectButton(cdpage::kStopButton, &CdPage::stop);
-    connectButton(cdpage::kRefreshButton, &CdPage::refresh);
+    if (ui_.play)
+        connect(ui_.play, &QPushButton::clicked, this, &CdPage::playCursored);
+    if (ui_.stop)
+        connect(ui_.stop, &QPushButton::clicked, this, &CdPage::stop);
+    if (ui_.refresh)
+        connect(ui_.refresh, &QPushButton::clicked, this, &CdPage::refresh);
     tracks_.setFileNameFormat([this] { return this->cddbSettings().format; });
     if (jobs_) {
         connect(jobs_, &LookupJobs::busyChanged, this, [this](bool busy) {
             jobRunning_ = busy;
-            if (auto *button = findControl<QPushButton>(&this->dialog(), cdpage::kRefreshButton))
-                button->setEnabled(!busy);
+            if (ui_.refresh)
+                ui_.refresh->setEnabled(!busy);
         });
         // A lookup that was cancelled waits for no answer any more: its
         // close-match dialog closes.
@@ -78,86 +81,163 @@ CdPage::CdPage(PageDialog &dialog, std::vector<GrabberEntry> grabbers, LookupJob
     }
 }
 
+void CdPage::connectMenu(QMenu &menu)
+{
+    const std::pair<int, void (CdPage::*)()> commands[] = {
+        {cdpage::kPlay, &CdPage::play}, {cdpage::kStop, &CdPage::stop}, {cdpage::kRefresh, &CdPage::refresh}};
+    for (QAction *action : menu.findChildren<QAction *>()) {
+        const int id = controlId(action);
+        if (id == 0 || action->menu())
+            continue;
+        const auto *command = std::find_if(std::begin(commands), std::end(commands),
+                                           [id](const auto &entry) { return entry.first == id; });
+        if (command != std::end(commands))
+            connect(action, &QAction::triggered, this, command->second);
+        else // the list's own view commands
+            connect(action, &QAction::triggered, this, [this, id] { tracks_.viewCommand(id); });
+    }
+    // One lookup at a time: Refresh waits while a job runs.
+    if (QAction *refresh = findMenuItem(&menu, cdpage::kRefresh))
+        refresh->setEnabled(!jobRunning_);
+}
+
 CdPage::~CdPage() = default;
 
 void CdPage::load()
 {
-    PageDialog &page = dialog();
     tracks_.setUp();
-    if (grabberBox_) {
+    if (ui_.grabber) {
         for (const GrabberEntry &entry : grabbers_)
-            grabberBox_->addItem(QString::fromUtf8(entry.grabberid.c_str()));
-        grabberBox_->setCurrentIndex(grabberBox_->count() > 0 ? 0 : -1);
+            ui_.grabber->addItem(QString::fromUtf8(entry.grabberid.c_str()));
+        ui_.grabber->setCurrentIndex(ui_.grabber->count() > 0 ? 0 : -1);
     }
-    if (title_)
-        title_->setText(tr("Title"));
-    if (driveBox_) {
+    if (ui_.title)
+        ui_.title->setText(tr("Title"));
+    if (ui_.drive) {
         for (const std::string &drive : listCdDrives())
-            driveBox_->addItem(QString::fromStdString(drive));
-        if (driveBox_->count() > 0)
-            driveBox_->setCurrentIndex(0);
+            ui_.drive->addItem(QString::fromStdString(drive));
+        if (ui_.drive->count() > 0)
+            ui_.drive->setCurrentIndex(0);
     }
-    loadProfile(page);
+    const Profile profile;
+    if (!profile)
+        return;
+    CdSettings stored = settings();
+    loadCdSettings(profile, stored);
+    setSettings(stored);
+    loadContainerInfo(profile);
 }
 
 void CdPage::save()
 {
-    saveProfile(dialog());
+    Profile profile;
+    if (profile) {
+        saveCdSettings(profile, settings());
+        if (const ListWidget *list = tracks_.list())
+            writeContainerInfo(profile, kSettingsGroup, list->containerInfo());
+    }
     tracks_.release();
+}
+
+namespace {
+
+QString textOf(const QLineEdit *edit)
+{
+    return edit ? edit->text() : QString();
+}
+
+void setTextOf(QLineEdit *edit, const QString &text)
+{
+    if (edit)
+        edit->setText(text);
+}
+
+bool checkedOf(const QCheckBox *box)
+{
+    return box && box->isChecked();
+}
+
+void setCheckedOf(QCheckBox *box, bool checked)
+{
+    if (box)
+        box->setChecked(checked);
+}
+
+} // namespace
+
+CdSettings CdPage::settings() const
+{
+    CdSettings settings;
+    settings.grabber = boxText(ui_.grabber);
+    settings.drive = boxText(ui_.drive);
+    settings.tempDir = textOf(ui_.tempDir);
+    settings.custom = textOf(ui_.custom);
+    settings.superGrab = checkedOf(ui_.superGrab);
+    settings.useCddb = checkedOf(ui_.useCddb);
+    settings.title = textOf(ui_.title);
+    settings.artist = textOf(ui_.artist);
+    settings.comments = textOf(ui_.comment);
+    settings.category = textOf(ui_.category);
+    return settings;
+}
+
+// A text the box shows already stays as it is: setting the same text again
+// would forget which item is chosen.
+void CdPage::setSettings(const CdSettings &settings)
+{
+    for (auto [box, text] : {std::pair<QComboBox *, const QString *>{ui_.grabber, &settings.grabber},
+                             std::pair<QComboBox *, const QString *>{ui_.drive, &settings.drive}})
+        if (box && boxText(box) != *text)
+            setBoxText(box, *text);
+    setTextOf(ui_.tempDir, settings.tempDir);
+    setTextOf(ui_.custom, settings.custom);
+    setCheckedOf(ui_.superGrab, settings.superGrab);
+    setCheckedOf(ui_.useCddb, settings.useCddb);
+    setTextOf(ui_.title, settings.title);
+    setTextOf(ui_.artist, settings.artist);
+    setTextOf(ui_.comment, settings.comments);
+    setTextOf(ui_.category, settings.category);
 }
 
 QString CdPage::drive() const
 {
-    return boxText(driveBox_);
+    return boxText(ui_.drive);
 }
 
 void CdPage::setDrive(const QString &drive)
 {
-    if (driveBox_)
-        driveBox_->setEditText(drive);
+    if (ui_.drive)
+        ui_.drive->setEditText(drive);
 }
 
 QString CdPage::grabber() const
 {
-    return boxText(grabberBox_);
+    return boxText(ui_.grabber);
 }
 
 QString CdPage::tempDirectory() const
 {
-    return tempDir_ ? tempDir_->text() : QString();
+    return textOf(ui_.tempDir);
 }
 
 QString CdPage::grabberOptions() const
 {
-    return custom_ ? custom_->text() : QString();
+    return textOf(ui_.custom);
 }
 
 bool CdPage::superGrab() const
 {
-    return superGrab_ && superGrab_->isChecked();
+    return checkedOf(ui_.superGrab);
 }
 
 bool CdPage::useCddb() const
 {
-    return useCddb_ && useCddb_->isChecked();
+    return checkedOf(ui_.useCddb);
 }
 
 void CdPage::menuItem(QAction *action)
 {
-    switch (const int id = controlId(action)) {
-    case cdpage::kPlay:
-        play();
-        return;
-    case cdpage::kStop:
-        stop();
-        return;
-    case cdpage::kRefresh:
-        refresh();
-        return;
-    default:
-        tracks_.viewCommand(id);
-        return;
-    }
+    tracks_.viewCommand(controlId(action));
 }
 
 void CdPage::playCursored()
@@ -188,14 +268,10 @@ CddbSettings CdPage::cddbSettings() const
 
 RefreshRequest CdPage::refreshRequest() const
 {
-    const PageDialog &page = dialog();
-    const auto text = [&page](int id) {
-        const auto *edit = findControl<QLineEdit>(&page, id);
-        return edit ? edit->text().toStdString() : std::string();
-    };
+    const auto text = [](const QLineEdit *edit) { return textOf(edit).toStdString(); };
     RefreshRequest request;
-    request.driveText = driveBox_ ? driveBox_->currentText().toStdString() : std::string();
-    request.texts = {text(cdpage::kArtist), text(cdpage::kTitle), text(cdpage::kComment), text(cdpage::kCategory)};
+    request.driveText = ui_.drive ? ui_.drive->currentText().toStdString() : std::string();
+    request.texts = {text(ui_.artist), text(ui_.title), text(ui_.comment), text(ui_.category)};
     request.useCddb = useCddb();
     request.cddb = cddbSettings();
     return request;
@@ -228,59 +304,7 @@ void CdPage::play()
 
 std::string CdPage::driveText() const
 {
-    return cutUtf8(boxText(driveBox_).toStdString(), kTextCapacity - 1);
-}
-
-// A text key that is missing or empty leaves the control as it is.
-void CdPage::loadText(const Profile &profile, const char *key, const std::function<void(const QString &)> &set)
-{
-    const QString text = profile.readText(kApplication, key, kTextCapacity - 1);
-    if (!text.isEmpty())
-        set(text);
-}
-
-void CdPage::loadFlag(const Profile &profile, PageDialog &page, const char *key, int id)
-{
-    if (auto *box = findControl<QCheckBox>(&page, id))
-        box->setChecked(profile.readBool(kApplication, key, box->isChecked()));
-}
-
-void CdPage::loadEdit(const Profile &profile, PageDialog &page, const char *key, int id)
-{
-    if (auto *edit = findControl<QLineEdit>(&page, id))
-        loadText(profile, key, [edit](const QString &text) { edit->setText(text); });
-}
-
-void CdPage::saveEdit(Profile &profile, PageDialog &page, const char *key, int id)
-{
-    if (auto *edit = findControl<QLineEdit>(&page, id))
-        profile.writeText(kApplication, key, edit->text());
-}
-
-void CdPage::saveFlag(Profile &profile, PageDialog &page, const char *key, int id)
-{
-    if (auto *box = findControl<QCheckBox>(&page, id))
-        profile.writeBool(kApplication, key, box->isChecked());
-}
-
-void CdPage::loadProfile(PageDialog &page)
-{
-    const Profile profile;
-    if (!profile)
-        return;
-    auto *grabber = findControl<QComboBox>(&page, cdpage::kGrabberBox);
-    auto *drive = findControl<QComboBox>(&page, cdpage::kDriveBox);
-    loadText(profile, "Grabber", [grabber](const QString &text) { setBoxText(grabber, text); });
-    loadText(profile, "Drive", [drive](const QString &text) { setBoxText(drive, text); });
-    loadEdit(profile, page, "TempDir", cdpage::kTempDir);
-    loadEdit(profile, page, "Custom", cdpage::kCustom);
-    loadFlag(profile, page, "SuperGrab", cdpage::kSuperGrab);
-    loadFlag(profile, page, "Use CDDB", cdpage::kUseCddb);
-    loadEdit(profile, page, "Title", cdpage::kTitle);
-    loadEdit(profile, page, "Artist", cdpage::kArtist);
-    loadEdit(profile, page, "Comments", cdpage::kComment);
-    loadEdit(profile, page, "Category", cdpage::kCategory);
-    loadContainerInfo(profile);
+    return cutUtf8(boxText(ui_.drive).toStdString(), kSettingTextBytes);
 }
 
 // The track list's view; the mini-icons flag follows its bit.
@@ -290,29 +314,10 @@ void CdPage::loadContainerInfo(const Profile &profile)
     if (!list)
         return;
     ContainerInfo saved = list->containerInfo();
-    if (readContainerInfo(profile, kApplication, saved)) {
+    if (readContainerInfo(profile, kSettingsGroup, saved)) {
         list->setContainerInfo(saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
         tracks_.setMiniIcons((saved.attributes & CV_MINI) != 0);
     }
-}
-
-void CdPage::saveProfile(PageDialog &page) const
-{
-    Profile profile;
-    if (!profile)
-        return;
-    profile.writeText(kApplication, "Grabber", boxText(findControl<QComboBox>(&page, cdpage::kGrabberBox)));
-    profile.writeText(kApplication, "Drive", boxText(findControl<QComboBox>(&page, cdpage::kDriveBox)));
-    saveEdit(profile, page, "TempDir", cdpage::kTempDir);
-    saveEdit(profile, page, "Custom", cdpage::kCustom);
-    saveFlag(profile, page, "SuperGrab", cdpage::kSuperGrab);
-    saveFlag(profile, page, "Use CDDB", cdpage::kUseCddb);
-    saveEdit(profile, page, "Title", cdpage::kTitle);
-    saveEdit(profile, page, "Artist", cdpage::kArtist);
-    saveEdit(profile, page, "Comments", cdpage::kComment);
-    saveEdit(profile, page, "Category", cdpage::kCategory);
-    if (const ListWidget *list = tracks_.list())
-        writeContainerInfo(profile, kApplication, list->containerInfo());
 }
 
 } // namespace cd

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "cd/cdSettings.h"
 #include "cd/ui/trackList.h"
 #include "cddb/cddbSettings.h"
-#include "names/discRefresh.h"
 #include "core/profile.h"
+#include "names/discRefresh.h"
 #include "tools/toolDefinitions.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QString>
@@ -15,9 +17,7 @@
 
 class LookupJobs;
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
+class QMenu;
 
 namespace cdpage {
 
@@ -79,8 +79,13 @@ public:
     // manager opened with the program).
     void setDrive(const QString &drive);
 
+    // What the page's controls hold, as the profile keeps it, and back.
+    CdSettings settings() const;
+    void setSettings(const CdSettings &settings);
+
 public slots:
-    // The items of the menus 602 and 700 (and the view submenu).
+    // A view command of the list's menus (the action carries its id): the
+    // menus' own commands go each to its slot.
     void menuItem(QAction *action);
     // The buttons: Play plays the cursored track.
     void playCursored();
@@ -95,26 +100,15 @@ private:
     void play();
     std::string driveText() const;
 
-    static void loadText(const Profile &profile, const char *key, const std::function<void(const QString &)> &set);
-    static void loadFlag(const Profile &profile, PageDialog &page, const char *key, int id);
-    static void loadEdit(const Profile &profile, PageDialog &page, const char *key, int id);
-    static void saveEdit(Profile &profile, PageDialog &page, const char *key, int id);
-    static void saveFlag(Profile &profile, PageDialog &page, const char *key, int id);
-    void loadProfile(PageDialog &page);
+    // Connects each item of a popup menu to its command.
+    void connectMenu(QMenu &menu);
     void loadContainerInfo(const Profile &profile);
-    void saveProfile(PageDialog &page) const;
 
     std::vector<GrabberEntry> grabbers_;
     LookupJobs *jobs_;
     bool jobRunning_ = false;
     std::function<CddbSettings()> cddbSettings_;
-    QComboBox *driveBox_;
-    QComboBox *grabberBox_;
-    QLineEdit *title_;
-    QLineEdit *tempDir_;
-    QLineEdit *custom_;
-    QCheckBox *superGrab_;
-    QCheckBox *useCddb_;
+    CdPageControls ui_;
     TrackList tracks_;
 };
 

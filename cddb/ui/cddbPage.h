@@ -1,13 +1,10 @@
 #pragma once
 
 #include "cddb/cddbSettings.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/pages/pageDialog.h"
 
 class LookupJobs;
-class QCheckBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 // The settings the CDDB page's controls hold now, for a job or the track
 // naming.
@@ -55,6 +52,10 @@ public:
     void load() override;
     void save() override;
 
+    // What the page's controls hold, as the profile keeps it, and back.
+    CddbSettings settings() const;
+    void setSettings(const CddbSettings &settings);
+
 private slots:
     void addServer();
     void addHttpServer();
@@ -64,9 +65,7 @@ private slots:
 
 private:
     LookupJobs *jobs_;
-    QListWidget *servers_;
-    QListWidget *httpServers_;
-    QLineEdit *newServer_;
+    CddbPageControls ui_;
 };
 
 } // namespace cddb

@@ -1,10 +1,11 @@
 #include "cddb/ui/fuzzyMatch.h"
 
 #include "ui/dialogs/dialogs.h"
-#include "ui/pages/controlId.h"
+#include "ui/dialogs/pageControls.h"
 
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -16,11 +17,14 @@ constexpr int kEntryRole = Qt::UserRole;
 namespace cddb {
 
 FuzzyMatch::FuzzyMatch(PageDialog &dialog, std::vector<CddbMatch> matches, CddbMatch &choice)
-    : Page(dialog), matches_(std::move(matches)), choice_(choice),
-      list_(findControl<QListWidget>(&dialog, fuzzymatch::kMatchList))
+    : Page(dialog), matches_(std::move(matches)), choice_(choice)
 {
-    connectButton(PageDialog::DID_OK, &FuzzyMatch::accept);
-    connectButton(PageDialog::DID_CANCEL, &FuzzyMatch::reject);
+    const auto *controls = dialog.controls<FuzzyMatchControls>();
+    if (!controls)
+        return;
+    list_ = controls->matches;
+    connect(controls->ok, &QPushButton::clicked, this, &FuzzyMatch::accept);
+    connect(controls->cancel, &QPushButton::clicked, this, &FuzzyMatch::reject);
 }
 
 FuzzyMatch::~FuzzyMatch() = default;

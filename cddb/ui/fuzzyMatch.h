@@ -41,7 +41,7 @@ private slots:
 private:
     std::vector<CddbMatch> matches_;
     CddbMatch &choice_;
-    QListWidget *list_;
+    QListWidget *list_ = nullptr;
 };
 
 } // namespace cddb

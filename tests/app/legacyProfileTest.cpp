@@ -235,8 +235,8 @@ TEST_F(LegacyProfileTest, EverySettingSurvivesAndIsSavedTyped)
         {"MP3/RemoveDeSelect", "true"},
         // Not in the earlier version's file: the page's default, all cores.
         {"MP3/Encoders", QString::number(std::max(1, QThread::idealThreadCount()))},
-        {"MP3/ShowToolWindows", "true"}, // new since then: shown, as before
-        {"MP3/ID3v2", "true"},           // new since then: MP3 files of tracks get an ID3v2 tag
+        {"MP3/ShowToolWindows", "false"}, // new since then: the Tool output window opens only on demand
+        {"MP3/ID3v2", "true"},            // new since then: MP3 files of tracks get an ID3v2 tag
         {"WAV/WavList", QString::fromUtf8("/music/one.wav, \"/music/two, three.wav\", /music/\xc3\xbcn\xc3\xaf"
                                           "code.wav")},
         {"WAV/ContainerInfo\\View", "details"},

@@ -1,5 +1,5 @@
 // The console windows of the tools: they open without taking the focus from
-// the main window, the MP3 page can keep them hidden (stored, on by
+// the main window, the MP3 page can keep them hidden (stored, off by
 // default), and "Tool output" shows the hidden ones of the running programs.
 
 #include "appFixture.h"
@@ -67,6 +67,7 @@ TEST_F(ToolWindowsTest, AToolWindowOpensWithoutTakingTheFocus)
         return;
     }
     install();
+    showBox()->setChecked(true);
     showActive();
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(startSleeper(), 0);
@@ -82,8 +83,7 @@ TEST_F(ToolWindowsTest, HiddenToolWindowsShowWithToolOutput)
 {
     install();
     showActive();
-    EXPECT_TRUE(showBox()->isChecked()) << "shown by default";
-    showBox()->setChecked(false);
+    EXPECT_FALSE(showBox()->isChecked()) << "hidden by default";
     ASSERT_NE(startSleeper(), 0);
     ASSERT_EQ(sessionWindows().size(), 1u);
     EXPECT_FALSE(sessionWindows().front()->isVisible());
@@ -98,12 +98,12 @@ TEST_F(ToolWindowsTest, HiddenToolWindowsShowWithToolOutput)
 
 TEST_F(ToolWindowsTest, TheChoiceIsStored)
 {
-    showBox()->setChecked(false);
+    showBox()->setChecked(true);
     client()->closeWindow();
-    EXPECT_FALSE(Profile().readBool("MP3", "ShowToolWindows", true));
+    EXPECT_TRUE(Profile().readBool("MP3", "ShowToolWindows", false));
     frame = std::make_unique<FrameWindow>();
     ASSERT_TRUE(client()->create());
-    EXPECT_FALSE(showBox()->isChecked());
+    EXPECT_TRUE(showBox()->isChecked());
 }
 
 } // namespace

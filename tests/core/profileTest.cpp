@@ -342,3 +342,78 @@ TEST_F(ProfileTest, UnwritableDirectoryKeepsFile)
 }
 
 } // namespace
+
+namespace {
+
+// The shared readers keep the area's default for whatever does not read as
+// a value of the key's type.
+TEST_F(ProfileTest, SettingReadersKeepTheDefaultForWhatDoesNotRead)
+{
+    writeFile("[A]\n"
+              "text=stored\nempty=\nnumber=7\nbig=70\nword=yes\nflag=true\nbadflag=2\n"
+              "list=one, two, three\nrows=0, 2, 5\nbadrows=1, x\n");
+    const Profile profile(path());
+    ASSERT_TRUE(profile);
+    const struct {
+        const char *key;
+        const char *fallback;
+        const char *read;
+    } texts[] = {{"text", "default", "stored"},
+                 {"empty", "default", "default"},
+                 {"missing", "default", "default"},
+                 {"number", "default", "7"}};
+    for (const auto &c : texts) {
+        QString value = QString::fromLatin1(c.fallback);
+        loadText(profile, "A", c.key, value);
+        EXPECT_EQ(value, QString::fromLatin1(c.read)) << c.key;
+    }
+    QString cut = QStringLiteral("x");
+    loadText(profile, "A", "text", cut, 3);
+    EXPECT_EQ(cut, QStringLiteral("sto"));
+
+    const struct {
+        const char *key;
+        int read; // from a default of 3, within [1, 10]
+    } numbers[] = {{"number", 7}, {"big", 3}, {"word", 3}, {"missing", 3}};
+    for (const auto &c : numbers) {
+        int value = 3;
+        loadInt(profile, "A", c.key, 1, 10, value);
+        EXPECT_EQ(value, c.read) << c.key;
+    }
+    for (const bool fallback : {false, true}) {
+        bool flag = fallback;
+        loadBool(profile, "A", "flag", flag);
+        EXPECT_TRUE(flag);
+        for (const char *key : {"badflag", "word", "missing"}) {
+            bool kept = fallback;
+            loadBool(profile, "A", key, kept);
+            EXPECT_EQ(kept, fallback) << key;
+        }
+    }
+
+    // A selection names rows of its list only; a malformed one selects none.
+    const SelectableList list = loadSelectableList(profile, "A", "list", "rows");
+    EXPECT_EQ(list.texts, (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+    EXPECT_EQ(list.selected, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(loadSelectableList(profile, "A", "list", "badrows").selected.empty());
+}
+
+TEST_F(ProfileTest, ASelectableListIsWrittenAsTwoKeysAndEmptiedDeletesBoth)
+{
+    {
+        Profile profile(path());
+        saveSelectableList(profile, "A", "Items", "Chosen", {{QStringLiteral("a"), QStringLiteral("b")}, {1}});
+    }
+    const QByteArray text = fileBytes(path());
+    EXPECT_TRUE(text.contains("Items=a, b\n")) << text.constData();
+    EXPECT_TRUE(text.contains("Chosen=1\n")) << text.constData();
+    {
+        Profile profile(path());
+        saveSelectableList(profile, "A", "Items", "Chosen", {});
+    }
+    const Profile profile(path());
+    EXPECT_FALSE(profile.contains("A", "Items"));
+    EXPECT_FALSE(profile.contains("A", "Chosen"));
+}
+
+} // namespace

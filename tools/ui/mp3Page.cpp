@@ -1,57 +1,25 @@
 #include "tools/ui/mp3Page.h"
 
 #include "core/profile.h"
-#include "core/strings.h"
-#include "ui/dialogs/controls.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolDefinitions.h"
-#include "ui/pages/controlId.h"
+#include "ui/dialogs/controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <cstdlib>
-#include <functional>
-#include <iterator>
 #include <vector>
 
 namespace {
 
 using namespace mp3page;
 
-constexpr const char *kApplication = "MP3";
-constexpr std::size_t kReadCapacity = 512; // string keys are read with 512 bytes
-constexpr std::size_t kSavedChars = 511;
-
-// The profile code's names for the shared box helpers.
-QString entryText(const QComboBox *box)
+const Mp3PageControls &controlsOf(const PageDialog &dialog)
 {
-    return boxText(box);
-}
-
-void setEntryText(QComboBox *box, const QString &text)
-{
-    setBoxText(box, text);
-}
-
-QString cutText(const QString &text)
-{
-    return QString::fromStdString(cutUtf8(text.toStdString(), kSavedChars));
-}
-
-// A stored bitrate whose leading number (as the bitrate is read: "192k" is
-// 192) lies between the list's smallest and largest bitrate.
-bool bitrateInListRange(const QString &text)
-{
-    constexpr int kMostDigits = 3;
-    qsizetype digits = 0;
-    while (digits < text.size() && digits <= kMostDigits && text[digits].isDigit() && text[digits].unicode() < 0x80)
-        ++digits;
-    if (digits == 0 || digits > kMostDigits)
-        return false;
-    const int kbps = text.left(digits).toInt();
-    return kbps >= std::atoi(kBitrates[1]) && kbps <= std::atoi(kBitrates[std::size(kBitrates) - 1]);
+    static const Mp3PageControls none;
+    const auto *controls = dialog.controls<Mp3PageControls>();
+    return controls ? *controls : none;
 }
 
 } // namespace
@@ -59,31 +27,21 @@ bool bitrateInListRange(const QString &text)
 namespace tools {
 
 Mp3Page::Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders)
-    : Page(dialog), encoders_(std::move(encoders)), encoderBox_(findControl<QComboBox>(&dialog, kEncoderBox)),
-      bitrateBox_(findControl<QComboBox>(&dialog, kBitrateBox)),
-      lowPriority_(findControl<QCheckBox>(&dialog, kLowPriority)),
-      highQuality_(findControl<QCheckBox>(&dialog, kHighQuality)),
-      mp3Directory_(findControl<QLineEdit>(&dialog, kMp3Directory)), custom_(findControl<QLineEdit>(&dialog, kCustom)),
-      removeDeselect_(findControl<QCheckBox>(&dialog, kRemoveDeselect)),
-      encodersAtOnce_(findControl<QSpinBox>(&dialog, kEncodersAtOnce)),
-      showToolWindows_(findControl<QCheckBox>(&dialog, kShowToolWindows)),
-      id3v2Tag_(findControl<QCheckBox>(&dialog, kId3v2Tag))
+    : Page(dialog), encoders_(std::move(encoders)), ui_(controlsOf(dialog)),
+      hasControls_(dialog.controls<Mp3PageControls>() != nullptr)
 {
-    if (!encoderBox_ || !bitrateBox_ || !lowPriority_ || !highQuality_ || !mp3Directory_ || !custom_ ||
-        !removeDeselect_ || !showToolWindows_) {
-        encoderBox_ = nullptr;
+    if (!hasControls_)
         return;
-    }
-    connect(bitrateBox_, &QComboBox::editTextChanged, this, &Mp3Page::bitrateEdited);
-    connect(encoderBox_, &QComboBox::currentTextChanged, this, &Mp3Page::encoderEdited);
-    connect(encoderBox_, &QComboBox::editTextChanged, this, &Mp3Page::encoderEdited);
+    connect(ui_.bitrate, &QComboBox::editTextChanged, this, &Mp3Page::bitrateEdited);
+    connect(ui_.encoder, &QComboBox::currentTextChanged, this, &Mp3Page::encoderEdited);
+    connect(ui_.encoder, &QComboBox::editTextChanged, this, &Mp3Page::encoderEdited);
 }
 
 Mp3Page::~Mp3Page() = default;
 
 void Mp3Page::load()
 {
-    if (!encoderBox_)
+    if (!hasControls_)
         return;
     {
         // Filling the box is no change the lists need to hear of.
@@ -91,21 +49,21 @@ void Mp3Page::load()
         // "Default" shows in the user's language; the profile and the
         // bitrate keep the designed word.
         for (const char *text : kBitrates)
-            bitrateBox_->addItem(text == kBitrates[0] ? defaultBitrateText() : QString::fromLatin1(text));
-        bitrateBox_->setCurrentIndex(kDefaultBitrateIndex);
+            ui_.bitrate->addItem(text == kBitrates[0] ? defaultBitrateText() : QString::fromLatin1(text));
+        ui_.bitrate->setCurrentIndex(kDefaultBitrateIndex);
 
         for (const EncoderEntry &entry : encoders_)
-            encoderBox_->addItem(QString::fromUtf8(entry.encoderid.c_str()));
-        if (encoderBox_->count() > 0)
-            encoderBox_->setCurrentIndex(0);
+            ui_.encoder->addItem(QString::fromUtf8(entry.encoderid.c_str()));
+        if (ui_.encoder->count() > 0)
+            ui_.encoder->setCurrentIndex(0);
 
-        lowPriority_->setChecked(true);
-        if (encodersAtOnce_)
-            encodersAtOnce_->setValue(encodersAtOnce_->maximum());
-        showToolWindows_->setChecked(true);
-        if (id3v2Tag_)
-            id3v2Tag_->setChecked(true);
-        loadProfile();
+        Mp3Settings stored;
+        stored.encoder = boxText(ui_.encoder);
+        stored.encodersAtOnce = ui_.encodersAtOnce->maximum();
+        const Profile profile;
+        if (profile)
+            loadMp3Settings(profile, stored);
+        setSettings(stored);
     }
     toldSizeRatio_ = sizeRatio();
     emit sizeRatioChanged(toldSizeRatio_);
@@ -114,20 +72,62 @@ void Mp3Page::load()
 
 void Mp3Page::save()
 {
-    if (encoderBox_)
-        saveProfile();
+    if (!hasControls_)
+        return;
+    Profile profile;
+    if (profile)
+        saveMp3Settings(profile, settings());
+}
+
+Mp3Settings Mp3Page::settings() const
+{
+    Mp3Settings settings;
+    if (!hasControls_)
+        return settings;
+    settings.encoder = boxText(ui_.encoder);
+    settings.bitrate = bitrateText();
+    settings.highQuality = ui_.highQuality->isChecked();
+    settings.lowPriority = ui_.lowPriority->isChecked();
+    settings.mp3Directory = ui_.mp3Directory->text();
+    settings.custom = ui_.custom->text();
+    settings.removeDeselect = ui_.removeDeselect->isChecked();
+    settings.encodersAtOnce = ui_.encodersAtOnce->value();
+    settings.showToolWindows = ui_.showToolWindows->isChecked();
+    settings.id3v2Tag = ui_.id3v2Tag->isChecked();
+    return settings;
+}
+
+// A text the box shows already stays as it is: setting the same text again
+// would forget which item is chosen.
+void Mp3Page::setSettings(const Mp3Settings &settings)
+{
+    if (!hasControls_)
+        return;
+    if (boxText(ui_.encoder) != settings.encoder)
+        setBoxText(ui_.encoder, settings.encoder);
+    const QString bitrate = settings.bitrate == QLatin1String(kBitrates[0]) ? defaultBitrateText() : settings.bitrate;
+    if (boxText(ui_.bitrate) != bitrate)
+        setBoxText(ui_.bitrate, bitrate);
+    ui_.highQuality->setChecked(settings.highQuality);
+    ui_.lowPriority->setChecked(settings.lowPriority);
+    ui_.mp3Directory->setText(settings.mp3Directory);
+    ui_.custom->setText(settings.custom);
+    ui_.removeDeselect->setChecked(settings.removeDeselect);
+    ui_.encodersAtOnce->setValue(settings.encodersAtOnce);
+    ui_.showToolWindows->setChecked(settings.showToolWindows);
+    ui_.id3v2Tag->setChecked(settings.id3v2Tag);
 }
 
 QString Mp3Page::encoder() const
 {
-    return encoderBox_ ? entryText(encoderBox_) : QString();
+    return boxText(ui_.encoder);
 }
 
 QString Mp3Page::bitrateText() const
 {
-    if (!encoderBox_)
+    if (!hasControls_)
         return QString();
-    const QString text = entryText(bitrateBox_);
+    const QString text = boxText(ui_.bitrate);
     return text == defaultBitrateText() ? QString::fromLatin1(kBitrates[0]) : text;
 }
 
@@ -143,42 +143,43 @@ std::uint16_t Mp3Page::bitrate() const
 
 bool Mp3Page::lowPriority() const
 {
-    return encoderBox_ && lowPriority_->isChecked();
+    return hasControls_ && ui_.lowPriority->isChecked();
 }
 
 bool Mp3Page::highQuality() const
 {
-    return encoderBox_ && highQuality_->isChecked();
+    return hasControls_ && ui_.highQuality->isChecked();
 }
 
 QString Mp3Page::mp3Directory() const
 {
-    return encoderBox_ ? mp3Directory_->text() : QString();
+    return hasControls_ ? ui_.mp3Directory->text() : QString();
 }
 
 QString Mp3Page::encoderOptions() const
 {
-    return encoderBox_ ? custom_->text() : QString();
+    return hasControls_ ? ui_.custom->text() : QString();
 }
 
 bool Mp3Page::removeAfterEncoding() const
 {
-    return encoderBox_ && removeDeselect_->isChecked();
+    return hasControls_ && ui_.removeDeselect->isChecked();
 }
 
+// Without its controls the page runs one encoder at a time.
 int Mp3Page::encodersAtOnce() const
 {
-    return encoderBox_ && encodersAtOnce_ ? encodersAtOnce_->value() : 1;
+    return hasControls_ ? ui_.encodersAtOnce->value() : 1;
 }
 
 bool Mp3Page::id3v2Tag() const
 {
-    return !encoderBox_ || !id3v2Tag_ || id3v2Tag_->isChecked();
+    return !hasControls_ || ui_.id3v2Tag->isChecked();
 }
 
 bool Mp3Page::showToolWindows() const
 {
-    return !encoderBox_ || showToolWindows_->isChecked();
+    return hasControls_ ? ui_.showToolWindows->isChecked() : Mp3Settings{}.showToolWindows;
 }
 
 double Mp3Page::sizeRatio() const
@@ -206,63 +207,6 @@ void Mp3Page::encoderEdited()
 void Mp3Page::bitrateEdited(const QString &text)
 {
     emit bitrateChanged(bitrateFromText(text.toStdString()));
-}
-
-void Mp3Page::loadText(const Profile &profile, const char *key, const std::function<void(const QString &)> &apply)
-{
-    const QString text = profile.readText(kApplication, key, kReadCapacity - 1);
-    if (!text.isEmpty())
-        apply(text);
-}
-
-void Mp3Page::loadFlag(const Profile &profile, const char *key, QCheckBox *box)
-{
-    box->setChecked(profile.readBool(kApplication, key, box->isChecked()));
-}
-
-void Mp3Page::loadProfile()
-{
-    const Profile profile;
-    if (!profile)
-        return;
-    loadText(profile, "Encoder", [this](const QString &t) { setEntryText(encoderBox_, t); });
-    // A bitrate outside the list's range leaves the box at its default.
-    loadText(profile, "Bitrate", [this](const QString &t) {
-        if (t == QLatin1String(kBitrates[0]))
-            setEntryText(bitrateBox_, defaultBitrateText());
-        else if (bitrateInListRange(t))
-            setEntryText(bitrateBox_, t);
-    });
-    loadFlag(profile, "HighQuality", highQuality_);
-    loadFlag(profile, "LowPriority", lowPriority_);
-    loadText(profile, "MP3Dir", [this](const QString &t) { mp3Directory_->setText(t); });
-    loadText(profile, "Custom", [this](const QString &t) { custom_->setText(t); });
-    loadFlag(profile, "RemoveDeSelect", removeDeselect_);
-    if (encodersAtOnce_)
-        encodersAtOnce_->setValue(profile.readInt(kApplication, "Encoders", encodersAtOnce_->minimum(),
-                                                  encodersAtOnce_->maximum(), encodersAtOnce_->value()));
-    loadFlag(profile, "ShowToolWindows", showToolWindows_);
-    if (id3v2Tag_)
-        loadFlag(profile, "ID3v2", id3v2Tag_);
-}
-
-void Mp3Page::saveProfile()
-{
-    Profile profile;
-    if (!profile)
-        return;
-    profile.writeText(kApplication, "Encoder", cutText(entryText(encoderBox_)));
-    profile.writeText(kApplication, "Bitrate", cutText(bitrateText()));
-    profile.writeBool(kApplication, "HighQuality", highQuality_->isChecked());
-    profile.writeBool(kApplication, "LowPriority", lowPriority_->isChecked());
-    profile.writeText(kApplication, "MP3Dir", cutText(mp3Directory_->text()));
-    profile.writeText(kApplication, "Custom", cutText(custom_->text()));
-    profile.writeBool(kApplication, "RemoveDeSelect", removeDeselect_->isChecked());
-    if (encodersAtOnce_)
-        profile.writeInt(kApplication, "Encoders", encodersAtOnce_->value());
-    profile.writeBool(kApplication, "ShowToolWindows", showToolWindows_->isChecked());
-    if (id3v2Tag_)
-        profile.writeBool(kApplication, "ID3v2", id3v2Tag_->isChecked());
 }
 
 } // namespace tools

@@ -1,19 +1,14 @@
 #pragma once
 
-#include "core/profile.h"
+#include "tools/mp3Settings.h"
 #include "tools/toolDefinitions.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/pages/pageDialog.h"
 
 #include <vector>
 
 #include <QString>
 #include <cstdint>
-#include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QSpinBox;
 
 namespace mp3page {
 
@@ -28,11 +23,6 @@ inline constexpr int kRemoveDeselect = 211;
 inline constexpr int kEncodersAtOnce = 213; // its label is 212
 inline constexpr int kShowToolWindows = 214;
 inline constexpr int kId3v2Tag = 215;
-
-// The 19 texts of the bitrate box, in order; index 12 ("128") is the default.
-inline constexpr const char *kBitrates[] = {"Default", "8",   "16",  "24",  "32",  "40",  "48",  "56",  "64", "80",
-                                            "96",      "112", "128", "144", "160", "192", "224", "256", "320"};
-inline constexpr int kDefaultBitrateIndex = 12;
 
 } // namespace mp3page
 
@@ -68,7 +58,7 @@ public:
     bool removeAfterEncoding() const;
     // "Encoders at once": 1 up to the number of cores.
     int encodersAtOnce() const;
-    // Whether each grabber and encoder shows its console window.
+    // Whether the Tool output window opens when a run starts.
     bool showToolWindows() const;
     // Whether MP3 files of tracks get an ID3v2 tag beside the ID3v1 tag.
     bool id3v2Tag() const;
@@ -77,6 +67,10 @@ public:
     // follows the audio (a lossless one), 0 when the bitrate rules the size
     // or the box names no encoder of the list.
     double sizeRatio() const;
+
+    // What the page's controls hold, as the profile keeps it, and back.
+    Mp3Settings settings() const;
+    void setSettings(const Mp3Settings &settings);
 
 signals:
     void bitrateChanged(std::uint16_t kbps);
@@ -91,22 +85,11 @@ private slots:
 private:
     std::vector<EncoderEntry> encoders_;
 
-    static void loadText(const Profile &profile, const char *key, const std::function<void(const QString &)> &apply);
-    static void loadFlag(const Profile &profile, const char *key, QCheckBox *box);
-    void loadProfile();
-    void saveProfile();
-
-    QComboBox *encoderBox_ = nullptr;
-    QComboBox *bitrateBox_ = nullptr;
-    QCheckBox *lowPriority_ = nullptr;
-    QCheckBox *highQuality_ = nullptr;
-    QLineEdit *mp3Directory_ = nullptr;
-    QLineEdit *custom_ = nullptr;
-    QCheckBox *removeDeselect_ = nullptr;
-    QSpinBox *encodersAtOnce_ = nullptr; // optional: without it one encoder at a time
-    QCheckBox *showToolWindows_ = nullptr;
-    QCheckBox *id3v2Tag_ = nullptr; // optional: without it the tag is written
-    double toldSizeRatio_ = -1;     // the last sizeRatioChanged; -1 before the first
+    // The builder's controls; on a dialog of another builder none, and the
+    // page then tells the defaults.
+    Mp3PageControls ui_;
+    bool hasControls_ = false;
+    double toldSizeRatio_ = -1; // the last sizeRatioChanged; -1 before the first
 };
 
 } // namespace tools

@@ -4,6 +4,7 @@
 #include "ui/dialogs/dialogUnits.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/icons.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -12,6 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace dialogBuilder;
@@ -48,15 +52,27 @@ constexpr int kToolFileLine = 420;
 
 void setAboutToolFile(PageDialog &aboutPage, const QString &path)
 {
-    if (auto *line = findControl<QLabel>(&aboutPage, kToolFileLine))
+    const auto *controls = aboutPage.controls<AboutPageControls>();
+    if (QLabel *line = controls ? controls->toolFile : nullptr)
         line->setText(path.isEmpty() ? QCoreApplication::translate("QUENDRIL", "Tool definitions: none found")
                                      : QCoreApplication::translate("QUENDRIL", "Tool definitions: %1").arg(path));
 }
 
 PageDialog *createAboutPage(QWidget *parent)
 {
-    auto *page = new PageDialog(600, parent);
-    page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "About"));
+    auto *dialog = new PageDialog(600, parent);
+    dialog->setWindowTitle(QCoreApplication::translate("QUENDRIL", "About"));
+    // The texts wrap to the page's width; a page too low for them scrolls
+    // rather than squeezing them.
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto *page = new QWidget;
+    scroll->setWidget(page);
 
     // The desktop's face, three times and one and a quarter times its size.
     const QFont base = dialogFont();
@@ -94,12 +110,12 @@ PageDialog *createAboutPage(QWidget *parent)
     setControlId(toolFile, kToolFileLine);
     toolFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
     toolFile->setWordWrap(true);
-    setAboutToolFile(*page, QString());
+    dialog->setControls(AboutPageControls{contact, toolFile});
+    setAboutToolFile(*dialog, QString());
 
+    // The texts take the page's width and wrap; the notice grows downwards.
     auto *layout = new QVBoxLayout(page);
-    const int m = dialogUnitsToPixelsX(11);
-    layout->setContentsMargins(m, dialogUnitsToPixelsY(8), m, dialogUnitsToPixelsY(8));
-    layout->setSpacing(spacing());
+    const int gap = page->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
 
     auto *head = new QGridLayout;
     head->setVerticalSpacing(0);
@@ -108,17 +124,18 @@ PageDialog *createAboutPage(QWidget *parent)
     head->addWidget(icon, 0, 1, 2, 1);
     head->setColumnStretch(0, 1);
     layout->addLayout(head);
-    layout->addSpacing(dialogUnitsToPixelsY(8));
+    layout->addSpacing(2 * gap);
 
     auto *rightsRow = new QHBoxLayout;
-    rightsRow->setSpacing(dialogUnitsToPixelsX(4));
     rightsRow->addWidget(rights);
     rightsRow->addWidget(contact, 1);
     layout->addLayout(rightsRow);
-    layout->addSpacing(dialogUnitsToPixelsY(4));
+    layout->addSpacing(gap);
     layout->addWidget(notice);
-    layout->addSpacing(dialogUnitsToPixelsY(4));
+    layout->addSpacing(gap);
     layout->addWidget(toolFile);
     layout->addStretch(1);
-    return page;
+    // As wide as the lines that do not wrap, beside the scroll bar.
+    scroll->setMinimumWidth(page->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    return dialog;
 }

@@ -2,7 +2,7 @@
 // drive, grabber and directory settings.
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogBuilder.h"
-#include "ui/dialogs/dialogUnits.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/pageDialog.h"
 
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace dialogBuilder;
@@ -45,7 +46,7 @@ PageDialog *createCdPage(QWidget *parent)
     QLineEdit *comment = entryField(page, 107, 256);
     QLineEdit *category = entryField(page, 123, 32);
     QComboBox *drive = editableCombo(page, 115);
-    QComboBox *grabber = dropDownList(page, 117);
+    DropDownList *grabber = dropDownList(page, 117);
     QLineEdit *tempDir = entryField(page, 120, 256);
     QLineEdit *custom = entryField(page, 122, 256);
 
@@ -62,24 +63,21 @@ PageDialog *createCdPage(QWidget *parent)
     for (QPushButton *button : {play, stop})
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
+    // The list takes what the rows below leave; the fields share the width.
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(margin(), margin(), margin(), margin());
-    layout->setSpacing(spacing());
     layout->addWidget(tracks, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(play);
     buttons->addWidget(stop);
     buttons->addWidget(refresh);
-    buttons->addSpacing(dialogUnitsToPixelsX(12));
+    buttons->addSpacing(2 * page->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
     buttons->addWidget(useCddb);
     buttons->addWidget(superGrab);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
     auto *fields = new QGridLayout;
-    fields->setHorizontalSpacing(dialogUnitsToPixelsX(4));
-    fields->setVerticalSpacing(dialogUnitsToPixelsY(2));
     const struct {
         QLabel *label;
         QWidget *field;
@@ -98,11 +96,12 @@ PageDialog *createCdPage(QWidget *parent)
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
     // The second pair of labels keeps a gap from the first column's fields.
-    fields->setColumnMinimumWidth(1, dialogUnitsToPixelsX(80));
-    fields->setColumnMinimumWidth(3, dialogUnitsToPixelsX(80));
+    fields->setHorizontalSpacing(2 * page->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
     layout->addLayout(fields);
 
     setTabChain({tracks, play, stop, refresh, useCddb, superGrab, artist, title, comment, category, drive, grabber,
                  tempDir, custom});
+    page->setControls(CdPageControls{tracks, play, stop, refresh, useCddb, superGrab, artist, title, comment, category,
+                                     drive, grabber, tempDir, custom});
     return page;
 }

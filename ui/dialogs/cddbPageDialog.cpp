@@ -2,7 +2,7 @@
 // settings and the file name formats.
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogBuilder.h"
-#include "ui/dialogs/dialogUnits.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCheckBox>
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace dialogBuilder;
@@ -23,7 +24,6 @@ namespace {
 QVBoxLayout *serverColumn(QLabel *title, QListWidget *list, QPushButton *add, QPushButton *remove)
 {
     auto *column = new QVBoxLayout;
-    column->setSpacing(dialogUnitsToPixelsY(2));
     column->addWidget(title);
     column->addWidget(list, 1);
     auto *buttons = new QHBoxLayout;
@@ -72,28 +72,27 @@ PageDialog *createCddbPage(QWidget *parent)
     newServer->setPlaceholderText(QCoreApplication::translate("QUENDRIL", "host:port or http://host:port/path"));
     proxy->setPlaceholderText(QStringLiteral("http://host:port"));
     musicBrainzServer->setPlaceholderText(QStringLiteral("https://musicbrainz.org"));
+    // Each list shows a few servers however small the window.
     for (QListWidget *list : {servers, httpServers})
-        list->setMinimumHeight(dialogUnitsToPixelsY(40));
+        list->setMinimumHeight(4 * list->fontMetrics().height());
 
+    // The two lists share the width and take the height the fields leave.
     auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(margin(), margin(), margin(), margin());
-    layout->setSpacing(spacing());
+    const int gap = 2 * page->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
 
     auto *lists = new QHBoxLayout;
-    lists->setSpacing(dialogUnitsToPixelsX(8));
+    lists->setSpacing(gap);
     lists->addLayout(serverColumn(serversLabel, servers, addServer, deleteServer), 1);
     lists->addLayout(serverColumn(httpLabel, httpServers, addHttp, deleteHttp), 1);
     layout->addLayout(lists, 1);
 
     auto *fields = new QGridLayout;
-    fields->setHorizontalSpacing(dialogUnitsToPixelsX(4));
-    fields->setVerticalSpacing(dialogUnitsToPixelsY(2));
     fields->addWidget(newServerLabel, 0, 0);
     fields->addWidget(newServer, 0, 1, 1, 3);
 
     auto *options = new QHBoxLayout;
     options->addWidget(useHttp);
-    options->addSpacing(dialogUnitsToPixelsX(8));
+    options->addSpacing(gap);
     options->addWidget(tryAll);
     options->addStretch(1);
     options->addWidget(update);
@@ -106,7 +105,7 @@ PageDialog *createCddbPage(QWidget *parent)
     fields->addWidget(musicBrainzLabel, 4, 0);
     auto *musicBrainz = new QHBoxLayout;
     musicBrainz->addWidget(musicBrainzServer, 1);
-    musicBrainz->addSpacing(dialogUnitsToPixelsX(8));
+    musicBrainz->addSpacing(gap);
     musicBrainz->addWidget(useMusicBrainz);
     fields->addLayout(musicBrainz, 4, 1, 1, 3);
     fields->addWidget(formatLabel, 5, 0);
@@ -119,5 +118,8 @@ PageDialog *createCddbPage(QWidget *parent)
 
     setTabChain({servers, addServer, deleteServer, httpServers, addHttp, deleteHttp, newServer, useHttp, tryAll, update,
                  proxy, email, musicBrainzServer, useMusicBrainz, format, fallback});
+    page->setControls(CddbPageControls{servers, addServer, deleteServer, httpServers, addHttp, deleteHttp, newServer,
+                                       useHttp, tryAll, update, proxy, email, musicBrainzServer, useMusicBrainz, format,
+                                       fallback});
     return page;
 }

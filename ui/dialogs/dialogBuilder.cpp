@@ -1,7 +1,6 @@
 #include "ui/dialogs/dialogBuilder.h"
 
 #include "ui/dialogs/controls.h"
-#include "ui/dialogs/dialogUnits.h"
 #include "ui/dialogs/icons.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
@@ -105,16 +104,6 @@ void setTabChain(std::initializer_list<QWidget *> widgets)
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
-}
-
-int margin()
-{
-    return dialogUnitsToPixelsX(6);
-}
-
-int spacing()
-{
-    return dialogUnitsToPixelsY(4);
 }
 
 } // namespace dialogBuilder

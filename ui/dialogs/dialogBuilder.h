@@ -17,8 +17,9 @@ class QListWidget;
 class QPushButton;
 class QWidget;
 
-// Builders of the page dialogs' controls. Each control gets its id; the
-// page behaviour connects to the controls' own signals.
+// Builders of the page dialogs' controls. Each control gets its id; each
+// dialog keeps its controls by name (ui/dialogs/pageControls.h), and the page
+// behaviour connects to the controls' own signals.
 namespace dialogBuilder {
 
 // A text with "~X" mnemonics as Qt's "&X" (a literal '&' doubled).
@@ -41,10 +42,6 @@ ListWidget *container(PageDialog *page, int id);
 
 // Tab order along the widgets, in the order given.
 void setTabChain(std::initializer_list<QWidget *> widgets);
-
-// The pages' common margins and spacing, in dialog units.
-int margin();
-int spacing();
 
 } // namespace dialogBuilder
 

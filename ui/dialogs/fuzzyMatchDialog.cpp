@@ -2,6 +2,7 @@
 // be picked, shown modally over the CD page.
 #include "ui/dialogs/dialogBuilder.h"
 #include "ui/dialogs/dialogUnits.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,6 @@ PageDialog *createFuzzyMatchDialog(QWidget *parent)
     QObject::connect(matches, &QListWidget::itemDoubleClicked, ok, &QPushButton::click);
 
     auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(margin(), margin(), margin(), margin());
-    layout->setSpacing(spacing());
     layout->addWidget(matches, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -38,6 +37,8 @@ PageDialog *createFuzzyMatchDialog(QWidget *parent)
     layout->addLayout(buttons);
 
     setTabChain({matches, ok, cancel});
+    dialog->setControls(FuzzyMatchControls{matches, ok, cancel});
+    // The size it opens at; the list grows with the dialog.
     dialog->resize(dialogUnitsToPixels(QSize(220, 110)));
     return dialog;
 }

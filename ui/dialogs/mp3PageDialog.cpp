@@ -1,7 +1,7 @@
 // Dialog 200, the MP3 page: encoder, bitrate and what becomes of the files.
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogBuilder.h"
-#include "ui/dialogs/dialogUnits.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/pages/pageDialog.h"
 
 #include "ui/pages/controlId.h"
@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QThread>
 
 using namespace dialogBuilder;
@@ -21,7 +22,7 @@ PageDialog *createMp3Page(QWidget *parent)
     auto *page = new PageDialog(200, parent);
     page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "MP3"));
 
-    QComboBox *encoder = dropDownList(page, 202);
+    DropDownList *encoder = dropDownList(page, 202);
     QComboBox *bitrate = editableCombo(page, 204);
     QCheckBox *lowPriority = checkBox(page, 205, QT_TRANSLATE_NOOP("QUENDRIL", "~Low priority"));
     QCheckBox *highQuality = checkBox(page, 206, QT_TRANSLATE_NOOP("QUENDRIL", "~High quality"));
@@ -35,6 +36,8 @@ PageDialog *createMp3Page(QWidget *parent)
     QCheckBox *removeAfter = checkBox(
         page, 211, QT_TRANSLATE_NOOP("QUENDRIL", "Deselect t~racks and remove WAV files from list after encoding"));
     QCheckBox *showToolWindows = checkBox(page, 214, QT_TRANSLATE_NOOP("QUENDRIL", "Sh~ow tool windows"));
+    showToolWindows->setToolTip(
+        QCoreApplication::translate("QUENDRIL", "Open the Tool output window when a run starts"));
     QCheckBox *id3v2Tag = checkBox(page, 215, QT_TRANSLATE_NOOP("QUENDRIL", "~ID3v2 tag"));
 
     QLabel *encoderLabel = label(page, 201, QT_TRANSLATE_NOOP("QUENDRIL", "~Encoder:"), encoder);
@@ -43,14 +46,17 @@ PageDialog *createMp3Page(QWidget *parent)
     QLabel *mp3DirLabel = label(page, 207, QT_TRANSLATE_NOOP("QUENDRIL", "~MP3 directory:"), mp3Dir);
     QLabel *customLabel = label(page, 209, QT_TRANSLATE_NOOP("QUENDRIL", "C~ustom:"), custom);
 
-    encoder->setMinimumWidth(dialogUnitsToPixelsX(110));
+    // The boxes are as wide as their longest item, and never narrower than
+    // a few characters while still empty.
     encoder->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    bitrate->setMinimumWidth(dialogUnitsToPixelsX(50));
+    encoder->setMinimumContentsLength(24);
+    bitrate->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    bitrate->setMinimumContentsLength(7);
 
+    // The labels in the first column, the fields in the second: the text
+    // fields grow with the page, the boxes keep their width.
     auto *layout = new QGridLayout(page);
-    layout->setContentsMargins(margin(), margin(), margin(), margin());
-    layout->setHorizontalSpacing(dialogUnitsToPixelsX(4));
-    layout->setVerticalSpacing(spacing());
+    const int gap = page->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
     int row = 0;
     layout->addWidget(encoderLabel, row, 0);
     layout->addWidget(encoder, row++, 1, Qt::AlignLeft);
@@ -60,12 +66,12 @@ PageDialog *createMp3Page(QWidget *parent)
     layout->addWidget(highQuality, row++, 1);
     layout->addWidget(encodersLabel, row, 0);
     layout->addWidget(encoders, row++, 1, Qt::AlignLeft);
-    layout->addItem(new QSpacerItem(0, dialogUnitsToPixelsY(4)), row++, 0);
+    layout->addItem(new QSpacerItem(0, gap), row++, 0);
     layout->addWidget(mp3DirLabel, row, 0);
     layout->addWidget(mp3Dir, row++, 1);
     layout->addWidget(customLabel, row, 0);
     layout->addWidget(custom, row++, 1);
-    layout->addItem(new QSpacerItem(0, dialogUnitsToPixelsY(4)), row++, 0);
+    layout->addItem(new QSpacerItem(0, gap), row++, 0);
     layout->addWidget(removeAfter, row++, 0, 1, 2);
     layout->addWidget(id3v2Tag, row++, 0, 1, 2);
     layout->addWidget(showToolWindows, row++, 0, 1, 2);
@@ -74,5 +80,7 @@ PageDialog *createMp3Page(QWidget *parent)
 
     setTabChain(
         {encoder, bitrate, lowPriority, highQuality, encoders, mp3Dir, custom, removeAfter, id3v2Tag, showToolWindows});
+    page->setControls(Mp3PageControls{encoder, bitrate, lowPriority, highQuality, encoders, mp3Dir, custom, removeAfter,
+                                      id3v2Tag, showToolWindows});
     return page;
 }

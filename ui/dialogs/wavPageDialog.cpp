@@ -1,5 +1,6 @@
 // Dialog 300, the WAV page: one list that fills the page.
 #include "ui/dialogs/dialogBuilder.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/pageDialog.h"
 
@@ -18,5 +19,6 @@ PageDialog *createWavPage(QWidget *parent)
     // What a screen reader calls the list (it has no label).
     files->setAccessibleName(QCoreApplication::translate("QUENDRIL", "WAV files"));
     layout->addWidget(files);
+    page->setControls(WavPageControls{files});
     return page;
 }

@@ -11,8 +11,13 @@ constexpr const char *kProperty = "controlId";
 
 void setControlId(QObject *control, int id)
 {
-    if (control)
-        control->setProperty(kProperty, id);
+    if (!control)
+        return;
+    control->setProperty(kProperty, id);
+    // The id doubles as the object name, where tests and assistive
+    // technology look for a control.
+    if (control->objectName().isEmpty())
+        control->setObjectName(QString::number(id));
 }
 
 int controlId(const QObject *control)

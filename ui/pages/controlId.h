@@ -6,11 +6,14 @@ class QAction;
 class QMenu;
 
 // Every control of the program's windows, and every menu item, carries its id
-// as the dynamic property "controlId"; this is the one way to set and find it.
+// as the dynamic property "controlId" and, unless it has one, as its object
+// name; this is the one way to set and find it.
 void setControlId(QObject *control, int id);
 int controlId(const QObject *control); // 0 when it has none
 
 // The first descendant of window (breadth first) with the id, or nullptr.
+// For tests and tools that meet a window from outside; the pages hold their
+// controls by name (ui/dialogs/pageControls.h) and look none up.
 QObject *findControlObject(const QObject *window, int id);
 
 template <typename T> T *findControl(const QObject *window, int id)

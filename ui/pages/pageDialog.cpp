@@ -19,11 +19,6 @@ Page::~Page()
         dialog_.page_ = nullptr;
 }
 
-QWidget &Page::dialogWidget() const
-{
-    return dialog_;
-}
-
 PageDialog::PageDialog(int dialogId, QWidget *parent) : QWidget(parent), dialogId_(dialogId)
 {
     setControlId(this, dialogId);

@@ -2,16 +2,16 @@
 
 #include "ui/pages/controlId.h"
 
-#include <QAbstractButton>
 #include <QObject>
 #include <QWidget>
+#include <any>
 
 class QEventLoop;
 
 class PageDialog;
 
-// The behaviour of one page dialog: finds its own controls when it is made,
-// connects to their signals, reads its settings in load() and writes them in
+// The behaviour of one page dialog: takes its dialog's controls by name
+// (PageDialog::controls) when it is made, connects to their signals, reads its settings in load() and writes them in
 // save(). It is a child of its dialog and goes with it.
 class Page : public QObject {
     Q_OBJECT
@@ -28,17 +28,7 @@ public:
     // ... and written back (the window closes).
     virtual void save() {}
 
-protected:
-    // Connects the clicked of this page's button with the id to a slot.
-    template <typename P> void connectButton(int id, void (P::*slot)())
-    {
-        if (auto *button = findControl<QAbstractButton>(&dialogWidget(), id))
-            connect(button, &QAbstractButton::clicked, static_cast<P *>(this), slot);
-    }
-
 private:
-    QWidget &dialogWidget() const;
-
     PageDialog &dialog_;
 };
 
@@ -56,6 +46,12 @@ public:
 
     // The behaviour made for this dialog, nullptr when it has none.
     Page *page() const { return page_; }
+
+    // The controls by name, as the dialog's builder made them (a struct
+    // such as CdPageControls); nullptr when the dialog holds no controls of
+    // that type (a bare dialog of a test).
+    template <typename Controls> const Controls *controls() const { return std::any_cast<Controls>(&controls_); }
+    template <typename Controls> void setControls(const Controls &controls) { controls_ = controls; }
 
     // A dialog shown on its own (the fuzzy-match dialog) runs modally until
     // it is dismissed with a result; Escape and closing the window dismiss
@@ -76,6 +72,7 @@ private:
 
     int dialogId_;
     Page *page_ = nullptr;
+    std::any controls_;
     QEventLoop *loop_ = nullptr;
     int result_ = 0;
 };

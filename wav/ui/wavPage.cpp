@@ -4,6 +4,8 @@
 #include "core/report.h"
 #include "ui/dialogs/icons.h"
 #include "ui/dialogs/menus.h"
+#include "ui/dialogs/pageControls.h"
+#include "wav/wavSettings.h"
 #include "tools/encodedSize.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/controlId.h"
@@ -25,9 +27,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char *kApplication = "WAV";
-constexpr const char *kWavListKey = "WavList";
 
 constexpr int kRecordMenu = 271;
 constexpr int kBackgroundMenu = 274;
@@ -105,12 +104,14 @@ std::vector<std::string> fileNames(const QStringList &paths)
 namespace wav {
 
 WavPage::WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser)
-    : Page(dialog), chooser_(std::move(chooser)), list_(findControl<ListWidget>(&dialog, kWavListId))
+    : Page(dialog), chooser_(std::move(chooser))
 {
+    if (const auto *controls = dialog.controls<WavPageControls>())
+        list_ = controls->files;
     popup_.loadMenu = [this](int menuId, QWidget *parent) {
         QMenu *menu = loadMenu(menuId, parent);
         if (menu)
-            connect(menu, &QMenu::triggered, this, &WavPage::menuItem);
+            connectMenu(*menu);
         return menu;
     };
     if (!list_)
@@ -212,18 +213,18 @@ QString WavPage::progress(const QString &path) const
     return found == progress_.end() ? QString() : found->second;
 }
 
-void WavPage::menuItem(QAction *action)
+void WavPage::connectMenu(QMenu &menu)
 {
-    switch (controlId(action)) {
-    case wavcmd::addFiles:
-        addFiles();
-        return;
-    case wavcmd::deleteFiles:
-        deleteFiles();
-        return;
-    default:
-        listViewCommand(list_, controlId(action), miniIcons_);
-        return;
+    for (QAction *action : menu.findChildren<QAction *>()) {
+        const int id = controlId(action);
+        if (id == 0 || action->menu())
+            continue;
+        if (id == wavcmd::addFiles)
+            connect(action, &QAction::triggered, this, &WavPage::addFiles);
+        else if (id == wavcmd::deleteFiles)
+            connect(action, &QAction::triggered, this, &WavPage::deleteFiles);
+        else // the list's own view commands
+            connect(action, &QAction::triggered, this, [this, id] { listViewCommand(list_, id, miniIcons_); });
     }
 }
 
@@ -366,14 +367,15 @@ void WavPage::loadProfile()
     if (!profile)
         return;
 
-    // The whole list is read back, however long it grew.
+    WavSettings stored;
+    loadWavSettings(profile, stored);
     std::vector<std::string> paths;
-    for (const QByteArray &path : profile.readPathList(kApplication, kWavListKey))
+    for (const QByteArray &path : stored.files)
         paths.push_back(path.toStdString());
     insertFiles(paths);
 
     ContainerInfo saved = list_->containerInfo();
-    if (readContainerInfo(profile, kApplication, saved)) {
+    if (readContainerInfo(profile, kSettingsGroup, saved)) {
         list_->setContainerInfo(saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
         miniIcons_ = (saved.attributes & CV_MINI) != 0;
     }
@@ -384,11 +386,11 @@ void WavPage::saveProfile() const
     Profile profile;
     if (!profile)
         return;
-    std::vector<QByteArray> paths;
+    WavSettings settings;
     for (const std::string &path : filePaths())
-        paths.push_back(QByteArray::fromStdString(path));
-    profile.writePathList(kApplication, kWavListKey, paths); // an empty list deletes the key
-    writeContainerInfo(profile, kApplication, list_->containerInfo());
+        settings.files.push_back(QByteArray::fromStdString(path));
+    saveWavSettings(profile, settings); // an empty list deletes the key
+    writeContainerInfo(profile, kSettingsGroup, list_->containerInfo());
 }
 
 } // namespace wav

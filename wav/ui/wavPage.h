@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 class QMimeData;
 
 // A record of the WAV list: the list's header (text = the file's path, the
@@ -76,9 +77,10 @@ public:
 private slots:
     void openPopup(ListRecord *record, const QPoint &globalPos);
     void filesDropped(const QMimeData *mime, ListRecord *record);
-    void menuItem(QAction *action);
 
 private:
+    // Connects each item of a popup menu to its command.
+    void connectMenu(QMenu &menu);
     bool keyDown(QKeyEvent &event);
     // The paths a user adds that can be listed: files that exist and are
     // not folders (the others reported), each once in the list.

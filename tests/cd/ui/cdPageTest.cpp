@@ -91,12 +91,19 @@ protected:
     template <typename T> T *control(int id) { return findControl<T>(page.get(), id); }
     cd::CdPage *cdPage() const { return qobject_cast<cd::CdPage *>(page->page()); }
 
-    // An item of the page's menus chosen.
+    // An item of the page's menus chosen: the menus the list's popup
+    // builds (the track's, the list's), as the user meets them.
     void choose(int itemId)
     {
-        QAction item;
-        setControlId(&item, itemId);
-        cdPage()->menuItem(&item);
+        for (const int menuId : {602, 700}) {
+            std::unique_ptr<QMenu> menu(cdPage()->trackList().popup().loadMenu(menuId, page.get()));
+            ASSERT_TRUE(menu);
+            if (QAction *item = findMenuItem(menu.get(), itemId)) {
+                item->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << itemId;
     }
 
     void click(int button) { control<QPushButton>(button)->click(); }
@@ -146,6 +153,26 @@ TEST_F(CdPageTest, SettingsComeBackAfterRestart)
     EXPECT_EQ(control<QLineEdit>(cdpage::kArtist)->text(), "Ärtist");
     EXPECT_TRUE(control<QCheckBox>(cdpage::kSuperGrab)->isChecked());
     EXPECT_FALSE(control<QCheckBox>(cdpage::kUseCddb)->isChecked());
+}
+
+// The page's settings value is what its controls show, and showing a value
+// sets every control; the grabber the tool file offers is chosen as its item.
+TEST_F(CdPageTest, TheSettingsValueFollowsTheControlsBothWays)
+{
+    open();
+    CdSettings settings = cdPage()->settings();
+    EXPECT_EQ(settings.grabber, "cd-paranoia");
+    EXPECT_EQ(settings.title, "Title");
+    settings = {"cdparanoia", "/dev/sr9", "/tmp/wav", "-Z", true, true, "Tango", "Piazzolla", "live", "jazz"};
+    cdPage()->setSettings(settings);
+    EXPECT_EQ(cdPage()->settings(), settings);
+    EXPECT_EQ(control<DropDownList>(cdpage::kGrabberBox)->currentIndex(), 1);
+    EXPECT_EQ(control<QLineEdit>(cdpage::kComment)->text(), "live");
+    EXPECT_EQ(control<QLineEdit>(cdpage::kCategory)->text(), "jazz");
+    EXPECT_EQ(cdPage()->drive(), "/dev/sr9");
+    EXPECT_EQ(cdPage()->grabberOptions(), "-Z");
+    EXPECT_TRUE(cdPage()->superGrab());
+    EXPECT_TRUE(cdPage()->useCddb());
 }
 
 TEST_F(CdPageTest, GrabberNotInToolFileStillShows)

@@ -227,3 +227,36 @@ TEST_F(CddbPageTest, MusicBrainzTheMnemonicsReachTheNewControls)
 }
 
 } // namespace
+
+namespace {
+
+// The page's settings value is what its controls show, selections of the
+// server lists included, and showing a value sets every control.
+TEST_F(CddbPageTest, TheSettingsValueFollowsTheControlsBothWays)
+{
+    open();
+    auto *cddbPage = qobject_cast<cddb::CddbPage *>(page->page());
+    ASSERT_NE(cddbPage, nullptr);
+    EXPECT_EQ(cddbPage->settings(), CddbSettings{});
+    CddbSettings settings;
+    settings.servers = {{"a.example:888", false}, {"b.example:888", true}};
+    settings.httpServers = {{"http://h.example/cddb.cgi", true}};
+    settings.useHttp = true;
+    settings.tryAll = true;
+    settings.proxy = "http://proxy:3128";
+    settings.email = "me@example.org";
+    settings.format = "%a";
+    settings.fallbackFormat = "%k";
+    settings.useMusicBrainz = true;
+    settings.musicBrainzServer = "http://127.0.0.1:5000";
+    cddbPage->setSettings(settings);
+    EXPECT_EQ(cddbPage->settings(), settings);
+    EXPECT_EQ(cddbSettingsOf(*page), settings);
+    auto *servers = findControl<QListWidget>(page.get(), 402);
+    ASSERT_EQ(servers->count(), 2);
+    EXPECT_FALSE(servers->item(0)->isSelected());
+    EXPECT_TRUE(servers->item(1)->isSelected());
+    EXPECT_EQ(findControl<QLineEdit>(page.get(), 414)->text(), "http://proxy:3128");
+}
+
+} // namespace

@@ -1,9 +1,9 @@
 #include "tools/ui/mp3Page.h"
 #include "core/profile.h"
-#include "ui/dialogs/controls.h"
-#include "ui/dialogs/dialogs.h"
 #include "tools/mp3Bitrate.h"
 #include "tools/toolLists.h"
+#include "ui/dialogs/controls.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -141,8 +141,38 @@ TEST_F(Mp3PageTest, FirstStartShowsTheDefaults)
     EXPECT_FALSE(control<QCheckBox>(mp3page::kRemoveDeselect)->isChecked());
     EXPECT_TRUE(control<QLineEdit>(mp3page::kMp3Directory)->text().isEmpty());
     EXPECT_TRUE(control<QLineEdit>(mp3page::kCustom)->text().isEmpty());
+    EXPECT_FALSE(control<QCheckBox>(mp3page::kShowToolWindows)->isChecked()) << "the Tool output window on demand";
+    EXPECT_FALSE(mp3()->showToolWindows());
     EXPECT_EQ(mp3()->bitrate(), 128);
     EXPECT_EQ(told_, std::vector<std::uint16_t>{128}) << "the loaded bitrate is told once";
+}
+
+// The page's settings value is what its controls show, and showing a value
+// sets every control.
+TEST_F(Mp3PageTest, TheSettingsValueFollowsTheControlsBothWays)
+{
+    openPage();
+    Mp3Settings settings = mp3()->settings();
+    EXPECT_EQ(settings.encoder, QStringLiteral("Lame fast"));
+    EXPECT_EQ(settings.bitrate, QStringLiteral("128"));
+    settings.encoder = QStringLiteral("Lame best");
+    settings.bitrate = QStringLiteral("Default");
+    settings.highQuality = true;
+    settings.lowPriority = false;
+    settings.mp3Directory = QStringLiteral("/music");
+    settings.custom = QStringLiteral("-q 0");
+    settings.removeDeselect = true;
+    settings.encodersAtOnce = 1;
+    settings.showToolWindows = true;
+    settings.id3v2Tag = false;
+    mp3()->setSettings(settings);
+    EXPECT_EQ(mp3()->settings(), settings);
+    EXPECT_EQ(bitrate()->currentText(), QStringLiteral("Default"));
+    EXPECT_EQ(control<QComboBox>(mp3page::kEncoderBox)->currentIndex(), 1);
+    EXPECT_TRUE(control<QCheckBox>(mp3page::kShowToolWindows)->isChecked());
+    EXPECT_TRUE(mp3()->showToolWindows());
+    EXPECT_EQ(mp3()->encodersAtOnce(), 1);
+    EXPECT_FALSE(mp3()->id3v2Tag());
 }
 
 TEST_F(Mp3PageTest, SettingsSurviveARestart)

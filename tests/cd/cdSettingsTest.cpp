@@ -1,0 +1,73 @@
+#include "cd/cdSettings.h"
+
+#include "core/profile.h"
+#include "support/profileFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A profile as an earlier session left it: every key of the CD page read,
+// one-byte flags of the earlier form too.
+TEST(CdSettings, ReadsEveryKeyOfTheProfile)
+{
+    ProfileFile file;
+    file.write("[CD]\nGrabber=cdparanoia\nDrive=/dev/sr1\nTempDir=/tmp/grab/\nCustom=-Z\nSuperGrab=true\n"
+               "Use%20CDDB=@ByteArray(\\x1)\nTitle=Rumours\nArtist=Fleetwood Mac\nComments=\"a, b\"\nCategory=rock\n"
+               "[MP3]\nCustom=not this one\n");
+    const Profile profile(file.path());
+    CdSettings settings;
+    cd::loadCdSettings(profile, settings);
+    const CdSettings expected{QStringLiteral("cdparanoia"),
+                              QStringLiteral("/dev/sr1"),
+                              QStringLiteral("/tmp/grab/"),
+                              QStringLiteral("-Z"),
+                              true,
+                              true,
+                              QStringLiteral("Rumours"),
+                              QStringLiteral("Fleetwood Mac"),
+                              QStringLiteral("a, b"),
+                              QStringLiteral("rock")};
+    EXPECT_EQ(settings, expected);
+}
+
+// Missing, empty and mistyped keys keep the page's defaults.
+TEST(CdSettings, WhatDoesNotReadKeepsTheDefaults)
+{
+    ProfileFile file;
+    file.write("[CD]\nGrabber=\nSuperGrab=2\nUse%20CDDB=yes\nTitle=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n");
+    const Profile profile(file.path());
+    CdSettings defaults;
+    defaults.grabber = QStringLiteral("cd-paranoia");
+    defaults.title = QStringLiteral("Title");
+    defaults.useCddb = true;
+    CdSettings settings = defaults;
+    cd::loadCdSettings(profile, settings);
+    EXPECT_EQ(settings, defaults);
+}
+
+TEST(CdSettings, WrittenTypedAndReadBackTheSame)
+{
+    ProfileFile file;
+    CdSettings settings;
+    settings.grabber = QStringLiteral("cd-paranoia");
+    settings.drive = QStringLiteral("/dev/cdrom");
+    settings.superGrab = true;
+    settings.title = QString::fromUtf8("Caf\xc3\xa9, live");
+    {
+        Profile profile(file.path());
+        cd::saveCdSettings(profile, settings);
+    }
+    const QByteArray text = file.text();
+    for (const char *line : {"[CD]\n", "Grabber=cd-paranoia\n", "Drive=/dev/cdrom\n", "SuperGrab=true\n",
+                             "Use%20CDDB=false\n", "Title=\"Caf\xc3\xa9, live\"\n"})
+        EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
+    // Empty texts are not stored.
+    for (const char *key : {"TempDir=", "Custom=", "Artist=", "Comments=", "Category="})
+        EXPECT_FALSE(text.contains(key)) << key;
+    CdSettings back;
+    cd::loadCdSettings(Profile(file.path()), back);
+    EXPECT_EQ(back, settings);
+}
+
+} // namespace
