@@ -23,13 +23,17 @@ inline bool onX()
 // Runs the test named by filter (Suite.Name) of this executable again under
 // xvfb-run, with an accessibility bus of its own when accessibility is
 // asked for, and fails here when it does not pass there.
-inline void rerunOnX(const QString &filter, bool accessibility = false)
+// screen, when given, is the server's screen as WIDTHxHEIGHTxDEPTH (xvfb-run's
+// own is 640x480x8).
+inline void rerunOnX(const QString &filter, bool accessibility = false, const QString &screen = {})
 {
     QProcess xvfb;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     QStringList arguments{QStringLiteral("-a")};
+    if (!screen.isEmpty())
+        arguments << QStringLiteral("-s") << QStringLiteral("-screen 0 ") + screen;
     if (accessibility) {
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         // Qt's bridge waits for the accessibility bus; asking for its
