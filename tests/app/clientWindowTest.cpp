@@ -118,7 +118,38 @@ TEST_F(MainWindowTest, AltPageKeysTurnPagesWithinATab)
     for (const auto &turn : turns) {
         QTest::keyClick(frame->windowHandle(), turn.key, Qt::AltModifier);
         EXPECT_EQ(notebook->currentPageId(), client()->pageId(turn.expected));
+        // The second row of tabs follows the keys.
+        EXPECT_EQ(notebook->pageTabBar()->currentIndex(), turn.expected == CdPage ? 0 : 1);
     }
+}
+
+// The CD tab's two pages have tabs of their own, "CD" and "CDDB", on a
+// second row that only a tab of several pages shows.
+TEST_F(MainWindowTest, TheCdTabsPagesHaveASecondRowOfTabs)
+{
+    showActive();
+    Notebook *notebook = client()->notebook();
+    QTabBar *pages = notebook->pageTabBar();
+    ASSERT_TRUE(pages->isVisible());
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("CD"));
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("CDDB"));
+    EXPECT_GT(pages->tabRect(1).width(), pages->fontMetrics().horizontalAdvance(QStringLiteral("CDDB")));
+    EXPECT_EQ(pages->focusPolicy(), Qt::NoFocus) << "the tab order stays as it was";
+
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
+    EXPECT_EQ(notebook->currentPageId(), client()->pageId(CddbPage));
+    EXPECT_EQ(notebook->statusLabel()->text(), QStringLiteral("Page 2 of 2  Tab 1 of 4"));
+    EXPECT_TRUE(client()->pageDialog(CddbPage)->isVisible());
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(0).center());
+    EXPECT_EQ(notebook->currentPageId(), client()->pageId(CdPage));
+
+    notebook->turnToPage(client()->pageId(WavPage));
+    EXPECT_FALSE(pages->isVisible()) << "one page, no second row";
+    notebook->turnToPage(client()->pageId(CddbPage));
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(notebook->tabBar()->currentIndex(), 0);
 }
 
 struct ButtonRow {
