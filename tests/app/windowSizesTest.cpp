@@ -13,7 +13,9 @@
 #include "support/xvfbRerun.h"
 #include "tools/ui/sessionWindow.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTabBar>
@@ -60,6 +62,20 @@ protected:
         }
         const QRect screen = client_->screen()->availableGeometry();
         EXPECT_TRUE(screen.contains(client_->geometry())) << "the window is inside the screen";
+        if (size.isEmpty()) {
+            // Every column of the track list in sight, on the CD page.
+            EXPECT_NEAR(client_->geometry().center().x(), screen.center().x(), 2) << "centred";
+            EXPECT_NEAR(client_->geometry().center().y(), screen.center().y(), 2) << "centred";
+            int headers = 0;
+            for (const QHeaderView *header : page(CdPage)->findChildren<QHeaderView *>()) {
+                const auto *view = qobject_cast<const QAbstractScrollArea *>(header->parentWidget());
+                if (header->orientation() != Qt::Horizontal || !header->isVisible() || !view)
+                    continue;
+                EXPECT_LE(header->length(), view->viewport()->width()) << "a column of the track list is cut";
+                ++headers;
+            }
+            EXPECT_GT(headers, 0) << "no track list columns found";
+        }
 
         qputenv("FAKE_ENCODE_SLEEP", "4");
         pressConvert();
@@ -105,6 +121,40 @@ protected:
         output->hide();
     }
 };
+
+// With "Show tool windows" the Tool output window opens as the run starts,
+// beside the window, and the keys stay with the main window.
+TEST_F(WindowSizes, ShowToolWindowsOpensToolOutputAtTheRunsStart)
+{
+    if (!xvfb::onX()) {
+        xvfb::rerunOnX(QStringLiteral("WindowSizes.ShowToolWindowsOpensToolOutputAtTheRunsStart"), false,
+                       QStringLiteral("1600x1000x24"));
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    setEncodersAtOnce(QThread::idealThreadCount());
+    check(Mp3Page, 214, true);
+    for (int i = 0; i < 3; ++i)
+        addWavFile(QStringLiteral("file %1.wav").arg(i), 2);
+    placeWindowByDefault(client_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(client_.get()));
+    client_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == client_.get(); }, 5000));
+    QWidget *focus = QApplication::focusWidget();
+    qputenv("FAKE_ENCODE_SLEEP", "2");
+    pressConvert();
+    tools::ui::ToolOutputWindow *output = client_->toolOutput();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(output));
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeWindow(), client_.get());
+    EXPECT_EQ(QApplication::focusWidget(), focus);
+    EXPECT_FALSE(output->frameGeometry().intersects(client_->frameGeometry())) << "the main window is covered";
+    EXPECT_EQ(output->tabBar()->count(), 3) << "a tab per encoder";
+    waitForEnd();
+    EXPECT_EQ(output->runningCount(), 0);
+    EXPECT_EQ(output->tabBar()->count(), 3) << "the finished ones stay for this run";
+    output->hide();
+}
 
 TEST_F(WindowSizes, AtTheSizeOfAFirstStart)
 {

@@ -82,7 +82,7 @@ ToolOutputWindow::~ToolOutputWindow() = default;
 int ToolOutputWindow::addSession(const QString &title, std::function<void()> closedByUser)
 {
     const int key = nextKey_++;
-    sessions_[key] = Session{title, {}, std::move(closedByUser)};
+    sessions_[key] = Session{title, {}, std::move(closedByUser), true};
     const int tab = tabs_->insertTab(runningCount() - 1, title);
     tabs_->setTabData(tab, key);
     tabs_->setTabToolTip(tab, title);
@@ -92,7 +92,7 @@ int ToolOutputWindow::addSession(const QString &title, std::function<void()> clo
 int ToolOutputWindow::runningCount() const
 {
     return int(std::count_if(sessions_.begin(), sessions_.end(),
-                             [](const auto &session) { return bool(session.second.closedByUser); }));
+                             [](const auto &session) { return session.second.running; }));
 }
 
 int ToolOutputWindow::keyAt(int tab) const
@@ -112,7 +112,7 @@ int ToolOutputWindow::tabOf(int key) const
 bool ToolOutputWindow::isRunning(int key) const
 {
     const auto found = sessions_.find(key);
-    return found != sessions_.end() && bool(found->second.closedByUser);
+    return found != sessions_.end() && found->second.running;
 }
 
 QString ToolOutputWindow::sessionText(int key) const
@@ -191,8 +191,9 @@ void ToolOutputWindow::setSessionTitle(int key, const QString &title)
 void ToolOutputWindow::sessionEnded(int key)
 {
     const auto found = sessions_.find(key);
-    if (found == sessions_.end() || !found->second.closedByUser)
+    if (found == sessions_.end() || !found->second.running)
         return;
+    found->second.running = false;
     found->second.closedByUser = nullptr;
     if (const int tab = tabOf(key); tab >= 0)
         tabs_->moveTab(tab, tabs_->count() - 1);
@@ -217,7 +218,7 @@ void ToolOutputWindow::closeTab(int tab)
     const auto found = sessions_.find(key);
     if (found == sessions_.end())
         return;
-    const std::function<void()> closed = std::move(found->second.closedByUser);
+    const std::function<void()> closed = found->second.running ? found->second.closedByUser : nullptr;
     removeTab(tab);
     if (closed)
         closed();

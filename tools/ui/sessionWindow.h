@@ -88,7 +88,8 @@ private:
     struct Session {
         QString title;
         SessionText text;
-        std::function<void()> closedByUser; // empty once the program ended
+        std::function<void()> closedByUser;
+        bool running = true;
     };
 
     int tabOf(int key) const;
