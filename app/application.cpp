@@ -14,8 +14,6 @@
 #include "core/report.h"
 #include "core/version.h"
 #include "names/lookupThread.h"
-#include "tools/ui/mp3Page.h"
-#include "tools/ui/sessionWindow.h"
 #include "ui/dialogs/dialogUnits.h"
 #include "wav/ui/wavPage.h"
 
@@ -86,12 +84,6 @@ int runQuendril(int argc, char **argv)
     auto *worker = new LookupThread(traceRequested(QApplication::arguments()));
     worker->start();
     auto *frame = new FrameWindow;
-    // Every grabber and encoder gets its console window, shown as the MP3
-    // page says.
-    tools::ui::installSessionWindows(frame->client()->launcher(), [client = frame->client()] {
-        const tools::Mp3Page *mp3 = client->mp3Page();
-        return !mp3 || mp3->showToolWindows();
-    });
     if (!frame->client()->create(*worker))
         endProcess(1);
     // Files given on the command line join the WAV list, which is then shown;

@@ -20,6 +20,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStyleOptionProgressBar>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProgressBar>
@@ -28,7 +33,6 @@
 
 namespace {
 
-constexpr int kLineWidth = 400;
 constexpr int kMiniIcon = 16;
 
 report::LineSetter lineSetter(MessageLine *line)
@@ -46,6 +50,8 @@ ClientWindow::ClientWindow(QWidget *parent)
           return ConversionPages{cdPage(), wavPage(), mp3Page()};
       }))
 {
+    // Every grabber and encoder gets a tab of the one Tool output window.
+    toolOutputWindow_ = tools::ui::installSessionWindows(launcher_);
     conversion::ConversionJob *job = &conversion_->job();
     connect(&launcher_, &Launcher::finished, job, &conversion::ConversionJob::advance);
     // Queued: the buttons switch back once Convert's own handling is over.
@@ -113,8 +119,6 @@ bool ClientWindow::create(const DialogFactory &factory)
     const int wC = dialogUnitsToPixelsX(34, font), hC = dialogUnitsToPixelsY(20, font);
     const int wS = dialogUnitsToPixelsX(26, font), hS = dialogUnitsToPixelsY(20, font);
     const int wA = dialogUnitsToPixelsX(34, font), hA = dialogUnitsToPixelsY(20, font);
-    buttonBarHeight_ = hA + 3;
-    linesX_ = wC + 10 + wS + 5 + wA + 5;
 
     errorLine_ = new MessageLine(MessageLine::Error, this);
     statusLine_ = new MessageLine(MessageLine::Status, this);
@@ -125,6 +129,10 @@ bool ClientWindow::create(const DialogFactory &factory)
     progressBar_->setTextVisible(true);
     progressBar_->setAlignment(Qt::AlignCenter);
     progressBar_->setAccessibleName(tr("Conversion progress"));
+    progressBar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Wide enough for the text of a long run from the start, so the window's
+    // least width already leaves the bar its room.
+    fitProgressText(QStringLiteral("10 of 10 files, 100 of 100 MB, 0:00 elapsed, 0:00 left"));
     progressBar_->hide();
 
     auto makeButton = [this](int id, int icon, const QString &text, QSize size) {
@@ -135,7 +143,13 @@ bool ClientWindow::create(const DialogFactory &factory)
         button->setText(text);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFocusPolicy(Qt::StrongFocus);
-        button->setFixedSize(size);
+        // The designed size, or what the label and icon need in a larger font.
+        const QFontMetrics metrics = button->fontMetrics();
+        QString label = text;
+        label.remove(QLatin1Char('&'));
+        const QSize needed(metrics.horizontalAdvance(label) + 2 * metrics.averageCharWidth(),
+                           kMiniIcon + metrics.height() + 6);
+        button->setFixedSize(size.expandedTo(needed));
         return button;
     };
     convert_ = makeButton(client::kConvert, 1008, tr("&Convert"), QSize(wC, hC));
@@ -157,12 +171,12 @@ bool ClientWindow::create(const DialogFactory &factory)
                 convert();
         });
     }
-    // The console windows of the running programs, also when the MP3 page
-    // keeps them hidden: from the window's context menu or with Ctrl+T.
+    // The output of the run's programs: from the window's context menu or
+    // with Ctrl+T.
     toolOutput_ = new QAction(tr("&Tool output"), this);
     toolOutput_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     toolOutput_->setShortcutContext(Qt::WindowShortcut);
-    connect(toolOutput_, &QAction::triggered, this, [] { tools::ui::showToolOutput(); });
+    connect(toolOutput_, &QAction::triggered, this, &ClientWindow::openToolOutput);
     addAction(toolOutput_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setTabOrder(convert_, stop_);
@@ -181,7 +195,7 @@ bool ClientWindow::create(const DialogFactory &factory)
     for (PageDialog *dialog : dialogs_)
         dialog->setFont(font);
 
-    layoutChildren();
+    layOut();
     notebook_->setFocus();
     report::attachLines(lineSetter(statusLine_), [this, show = lineSetter(errorLine_)](const QString &text) {
         // Which job an error came from: the lines are set on this thread in
@@ -196,9 +210,17 @@ bool ClientWindow::create(const DialogFactory &factory)
     return true;
 }
 
+// At least the designed 350 x 229 dialog units; wider where the track
+// list's columns or the strip need it.
 QSize ClientWindow::sizeHint() const
 {
-    return {dialogUnitsToPixelsX(350, font()), dialogUnitsToPixelsY(229, font())};
+    const QSize designed(dialogUnitsToPixelsX(350, font()), dialogUnitsToPixelsY(229, font()));
+    if (!layout())
+        return designed;
+    QSize wanted = layout()->sizeHint().expandedTo(designed);
+    const QMargins margins = notebook_->contentsMargins();
+    wanted.setWidth(std::max(wanted.width(), trackListWidth() + margins.left() + margins.right() + 8));
+    return wanted.expandedTo(layout()->minimumSize());
 }
 
 // Small enough for any screen, large enough that no page's controls are
@@ -207,8 +229,14 @@ QSize ClientWindow::minimumSizeHint() const
 {
     if (!notebook_)
         return QWidget::minimumSizeHint();
-    const QSize pages = notebook_->minimumSizeHint();
-    return {std::max(pages.width(), linesX_), pages.height() + buttonBarHeight_};
+    if (!layout())
+        return QWidget::minimumSizeHint();
+    // The bar's room is part of the least width also before the first run,
+    // so the bar has it whatever size the window was given.
+    QSize least = layout()->minimumSize();
+    if (progressBar_->isHidden())
+        least.setWidth(std::max(least.width(), strip_->minimumSize().width() + progressBar_->minimumWidth() + 5));
+    return least;
 }
 
 void ClientWindow::attachJobs(LookupJobs &jobs)
@@ -272,10 +300,24 @@ void ClientWindow::convert()
     }
     convert_->setEnabled(false);
     stop_->setEnabled(true);
+    // The tabs of the run before give way to this run's.
+    if (toolOutputWindow_)
+        toolOutputWindow_->beginRun();
     // A run that does not begin has said why; the buttons switch back as
     // after any run.
-    if (!conversion_->begin())
+    if (!conversion_->begin()) {
         QMetaObject::invokeMethod(this, &ClientWindow::runFinished, Qt::QueuedConnection);
+        return;
+    }
+    // With "Show tool windows" the Tool output window opens as the run starts.
+    if (const tools::Mp3Page *mp3 = mp3Page(); mp3 && mp3->showToolWindows())
+        openToolOutput();
+}
+
+void ClientWindow::openToolOutput()
+{
+    if (toolOutputWindow_)
+        toolOutputWindow_->open(this);
 }
 
 void ClientWindow::stop()
@@ -354,37 +396,87 @@ void ClientWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void ClientWindow::resizeEvent(QResizeEvent *event)
+// The notebook takes everything above the strip; in the strip, Convert, Stop
+// and Cancel, then the status line (with the run's bar at its end) above the
+// error line, both taking the width the buttons leave.
+void ClientWindow::layOut()
 {
-    QWidget::resizeEvent(event);
-    layoutChildren();
+    auto *lines = new QGridLayout;
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setHorizontalSpacing(5);
+    lines->setVerticalSpacing(0);
+    lines->addWidget(statusLine_, 0, 0);
+    lines->addWidget(progressBar_, 0, 1, Qt::AlignVCenter);
+    lines->addWidget(errorLine_, 1, 0, 1, 2);
+    lines->setColumnStretch(0, 1);
+    // The status line keeps some room beside the bar.
+    lines->setColumnMinimumWidth(0, fontMetrics().averageCharWidth() * 12);
+
+    strip_ = new QHBoxLayout;
+    strip_->setContentsMargins(5, 0, 5, 0);
+    strip_->setSpacing(5);
+    strip_->addWidget(convert_, 0, Qt::AlignBottom);
+    strip_->addSpacing(5);
+    strip_->addWidget(stop_, 0, Qt::AlignBottom);
+    strip_->addWidget(cancel_, 0, Qt::AlignBottom);
+    strip_->addLayout(lines, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(notebook_, 1);
+    layout->addLayout(strip_);
 }
 
-// The notebook takes everything above the button strip; the buttons and the
-// two message lines sit on the strip's bottom edge.
-void ClientWindow::layoutChildren()
+int ClientWindow::buttonBarHeight() const
 {
-    if (!notebook_)
-        return;
-    const int w = width();
-    const int h = height();
-    notebook_->setGeometry(0, 0, w, std::max(0, h - buttonBarHeight_));
-    convert_->move(5, h - convert_->height());
-    stop_->move(5 + convert_->width() + 5, h - stop_->height());
-    cancel_->move(convert_->width() + 10 + stop_->width() + 5, h - cancel_->height());
-    const int half = buttonBarHeight_ / 2;
-    errorLine_->setGeometry(linesX_, h - half, kLineWidth, half);
-    statusLine_->setGeometry(linesX_, h - 2 * half, kLineWidth, half);
-    // Beside the status line, in what width the window leaves.
-    const int barX = linesX_ + kLineWidth + 5;
-    progressBar_->setGeometry(barX, h - 2 * half, std::max(0, w - barX - 5), half);
+    return strip_ ? strip_->geometry().height() : 0;
+}
+
+// The bar is as wide as its widest text so far: the whole of it shows.
+void ClientWindow::fitProgressText(const QString &text)
+{
+    const QFontMetrics metrics = progressBar_->fontMetrics();
+    QStyleOptionProgressBar option;
+    option.initFrom(progressBar_);
+    option.text = text;
+    option.textVisible = true;
+    const QSize contents(metrics.horizontalAdvance(text) + 2 * metrics.averageCharWidth(), metrics.height());
+    const int width =
+        progressBar_->style()->sizeFromContents(QStyle::CT_ProgressBar, &option, contents, progressBar_).width();
+    if (width > progressBar_->minimumWidth())
+        progressBar_->setFixedWidth(width);
+}
+
+// The width that shows every column of the CD page's track list: the page's
+// own wish, widened by what the list's columns need beyond the list's wish.
+int ClientWindow::trackListWidth() const
+{
+    PageDialog *dialog = dialogs_[CdPage];
+    if (!dialog)
+        return 0;
+    int extra = 0;
+    for (const QHeaderView *header : dialog->findChildren<QHeaderView *>()) {
+        if (header->orientation() != Qt::Horizontal || header->isHidden())
+            continue;
+        const auto *view = qobject_cast<const QAbstractScrollArea *>(header->parentWidget());
+        if (!view || view->isHidden())
+            continue;
+        const int chrome = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        extra += std::max(0, header->length() + chrome - view->sizeHint().width());
+    }
+    return dialog->sizeHint().width() + extra;
 }
 
 void ClientWindow::showProgress(const ProgressTally &tally, std::int64_t nowMs)
 {
     const QString text = tally.text(nowMs);
+    fitProgressText(text);
     progressBar_->setValue(tally.permille());
     progressBar_->setFormat(text);
     progressBar_->setToolTip(text);
-    progressBar_->show();
+    if (progressBar_->isHidden()) {
+        progressBar_->show();
+        updateGeometry();
+    }
 }

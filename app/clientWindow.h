@@ -3,8 +3,10 @@
 #include "app/pages.h"
 #include "tools/launcher.h"
 #include "tools/toolLists.h"
+#include "tools/ui/sessionWindow.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -19,6 +21,7 @@ class PageDialog;
 class ProgressTally;
 class QProgressBar;
 class QAction;
+class QHBoxLayout;
 class QToolButton;
 
 namespace cd {
@@ -89,6 +92,10 @@ public:
     Launcher &launcher() { return launcher_; }
     const ToolLists &toolLists() const { return tools_; }
     ConversionControl &conversion() { return *conversion_; }
+    // The one window of the run's programs' output (owned by the launcher).
+    tools::ui::ToolOutputWindow *toolOutput() const { return toolOutputWindow_; }
+    // Shows it beside the main window, without taking the keyboard.
+    void openToolOutput();
 
     // The bar beside the status line: how far the run has come, in bytes of
     // audio, with the files, the time taken and the time left as its text.
@@ -96,8 +103,10 @@ public:
     QProgressBar *progressBar() const { return progressBar_; }
     void showProgress(const ProgressTally &tally, std::int64_t nowMs);
 
-    int buttonBarHeight() const { return buttonBarHeight_; }
-    // The default window size, 350 x 229 dialog units.
+    // The strip's height as it is laid out now.
+    int buttonBarHeight() const;
+    // The size of a first start: every column of the track list and the
+    // whole strip in sight, at least 350 x 229 dialog units.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -115,12 +124,12 @@ signals:
     void closed();
 
 protected:
-    // The run's program ends and its finish still come as posted events.
-    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void layoutChildren();
+    void layOut();
+    void fitProgressText(const QString &text);
+    int trackListWidth() const;
     void connectBitrate(tools::Mp3Page &mp3);
     void refreshFinished(const RefreshResult &result);
 
@@ -135,12 +144,12 @@ private:
     QToolButton *stop_ = nullptr;
     QToolButton *cancel_ = nullptr;
     QAction *toolOutput_ = nullptr;
+    QPointer<tools::ui::ToolOutputWindow> toolOutputWindow_;
     LookupJobs *jobs_ = nullptr;
     MessageLine *statusLine_ = nullptr;
     MessageLine *errorLine_ = nullptr;
     QProgressBar *progressBar_ = nullptr;
-    int buttonBarHeight_ = 0;
-    int linesX_ = 0;
+    QHBoxLayout *strip_ = nullptr;
     bool closed_ = false;
     bool linesAttached_ = false;    // the report goes to this window's lines
     bool jobRunning_ = false;       // a job of the worker runs

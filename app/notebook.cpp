@@ -24,11 +24,20 @@ protected:
 
 Notebook::Notebook(QWidget *parent)
     : QWidget(parent), tabs_(new MajorTabBar(this)), stack_(new QStackedWidget(this)), status_(new QLabel(this)),
-      previous_(new QToolButton(this)), next_(new QToolButton(this))
+      previous_(new QToolButton(this)), next_(new QToolButton(this)), pageTabs_(new QTabBar(this))
 {
     tabs_->setDrawBase(true);
     tabs_->setExpanding(false);
     tabs_->setFocusPolicy(Qt::StrongFocus);
+
+    // The pages of a major tab of several (CD and CDDB) by name, as a
+    // second row of tabs; the page-turn buttons and keys do the same.
+    pageTabs_->setObjectName(QStringLiteral("pageTabs"));
+    pageTabs_->setAccessibleName(tr("Pages"));
+    pageTabs_->setExpanding(false);
+    pageTabs_->setDrawBase(true);
+    pageTabs_->setFocusPolicy(Qt::NoFocus);
+    pageTabs_->hide();
 
     stack_->setAutoFillBackground(true);
     QPalette pagePalette = stack_->palette();
@@ -65,6 +74,7 @@ Notebook::Notebook(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(tabs_);
+    layout->addWidget(pageTabs_);
     layout->addWidget(stack_, 1);
     layout->addLayout(bottom);
 
@@ -74,6 +84,17 @@ Notebook::Notebook(QWidget *parent)
             return;
         for (const Page &page : pages_) {
             if (page.tab == tab) {
+                showPage(page);
+                return;
+            }
+        }
+    });
+    connect(pageTabs_, &QTabBar::currentChanged, this, [this](int index) {
+        const Page *shown = find(current_);
+        if (index < 0 || !shown)
+            return;
+        for (const Page &page : pages_) {
+            if (page.tab == shown->tab && index-- == 0) {
                 showPage(page);
                 return;
             }
@@ -104,7 +125,7 @@ int Notebook::insertPage(int style)
     if (style == Major || tab < 0)
         tab = tabs_->addTab(QString());
 
-    Page page{nextId_++, style, tab, {}};
+    Page page{nextId_++, style, tab, {}, {}};
     page.holder = new QWidget(stack_);
     auto *holderLayout = new QVBoxLayout(page.holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +167,11 @@ bool Notebook::setTabText(int pageId, const QString &text)
     Page *page = find(pageId);
     if (!page)
         return false;
-    // A minor page's tab has no size: its text is kept but never shown.
+    // A minor page has no major tab: its text names it on the second row,
+    // as the major page's does there (without a mnemonic: the keys of the
+    // row are Alt+PgUp and Alt+PgDn).
+    page->name = dialogBuilder::mnemonicText(text).remove(QLatin1Char('&'));
+    updatePageButtons();
     if (page->style == Major)
         tabs_->setTabText(page->tab, dialogBuilder::mnemonicText(text));
     return true;
@@ -276,4 +301,18 @@ void Notebook::updatePageButtons()
     next_->setSizePolicy(policy);
     previous_->setVisible(several);
     next_->setVisible(several);
+
+    const QSignalBlocker block(pageTabs_);
+    while (pageTabs_->count() > 0)
+        pageTabs_->removeTab(0);
+    if (page) {
+        for (const Page &other : pages_) {
+            if (other.tab != page->tab)
+                continue;
+            const int index = pageTabs_->addTab(other.name);
+            if (other.id == page->id)
+                pageTabs_->setCurrentIndex(index);
+        }
+    }
+    pageTabs_->setVisible(several);
 }

@@ -46,6 +46,9 @@ public:
     QLabel *statusLabel() const { return status_; }
     QToolButton *previousPageButton() const { return previous_; }
     QToolButton *nextPageButton() const { return next_; }
+    // The second row: a tab for each page of the current major tab, shown
+    // when it has several.
+    QTabBar *pageTabBar() const { return pageTabs_; }
 
 signals:
     void pageTurned(int pageId);
@@ -56,6 +59,7 @@ private:
         int style;
         int tab; // index of its major tab
         QString statusText;
+        QString name; // the tab text without its mnemonic
         const void *data = nullptr;
         QWidget *holder = nullptr; // the stack's page, holding the page window
         QWidget *window = nullptr;
@@ -75,4 +79,5 @@ private:
     QLabel *status_;
     QToolButton *previous_;
     QToolButton *next_;
+    QTabBar *pageTabs_;
 };

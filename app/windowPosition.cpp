@@ -112,15 +112,31 @@ bool restoreWindowPosition(QWidget *frame, const QString &fileName)
     return true;
 }
 
-QRect defaultWindowRect()
+QRect defaultWindowRect(const QWidget *frame)
 {
-    const int width = dialogUnitsToPixelsX(350);
-    const int height = dialogUnitsToPixelsY(229);
-    return QRect(30, desktopBottom() - 30 - height, width, height);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The window's own wish (every column of the track list and the whole
+    // strip in sight), no larger than the screen leaves it, nor smaller
+    // than its least size.
+    const QSize designed(dialogUnitsToPixelsX(350), dialogUnitsToPixelsY(229));
+    QSize size = frame && frame->sizeHint().isValid() ? frame->sizeHint() : designed;
+    if (frame && frame->isWindow()) {
+        // Room for the frame's border and title bar, as a window manager
+        // draws them.
+        const int titleBar = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        size = size.boundedTo(available.size() - QSize(0, titleBar));
+        size = size.expandedTo(frame->minimumSizeHint());
+    } else {
+        size = size.boundedTo(available.size());
+    }
+    QRect rect(QPoint(), size);
+    rect.moveCenter(available.center());
+    return rect;
 }
 
 void placeWindowByDefault(QWidget *frame)
 {
-    frame->setGeometry(defaultWindowRect());
+    frame->setGeometry(defaultWindowRect(frame));
     frame->showNormal();
 }

@@ -23,7 +23,9 @@ bool saveWindowPosition(QWidget *frame, const QString &fileName);
 // or, for "cx" and "cy", below 1.
 bool restoreWindowPosition(QWidget *frame, const QString &fileName);
 
-// The default place: 350 x 229 dialog units, 30 pixels from the screen's
-// left and bottom edges; shows the frame.
+// The place of a first start: the frame's size hint (at least 350 x 229
+// dialog units; every column of the track list and the whole button strip),
+// bounded by the primary screen's available area and centred on it; shows
+// the frame.
 void placeWindowByDefault(QWidget *frame);
-QRect defaultWindowRect();
+QRect defaultWindowRect(const QWidget *frame);

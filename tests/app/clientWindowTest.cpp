@@ -118,7 +118,38 @@ TEST_F(MainWindowTest, AltPageKeysTurnPagesWithinATab)
     for (const auto &turn : turns) {
         QTest::keyClick(frame->windowHandle(), turn.key, Qt::AltModifier);
         EXPECT_EQ(notebook->currentPageId(), client()->pageId(turn.expected));
+        // The second row of tabs follows the keys.
+        EXPECT_EQ(notebook->pageTabBar()->currentIndex(), turn.expected == CdPage ? 0 : 1);
     }
+}
+
+// The CD tab's two pages have tabs of their own, "CD" and "CDDB", on a
+// second row that only a tab of several pages shows.
+TEST_F(MainWindowTest, TheCdTabsPagesHaveASecondRowOfTabs)
+{
+    showActive();
+    Notebook *notebook = client()->notebook();
+    QTabBar *pages = notebook->pageTabBar();
+    ASSERT_TRUE(pages->isVisible());
+    ASSERT_EQ(pages->count(), 2);
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("CD"));
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("CDDB"));
+    EXPECT_GT(pages->tabRect(1).width(), pages->fontMetrics().horizontalAdvance(QStringLiteral("CDDB")));
+    EXPECT_EQ(pages->focusPolicy(), Qt::NoFocus) << "the tab order stays as it was";
+
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
+    EXPECT_EQ(notebook->currentPageId(), client()->pageId(CddbPage));
+    EXPECT_EQ(notebook->statusLabel()->text(), QStringLiteral("Page 2 of 2  Tab 1 of 4"));
+    EXPECT_TRUE(client()->pageDialog(CddbPage)->isVisible());
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(0).center());
+    EXPECT_EQ(notebook->currentPageId(), client()->pageId(CdPage));
+
+    notebook->turnToPage(client()->pageId(WavPage));
+    EXPECT_FALSE(pages->isVisible()) << "one page, no second row";
+    notebook->turnToPage(client()->pageId(CddbPage));
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(notebook->tabBar()->currentIndex(), 0);
 }
 
 struct ButtonRow {
@@ -142,19 +173,24 @@ TEST_F(MainWindowTest, ButtonsAndMessageLines)
         auto *button = findControl<QToolButton>(client(), row.id);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(row.text));
-        EXPECT_EQ(button->size(), QSize(dialogUnitsToPixelsX(row.widthUnits, font), dialogUnitsToPixelsY(20, font)));
+        // The designed size at least; a label the font makes wider widens it.
+        EXPECT_GE(button->width(), dialogUnitsToPixelsX(row.widthUnits, font));
+        EXPECT_GE(button->height(), dialogUnitsToPixelsY(20, font));
+        QString label = button->text();
+        label.remove(QLatin1Char('&'));
+        EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(label));
         EXPECT_EQ(button->isEnabled(), row.enabled);
         EXPECT_EQ(button->icon().isNull(), resourceIcon(row.icon).isNull());
     }
-    EXPECT_EQ(client()->buttonBarHeight(), dialogUnitsToPixelsY(20, font) + 3);
+    frame->show();
+    EXPECT_GE(client()->buttonBarHeight(), dialogUnitsToPixelsY(20, font));
 
     auto *status = findControl<QLabel>(client(), 43);
     auto *error = findControl<QLabel>(client(), 42);
     ASSERT_NE(status, nullptr);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(status->width(), 400);
-    EXPECT_EQ(error->width(), 400);
-    EXPECT_EQ(error->height(), client()->buttonBarHeight() / 2);
+    EXPECT_GE(error->height(), 2 * error->fontMetrics().lineSpacing()) << "two lines for the error";
+    EXPECT_GE(status->height(), status->fontMetrics().height());
     EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_LT(status->y(), error->y()) << "the status line is above the error line";
 }
@@ -211,38 +247,41 @@ TEST_F(MainWindowTest, FrameHasTitleAndIcon)
     EXPECT_EQ(frame->windowIcon().isNull(), resourceIcon(1).isNull());
 }
 
+// The strip stays at the bottom: Convert, Stop and Cancel from the left, the
+// status line with the bar, and the error line under it, to the right edge;
+// the notebook takes the rest.
 TEST_F(MainWindowTest, ResizeKeepsButtonStripAtTheBottom)
 {
     frame->show();
-    const std::vector<QSize> sizes = {{640, 480}, {900, 700}, {500, 400}};
+    const std::vector<QSize> sizes = {{640, 480}, {900, 700}, {1400, 500}};
     for (const QSize &size : sizes) {
         SCOPED_TRACE(size.width());
         frame->resize(size);
+        QApplication::processEvents();
         ASSERT_EQ(client()->size(), size);
-        const QRect notebook = client()->notebook()->geometry();
-        EXPECT_EQ(notebook, QRect(0, 0, size.width(), size.height() - client()->buttonBarHeight()));
         auto *convert = findControl<QWidget>(client(), 50);
         auto *stop = findControl<QWidget>(client(), 51);
         auto *cancel = findControl<QWidget>(client(), 52);
+        auto *error = findControl<QWidget>(client(), 42);
+        auto *status = findControl<QWidget>(client(), 43);
+        const QRect notebook = client()->notebook()->geometry();
+        EXPECT_EQ(notebook.topLeft(), QPoint(0, 0));
+        EXPECT_EQ(notebook.width(), size.width());
+        EXPECT_EQ(notebook.bottom() + 1, size.height() - client()->buttonBarHeight());
         EXPECT_EQ(convert->geometry().bottom(), size.height() - 1);
         EXPECT_EQ(convert->x(), 5);
-        // Stop 10 pixels right of Convert, Cancel 5 right of Stop, the lines
-        // 5 right of Cancel.
-        const int wC = convert->width(), wS = stop->width(), wA = cancel->width();
-        EXPECT_EQ(stop->x(), wC + 10);
-        EXPECT_EQ(cancel->x(), wC + 10 + wS + 5);
-        for (const int line : {42, 43}) {
-            EXPECT_EQ(findControl<QWidget>(client(), line)->x(), wC + 10 + wS + 5 + wA + 5) << line;
-            EXPECT_EQ(findControl<QWidget>(client(), line)->width(), 400) << line;
-        }
-        EXPECT_EQ(findControl<QWidget>(client(), 42)->geometry().bottom(), size.height() - 1);
-        EXPECT_EQ(findControl<QWidget>(client(), 43)->geometry().bottom(),
-                  size.height() - 1 - client()->buttonBarHeight() / 2);
+        EXPECT_LT(convert->geometry().right(), stop->x());
+        EXPECT_LT(stop->geometry().right(), cancel->x());
+        EXPECT_LT(cancel->geometry().right(), status->x());
+        EXPECT_EQ(status->x(), error->x());
+        EXPECT_LT(status->geometry().bottom(), error->y()) << "the status line is above the error line";
+        EXPECT_EQ(error->geometry().right(), size.width() - 6) << "the error line takes the width left";
+        EXPECT_GE(error->geometry().bottom(), size.height() - 2);
     }
 }
 
-// The run's bar stands beside the status line, on its row, in what width
-// the window leaves, and shows the tally's share and text.
+// The run's bar stands at the end of the status line's row, and shows the
+// tally's share and its whole text.
 TEST_F(MainWindowTest, ProgressBarBesideTheStatusLine)
 {
     frame->resize(1000, 500);
@@ -257,15 +296,17 @@ TEST_F(MainWindowTest, ProgressBarBesideTheStatusLine)
     tally.finish(0);
     tally.setStep(1, 0, 50);
     client()->showProgress(tally, 5000);
+    QApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->value(), 625);
     EXPECT_EQ(bar->text(), QStringLiteral("1 of 2 files, 0 of 0 MB, 0:05 elapsed, 0:03 left"));
 
     const QRect status = findControl<QWidget>(client(), 43)->geometry();
-    EXPECT_EQ(bar->geometry().top(), status.top());
-    EXPECT_EQ(bar->geometry().height(), status.height());
+    EXPECT_LT(bar->geometry().top(), status.bottom());
+    EXPECT_GT(bar->geometry().bottom(), status.top());
     EXPECT_GT(bar->geometry().left(), status.right());
     EXPECT_EQ(bar->geometry().right(), client()->width() - 6);
+    EXPECT_GT(bar->width(), bar->fontMetrics().horizontalAdvance(bar->text()));
 }
 
 TEST_F(MainWindowTest, ErrorsAreNumberedAndAClickClearsTheLine)
@@ -539,4 +580,7 @@ TEST_F(MainWindowTest, ShrinkingStopsWherePagesWouldBeCrushed)
         EXPECT_GE(window->height(), needed.height());
     }
     EXPECT_LE(client()->notebook()->geometry().bottom(), least.height() - client()->buttonBarHeight());
+    // The least size still shows the bar with its whole text.
+    EXPECT_LE(least.width(), 640);
+    EXPECT_LE(least.height(), 480);
 }

@@ -137,11 +137,10 @@ namespace {
 
 TEST_F(KeyboardTest, ThePageTurnButtonsShowTheirKeys)
 {
-    std::map<Qt::ArrowType, QString> tips;
-    for (auto *button : client()->notebook()->findChildren<QToolButton *>())
-        tips[button->arrowType()] = button->toolTip();
-    EXPECT_EQ(tips[Qt::LeftArrow], QStringLiteral("Previous page (Alt+PgUp)"));
-    EXPECT_EQ(tips[Qt::RightArrow], QStringLiteral("Next page (Alt+PgDown)"));
+    EXPECT_EQ(client()->notebook()->previousPageButton()->arrowType(), Qt::LeftArrow);
+    EXPECT_EQ(client()->notebook()->nextPageButton()->arrowType(), Qt::RightArrow);
+    EXPECT_EQ(client()->notebook()->previousPageButton()->toolTip(), QStringLiteral("Previous page (Alt+PgUp)"));
+    EXPECT_EQ(client()->notebook()->nextPageButton()->toolTip(), QStringLiteral("Next page (Alt+PgDown)"));
 }
 
 } // namespace

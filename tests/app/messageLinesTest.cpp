@@ -1,5 +1,6 @@
-// The message lines tell the whole truth: a long error is elided in the
-// middle with the whole text in the tooltip and the accessible description,
+// The message lines tell the whole truth: a long error wraps onto further
+// lines of the error line, whole, and is the tooltip and the accessible
+// description too,
 // and an error an earlier Refresh left goes once a Refresh succeeds.
 
 #include "appFixture.h"
@@ -13,12 +14,15 @@
 
 namespace {
 
-TEST_F(MainWindowTest, ALongErrorIsElidedInTheMiddleAndWholeInTheTooltipAndDescription)
+TEST_F(MainWindowTest, ALongErrorWrapsWholeAndIsTheTooltipAndDescription)
 {
+    frame->resize(640, 480);
     frame->show();
     auto *line = findControl<MessageLine>(client(), client::kErrorLine);
+    // A path of one long word wraps inside the word.
     const QString path = QStringLiteral("/home/someone/") + QString(200, QLatin1Char('d')) + QStringLiteral("/x.mp3");
     showError(QStringLiteral("Could not write the ID3 tag to ") + path + QStringLiteral(": No space left on device"));
+    QApplication::processEvents();
     const QString whole =
         QStringLiteral("1. Could not write the ID3 tag to ") + path + QStringLiteral(": No space left on device");
     EXPECT_EQ(line->text(), whole);
@@ -26,15 +30,33 @@ TEST_F(MainWindowTest, ALongErrorIsElidedInTheMiddleAndWholeInTheTooltipAndDescr
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(line);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Description), whole);
-    const QString shown = line->shownText();
-    EXPECT_LT(line->fontMetrics().horizontalAdvance(shown), line->width() + 1);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("1. Could not"))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("left on device"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    const QStringList shown = line->shownLines();
+    EXPECT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.join(QString()), whole) << "every character is shown";
+    for (const QString &row : shown)
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(row.trimmed()), line->contentsRect().width()) << row.toStdString();
+    EXPECT_GE(line->height(), int(shown.size()) * line->fontMetrics().lineSpacing()) << "every line has its room";
+    EXPECT_LE(line->geometry().bottom(), client()->height() - 1);
 
     QTest::mouseClick(line, Qt::LeftButton);
     EXPECT_EQ(line->text(), QString());
     EXPECT_EQ(line->toolTip(), QStringLiteral("Click to clear"));
+}
+
+TEST_F(MainWindowTest, TheStatusLineElidesInTheMiddle)
+{
+    frame->resize(640, 480);
+    frame->show();
+    auto *line = findControl<MessageLine>(client(), client::kStatusLine);
+    const QString text = QStringLiteral("Encoding ") + QString(300, QLatin1Char('s')) + QStringLiteral(" track 3");
+    showStatus(text);
+    QApplication::processEvents();
+    EXPECT_EQ(line->toolTip(), text);
+    const QString shown = line->shownText();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Encoding"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("track 3"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
 }
 
 // The worker's side, as the main thread hears it.

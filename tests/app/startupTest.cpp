@@ -93,8 +93,16 @@ TEST_F(StartupTest, FirstStartUsesTheDefaultPlaceAndSavesIt)
     ASSERT_EQ(run(), 0);
     const auto saved = position();
     ASSERT_TRUE(saved);
-    const std::array<std::int32_t, 5> expected = {0, 30, 30, dialogUnitsToPixelsX(350), dialogUnitsToPixelsY(229)};
-    EXPECT_EQ(*saved, expected);
+    // Centred on the offscreen platform's one screen of 800 x 600 pixels,
+    // at least the designed 350 x 229 dialog units, within the screen.
+    const auto [state, x, y, cx, cy] = *saved;
+    EXPECT_EQ(state, 0);
+    EXPECT_GE(cx, dialogUnitsToPixelsX(350));
+    EXPECT_GE(cy, dialogUnitsToPixelsY(229));
+    EXPECT_LE(cx, 810);
+    EXPECT_LE(cy, 600);
+    EXPECT_NEAR(x + cx / 2, 400, 8) << "centred across the screen";
+    EXPECT_NE(y, 30) << "not the old place 30 pixels above the screen's bottom";
     EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "nothing is written into the folder the program was started in";
 }
 
@@ -165,14 +173,14 @@ TEST_F(StartupTest, StoredMaximisedWindowComesBackMaximised)
     {
         Profile session(profile());
         const std::array<std::pair<const char *, std::int32_t>, 5> items = {
-            {{"state", 0x0800}, {"x", 50}, {"y", 60}, {"cx", 500}, {"cy", 400}}};
+            {{"state", 0x0800}, {"x", 50}, {"y", 60}, {"cx", 700}, {"cy", 500}}};
         for (const auto &[key, value] : items)
             session.writeInt("Position", key, value);
     }
     ASSERT_EQ(run(), 0);
     const auto saved = position();
     ASSERT_TRUE(saved);
-    EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0x0800, 50, 60, 500, 400}));
+    EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0x0800, 50, 60, 700, 500}));
 }
 
 // The program itself, started on a profile an earlier version wrote, leaves

@@ -187,9 +187,12 @@ TEST_F(WindowPositionTest, IncompletePositionIsNotRestored)
 
     placeWindowByDefault(&frame);
     const QRect place = frame.geometry();
+    // A frame without a wish of its own gets the designed 350 x 229 dialog
+    // units, centred on the primary screen's available area.
     EXPECT_EQ(place.size(), QSize(dialogUnitsToPixelsX(350), dialogUnitsToPixelsY(229)));
-    EXPECT_EQ(place.x(), 30);
-    EXPECT_EQ(desktopBottom() - (place.y() + place.height()), 30);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(place.x() - available.x(), available.right() - place.right(), 1);
+    EXPECT_NEAR(place.y() - available.y(), available.bottom() - place.bottom(), 1);
     EXPECT_TRUE(frame.isVisible());
 }
 

@@ -23,7 +23,9 @@ inline bool onX()
 // Runs the test named by filter (Suite.Name) of this executable again under
 // xvfb-run, with an accessibility bus of its own when accessibility is
 // asked for, and fails here when it does not pass there.
-inline void rerunOnX(const QString &filter, bool accessibility = false)
+// screen, when given, is the server's screen as WIDTHxHEIGHTxDEPTH (xvfb-run's
+// own is 640x480x8).
+inline void rerunOnX(const QString &filter, bool accessibility = false, const QString &screen = {})
 {
     QProcess xvfb;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -32,6 +34,8 @@ inline void rerunOnX(const QString &filter, bool accessibility = false)
     environment.insert(QStringLiteral("LSAN_OPTIONS"),
                        QStringLiteral("suppressions=" QUENDRIL_SOURCE_DIR "/tests/support/lsan.supp"));
     QStringList arguments{QStringLiteral("-a")};
+    if (!screen.isEmpty())
+        arguments << QStringLiteral("-s") << QStringLiteral("-screen 0 ") + screen;
     if (accessibility) {
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         // Qt's bridge waits for the accessibility bus; asking for its

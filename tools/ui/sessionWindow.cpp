@@ -1,72 +1,145 @@
 #include "tools/ui/sessionWindow.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QPointer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <vector>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace tools::ui {
 
-SessionWindow::SessionWindow()
+void SessionText::add(const QString &line, bool open)
 {
-    setObjectName(QStringLiteral("sessionWindow"));
-    // A program still running must not keep the application alive once the
+    const QString kept = line.size() > kMaxLineLength ? line.left(kMaxLineLength) : line;
+    if (lastOpen_ && !lines_.empty())
+        lines_.back() = kept;
+    else
+        lines_.push_back(kept);
+    if (lines_.size() > std::size_t(kMaxLines))
+        lines_.pop_front();
+    lastOpen_ = open;
+}
+
+QString SessionText::joined() const
+{
+    qsizetype length = 0;
+    for (const QString &line : lines_)
+        length += line.size() + 1;
+    QString text;
+    text.reserve(length);
+    for (const QString &line : lines_) {
+        if (!text.isEmpty() || &line != &lines_.front())
+            text += QLatin1Char('\n');
+        text += line;
+    }
+    return text;
+}
+
+ToolOutputWindow::ToolOutputWindow() : tabs_(new QTabBar(this)), output_(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("toolOutput"));
+    setWindowTitle(tr("Tool output"));
+    // Programs still running must not keep the application alive once the
     // main window is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setReadOnly(true);
-    setUndoRedoEnabled(false);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setMaximumBlockCount(kMaxLines);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    // A program starting must not take the keyboard from the main window.
+    // Opening must not take the keyboard from the main window.
     setAttribute(Qt::WA_ShowWithoutActivating);
+
+    tabs_->setTabsClosable(true);
+    tabs_->setExpanding(false);
+    tabs_->setUsesScrollButtons(true);
+    tabs_->setElideMode(Qt::ElideMiddle);
+    tabs_->setDocumentMode(true);
+
+    output_->setReadOnly(true);
+    output_->setUndoRedoEnabled(false);
+    output_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    output_->setMaximumBlockCount(SessionText::kMaxLines);
+    output_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tabs_);
+    layout->addWidget(output_, 1);
     resize(640, 360);
+
     draw_.setSingleShot(true);
     draw_.setInterval(kDrawInterval);
-    connect(&draw_, &QTimer::timeout, this, &SessionWindow::drawPending);
+    connect(&draw_, &QTimer::timeout, this, &ToolOutputWindow::drawPending);
+    connect(tabs_, &QTabBar::currentChanged, this, &ToolOutputWindow::showSession);
+    connect(tabs_, &QTabBar::tabCloseRequested, this, &ToolOutputWindow::closeTab);
 }
 
-SessionWindow::~SessionWindow() = default;
+ToolOutputWindow::~ToolOutputWindow() = default;
 
-void SessionWindow::open(const QString &title, std::function<void()> closedByUser, bool shown)
+int ToolOutputWindow::addSession(const QString &title, std::function<void()> closedByUser)
 {
-    closedByUser_ = std::move(closedByUser);
-    lastLineOpen_ = false;
-    setWindowTitle(title);
-    if (shown)
-        show();
+    const int key = nextKey_++;
+    sessions_[key] = Session{title, {}, std::move(closedByUser), true};
+    const int tab = tabs_->insertTab(runningCount() - 1, title);
+    tabs_->setTabData(tab, key);
+    tabs_->setTabToolTip(tab, title);
+    return key;
 }
 
-void SessionWindow::finish()
+int ToolOutputWindow::runningCount() const
 {
-    closedByUser_ = nullptr;
-    draw_.stop();
-    pending_.clear();
-    pendingOpen_ = false;
-    replaceDrawn_ = false;
-    lastLineOpen_ = false;
-    hide();
-    clear();
+    return int(std::count_if(sessions_.begin(), sessions_.end(),
+                             [](const auto &session) { return session.second.running; }));
 }
 
-void SessionWindow::addLine(const QString &line, bool open)
+int ToolOutputWindow::keyAt(int tab) const
 {
-    const QString shown = line.size() > kMaxLineLength ? line.left(kMaxLineLength) : line;
+    return tab >= 0 && tab < tabs_->count() ? tabs_->tabData(tab).toInt() : 0;
+}
+
+int ToolOutputWindow::tabOf(int key) const
+{
+    for (int tab = 0; tab < tabs_->count(); ++tab) {
+        if (keyAt(tab) == key)
+            return tab;
+    }
+    return -1;
+}
+
+bool ToolOutputWindow::isRunning(int key) const
+{
+    const auto found = sessions_.find(key);
+    return found != sessions_.end() && found->second.running;
+}
+
+QString ToolOutputWindow::sessionText(int key) const
+{
+    const auto found = sessions_.find(key);
+    return found == sessions_.end() ? QString() : found->second.text.joined();
+}
+
+void ToolOutputWindow::addLine(int key, const QString &line, bool open)
+{
+    const auto found = sessions_.find(key);
+    if (found == sessions_.end())
+        return;
+    found->second.text.add(line, open);
+    if (key != shown_)
+        return;
+    const QString &kept = found->second.text.lines().back();
     if (!pending_.isEmpty() && pendingOpen_) {
         // The program redraws its line (a progress meter): only the last
         // state of it is drawn.
-        pending_.back() = shown;
+        pending_.back() = kept;
     } else {
         if (pending_.isEmpty() && lastLineOpen_)
             replaceDrawn_ = true;
-        pending_.append(shown);
-        if (pending_.size() > kMaxLines) {
-            // The window keeps no more lines than that anyway.
+        pending_.append(kept);
+        if (pending_.size() > SessionText::kMaxLines) {
+            // The view keeps no more lines than that anyway.
             pending_.removeFirst();
             replaceDrawn_ = false;
         }
@@ -76,23 +149,23 @@ void SessionWindow::addLine(const QString &line, bool open)
         draw_.start();
 }
 
-void SessionWindow::drawPending()
+void ToolOutputWindow::drawPending()
 {
     draw_.stop();
     if (pending_.isEmpty())
         return;
-    QScrollBar *bar = verticalScrollBar();
+    QScrollBar *bar = output_->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     qsizetype first = 0;
     if (replaceDrawn_) {
         // Replace the open line drawn last instead of adding one.
-        QTextCursor cursor(document()->lastBlock());
+        QTextCursor cursor(output_->document()->lastBlock());
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         cursor.insertText(pending_.front());
         first = 1;
     }
     if (first < pending_.size())
-        appendPlainText(pending_.mid(first).join(QLatin1Char('\n')));
+        output_->appendPlainText(pending_.mid(first).join(QLatin1Char('\n')));
     lastLineOpen_ = pendingOpen_;
     pending_.clear();
     replaceDrawn_ = false;
@@ -100,118 +173,229 @@ void SessionWindow::drawPending()
         bar->setValue(bar->maximum());
 }
 
-void SessionWindow::setSessionTitle(const QString &title)
+void ToolOutputWindow::setSessionTitle(int key, const QString &title)
 {
+    const auto found = sessions_.find(key);
+    if (found == sessions_.end())
+        return;
     // The output before the title shows with it.
-    drawPending();
-    setWindowTitle(title);
+    if (key == shown_)
+        drawPending();
+    found->second.title = title;
+    if (const int tab = tabOf(key); tab >= 0) {
+        tabs_->setTabText(tab, title);
+        tabs_->setTabToolTip(tab, title);
+    }
 }
 
-void SessionWindow::closeEvent(QCloseEvent *event)
+void ToolOutputWindow::sessionEnded(int key)
 {
-    event->accept();
-    if (const std::function<void()> closed = closedByUser_)
+    const auto found = sessions_.find(key);
+    if (found == sessions_.end() || !found->second.running)
+        return;
+    found->second.running = false;
+    found->second.closedByUser = nullptr;
+    if (const int tab = tabOf(key); tab >= 0)
+        tabs_->moveTab(tab, tabs_->count() - 1);
+    // The oldest finished tabs give way to the new ones.
+    for (int finished = tabs_->count() - runningCount(); finished > kMaxFinished; --finished)
+        removeTab(runningCount());
+}
+
+void ToolOutputWindow::beginRun()
+{
+    for (int tab = tabs_->count() - 1; tab >= 0; --tab) {
+        if (!isRunning(keyAt(tab)))
+            removeTab(tab);
+    }
+}
+
+// A running program's tab goes at once and the program is terminated; a
+// finished one just goes.
+void ToolOutputWindow::closeTab(int tab)
+{
+    const int key = keyAt(tab);
+    const auto found = sessions_.find(key);
+    if (found == sessions_.end())
+        return;
+    const std::function<void()> closed = found->second.running ? found->second.closedByUser : nullptr;
+    removeTab(tab);
+    if (closed)
         closed();
+}
+
+void ToolOutputWindow::removeTab(int tab)
+{
+    sessions_.erase(keyAt(tab));
+    tabs_->removeTab(tab);
+    showSession();
+}
+
+void ToolOutputWindow::showSession()
+{
+    const int key = isVisible() ? keyAt(tabs_->currentIndex()) : 0;
+    if (key == shown_)
+        return;
+    shown_ = key;
+    draw_.stop();
+    pending_.clear();
+    pendingOpen_ = false;
+    replaceDrawn_ = false;
+    const auto found = sessions_.find(key);
+    if (found == sessions_.end()) {
+        output_->clear();
+        lastLineOpen_ = false;
+        return;
+    }
+    output_->setPlainText(found->second.text.joined());
+    lastLineOpen_ = found->second.text.lastOpen();
+    output_->verticalScrollBar()->setValue(output_->verticalScrollBar()->maximum());
+}
+
+void ToolOutputWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showSession();
+}
+
+void ToolOutputWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    showSession();
+}
+
+void ToolOutputWindow::open(const QWidget *main)
+{
+    if (isVisible() && !isMinimized())
+        return;
+    if (!isVisible())
+        place(main);
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+}
+
+// Beside the main window, right or left, else below or above it, where the
+// main window's screen has the most room; without room anywhere, at the
+// screen's right edge (never activated, so the main window keeps the keys).
+void ToolOutputWindow::place(const QWidget *main)
+{
+    if (!main)
+        return;
+    const QWidget *frame = main->window();
+    const QScreen *screen = frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect mainRect = frame->frameGeometry();
+    // The border and title bar a window manager adds to this window.
+    const QSize decoration =
+        (isVisible() || testAttribute(Qt::WA_WState_Created)) ? frameGeometry().size() - size() : QSize();
+    const QSize wanted = QSize(640, 360);
+    const std::array<QRect, 4> rooms = {
+        QRect(QPoint(mainRect.right() + 1, available.top()), available.bottomRight()),
+        QRect(available.topLeft(), QPoint(mainRect.left() - 1, available.bottom())),
+        QRect(QPoint(available.left(), mainRect.bottom() + 1), available.bottomRight()),
+        QRect(available.topLeft(), QPoint(available.right(), mainRect.top() - 1)),
+    };
+    const QRect *best = nullptr;
+    for (const QRect &room : rooms) {
+        const QRect usable = room.intersected(available);
+        if (usable.width() < 240 + decoration.width() || usable.height() < 120 + decoration.height())
+            continue;
+        const auto area = [&](const QRect &r) {
+            const QSize s = r.size().boundedTo(wanted + decoration);
+            return qint64(s.width()) * s.height();
+        };
+        if (!best || area(usable) > area(best->intersected(available)))
+            best = &room;
+    }
+    if (!best) {
+        resize(wanted.boundedTo(available.size() - decoration));
+        move(available.right() + 1 - width() - decoration.width(), available.top());
+        return;
+    }
+    const QRect room = best->intersected(available);
+    const QSize size = (wanted + decoration).boundedTo(room.size()) - decoration;
+    resize(size);
+    // Beside the main window, level with its top where the screen allows.
+    QPoint at = room.topLeft();
+    if (best == &rooms[0] || best == &rooms[1]) {
+        at.setY(std::clamp(mainRect.top(), room.top(), room.bottom() + 1 - size.height() - decoration.height()));
+        if (best == &rooms[1])
+            at.setX(room.right() + 1 - size.width() - decoration.width());
+    } else {
+        at.setX(std::clamp(mainRect.left(), room.left(), room.right() + 1 - size.width() - decoration.width()));
+        if (best == &rooms[3])
+            at.setY(room.bottom() + 1 - size.height() - decoration.height());
+    }
+    move(at);
 }
 
 namespace {
 
-// Windows of ended programs wait here for the next program: making a window
-// costs more than starting a short program.
-class WindowPool final {
+// One program's tab.
+class ToolSession final : public SessionView {
 public:
-    static constexpr std::size_t kKept = 2;
-
-    ~WindowPool()
-    {
-        // Widgets can only go while the application still exists.
-        if (QCoreApplication::instance()) {
-            for (const QPointer<SessionWindow> &window : idle_)
-                delete window.data();
-        }
-    }
-
-    SessionWindow *take()
-    {
-        while (!idle_.empty()) {
-            QPointer<SessionWindow> window = idle_.back();
-            idle_.pop_back();
-            if (window)
-                return window;
-        }
-        return new SessionWindow;
-    }
-
-    void give(SessionWindow *window)
-    {
-        window->finish();
-        if (idle_.size() < kKept)
-            idle_.emplace_back(window);
-        else
-            delete window;
-    }
-
-private:
-    std::vector<QPointer<SessionWindow>> idle_;
-};
-
-// One program's use of a window.
-class PooledSession final : public SessionView {
-public:
-    PooledSession(std::shared_ptr<WindowPool> pool, SessionWindow *window) : pool_(std::move(pool)), window_(window) {}
-    ~PooledSession() override
+    ToolSession(ToolOutputWindow *window, int key) : window_(window), key_(key) {}
+    ~ToolSession() override
     {
         if (window_)
-            pool_->give(window_);
+            window_->sessionEnded(key_);
     }
-    PooledSession(const PooledSession &) = delete;
-    PooledSession &operator=(const PooledSession &) = delete;
+    ToolSession(const ToolSession &) = delete;
+    ToolSession &operator=(const ToolSession &) = delete;
 
     void addLine(const QString &line, bool open) override
     {
         if (window_)
-            window_->addLine(line, open);
+            window_->addLine(key_, line, open);
     }
     void setSessionTitle(const QString &title) override
     {
         if (window_)
-            window_->setSessionTitle(title);
+            window_->setSessionTitle(key_, title);
     }
 
 private:
-    std::shared_ptr<WindowPool> pool_;
-    QPointer<SessionWindow> window_;
+    QPointer<ToolOutputWindow> window_;
+    int key_;
 };
 
-class SessionWindowFactory final : public SessionViewFactory {
+class ToolOutputFactory final : public SessionViewFactory {
 public:
-    explicit SessionWindowFactory(std::function<bool()> shown) : shown_(std::move(shown)) {}
+    ToolOutputFactory() : window_(new ToolOutputWindow) {}
+    ~ToolOutputFactory() override
+    {
+        // Widgets can only go while the application still exists.
+        if (QCoreApplication::instance())
+            delete window_.data();
+    }
+    ToolOutputFactory(const ToolOutputFactory &) = delete;
+    ToolOutputFactory &operator=(const ToolOutputFactory &) = delete;
 
     std::unique_ptr<SessionView> openSession(const QString &title, std::function<void()> closedByUser) override
     {
-        SessionWindow *window = pool_->take();
-        window->open(title, std::move(closedByUser), !shown_ || shown_());
-        return std::make_unique<PooledSession>(pool_, window);
+        if (!window_)
+            return nullptr;
+        return std::make_unique<ToolSession>(window_, window_->addSession(title, std::move(closedByUser)));
     }
 
+    ToolOutputWindow *window() const { return window_; }
+
 private:
-    std::function<bool()> shown_;
-    std::shared_ptr<WindowPool> pool_ = std::make_shared<WindowPool>();
+    QPointer<ToolOutputWindow> window_;
 };
 
 } // namespace
 
-void installSessionWindows(Launcher &launcher, std::function<bool()> shown)
+ToolOutputWindow *installSessionWindows(Launcher &launcher)
 {
-    launcher.setSessionViewFactory(std::make_unique<SessionWindowFactory>(std::move(shown)));
-}
-
-void showToolOutput()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<SessionWindow *>(widget); window && window->inUse())
-            window->show();
-    }
+    auto factory = std::make_unique<ToolOutputFactory>();
+    ToolOutputWindow *window = factory->window();
+    launcher.setSessionViewFactory(std::move(factory));
+    return window;
 }
 
 } // namespace tools::ui

@@ -3,64 +3,117 @@
 #include "tools/launcher.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
+#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
+
+class QTabBar;
 
 namespace tools::ui {
 
-// The console window of one started program: titled with the executable, a
-// blank and the parameters, showing the program's output as it comes.
-// Closing it by hand terminates the program; the launcher closes it when the
-// program ends.
-class SessionWindow final : public QPlainTextEdit, public SessionView {
-    Q_OBJECT
-
+// What one program printed, kept as text: at most kMaxLines lines, each cut
+// to kMaxLineLength characters; an open line (a progress meter redrawn after
+// a carriage return) is replaced by the line that follows it.
+class SessionText {
 public:
     static constexpr int kMaxLines = 10000;
-    // A line longer than this many characters is cut in the window.
     static constexpr qsizetype kMaxLineLength = 64 * 1024;
-    // Output is drawn in batches, at most this often (ms): a chatty program
-    // must not wait for the window line by line.
+
+    void add(const QString &line, bool open);
+    const std::deque<QString> &lines() const { return lines_; }
+    bool lastOpen() const { return lastOpen_; }
+    QString joined() const;
+
+private:
+    std::deque<QString> lines_;
+    bool lastOpen_ = false;
+};
+
+// The one "Tool output" window: a tab for each program of the run, the
+// running ones first, then the finished ones of this run, each titled with
+// the program's command line (executable, blank, parameters). Only the tab
+// shown is drawn, in batches; the others keep their output as text. Closing
+// a running program's tab terminates the program; closing a finished one
+// drops it. The window never takes the keyboard: it is shown without being
+// activated, beside the main window where the screen leaves room.
+class ToolOutputWindow final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ToolOutputWindow)
+
+public:
+    // Output is drawn at most this often (ms): a chatty program must not
+    // wait for the window line by line.
     static constexpr int kDrawInterval = 50;
+    // Finished tabs kept; the oldest goes first.
+    static constexpr int kMaxFinished = 64;
 
-    SessionWindow();
-    ~SessionWindow() override;
-    Q_DISABLE_COPY_MOVE(SessionWindow)
+    ToolOutputWindow();
+    ~ToolOutputWindow() override;
 
-    // Shows the window, without taking the focus, for a program starting;
-    // hidden, it still gathers the output for showToolOutput.
-    void open(const QString &title, std::function<void()> closedByUser, bool shown = true);
-    // True while a program uses the window.
-    bool inUse() const { return bool(closedByUser_); }
-    // Hides the window and forgets the program.
-    void finish();
+    // A program starting: its tab, last of the running ones. Returns its key.
+    int addSession(const QString &title, std::function<void()> closedByUser);
+    void addLine(int key, const QString &line, bool open);
+    void setSessionTitle(int key, const QString &title);
+    // The program has ended: its tab joins the finished ones, after them.
+    void sessionEnded(int key);
+    // A new run: the finished tabs of the run before go.
+    void beginRun();
 
-    // Takes the line into the next batch; the batch is drawn from the event
-    // loop. An open line is replaced by the line after it.
-    void addLine(const QString &line, bool open) override;
-    void setSessionTitle(const QString &title) override;
-    // Draws the waiting lines now.
+    // Shows the window without activating it, placed beside main (or below
+    // or above it) where the screen leaves room. Already shown: left as it is.
+    void open(const QWidget *main = nullptr);
+
+    QTabBar *tabBar() const { return tabs_; }
+    QPlainTextEdit *output() const { return output_; }
+    int sessionCount() const { return int(sessions_.size()); }
+    int runningCount() const;
+    // The tab's key and whether its program still runs.
+    int keyAt(int tab) const;
+    bool isRunning(int key) const;
+    // The whole text kept for a tab, drawn or not.
+    QString sessionText(int key) const;
+    // Draws the shown tab's waiting lines now.
     void drawPending();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    std::function<void()> closedByUser_;
+    struct Session {
+        QString title;
+        SessionText text;
+        std::function<void()> closedByUser;
+        bool running = true;
+    };
+
+    int tabOf(int key) const;
+    void closeTab(int tab);
+    void removeTab(int tab);
+    // The tab shown changed, or the window was shown or hidden.
+    void showSession();
+    void place(const QWidget *main);
+
+    std::map<int, Session> sessions_;
+    int nextKey_ = 1;
+    int shown_ = 0; // the key of the session drawn, 0 while hidden
+    QTabBar *tabs_;
+    QPlainTextEdit *output_;
     bool lastLineOpen_ = false; // the last line drawn is open
-    QStringList pending_;       // lines not drawn yet, at most kMaxLines
+    QStringList pending_;       // lines of the shown session not drawn yet
     bool pendingOpen_ = false;  // the last of them is open
     bool replaceDrawn_ = false; // the first of them replaces the last line drawn
     QTimer draw_;
 };
 
-// Makes the launcher open a SessionWindow for every program it starts; shown
-// tells at each start whether it is shown (by default it is). Call once at
-// start-up, after the application object exists.
-void installSessionWindows(Launcher &launcher, std::function<bool()> shown = {});
-
-// Shows the windows of the programs running now, hidden or not.
-void showToolOutput();
+// Makes the launcher give every program it starts a tab of a new Tool
+// output window, which the launcher then owns. Call once for a launcher,
+// after the application object exists.
+ToolOutputWindow *installSessionWindows(Launcher &launcher);
 
 } // namespace tools::ui

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -408,107 +409,132 @@ TEST_F(LauncherTest, SessionProgramIsNotWatched)
     ASSERT_TRUE(ended.waitForEnds(1, 5000));
 }
 
-tools::ui::SessionWindow *findSessionWindow()
+// The text of the Tool output window's tab at index tab, kept or drawn.
+QString tabText(const tools::ui::ToolOutputWindow &window, int tab)
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *session = qobject_cast<tools::ui::SessionWindow *>(widget); session && session->isVisible())
-            return session;
-    }
-    return nullptr;
+    return window.sessionText(window.keyAt(tab));
 }
 
-TEST_F(LauncherTest, SessionWindowShowsTheOutputAndClosingItTerminates)
+TEST_F(LauncherTest, AToolOutputTabShowsTheOutputAndClosingItTerminates)
 {
-    tools::ui::installSessionWindows(launcher);
+    tools::ui::ToolOutputWindow *window = tools::ui::installSessionWindows(launcher);
+    ASSERT_NE(window, nullptr);
     const std::string executable = script("output.sh");
     const AppHandle app = launcher.start(request(executable, "one \"two words\""));
     ASSERT_GT(app, 0);
 
-    QPointer<tools::ui::SessionWindow> session = findSessionWindow();
-    ASSERT_TRUE(session);
-    EXPECT_EQ(session->windowTitle().toStdString(), executable + " one \"two words\"");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->toPlainText().endsWith(QLatin1String("last")); }, 5000));
-    EXPECT_EQ(session->toPlainText(), QStringLiteral("first line\nprogress 20%\nlast"));
+    EXPECT_FALSE(window->isVisible()) << "a program starting opens no window";
+    ASSERT_EQ(window->tabBar()->count(), 1);
+    EXPECT_EQ(window->tabBar()->tabText(0).toStdString(), executable + " one \"two words\"");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabText(*window, 0).endsWith(QLatin1String("last")); }, 5000));
+    EXPECT_EQ(tabText(*window, 0), QStringLiteral("first line\nprogress 20%\nlast"));
+    EXPECT_TRUE(window->output()->document()->isEmpty()) << "nothing drawn while the window is hidden";
+    window->show();
+    EXPECT_EQ(window->output()->toPlainText(), QStringLiteral("first line\nprogress 20%\nlast"));
 
-    session->close(); // by hand
+    emit window->tabBar()->tabCloseRequested(0); // by hand
+    EXPECT_EQ(window->tabBar()->count(), 0);
     ASSERT_TRUE(ended.waitForEnds(1, 5000));
     EXPECT_EQ(ended.ends[0].app, app);
     EXPECT_EQ(ended.ends[0].exitCode, 128 + SIGTERM);
-    EXPECT_FALSE(session && session->isVisible());
+    window->hide();
 }
 
-TEST_F(LauncherTest, SessionWindowFollowsTheTitleAndClosesWhenTheProgramEnds)
+// A finished program's tab stays, after the running ones; a win32os2
+// program's tab follows its title.
+TEST_F(LauncherTest, ToolOutputTabsFollowTheTitleAndFinishedOnesGoLast)
 {
-    tools::ui::installSessionWindows(launcher);
+    tools::ui::ToolOutputWindow *window = tools::ui::installSessionWindows(launcher);
     const AppHandle first = launcher.start(win32(request(script("title.sh"), "\"Completed: in the title bar\"")));
     ASSERT_GT(first, 0);
-    QPointer<tools::ui::SessionWindow> session = findSessionWindow();
-    ASSERT_TRUE(session);
-    // The output is drawn in batches, the title at once.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return session && session->windowTitle() == QLatin1String("Completed: in the title bar") &&
-                   !session->toPlainText().isEmpty();
+            return window->tabBar()->tabText(0) == QLatin1String("Completed: in the title bar") &&
+                   !tabText(*window, 0).isEmpty();
         },
         3000));
-    EXPECT_EQ(session->toPlainText(), QStringLiteral("starting"));
+    EXPECT_EQ(tabText(*window, 0), QStringLiteral("starting"));
     ASSERT_TRUE(ended.waitForEnds(1, 3000));
-    EXPECT_FALSE(findSessionWindow());
+    ASSERT_EQ(window->tabBar()->count(), 1);
+    EXPECT_FALSE(window->isRunning(window->keyAt(0)));
 
-    // The next program's window shows nothing of the one before.
+    // The running program's tab comes before the finished one, and shows
+    // nothing of it.
     const std::string executable = script("output.sh");
     const AppHandle second = launcher.start(request(executable, ""));
     ASSERT_GT(second, 0);
-    session = findSessionWindow();
-    ASSERT_TRUE(session);
-    EXPECT_EQ(session->windowTitle().toStdString(), executable + " ");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->toPlainText().endsWith(QLatin1String("last")); }, 5000));
-    EXPECT_EQ(session->toPlainText(), QStringLiteral("first line\nprogress 20%\nlast"));
+    ASSERT_EQ(window->tabBar()->count(), 2);
+    EXPECT_EQ(window->tabBar()->tabText(0).toStdString(), executable + " ");
+    EXPECT_TRUE(window->isRunning(window->keyAt(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabText(*window, 0).endsWith(QLatin1String("last")); }, 5000));
+    EXPECT_EQ(tabText(*window, 0), QStringLiteral("first line\nprogress 20%\nlast"));
     EXPECT_TRUE(launcher.terminate(second));
     ASSERT_TRUE(ended.waitForEnds(2, 5000));
-    EXPECT_FALSE(findSessionWindow());
+    ASSERT_EQ(window->tabBar()->count(), 2);
+    EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("Completed: in the title bar"));
+    EXPECT_EQ(window->tabBar()->tabText(1).toStdString(), executable + " ");
+    EXPECT_EQ(window->runningCount(), 0);
+
+    window->beginRun();
+    EXPECT_EQ(window->tabBar()->count(), 0) << "a new run starts with its own tabs";
 }
 
-// A chatty program's output is drawn in batches, not line by line, and a
-// line without end is cut in the window; open lines are replaced across
-// batches as within one.
-TEST(SessionWindowOutput, ComesInBatchesAndLongLinesAreCut)
+// A chatty program's output is drawn in batches, not line by line, and only
+// while its tab is shown; a line without end is cut; open lines are replaced
+// across batches as within one.
+TEST(ToolOutputWindow, DrawsTheShownTabInBatchesAndKeepsTheOthersAsText)
 {
-    tools::ui::SessionWindow window;
+    tools::ui::ToolOutputWindow window;
     int changes = 0;
-    QObject::connect(window.document(), &QTextDocument::contentsChange, &window, [&changes] { ++changes; });
-    for (int i = 0; i < 300000; ++i)
-        window.addLine(QStringLiteral("line %1").arg(i), false);
+    QObject::connect(window.output()->document(), &QTextDocument::contentsChange, &window, [&changes] { ++changes; });
+    const int shown = window.addSession(QStringLiteral("shown"), [] {});
+    const int hidden = window.addSession(QStringLiteral("hidden"), [] {});
+    window.show();
+    ASSERT_EQ(window.keyAt(window.tabBar()->currentIndex()), shown);
+    changes = 0;
+    for (int i = 0; i < 300000; ++i) {
+        window.addLine(shown, QStringLiteral("line %1").arg(i), false);
+        window.addLine(hidden, QStringLiteral("other %1").arg(i), false);
+    }
     EXPECT_EQ(changes, 0) << "drawn before the batch was due";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.document()->blockCount() > 1; }, 5000));
-    EXPECT_LE(changes, 2);
-    EXPECT_EQ(window.document()->blockCount(), tools::ui::SessionWindow::kMaxLines);
-    EXPECT_EQ(window.document()->lastBlock().text(), QStringLiteral("line 299999"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.output()->document()->blockCount() > 1; }, 5000));
+    EXPECT_LE(changes, 2) << "the hidden tab's lines were drawn too";
+    EXPECT_EQ(window.output()->document()->blockCount(), tools::ui::SessionText::kMaxLines);
+    EXPECT_EQ(window.output()->document()->lastBlock().text(), QStringLiteral("line 299999"));
 
-    window.clear();
-    window.addLine(QString(200 * 1024, QLatin1Char('x')), false);
-    window.addLine(QStringLiteral("progress 10%"), true);
+    // The other tab's text was kept, and is drawn once it is shown.
+    window.tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(window.output()->document()->blockCount(), tools::ui::SessionText::kMaxLines);
+    EXPECT_EQ(window.output()->document()->firstBlock().text(), QStringLiteral("other 290000"));
+    EXPECT_EQ(window.output()->document()->lastBlock().text(), QStringLiteral("other 299999"));
+
+    const int third = window.addSession(QStringLiteral("third"), [] {});
+    window.tabBar()->setCurrentIndex(2);
+    ASSERT_EQ(window.keyAt(2), third);
+    window.addLine(third, QString(200 * 1024, QLatin1Char('x')), false);
+    window.addLine(third, QStringLiteral("progress 10%"), true);
     window.drawPending();
-    window.addLine(QStringLiteral("progress 90%"), true);
-    window.addLine(QStringLiteral("done"), false);
+    window.addLine(third, QStringLiteral("progress 90%"), true);
+    window.addLine(third, QStringLiteral("done"), false);
     window.drawPending();
-    EXPECT_EQ(window.document()->firstBlock().text().size(), tools::ui::SessionWindow::kMaxLineLength);
-    EXPECT_EQ(window.document()->lastBlock().text(), QStringLiteral("done"));
-    EXPECT_EQ(window.document()->blockCount(), 2);
+    const QTextDocument *document = window.output()->document();
+    EXPECT_EQ(document->firstBlock().text().size(), tools::ui::SessionText::kMaxLineLength);
+    EXPECT_EQ(document->lastBlock().text(), QStringLiteral("done"));
+    EXPECT_EQ(document->blockCount(), 2);
+    EXPECT_EQ(window.sessionText(third), QString(tools::ui::SessionText::kMaxLineLength, QLatin1Char('x')) +
+                                             QStringLiteral("\ndone"));
+    window.hide();
 }
 
 // A megabyte on one line keeps only its start on the way to the window.
 TEST_F(LauncherTest, AnEndlessLineIsCutOnItsWayToTheWindow)
 {
-    tools::ui::installSessionWindows(launcher);
+    tools::ui::ToolOutputWindow *window = tools::ui::installSessionWindows(launcher);
     const AppHandle app = launcher.start(request(
         "/bin/sh", "-c " + quoteArgument("head -c 1048576 /dev/zero | tr '\\0' x; printf '\\nend\\n'; sleep 30")));
     ASSERT_GT(app, 0);
-    QPointer<tools::ui::SessionWindow> session = findSessionWindow();
-    ASSERT_TRUE(session);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session && session->document()->lastBlock().text() == "end"; }, 10000));
-    EXPECT_EQ(session->document()->blockCount(), 2);
-    EXPECT_EQ(session->document()->firstBlock().text(), QString(LineSplitter::kMaxLine - 1, QLatin1Char('x')));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabText(*window, 0).endsWith(QLatin1String("\nend")); }, 10000));
+    EXPECT_EQ(tabText(*window, 0), QString(LineSplitter::kMaxLine - 1, QLatin1Char('x')) + QStringLiteral("\nend"));
     EXPECT_EQ(launcher.lastOutputLine(app), QStringLiteral("end"));
     launcher.terminate(app);
     ASSERT_TRUE(ended.waitForEnds(1, 5000));
