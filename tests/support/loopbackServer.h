@@ -91,6 +91,18 @@ public:
         return heads;
     }
 
+    // The connection number of each request received so far, in order.
+    QList<int> connections() const
+    {
+        QList<int> numbers;
+        QFile file(logPath_);
+        if (!file.open(QIODevice::ReadOnly))
+            return numbers;
+        while (!file.atEnd())
+            numbers.append(QJsonDocument::fromJson(file.readLine()).object().value(QStringLiteral("connection")).toInt());
+        return numbers;
+    }
+
     // The request line of request number i.
     QString requestLine(int i) const
     {
