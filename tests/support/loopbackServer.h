@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 // The loopback server of scripts/httpServer.py, started as a real process
 // for one test: a scripted HTTP server, a CDDB script over HTTP or a CDDB
 // line protocol server. It writes every request it receives to a log the
@@ -71,6 +73,16 @@ public:
             list.append(QJsonObject{{"raw", raw}, {"delay", delay}, {"close", close}});
         }
         return start(QJsonObject{{"mode", "script"}, {"responses", list}});
+    }
+
+    // A server answering each path with its response, however often and on
+    // whichever connection it is asked.
+    bool startPaths(const std::map<QString, QString> &responses)
+    {
+        QJsonObject paths;
+        for (const auto &[path, raw] : responses)
+            paths.insert(path, QJsonObject{{"raw", raw}});
+        return start(QJsonObject{{"mode", "paths"}, {"responses", paths}});
     }
 
     int port() const { return port_; }
