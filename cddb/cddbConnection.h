@@ -12,14 +12,16 @@ struct DiscToc;
 struct CddbConnection;
 
 // What a conversation needs of the HTTP transport, which sends each command
-// as a CGI request and gives back the lines of the response body. The HTTP
-// connection implements it; its socket state is copied into the conversation
+// as a CGI request through the program's HTTP client and gives back the
+// lines of the response body. The HTTP connection implements it; its state
+// (connected, the error codes, timedOut) is copied into the conversation
 // after every call, so callers only ever look at the CddbConnection.
 class CddbHttpTransport {
 public:
     virtual ~CddbHttpTransport() = default;
 
-    // The transport's socket record (connected, socketError, resolverError).
+    // The transport's state record (connected, socketError, resolverError,
+    // timedOut); it holds no socket.
     virtual TcpConnection &tcp() = 0;
 
     // Collects command text; a text ending with a line feed sends the request
@@ -33,9 +35,10 @@ public:
 };
 
 // Opens the HTTP transport to serverUrl ("http://host[:port]"), through
-// proxyUrl when it is not empty; it must follow owner's cancel. Defined by
-// the HTTP transport. The result is none only when nothing could be made;
-// a transport that failed to connect is returned with connected 0.
+// proxyUrl when it is not empty; it follows owner's cancel, step timeout
+// and trace. Defined by the HTTP transport; made and used on the lookup
+// thread. The result is none only when nothing could be made; a transport
+// whose URLs cannot be used is returned with connected 0.
 std::unique_ptr<CddbHttpTransport> openHttpTransport(const CddbConnection &owner, const char *serverUrl,
                                                      const char *proxyUrl);
 
@@ -95,7 +98,8 @@ struct CddbConnection final : TcpConnection {
     void clearDiscInfo();
 
     // Replaces the transport by HTTP to serverUrl (through proxyUrl when not
-    // empty) with the server's CDDB script at scriptPath. 1 when connected.
+    // empty) with the server's CDDB script at scriptPath. 1 when the URLs can
+    // be used; the first command makes the first request.
     int openHttp(const char *serverUrl, const char *proxyUrl, const char *scriptPath);
     // Closes the socket of the transport in use (and drops the HTTP one).
     void closeTransport();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancelToken.h"
+#include "net/trace.h"
 
 #include <chrono>
 #include <cstddef>
@@ -37,10 +38,6 @@ class CancelSignal;
 // How long one step (name lookup, connect, send, receive) may wait for the
 // server before it fails.
 inline constexpr std::chrono::milliseconds kDefaultStepTimeout{30000};
-
-// Writes data to standard output as the network trace, without ever
-// waiting for it: what standard output cannot take at once is dropped.
-void writeTrace(const char *data, std::size_t length);
 
 // One TCP connection of the worker: connect to a host and port, send, receive
 // and read lines, every byte traced to standard output when trace is set.
@@ -90,6 +87,9 @@ public:
     // one. Stays in force for the life of the connection.
     void cancel() override;
     bool cancelled() const;
+    // A descriptor that becomes readable once the connection is cancelled
+    // (for waits that are not on this connection's socket); -1 for none.
+    int cancelDescriptor() const;
 
     // Makes this connection wait on the cancel signal of owner, so that
     // cancelling owner also cancels this one (a transport created by a

@@ -4,7 +4,7 @@
 
 // The program's version: one number for the About page, the CDDB hello
 // ("cddb hello user host QUENDRIL 1.11") and the HTTP User-Agent
-// ("QUENDRIL/1.11").
+// ("QUENDRIL/1.11", made by net::userAgent).
 namespace version {
 
 inline constexpr const char kName[] = "QUENDRIL";
@@ -13,11 +13,5 @@ inline constexpr const char kNumber[] = QUENDRIL_VERSION;
 
 // The About page and --version.
 inline constexpr const char *kProgram = kNumber;
-
-// The User-Agent of the HTTP requests.
-inline std::string userAgent()
-{
-    return std::string(kName) + "/" + kNumber;
-}
 
 } // namespace version

@@ -1,7 +1,6 @@
 #include "musicbrainz/lookupRequest.h"
 
 #include <QDateTime>
-#include <QNetworkProxy>
 
 #include <algorithm>
 
@@ -23,29 +22,6 @@ QUrl discIdLookupUrl(const QString &server, const DiscIdentity &disc)
                            QStringLiteral("?toc=") + QString::fromStdString(disc.toc) +
                            QStringLiteral("&cdstubs=no&inc=recordings+artist-credits+release-groups&fmt=json");
     return QUrl(target, QUrl::StrictMode);
-}
-
-QByteArray userAgent(const QString &version, const QString &email)
-{
-    QString contact;
-    for (const QChar c : email.trimmed())
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
-            contact += c;
-    const QByteArray product = "QUENDRIL/" + version.toUtf8();
-    return contact.isEmpty() ? product : product + " ( " + contact.toUtf8() + " )";
-}
-
-std::optional<QNetworkProxy> httpProxyOf(const QString &proxyUrl)
-{
-    const QUrl url(proxyUrl.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().toLower() != QLatin1String("http") || url.host().isEmpty())
-        return std::nullopt;
-    QNetworkProxy proxy(QNetworkProxy::HttpProxy, url.host(), quint16(url.port(80)));
-    if (!url.userName().isEmpty()) {
-        proxy.setUser(url.userName());
-        proxy.setPassword(url.password());
-    }
-    return proxy;
 }
 
 std::chrono::milliseconds retryDelay(const QByteArray &retryAfter, const QDateTime &now,
@@ -78,6 +54,19 @@ RequestGate::Clock::time_point RequestGate::reserve(Clock::time_point now)
         start = *last_ + interval_;
     last_ = start;
     return start;
+}
+
+void RequestGate::finished(Clock::time_point now)
+{
+    const std::lock_guard lock(mutex_);
+    if (!last_ || *last_ < now)
+        last_ = now;
+}
+
+std::shared_ptr<RequestGate> RequestGate::program()
+{
+    static const std::shared_ptr<RequestGate> gate = std::make_shared<RequestGate>();
+    return gate;
 }
 
 } // namespace musicbrainz

@@ -8,10 +8,9 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
-
-class QNetworkProxy;
 
 namespace musicbrainz {
 
@@ -25,22 +24,15 @@ inline constexpr char kDefaultServer[] = "https://musicbrainz.org";
 // the server is not an http or https URL with a host.
 QUrl discIdLookupUrl(const QString &server, const DiscIdentity &disc);
 
-// "QUENDRIL/<version> ( <contact> )", the contact being the e-mail address
-// (control characters dropped: it is one header line); without one just
-// "QUENDRIL/<version>", as no contact is made up for the user.
-QByteArray userAgent(const QString &version, const QString &email);
-
-// The proxy of "http://host[:port]" (port 80 unless given); none for any
-// other text.
-std::optional<QNetworkProxy> httpProxyOf(const QString &proxyUrl);
-
 // How long a 503 asks to wait: the Retry-After value in seconds or as an
 // HTTP date (from now), else one second; never below 0 or above longest.
 std::chrono::milliseconds retryDelay(const QByteArray &retryAfter, const QDateTime &now,
                                      std::chrono::milliseconds longest);
 
-// Spaces requests at least interval apart, over all lookups of its owner.
-// reserve() books the next slot and says when it starts; thread-safe.
+// Spaces requests at least interval apart, counted from the end of the
+// one before, over all lookups that share it. reserve() books the next slot
+// and says when it may start; finished() tells when the request's answer
+// (or its failure) came, from which the interval then counts. Thread-safe.
 class RequestGate final {
 public:
     using Clock = std::chrono::steady_clock;
@@ -48,6 +40,11 @@ public:
     explicit RequestGate(std::chrono::milliseconds interval = std::chrono::seconds(1)) : interval_(interval) {}
 
     Clock::time_point reserve(Clock::time_point now);
+    void finished(Clock::time_point now);
+
+    // The gate of the whole program: every lookup of every refresh and
+    // retry waits on it, at the web service's one request a second.
+    static std::shared_ptr<RequestGate> program();
 
 private:
     std::mutex mutex_;

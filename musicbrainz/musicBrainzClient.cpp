@@ -1,19 +1,15 @@
 #include "musicbrainz/musicBrainzClient.h"
 
 #include "musicbrainz/releaseReader.h"
+#include "net/httpClient.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <algorithm>
-#include <memory>
 
 namespace musicbrainz {
 
@@ -41,45 +37,34 @@ LookupResult cancelledResult()
     return result;
 }
 
-enum class WaitEnd { Finished, Deadline, Cancelled };
-
-// Runs a local event loop until reply (when given) has finished, the
-// deadline has come or cancelled says so, whichever is first.
-WaitEnd runUntil(Clock::time_point deadline, const std::function<bool()> &cancelled, QNetworkReply *reply)
+// Waits until the deadline or until cancelled says so, whichever is first;
+// true when cancelled.
+bool waitUntil(Clock::time_point deadline, const std::function<bool()> &cancelled)
 {
     if (cancelled && cancelled())
-        return WaitEnd::Cancelled;
-    if (reply && reply->isFinished())
-        return WaitEnd::Finished;
-    if (!reply && Clock::now() >= deadline)
-        return WaitEnd::Deadline;
+        return true;
+    if (Clock::now() >= deadline)
+        return false;
     QEventLoop loop;
-    WaitEnd end = WaitEnd::Deadline;
-    auto check = [&] {
+    bool wasCancelled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (cancelled && cancelled()) {
-            end = WaitEnd::Cancelled;
+            wasCancelled = true;
             loop.quit();
         } else if (Clock::now() >= deadline) {
-            end = WaitEnd::Deadline;
             loop.quit();
         }
-    };
-    if (reply)
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&] {
-            end = WaitEnd::Finished;
-            loop.quit();
-        });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, check);
+    });
     poll.start(kCancelPoll);
     QTimer last;
     last.setSingleShot(true);
-    QObject::connect(&last, &QTimer::timeout, &loop, check);
+    last.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&last, &QTimer::timeout, &loop, &QEventLoop::quit);
     const auto remaining = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-    // The poll sees a deadline too; this timer only makes it exact.
     last.start(std::clamp(remaining, milliseconds(0), milliseconds(std::chrono::hours(1))) + milliseconds(1));
     loop.exec();
-    return end;
+    return wasCancelled;
 }
 
 // The web service's own reason, such as {"error": "Invalid toc."}, if the
@@ -90,14 +75,13 @@ std::string serverReason(const QByteArray &body)
     return error.isString() ? error.toString().toStdString() : std::string();
 }
 
-std::string httpFailure(int status, const QNetworkReply &reply, const QByteArray &body)
+std::string httpFailure(const net::Reply &reply)
 {
     // "HTTP 500 Internal Server Error": the status line as the server sent it.
-    std::string detail = "HTTP " + std::to_string(status);
-    const QByteArray phrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    if (!phrase.isEmpty())
-        detail += " " + phrase.toStdString();
-    const std::string reason = serverReason(body);
+    std::string detail = "HTTP " + std::to_string(reply.status);
+    if (!reply.reason.isEmpty())
+        detail += " " + reply.reason.toStdString();
+    const std::string reason = serverReason(reply.body);
     if (!reason.empty())
         detail += ": " + reason;
     return detail;
@@ -116,47 +100,47 @@ LookupResult MusicBrainzClient::lookup(const LookupSettings &settings, const Dis
     if (!url.isValid())
         return failure(
             QCoreApplication::translate("MusicBrainz", "Invalid URL: %1").arg(settings.server).toStdString());
-    QNetworkProxy proxy(QNetworkProxy::NoProxy);
-    if (!settings.proxyUrl.trimmed().isEmpty()) {
-        const std::optional<QNetworkProxy> given = httpProxyOf(settings.proxyUrl);
-        if (!given)
-            return failure(QCoreApplication::translate("MusicBrainz", "Invalid Proxy URL: %1")
-                               .arg(settings.proxyUrl)
-                               .toStdString());
-        proxy = *given;
-    }
+    if (!settings.proxyUrl.trimmed().isEmpty() && !net::proxyOf(settings.proxyUrl))
+        return failure(
+            QCoreApplication::translate("MusicBrainz", "Invalid Proxy URL: %1").arg(settings.proxyUrl).toStdString());
 
-    QNetworkAccessManager manager;
-    manager.setProxy(proxy);
-    QNetworkRequest request(url);
-    const QString version = settings.version.isEmpty() ? QCoreApplication::applicationVersion() : settings.version;
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent(version, settings.email));
-    request.setRawHeader("Accept", "application/json");
-    if (settings.sslConfiguration)
-        request.setSslConfiguration(*settings.sslConfiguration);
+    net::HttpClient client;
+    net::Request request;
+    request.url = url;
+    request.proxyUrl = settings.proxyUrl;
+    request.userAgent = net::userAgent(settings.email, settings.version);
+    request.headers = {{"Accept", "application/json"}};
+    request.limit = kMaxAnswerBytes;
+    request.timeout = settings.timeout;
+    request.trace = settings.trace;
+    request.cancelled = cancelled;
+    request.sslConfiguration = settings.sslConfiguration;
 
     for (int attempt = 0;; ++attempt) {
-        const Clock::time_point start = gate_.reserve(Clock::now());
-        if (runUntil(start, cancelled, nullptr) == WaitEnd::Cancelled)
+        const Clock::time_point start = gate_->reserve(Clock::now());
+        if (waitUntil(start, cancelled)) {
+            gate_->finished(Clock::now());
             return cancelledResult();
-
-        const std::unique_ptr<QNetworkReply> reply(manager.get(request));
-        const WaitEnd end = runUntil(Clock::now() + settings.timeout, cancelled, reply.get());
-        if (end != WaitEnd::Finished) {
-            reply->abort();
-            if (end == WaitEnd::Cancelled)
-                return cancelledResult();
-            return failure(QCoreApplication::translate("MusicBrainz", "No answer from %1 within %2 s")
-                               .arg(url.host(), QString::number((settings.timeout.count() + 999) / 1000))
-                               .toStdString());
+        }
+        const net::Reply reply = client.get(request);
+        // The next request keeps its distance from the end of this one.
+        gate_->finished(Clock::now());
+        switch (reply.outcome) {
+        case net::Reply::Outcome::Cancelled:
+            return cancelledResult();
+        case net::Reply::Outcome::TimedOut:
+        case net::Reply::Outcome::TooLarge:
+        case net::Reply::Outcome::Failed:
+            return failure(reply.error.toStdString());
+        case net::Reply::Outcome::Answered:
+            break;
         }
 
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray body = reply->readAll();
+        const int status = reply.status;
         if (status == 503 && attempt == 0) {
             const milliseconds delay =
-                retryDelay(reply->rawHeader("Retry-After"), QDateTime::currentDateTimeUtc(), settings.longestRetryWait);
-            if (runUntil(Clock::now() + delay, cancelled, nullptr) == WaitEnd::Cancelled)
+                retryDelay(reply.header("Retry-After"), QDateTime::currentDateTimeUtc(), settings.longestRetryWait);
+            if (waitUntil(Clock::now() + delay, cancelled))
                 return cancelledResult();
             continue;
         }
@@ -165,12 +149,10 @@ LookupResult MusicBrainzClient::lookup(const LookupSettings &settings, const Dis
             unknown.outcome = LookupResult::Outcome::Unknown;
             return unknown;
         }
-        if (status == 0)
-            return failure(reply->errorString().toStdString());
         if (status < 200 || status > 299)
-            return failure(httpFailure(status, *reply, body));
+            return failure(httpFailure(reply));
 
-        ReadResult read = readDiscIdAnswer(body, disc);
+        ReadResult read = readDiscIdAnswer(reply.body, disc);
         if (!read.ok())
             return failure(read.error);
         LookupResult result;

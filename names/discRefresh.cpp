@@ -16,6 +16,7 @@ musicbrainz::LookupSettings lookupSettingsOf(const CddbSettings &settings)
     lookup.server = QString::fromStdString(settings.musicBrainzServer);
     lookup.proxyUrl = QString::fromStdString(settings.proxy);
     lookup.email = QString::fromStdString(settings.email);
+    lookup.trace = settings.trace;
     return lookup;
 }
 

@@ -54,41 +54,6 @@ TEST(LookupRequest, NoUrlWithoutDiscId)
     EXPECT_FALSE(discIdLookupUrl(QStringLiteral("https://musicbrainz.org"), DiscIdentity{}).isValid());
 }
 
-TEST(LookupRequest, UserAgent)
-{
-    EXPECT_EQ(userAgent(QStringLiteral("1.11"), QStringLiteral("me@example.org")),
-              QByteArray("QUENDRIL/1.11 ( me@example.org )"));
-    EXPECT_EQ(userAgent(QStringLiteral("1.11"), QStringLiteral("  ")), QByteArray("QUENDRIL/1.11"));
-    // One header line: a line end in the field cannot start another header.
-    EXPECT_EQ(userAgent(QStringLiteral("1.11"), QStringLiteral("me@example.org\r\nX-Evil: 1")),
-              QByteArray("QUENDRIL/1.11 ( me@example.orgX-Evil: 1 )"));
-}
-
-TEST(LookupRequest, HttpProxyOf)
-{
-    struct Row {
-        const char *url;
-        bool valid;
-        const char *host;
-        int port;
-    };
-    const Row rows[] = {
-        {"http://proxy.lan:3128", true, "proxy.lan", 3128},  {"http://proxy.lan", true, "proxy.lan", 80},
-        {" http://10.0.0.1:8080/ ", true, "10.0.0.1", 8080}, {"proxy.lan:3128", false, "", 0},
-        {"socks5://proxy.lan:1080", false, "", 0},           {"http://", false, "", 0},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.url);
-        const std::optional<QNetworkProxy> proxy = httpProxyOf(QString::fromUtf8(row.url));
-        ASSERT_EQ(proxy.has_value(), row.valid);
-        if (!proxy)
-            continue;
-        EXPECT_EQ(proxy->type(), QNetworkProxy::HttpProxy);
-        EXPECT_EQ(proxy->hostName().toStdString(), row.host);
-        EXPECT_EQ(proxy->port(), row.port);
-    }
-}
-
 TEST(LookupRequest, RetryDelay)
 {
     const QDateTime now = QDateTime(QDate(2026, 12, 20), QTime(14, 0), Qt::UTC);
@@ -125,6 +90,14 @@ TEST(LookupRequest, RequestGateSpacesRequests)
     EXPECT_EQ(gate.reserve(t0 + 300ms), t0 + 2s); // and one booked behind it after that
     EXPECT_EQ(gate.reserve(t0 + 10s), t0 + 10s);  // after a pause at once again
     EXPECT_EQ(gate.reserve(t0 + 11s), t0 + 11s);  // exactly one second later: at once
+
+    // The interval counts from the end of the request before.
+    RequestGate afterEnds(1000ms);
+    EXPECT_EQ(afterEnds.reserve(t0), t0);
+    afterEnds.finished(t0 + 700ms);
+    EXPECT_EQ(afterEnds.reserve(t0 + 800ms), t0 + 1700ms);
+    afterEnds.finished(t0 + 1200ms); // an end before the booked start moves nothing
+    EXPECT_EQ(afterEnds.reserve(t0 + 1800ms), t0 + 2700ms);
 
     RequestGate byDefault; // the web service's rule: one a second
     EXPECT_EQ(byDefault.reserve(t0), t0);

@@ -142,6 +142,35 @@ TEST_F(MusicBrainzClientTest, SlowAnswerTimesOut)
     EXPECT_EQ(result.error, "MusicBrainz Error: No answer from 127.0.0.1 within 1 s");
 }
 
+// Never taken whole: past 4 MiB, with a length or in chunks, the lookup
+// fails naming the server.
+TEST_F(MusicBrainzClientTest, AnAnswerPastTheBoundFails)
+{
+    for (const char *scenario : {"huge", "huge-chunked"}) {
+        SCOPED_TRACE(scenario);
+        MbServerProcess server;
+        ASSERT_TRUE(server.start(QString::fromLatin1(scenario)));
+        const LookupResult result = client_.lookup(settingsFor(server), disc_);
+        EXPECT_EQ(result.outcome, Outcome::Failed);
+        EXPECT_EQ(result.error, "MusicBrainz Error: The answer of 127.0.0.1 is larger than 4 MiB.");
+    }
+}
+
+TEST_F(MusicBrainzClientTest, TheTraceShowsTheExchange)
+{
+    MbServerProcess server;
+    ASSERT_TRUE(server.start(QStringLiteral("one")));
+    LookupSettings settings = settingsFor(server);
+    settings.trace = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(client_.lookup(settings, disc_).outcome, Outcome::Found);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("GET /ws/2/discid/" + disc_.discId), std::string::npos) << out;
+    EXPECT_NE(out.find("User-Agent: QUENDRIL/1.11 ( tester@example.org )\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("HTTP 200 OK\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"release-one\""), std::string::npos) << out;
+}
+
 TEST_F(MusicBrainzClientTest, CancelEndsAWaitingRequest)
 {
     MbServerProcess server;

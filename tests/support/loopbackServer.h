@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 // The loopback server of scripts/httpServer.py, started as a real process
 // for one test: a scripted HTTP server, a CDDB script over HTTP or a CDDB
 // line protocol server. It writes every request it receives to a log the
@@ -73,6 +75,16 @@ public:
         return start(QJsonObject{{"mode", "script"}, {"responses", list}});
     }
 
+    // A server answering each path with its response, however often and on
+    // whichever connection it is asked.
+    bool startPaths(const std::map<QString, QString> &responses)
+    {
+        QJsonObject paths;
+        for (const auto &[path, raw] : responses)
+            paths.insert(path, QJsonObject{{"raw", raw}});
+        return start(QJsonObject{{"mode", "paths"}, {"responses", paths}});
+    }
+
     int port() const { return port_; }
     QByteArray url(const char *path = "") const { return "http://127.0.0.1:" + QByteArray::number(port_) + path; }
     QByteArray entry() const { return "127.0.0.1:" + QByteArray::number(port_); }
@@ -89,6 +101,18 @@ public:
             heads.append(line.value(QStringLiteral("request")).toString());
         }
         return heads;
+    }
+
+    // The connection number of each request received so far, in order.
+    QList<int> connections() const
+    {
+        QList<int> numbers;
+        QFile file(logPath_);
+        if (!file.open(QIODevice::ReadOnly))
+            return numbers;
+        while (!file.atEnd())
+            numbers.append(QJsonDocument::fromJson(file.readLine()).object().value(QStringLiteral("connection")).toInt());
+        return numbers;
     }
 
     // The request line of request number i.

@@ -710,8 +710,13 @@ TEST_F(LookupFunctionTest, AServerThatSaysNothingTimesOutAndTheNextIsAsked)
                                                               {goodEntry.toStdString(), true}};
         settings.stepTimeout = std::chrono::seconds(1);
         errors_.clear();
+        const auto start = std::chrono::steady_clock::now();
         const LookupResult result = lookupOnServers(disc_.toc, settings, token_, {});
+        const auto took = std::chrono::steady_clock::now() - start;
         ASSERT_TRUE(result.disc.has_value());
+        // The silent server was given its second, and not much more.
+        EXPECT_GE(took, std::chrono::seconds(1));
+        EXPECT_LT(took, std::chrono::milliseconds(2500));
         // Told, then cleared when the next server delivered.
         EXPECT_EQ(errors_, QStringList({"CDDB Error: " + silentEntry + " did not answer within 1 s.", QString()}));
     }

@@ -13,6 +13,10 @@ what it answers:
       "delay" seconds before answering, "close" closes after the answer,
       "drop" closes without an answer (as a server ending an idle
       connection just when the request comes).
+  {"mode": "paths", "responses": {"/path": {"raw": "..."}}}
+      the response for the request target's path, as often as it is asked
+      (an HTTP client may ask again on a new connection); an unknown path
+      closes the connection.
   {"mode": "cddb", "sites": ["line", ...], "level": 4}
       a CDDB script over HTTP: cmd=proto n, sites; length-delimited bodies;
       a request whose proto= is above the level gets "501 Illegal CDDB
@@ -81,6 +85,13 @@ def serve_http(conn, number, scenario, log_path):
         if head is None:
             return
         log(log_path, number, head)
+        if scenario["mode"] == "paths":
+            target = head.split(b" ")[1].decode("latin-1")
+            response = scenario["responses"].get(urllib.parse.urlsplit(target).path)
+            if response is None:
+                return
+            conn.sendall(response["raw"].encode("latin-1"))
+            continue
         if scenario["mode"] == "script":
             with lock:
                 index = script_index

@@ -23,6 +23,12 @@ repeats):
   badrequest     400 with the service's error text
   malformed      200 with a body cut off in the middle
   slow           one, after 30 seconds
+  unhurried      one, after 0.6 seconds
+  huge           200 with a body of 6 MiB (a valid JSON document)
+  huge-chunked   the same without a length, in chunks
+
+Each log line also holds "received": the time the request came, in
+seconds since the epoch.
 
 The server ends by itself after 60 seconds, so a test that dies leaves
 nothing behind.
@@ -129,7 +135,11 @@ SCENARIOS = {
     "badrequest": [(400, {}, json.dumps({"error": "Invalid toc."}))],
     "malformed": [(200, {}, '{"releases": [{"id": "release-cut", "title": "Ha')],
     "slow": [(200, {"delay": 30}, "one")],
+    "unhurried": [(200, {"delay": 0.6}, "one")],
+    "huge": [(200, {}, "huge")],
+    "huge-chunked": [(200, {"chunked": True}, "huge")],
 }
+HUGE_BYTES = 6 << 20
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -144,11 +154,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             index = answered
             answered += 1
             with open(self.server.log_path, "a", encoding="utf-8") as out:
-                out.write(json.dumps({"line": self.requestline, "headers": dict(self.headers.items())}) + "\n")
+                out.write(json.dumps({"line": self.requestline, "headers": dict(self.headers.items()),
+                                      "received": time.time()}) + "\n")
         steps = SCENARIOS[self.server.scenario]
         status, headers, body = steps[min(index, len(steps) - 1)]
         headers = dict(headers)
         time.sleep(headers.pop("delay", 0))
+        if body == "huge":
+            self.send_huge(status, headers.pop("chunked", False))
+            return
         target = urllib.parse.urlsplit(self.path)
         disc_id = target.path.rsplit("/", 1)[-1]
         toc = urllib.parse.parse_qs(target.query).get("toc", ["1 1"])[0].split()
@@ -163,6 +177,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header(name, value)
         self.end_headers()
         self.wfile.write(data)
+
+    def send_huge(self, status, chunked):
+        # {"releases": [], "padding": "xxxx...."}, written as it goes.
+        head = b'{"releases": [], "padding": "'
+        tail = b'"}'
+        piece = b"x" * 65536
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(len(head) + HUGE_BYTES + len(tail)))
+        self.end_headers()
+        try:
+            parts = [head] + [piece] * (HUGE_BYTES // len(piece)) + [tail]
+            for part in parts:
+                if chunked:
+                    self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+                else:
+                    self.wfile.write(part)
+            if chunked:
+                self.wfile.write(b"0\r\n\r\n")
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
 
 def main():
