@@ -22,8 +22,7 @@ std::uint32_t shiftedChecksum(const TrackSamples &track, int offset)
     return sum;
 }
 
-std::vector<OffsetMatch> matchingOffsets(const TrackSamples &track, const DbarAnswer &answer, int index,
-                                         int range)
+std::vector<OffsetMatch> matchingOffsets(const TrackSamples &track, const DbarAnswer &answer, int index, int range)
 {
     std::vector<OffsetMatch> matches;
     if (index < 0 || range < 0)

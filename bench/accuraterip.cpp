@@ -40,20 +40,20 @@ double bestRead(const std::string &name, bool fromDisk, const std::function<void
     double best = 1e300;
     for (int round = 0; round < kRounds; ++round) {
         best = std::min(best, millisecondsOf([&] {
-            begin();
-            const int fd = ::open(name.c_str(), O_RDONLY);
-            if (fd < 0)
-                return;
-            if (fromDisk) {
-                ::fdatasync(fd);
-                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-            }
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-            ssize_t got = 0;
-            while ((got = ::read(fd, block.data(), block.size())) > 0)
-                use(block.data(), std::size_t(got));
-            ::close(fd);
-        }));
+                            begin();
+                            const int fd = ::open(name.c_str(), O_RDONLY);
+                            if (fd < 0)
+                                return;
+                            if (fromDisk) {
+                                ::fdatasync(fd);
+                                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                            }
+                            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                            ssize_t got = 0;
+                            while ((got = ::read(fd, block.data(), block.size())) > 0)
+                                use(block.data(), std::size_t(got));
+                            ::close(fd);
+                        }));
     }
     return best;
 }
@@ -86,7 +86,10 @@ int main(int argc, char **argv)
             name, fromDisk, [] {},
             [&](const char *bytes, std::size_t size) { touched += std::uint8_t(bytes[size - 1]); });
         const double checked = bestRead(
-            name, fromDisk, [&] { sums.emplace(kTrackSamples, accuraterip::TrackPlace{true, true}); },
+            name, fromDisk,
+            [&] {
+                sums.emplace(kTrackSamples, accuraterip::TrackPlace{true, true});
+            },
             [&](const char *bytes, std::size_t size) { sums->add(bytes, size); });
         const char *where = fromDisk ? "disk" : "page cache";
         std::printf("%-10s read alone:         %8.2f ms (%5.0f MB/s)\n", where, alone, mb / alone * 1000);

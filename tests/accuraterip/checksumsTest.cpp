@@ -76,8 +76,8 @@ TEST(Checksums, LoudAudioInBlocksThatSplitSamples)
     ASSERT_TRUE(dir.isValid());
     const QByteArray pcm = artest::noise(588 * 200 + 3, 11);
     const QString expected = reference(dir, pcm, 2, 3);
-    for (const std::vector<qsizetype> &blocks : std::vector<std::vector<qsizetype>>{
-             {1}, {3, 5, 7}, {4}, {4095, 1}, {pcm.size()}}) {
+    for (const std::vector<qsizetype> &blocks :
+         std::vector<std::vector<qsizetype>>{{1}, {3, 5, 7}, {4}, {4095, 1}, {pcm.size()}}) {
         SCOPED_TRACE(blocks.front());
         EXPECT_EQ(hex(accumulate(pcm, {false, false}, blocks)), expected);
     }
@@ -103,7 +103,9 @@ TEST(Checksums, TracksAroundTheLeftOutFrames)
 // Check values of CRC-32 everyone quotes.
 TEST(Checksums, Crc32CheckValues)
 {
-    auto crc = [](const char *text) { return accuraterip::crc32(0, std::as_bytes(std::span(text, std::strlen(text)))); };
+    auto crc = [](const char *text) {
+        return accuraterip::crc32(0, std::as_bytes(std::span(text, std::strlen(text))));
+    };
     EXPECT_EQ(crc(""), 0u);
     EXPECT_EQ(crc("123456789"), 0xCBF43926u);
     EXPECT_EQ(crc("The quick brown fox jumps over the lazy dog"), 0x414FA339u);

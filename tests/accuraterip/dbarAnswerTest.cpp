@@ -52,8 +52,10 @@ TEST(DbarAnswer, ReadsPressings)
 TEST(DbarAnswer, MalformedForeignAndOversizedAnswersAreErrorsNamingTheServer)
 {
     const QByteArray good = artest::pressingBytes(kIds, {{1, 1}, {1, 2}});
-    const QString notDbar = QStringLiteral("The AccurateRip server %1 sent an answer that is not a dBAR file.").arg(kServer);
-    const QString foreign = QStringLiteral("The AccurateRip server %1 sent the checksums of another disc.").arg(kServer);
+    const QString notDbar =
+        QStringLiteral("The AccurateRip server %1 sent an answer that is not a dBAR file.").arg(kServer);
+    const QString foreign =
+        QStringLiteral("The AccurateRip server %1 sent the checksums of another disc.").arg(kServer);
     DiscIds otherId2 = kIds;
     otherId2.id2 ^= 1;
     DiscIds threeTracks = kIds;

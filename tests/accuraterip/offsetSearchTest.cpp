@@ -56,15 +56,19 @@ TEST(OffsetSearch, FindsTheOffsetAtWhichTheDatabaseMatches)
         ASSERT_TRUE(answer.ok());
         for (const int shift : {0, 6, -48, 667, -1234, 2940, -2940}) {
             SCOPED_TRACE(testing::Message() << "track " << t << " read " << shift << " samples late");
-            const TrackSamples read{disc.samples, std::size_t(std::int64_t(disc.starts[std::size_t(t - 1)]) + shift),
-                                    std::size_t(disc.tracks[std::size_t(t - 1)].size() / 4), {false, t == 3}};
+            const TrackSamples read{disc.samples,
+                                    std::size_t(std::int64_t(disc.starts[std::size_t(t - 1)]) + shift),
+                                    std::size_t(disc.tracks[std::size_t(t - 1)].size() / 4),
+                                    {false, t == 3}};
             EXPECT_EQ(accuraterip::shiftedChecksum(read, -shift), exact);
             EXPECT_EQ(accuraterip::matchingOffsets(read, answer, t - 1),
                       (std::vector<OffsetMatch>{{-shift, 9, exact}}));
         }
         // Beyond the range nothing matches.
-        const TrackSamples far{disc.samples, disc.starts[std::size_t(t - 1)] + 2941,
-                               std::size_t(disc.tracks[std::size_t(t - 1)].size() / 4), {false, t == 3}};
+        const TrackSamples far{disc.samples,
+                               disc.starts[std::size_t(t - 1)] + 2941,
+                               std::size_t(disc.tracks[std::size_t(t - 1)].size() / 4),
+                               {false, t == 3}};
         EXPECT_TRUE(accuraterip::matchingOffsets(far, answer, t - 1).empty());
         EXPECT_EQ(accuraterip::matchingOffsets(far, answer, t - 1, 3000),
                   (std::vector<OffsetMatch>{{-2941, 9, exact}}));

@@ -12,8 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace artest {

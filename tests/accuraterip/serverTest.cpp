@@ -52,14 +52,18 @@ TEST(AccurateRipServer, AnswersAsTheDatabaseDoes)
     };
     const std::vector<Case> cases = {
         {"one pressing", v2, {"Accurate (confidence 12)", "Not accurate: database has 1 pressings, none match"}, {}},
-        {"several pressings", v2 + v1 + other,
-         {"Accurate (confidence 12)", "Accurate (confidence 3, v1)"}, {}},
-        {"a mismatch", other,
+        {"several pressings", v2 + v1 + other, {"Accurate (confidence 12)", "Accurate (confidence 3, v1)"}, {}},
+        {"a mismatch",
+         other,
          {"Not accurate: database has 1 pressings, none match", "Not accurate: database has 1 pressings, none match"},
          {}},
-        {"malformed", "<html>busy</html>", {},
+        {"malformed",
+         "<html>busy</html>",
+         {},
          QStringLiteral("The AccurateRip server %1 sent an answer that is not a dBAR file.").arg(server.url())},
-        {"oversized", QByteArray(accuraterip::kMaxAnswerBytes + 9, '\x02'), {},
+        {"oversized",
+         QByteArray(accuraterip::kMaxAnswerBytes + 9, '\x02'),
+         {},
          QStringLiteral("The AccurateRip server %1 sent an answer larger than 524288 bytes.").arg(server.url())},
     };
     for (const Case &c : cases) {

@@ -25,7 +25,8 @@ TEST(Verdict, PerTrackTexts)
 {
     // A pressing of v2 checksums and one of v1 checksums of the same
     // pressing, as the database keeps them, and a second pressing.
-    const DbarAnswer answer = answerOf({{{12, 0x2222}, {5, 0xAAAA}}, {{3, 0x1111}, {2, 0xBBBB}}, {{4, 0x9999}, {0, 0}}});
+    const DbarAnswer answer =
+        answerOf({{{12, 0x2222}, {5, 0xAAAA}}, {{3, 0x1111}, {2, 0xBBBB}}, {{4, 0x9999}, {0, 0}}});
     ASSERT_TRUE(answer.ok());
     struct Case {
         const char *name;
@@ -40,7 +41,11 @@ TEST(Verdict, PerTrackTexts)
         {"only v1 matches", &answer, 0, {0x1111, 0x3333, 0}, "Accurate (confidence 3, v1)"},
         {"two entries of one checksum add up", &answer, 0, {0, 0x9999, 0}, "Accurate (confidence 4)"},
         {"nothing matches", &answer, 1, {0x1111, 0x2222, 0}, "Not accurate: database has 3 pressings, none match"},
-        {"a checksum of confidence 0 is no match", &answer, 1, {0, 0, 0}, "Not accurate: database has 3 pressings, none match"},
+        {"a checksum of confidence 0 is no match",
+         &answer,
+         1,
+         {0, 0, 0},
+         "Not accurate: database has 3 pressings, none match"},
         {"the disc is unknown", nullptr, 0, {}, "Not in the database"},
         {"no pressing holds the track", &none, 1, {}, "Not in the database"},
         {"a track past the disc's", &answer, 5, {}, "Not in the database"},
