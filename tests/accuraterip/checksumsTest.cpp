@@ -114,3 +114,33 @@ TEST(Checksums, Crc32CheckValues)
     const std::uint32_t first = accuraterip::crc32(0, std::as_bytes(std::span(text, 4)));
     EXPECT_EQ(accuraterip::crc32(first, std::as_bytes(std::span(text + 4, 5))), 0xCBF43926u);
 }
+
+// Every length and start around the 64- and 16-byte blocks the fast CRC
+// folds, against zlib's CRC32 of the same bytes.
+TEST(Checksums, Crc32MatchesZlibAroundTheFoldedBlocks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray bytes = artest::noise(100, 3);
+    const QString path = dir.filePath(QStringLiteral("bytes"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    QProcess zlib;
+    zlib.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+                                                    QStringLiteral("import sys, zlib\n"
+                                                                   "b = open(sys.argv[1], 'rb').read()\n"
+                                                                   "for s in range(0, 20):\n"
+                                                                   "    for n in range(0, 300):\n"
+                                                                   "        print('%08x' % zlib.crc32(b[s:s + n]))\n"),
+                                                    path});
+    ASSERT_TRUE(zlib.waitForFinished(30000));
+    const QStringList expected = QString::fromLatin1(zlib.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), 20 * 300);
+    QStringList ours;
+    for (int s = 0; s < 20; ++s)
+        for (int n = 0; n < 300; ++n)
+            ours.append(QString::asprintf(
+                "%08x", accuraterip::crc32(0, std::as_bytes(std::span(bytes.constData() + s, std::size_t(n))))));
+    EXPECT_EQ(ours, expected);
+}
