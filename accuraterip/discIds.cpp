@@ -52,6 +52,22 @@ std::optional<DiscIds> discIds(const DiscToc &toc)
     return discIds(tracks, toc.leadOut.frames());
 }
 
+std::optional<AudioTrackPosition> audioTrackPosition(const DiscToc &toc, int trackNumber)
+{
+    int audio = 0;
+    int index = -1;
+    for (const TocEntry &entry : toc.trackTable) {
+        if (entry.isData())
+            continue;
+        if (entry.trackNumber == trackNumber)
+            index = audio;
+        ++audio;
+    }
+    if (index < 0)
+        return std::nullopt;
+    return AudioTrackPosition{index, {index == 0, index == audio - 1}};
+}
+
 QString requestPath(const DiscIds &ids)
 {
     const QString id1 = QString::asprintf("%08x", ids.id1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accuraterip/checksums.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -36,6 +38,17 @@ struct IdTrack {
 // counts every track. nullopt when the disc has no audio track.
 std::optional<DiscIds> discIds(const std::vector<IdTrack> &tracks, std::int32_t leadOut);
 std::optional<DiscIds> discIds(const DiscToc &toc);
+
+// Where an audio track sits among the disc's audio tracks: its index in a
+// pressing's entries (0 for the first audio track) and whether its
+// checksums leave out the first or last five frames. Data tracks do not
+// count, so on a disc with a data track first, track 2 is the first.
+// nullopt for a data track or a track not on the disc.
+struct AudioTrackPosition {
+    int index = 0;
+    TrackPlace place;
+};
+std::optional<AudioTrackPosition> audioTrackPosition(const DiscToc &toc, int trackNumber);
 
 // "/accuraterip/a/b/c/dBAR-nnn-xxxxxxxx-yyyyyyyy-zzzzzzzz.bin": a, b and c
 // are the last three hex digits of id 1, last first.

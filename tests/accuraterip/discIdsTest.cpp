@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using accuraterip::DiscIds;
 using accuraterip::IdTrack;
@@ -113,5 +114,39 @@ TEST(DiscIds, OfDiscImagesReadThroughLibcdio)
         const std::optional<DiscIds> ids = accuraterip::discIds(toc);
         ASSERT_TRUE(ids.has_value());
         EXPECT_EQ(ours(*ids), whipperIds(expected));
+    }
+}
+
+// The checksums' first and last tracks and the entries' indexes are those
+// of the audio tracks: a data track first or last does not count.
+TEST(DiscIds, AudioTrackPositions)
+{
+    struct Case {
+        std::vector<testimage::Track> disc;
+        std::vector<std::optional<std::tuple<int, bool, bool>>> positions; // of tracks 1, 2, 3, 4
+    };
+    const std::vector<Case> cases = {
+        {testimage::threeTrackDisc(), {{{0, true, false}}, {{1, false, false}}, {{2, false, true}}, std::nullopt}},
+        {{{900}, {1200}, {600, true}}, {{{0, true, false}}, {{1, false, true}}, std::nullopt, std::nullopt}},
+        {{{600, true}, {900}, {1200}}, {std::nullopt, {{0, true, false}}, {{1, false, true}}, std::nullopt}},
+        {{{600, true}, {900}}, {std::nullopt, {{0, true, true}}, std::nullopt, std::nullopt}},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString cue = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), c.disc);
+        DiscToc toc;
+        ASSERT_TRUE(readDisc(toc, cue.toStdString()));
+        for (int track = 1; track <= 4; ++track) {
+            SCOPED_TRACE(testing::Message() << c.disc.size() << " tracks, track " << track);
+            const auto position = accuraterip::audioTrackPosition(toc, track);
+            ASSERT_EQ(position.has_value(), c.positions[std::size_t(track - 1)].has_value());
+            if (!position)
+                continue;
+            const auto [index, first, last] = *c.positions[std::size_t(track - 1)];
+            EXPECT_EQ(position->index, index);
+            EXPECT_EQ(position->place.first, first);
+            EXPECT_EQ(position->place.last, last);
+        }
     }
 }
