@@ -6,8 +6,6 @@ namespace accuraterip {
 
 namespace {
 
-constexpr const char *kContext = "accuraterip::Verdict";
-
 int confidenceOf(const DbarAnswer &answer, std::size_t index, std::uint32_t checksum)
 {
     int confidence = 0;
@@ -44,21 +42,25 @@ QString verdictText(const TrackVerdict &verdict)
 {
     switch (verdict.kind) {
     case TrackVerdict::Kind::Accurate:
-        return QCoreApplication::translate(kContext, "Accurate (confidence %1)").arg(verdict.confidence);
+        return QCoreApplication::translate("accuraterip::Verdict", "Accurate (confidence %1)").arg(verdict.confidence);
     case TrackVerdict::Kind::AccurateV1:
-        return QCoreApplication::translate(kContext, "Accurate (confidence %1, v1)").arg(verdict.confidence);
+        return QCoreApplication::translate("accuraterip::Verdict", "Accurate (confidence %1, v1)")
+            .arg(verdict.confidence);
     case TrackVerdict::Kind::NotAccurate:
-        return QCoreApplication::translate(kContext, "Not accurate: database has %1 pressings, none match")
+        return QCoreApplication::translate("accuraterip::Verdict",
+                                           "Not accurate: database has %1 pressings, none match")
             .arg(verdict.pressings);
     case TrackVerdict::Kind::NotInDatabase:
         break;
     }
-    return QCoreApplication::translate(kContext, "Not in the database");
+    return QCoreApplication::translate("accuraterip::Verdict", "Not in the database");
 }
 
 QString discSummary(int accurate, int tracks)
 {
-    return QCoreApplication::translate(kContext, "%1 of %2 tracks accurately ripped.").arg(accurate).arg(tracks);
+    return QCoreApplication::translate("accuraterip::Verdict", "%1 of %2 tracks accurately ripped.")
+        .arg(accurate)
+        .arg(tracks);
 }
 
 } // namespace accuraterip

@@ -8,10 +8,13 @@ namespace discfiles {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("discfiles::RipLog", text);
-}
+// The log's texts in the catalogue, under one context.
+class RipLogTexts final {
+    Q_DECLARE_TR_FUNCTIONS(discfiles::RipLog)
+
+public:
+    RipLogTexts() = delete;
+};
 
 QString hex(std::uint32_t value)
 {
@@ -28,59 +31,59 @@ QString field(const QString &label, const QString &value, int width, const char 
 
 QString ripLogText(const RipLog &log)
 {
-    QString out = tr("%1 %2 rip log").arg(log.program, log.version) + QStringLiteral("\n\n");
+    QString out = RipLogTexts::tr("%1 %2 rip log").arg(log.program, log.version) + QStringLiteral("\n\n");
     const int width = 24;
-    out += field(tr("Date"), log.date.toUTC().toString(Qt::ISODate), width);
-    out += field(tr("Drive"), log.drive, width);
-    out += field(tr("Read offset (samples)"), QString::number(log.readOffset), width);
-    out += field(tr("Names from"), log.nameSource, width);
-    out += field(tr("Grabber command"), log.grabberCommand, width);
+    out += field(RipLogTexts::tr("Date"), log.date.toUTC().toString(Qt::ISODate), width);
+    out += field(RipLogTexts::tr("Drive"), log.drive, width);
+    out += field(RipLogTexts::tr("Read offset (samples)"), QString::number(log.readOffset), width);
+    out += field(RipLogTexts::tr("Names from"), log.nameSource, width);
+    out += field(RipLogTexts::tr("Grabber command"), log.grabberCommand, width);
     for (const QString &command : log.encoderCommands)
-        out += field(tr("Encoder command"), command, width);
+        out += field(RipLogTexts::tr("Encoder command"), command, width);
 
-    out += QLatin1Char('\n') + tr("Table of contents") + QLatin1Char('\n');
+    out += QLatin1Char('\n') + RipLogTexts::tr("Table of contents") + QLatin1Char('\n');
     out += QStringLiteral("  %1  %2  %3  %4\n")
-               .arg(tr("Track"), 5)
-               .arg(tr("Start"), 8)
-               .arg(tr("Length"), 8)
-               .arg(tr("Frames"), 7);
+               .arg(RipLogTexts::tr("Track"), 5)
+               .arg(RipLogTexts::tr("Start"), 8)
+               .arg(RipLogTexts::tr("Length"), 8)
+               .arg(RipLogTexts::tr("Frames"), 7);
     for (const LogTocRow &row : log.toc)
         out += QStringLiteral("  %1  %2  %3  %4%5\n")
                    .arg(row.track, 5)
                    .arg(cueTime(row.start), 8)
                    .arg(cueTime(row.frames), 8)
                    .arg(row.frames, 7)
-                   .arg(row.data ? QStringLiteral("  ") + tr("data") : QString());
-    out += QStringLiteral("  %1  %2\n").arg(tr("Lead-out"), 5).arg(cueTime(log.leadOut), 8);
+                   .arg(row.data ? QStringLiteral("  ") + RipLogTexts::tr("data") : QString());
+    out += QStringLiteral("  %1  %2\n").arg(RipLogTexts::tr("Lead-out"), 5).arg(cueTime(log.leadOut), 8);
 
-    out += QLatin1Char('\n') + tr("Disc ids") + QLatin1Char('\n');
-    out += field(tr("CDDB"), log.cddbId, width, "  ");
-    out += field(tr("MusicBrainz"), log.musicBrainzId, width, "  ");
-    out += field(tr("AccurateRip"), log.accurateRipId, width, "  ");
+    out += QLatin1Char('\n') + RipLogTexts::tr("Disc ids") + QLatin1Char('\n');
+    out += field(RipLogTexts::tr("CDDB"), log.cddbId, width, "  ");
+    out += field(RipLogTexts::tr("MusicBrainz"), log.musicBrainzId, width, "  ");
+    out += field(RipLogTexts::tr("AccurateRip"), log.accurateRipId, width, "  ");
 
-    out += QLatin1Char('\n') + tr("Tracks") + QLatin1Char('\n');
+    out += QLatin1Char('\n') + RipLogTexts::tr("Tracks") + QLatin1Char('\n');
     for (const LogTrack &track : log.tracks) {
         if (!track.made) {
-            out += QStringLiteral("  ") + tr("Track %1: not made, the run was stopped").arg(track.number) +
+            out += QStringLiteral("  ") + RipLogTexts::tr("Track %1: not made, the run was stopped").arg(track.number) +
                    QLatin1Char('\n');
             continue;
         }
-        out += QStringLiteral("  ") + tr("Track %1").arg(track.number) + QLatin1Char('\n');
-        out += field(tr("File"), track.file, width, "    ");
+        out += QStringLiteral("  ") + RipLogTexts::tr("Track %1").arg(track.number) + QLatin1Char('\n');
+        out += field(RipLogTexts::tr("File"), track.file, width, "    ");
         if (track.checksums) {
-            out += field(tr("CRC32"), hex(track.checksums->crc32), width, "    ");
-            out += field(tr("AccurateRip v1"), hex(track.checksums->v1), width, "    ");
-            out += field(tr("AccurateRip v2"), hex(track.checksums->v2), width, "    ");
+            out += field(RipLogTexts::tr("CRC32"), hex(track.checksums->crc32), width, "    ");
+            out += field(RipLogTexts::tr("AccurateRip v1"), hex(track.checksums->v1), width, "    ");
+            out += field(RipLogTexts::tr("AccurateRip v2"), hex(track.checksums->v2), width, "    ");
         }
         if (!track.verdict.isEmpty())
-            out += field(tr("AccurateRip"), track.verdict, width, "    ");
+            out += field(RipLogTexts::tr("AccurateRip"), track.verdict, width, "    ");
         for (const int offset : track.matchingOffsets)
-            out += field(tr("Would match at offset"), QString::number(offset), width, "    ");
+            out += field(RipLogTexts::tr("Would match at offset"), QString::number(offset), width, "    ");
         if (!track.grabberError.isEmpty())
-            out += field(tr("Grabber error"), track.grabberError, width, "    ");
+            out += field(RipLogTexts::tr("Grabber error"), track.grabberError, width, "    ");
     }
     if (log.stopped)
-        out += QLatin1Char('\n') + tr("The run was stopped.") + QLatin1Char('\n');
+        out += QLatin1Char('\n') + RipLogTexts::tr("The run was stopped.") + QLatin1Char('\n');
     if (!log.summary.isEmpty())
         out += QLatin1Char('\n') + log.summary + QLatin1Char('\n');
     return out;
