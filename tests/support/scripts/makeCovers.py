@@ -16,3 +16,8 @@ jpeg.save(os.path.join(here, "cover.jpg"), "JPEG", quality=85)
 png = Image.new("RGBA", (40, 30), (20, 60, 180, 255))
 ImageDraw.Draw(png).rectangle((5, 5, 34, 24), fill=(240, 240, 240, 128))
 png.save(os.path.join(here, "cover.png"), "PNG")
+
+# A progressive JPEG (a start of frame of its own kind) and a grey PNG of
+# 16 bits per sample, for the image check.
+jpeg.save(os.path.join(here, "cover-progressive.jpg"), "JPEG", quality=85, progressive=True)
+Image.new("I;16", (7, 5), 1000).save(os.path.join(here, "cover-grey16.png"), "PNG")
