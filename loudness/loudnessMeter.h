@@ -77,7 +77,7 @@ private:
     std::unique_ptr<State> state_;
     bool failed_ = false;
     std::uint64_t frames_ = 0;
-    std::byte partial_[64 * 8] = {}; // the bytes of an unfinished frame
+    std::byte partial_[8 * 8] = {}; // the bytes of an unfinished frame (8 channels of 8 bytes at most)
     std::size_t partialSize_ = 0;
     // The samples of one piece, converted to the type libebur128 takes.
     std::vector<short> shorts_;
