@@ -26,8 +26,8 @@ struct ReplayGain {
 // turn down the next helps no one.
 ReplayGain replayGainOf(const Loudness &loudness);
 
-// "-6.52 dB", "+0.00 dB" is written "0.00 dB": two decimals, a minus sign
-// only, then " dB".
+// "-6.52 dB", "3.10 dB": two decimals, a sign for a cut only (as loudgain
+// and rsgain write it), then " dB"; never "-0.00 dB".
 std::string gainText(double gain);
 // "0.988525": six decimals.
 std::string peakText(double peak);
