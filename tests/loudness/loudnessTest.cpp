@@ -138,6 +138,13 @@ std::vector<Case> cases()
         {"stereo32at96k", {96000, 2, 32, false}, 3, tone(5000, 0.1, 96000)},
         {"float32", {44100, 2, 32, true}, 4, tone(100, 0.9, 44100)},
         {"float64mono", {32000, 1, 64, true}, 4, tone(700, 0.05, 32000)},
+        // Six channels in the WAV order: the LFE channel does not count.
+        {"surround51",
+         {48000, 6, 24, false},
+         3,
+         [](std::uint32_t f, std::uint32_t c) {
+             return (0.1 + 0.1 * c) * std::sin(2 * M_PI * (200.0 + 300 * c) * f / 48000);
+         }},
         // A tone near a quarter of the rate whose samples miss its crests:
         // the true peak lies between them.
         {"truePeakBetweenSamples",
