@@ -8,7 +8,8 @@ MP3: {"format": "ID3", "version": [2, 4, 0], "fields": {key: [texts]},
 FLAC, Ogg Vorbis, Opus: {"format": "FLAC" | "OggVorbis" | "OggOpus",
       "fields": {KEY: [values]}} with the Vorbis comment keys in capitals.
 
-Frames or fields that occur twice show as several texts of one key.
+Frames or fields that occur twice show as several texts of one key. Frames
+without text (APIC pictures) are left out; readPictures.py reads pictures.
 """
 import json
 import sys
@@ -28,6 +29,8 @@ def id3_tags(path):
         if key.startswith("UFID:"):
             fields[key] = [frame.data.decode("utf-8")]
             continue
+        if not hasattr(frame, "text"):
+            continue  # pictures and other binary frames: readPictures.py
         fields[key] = [str(text) for text in frame.text]
         encodings[key] = int(frame.encoding)
     return {"format": "ID3", "version": list(tag.version), "fields": fields, "encodings": encodings}
