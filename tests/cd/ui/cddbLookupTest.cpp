@@ -59,6 +59,13 @@ using namespace cddb;
 
 using namespace cddbtest;
 
+// The CDDB id of testimage::threeTrackDisc(), worked by hand: the tracks of
+// 160, 75 and 4,655 frames start at frames 150, 310 and 385 (the 2 s lead-in
+// included), that is at seconds 2, 4 and 5, whose digit sums add up to 11
+// (0x0b); the lead-out at frame 5,040 is second 67, so the disc lasts 67 - 2
+// = 65 s (0x0041); 3 tracks.
+constexpr std::uint32_t kThreeTrackDiscId = 0x0b004103;
+
 // The whole road: the two pages, the real worker, a disc image the test
 // writes, and Refresh.
 class CddbLookupTest : public RefreshPagesTest {
@@ -69,7 +76,7 @@ protected:
         disc_.image = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
         ASSERT_FALSE(disc_.image.isEmpty());
         ASSERT_TRUE(readDisc(disc_.toc, disc_.image.toStdString()));
-        disc_.id = computeDiscId(disc_.toc);
+        disc_.id = kThreeTrackDiscId;
         disc_.idText = QString::asprintf("%08x", disc_.id);
         findControl<QComboBox>(page_.get(), cdpage::kDriveBox)->setEditText(disc_.image);
         findControl<QCheckBox>(page_.get(), cdpage::kUseCddb)->setChecked(true);
@@ -439,7 +446,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         image_ = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
         ASSERT_TRUE(readDisc(disc_.toc, image_.toStdString()));
-        disc_.id = computeDiscId(disc_.toc);
+        disc_.id = kThreeTrackDiscId;
         disc_.idText = QString::asprintf("%08x", disc_.id);
         report::attachLines([this](const QString &text) { statuses_ << text; },
                             [this](const QString &text) { errors_ << text.section(QStringLiteral(". "), 1); });
