@@ -187,7 +187,11 @@ TrackList::TrackList(PageDialog &page)
     : list_(findControl<ListWidget>(&page, cdpage::kTrackList)),
       artist_(findControl<QLineEdit>(&page, cdpage::kArtist)), title_(findControl<QLineEdit>(&page, cdpage::kTitle)),
       comment_(findControl<QLineEdit>(&page, cdpage::kComment)),
-      category_(findControl<QLineEdit>(&page, cdpage::kCategory))
+      category_(findControl<QLineEdit>(&page, cdpage::kCategory)),
+      byTrack_([](const ListRecord &record) -> std::optional<std::uint32_t> {
+          const TrackRecord *track = record.fields<TrackRecord>();
+          return track ? std::optional<std::uint32_t>(track->trackNumber) : std::nullopt;
+      })
 {
     popup_.loadMenu = &loadMenu;
     if (!list_)
@@ -330,11 +334,8 @@ void TrackList::setProgress(std::uint32_t trackNumber, const QString &text)
         progress_[trackNumber] = text;
     if (!list_)
         return;
-    for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
-        const TrackRecord *track = r->fields<TrackRecord>();
-        if (track && track->trackNumber == trackNumber)
-            list_->invalidateRecord(r);
-    }
+    for (const ListRecord *r : byTrack_.find(list_, trackNumber))
+        list_->invalidateRecord(r);
 }
 
 void TrackList::clearProgress()

@@ -282,6 +282,11 @@ void ListWidget::removeAllRecords()
     model_->removeAll();
 }
 
+quint64 ListWidget::recordsGeneration() const
+{
+    return model_->generation();
+}
+
 int ListWidget::recordCount() const
 {
     return model_->size();

@@ -242,6 +242,10 @@ public:
     int indexOf(const ListRecord *record) const; // -1 when not in this list
     bool contains(const ListRecord *record) const { return indexOf(record) >= 0; }
 
+    // Changes whenever records are inserted or removed: what an index of the
+    // records by key (RecordIndex) compares to know it is still right.
+    quint64 recordsGeneration() const;
+
     // Redraw one record, or all (after the page changed fields).
     void invalidateRecord(const ListRecord *record);
     void invalidateRecords();

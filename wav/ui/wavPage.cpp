@@ -105,7 +105,8 @@ std::vector<std::string> fileNames(const QStringList &paths)
 namespace wav {
 
 WavPage::WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser)
-    : Page(dialog), chooser_(std::move(chooser)), list_(findControl<ListWidget>(&dialog, kWavListId))
+    : Page(dialog), chooser_(std::move(chooser)), list_(findControl<ListWidget>(&dialog, kWavListId)),
+      byPath_([](const ListRecord &record) { return std::optional<QString>(record.text); })
 {
     popup_.loadMenu = [this](int menuId, QWidget *parent) {
         QMenu *menu = loadMenu(menuId, parent);
@@ -118,10 +119,9 @@ WavPage::WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser)
     connect(list_, &ListWidget::contextMenuRequested, this, &WavPage::openPopup);
     connect(list_, &ListWidget::dropped, this,
             [this](const QMimeData *mime, ListRecord *record) { filesDropped(mime, record); });
-    // Only the paths are taken, and only onto the background: the files
-    // themselves stay where they are.
-    list_->setDropFilter(
-        [](const QMimeData *mime, const ListRecord *record) { return !record && localFiles(mime).has_value(); });
+    // Only the paths are taken, wherever they land: the files themselves
+    // stay where they are.
+    list_->setDropFilter([](const QMimeData *mime, const ListRecord *) { return localFiles(mime).has_value(); });
     // The list sets no edit filter: a path typed over is never stored.
     list_->setKeyHandler([this](QKeyEvent &event) { return keyDown(event); });
 }
@@ -188,15 +188,13 @@ void WavPage::setSizeRatio(double sizeRatio)
 void WavPage::setProgress(const QString &path, const QString &text)
 {
     if (text.isEmpty())
-        progress_.erase(path);
+        progress_.remove(path);
     else
         progress_[path] = text;
     if (!list_)
         return;
-    for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
-        if (r->text == path)
-            list_->invalidateRecord(r);
-    }
+    for (const ListRecord *r : byPath_.find(list_, path))
+        list_->invalidateRecord(r);
 }
 
 void WavPage::clearProgress()
@@ -208,8 +206,7 @@ void WavPage::clearProgress()
 
 QString WavPage::progress(const QString &path) const
 {
-    const auto found = progress_.find(path);
-    return found == progress_.end() ? QString() : found->second;
+    return progress_.value(path);
 }
 
 void WavPage::menuItem(QAction *action)
@@ -309,10 +306,10 @@ void WavPage::deleteFiles()
 
 void WavPage::filesDropped(const QMimeData *mime, ListRecord *record)
 {
-    if (record)
-        return;
+    // Dropped on a file, the new ones go before it; on the background, at
+    // the end.
     if (const std::optional<std::vector<std::string>> paths = localFiles(mime))
-        insertFiles(acceptedFiles(*paths));
+        insertFiles(acceptedFiles(*paths), record);
 }
 
 void WavPage::addPaths(const QStringList &paths)
@@ -323,7 +320,7 @@ void WavPage::addPaths(const QStringList &paths)
     insertFiles(acceptedFiles(fileNames(absolute)));
 }
 
-void WavPage::insertFiles(const std::vector<std::string> &paths)
+void WavPage::insertFiles(const std::vector<std::string> &paths, const ListRecord *before)
 {
     if (paths.empty() || !list_)
         return;
@@ -333,7 +330,10 @@ void WavPage::insertFiles(const std::vector<std::string> &paths)
         records[i]->text = QFile::decodeName(QByteArray::fromStdString(paths[i]));
         readInfo(*records[i], kbps_);
     }
-    list_->insertRecords(std::move(records));
+    if (before && list_->contains(before))
+        list_->insertRecordsAfter(list_->previousRecord(before), std::move(records));
+    else
+        list_->insertRecords(std::move(records));
 }
 
 void WavPage::readInfo(ListRecord &record, std::uint16_t kbps) const

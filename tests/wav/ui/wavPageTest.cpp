@@ -277,6 +277,39 @@ TEST_F(WavPageTest, progressColumnShowsTheRunsTextPerFile)
     EXPECT_EQ(cell(2), "");
 }
 
+// A progress line redraws its file's row, and only it, also after files
+// were added and removed around it.
+TEST_F(WavPageTest, progressLineRedrawsTheRowOfItsFile)
+{
+    addFiles(4);
+    auto *right = qobject_cast<QTreeView *>(list_->rightDetailsPane());
+    ASSERT_NE(right, nullptr);
+    std::vector<int> redrawn;
+    QObject::connect(right->model(), &QAbstractItemModel::dataChanged,
+                     [&redrawn](const QModelIndex &from, const QModelIndex &to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             redrawn.push_back(row);
+                     });
+    const QString third = list_->recordAt(2)->text;
+    wavPage_->setProgress(third, QStringLiteral("42%"));
+    EXPECT_EQ(redrawn, std::vector<int>{2});
+
+    list_->removeRecord(list_->recordAt(0));
+    redrawn.clear();
+    wavPage_->setProgress(third, QStringLiteral("done"));
+    EXPECT_EQ(redrawn, std::vector<int>{1});
+
+    list_->removeRecord(list_->recordAt(1));
+    redrawn.clear();
+    wavPage_->setProgress(third, QStringLiteral("done"));
+    EXPECT_TRUE(redrawn.empty());
+    addThroughDialog({third});
+    redrawn.clear();
+    wavPage_->setProgress(third, QStringLiteral("10%"));
+    EXPECT_EQ(redrawn, std::vector<int>{2});
+    EXPECT_EQ(right->model()->index(2, int(list_->columns().size()) - 1).data().toString(), "10%");
+}
+
 TEST_F(WavPageTest, addFromTheBackgroundMenuAndCancelAddsNothing)
 {
     rightClickBackground();
@@ -450,7 +483,7 @@ TEST_F(WavPageTest, ctrlSlashAndCtrlBackslashSelectAndDeselectAll)
     EXPECT_NE(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
 }
 
-TEST_F(WavPageTest, dropIsRefusedWithANonFileItemOrOntoARecord)
+TEST_F(WavPageTest, dropIsRefusedWithANonFileItem)
 {
     addThroughDialog({pcm_});
 
@@ -464,10 +497,48 @@ TEST_F(WavPageTest, dropIsRefusedWithANonFileItemOrOntoARecord)
     EXPECT_FALSE(dragAndDrop(plainText, backgroundPoint()));
     EXPECT_EQ(paths(), QStringList{pcm_});
 
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(adpcm_)});
-    EXPECT_FALSE(dragAndDrop(files, list_->recordTextRect(list_->recordAt(0)).center()));
+    QMimeData onto;
+    onto.setText(adpcm_);
+    EXPECT_FALSE(dragAndDrop(onto, list_->recordTextRect(list_->recordAt(0)).center()));
     EXPECT_EQ(paths(), QStringList{pcm_});
+}
+
+// As a file manager's folder takes a drop anywhere on it: dropped on a file
+// of the list, in either details pane or in the icon view, the files go
+// before it; a file listed already stays where it is.
+TEST_F(WavPageTest, dropOntoAFileAddsTheFilesBeforeIt)
+{
+    const QString more = file(QStringLiteral("more.wav"));
+    const QString last = file(QStringLiteral("last.wav"));
+    ASSERT_TRUE(wavtest::writeWav(more, 1, 2, 44100, 16, 176400));
+    ASSERT_TRUE(wavtest::writeWav(last, 1, 2, 44100, 16, 176400));
+    addThroughDialog({pcm_, adpcm_});
+
+    // The file name in the left pane of the details view.
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(text_), QUrl::fromLocalFile(pcm_)});
+    EXPECT_TRUE(dragAndDrop(text, list_->recordTextRect(list_->recordAt(1)).center()));
+    EXPECT_NE(dropAction_, Qt::MoveAction);
+    ASSERT_EQ(paths(), (QStringList{pcm_, text_, adpcm_}));
+    EXPECT_EQ(fieldsOf(1).typeText.view(), "Unknown");
+
+    // A cell of the right pane, on the first row.
+    QWidget *right = list_->rightDetailsPane();
+    ASSERT_NE(right, nullptr);
+    const QPoint firstRow(right->mapTo(list_, QPoint(right->width() / 2, 0)).x(),
+                          list_->recordTextRect(list_->recordAt(0)).center().y());
+    QMimeData front;
+    front.setUrls({QUrl::fromLocalFile(more)});
+    EXPECT_TRUE(dragAndDrop(front, firstRow));
+    ASSERT_EQ(paths(), (QStringList{more, pcm_, text_, adpcm_}));
+
+    // The icon view.
+    list_->setViewAttributes((list_->viewAttributes() & ~CV_DETAIL) | CV_ICON);
+    QApplication::processEvents();
+    QMimeData icon;
+    icon.setUrls({QUrl::fromLocalFile(last)});
+    EXPECT_TRUE(dragAndDrop(icon, list_->recordTextRect(list_->recordAt(3)).center()));
+    EXPECT_EQ(paths(), (QStringList{more, pcm_, text_, last, adpcm_}));
 }
 
 TEST_F(WavPageTest, profileKeepsTheListAndTheViewAndReadsHeadersAgain)
