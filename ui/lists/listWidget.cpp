@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -185,7 +186,10 @@ ListWidget::ListWidget(QWidget *parent)
     left_->setTextElideMode(Qt::ElideLeft);
     connect(right_->verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
     connect(left_->verticalScrollBar(), &QScrollBar::valueChanged, right_->verticalScrollBar(), &QScrollBar::setValue);
-    connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) { info_.splitBar = position; });
+    connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) {
+        info_.splitBar = position;
+        splitBarMoved_ = true;
+    });
 
     stack_->addWidget(iconView_);
     stack_->addWidget(splitter_);
@@ -194,6 +198,15 @@ ListWidget::ListWidget(QWidget *parent)
     layout->addWidget(stack_);
 
     overlay_->hide();
+
+    // The left pane follows the names it shows.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ListWidget::fitLeftPaneLater);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &ListWidget::fitLeftPaneLater);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ListWidget::fitLeftPaneLater);
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from) {
+        if (from.column() <= info_.lastLeftField)
+            fitLeftPaneLater();
+    });
 
     auto dirty = [this] { selectionDirty_ = true; };
     connect(selection_, &QItemSelectionModel::selectionChanged, this, dirty);
@@ -650,8 +663,39 @@ void ListWidget::applySplitBar()
 {
     if (!left_->isVisibleTo(splitter_) || !right_->isVisibleTo(splitter_))
         return;
-    const int total = std::max(splitter_->width() - splitter_->handleWidth(), info_.splitBar + 1);
-    splitter_->setSizes({info_.splitBar, std::max(total - info_.splitBar, 1)});
+    const int room = splitter_->width() - splitter_->handleWidth();
+    // The split bar is the least width of the left pane; until the user
+    // moves it, the pane also grows with the list to show its names whole,
+    // up to half the list, so that names that differ early stay apart.
+    int width = info_.splitBar;
+    if (!splitBarMoved_)
+        width = std::max(width, std::min(namesWidth(), room / 2));
+    const int total = std::max(room, width + 1);
+    splitter_->setSizes({width, std::max(total - width, 1)});
+}
+
+int ListWidget::namesWidth() const
+{
+    const int columns = int(model_->columns().size());
+    const int lastLeft = std::min(info_.lastLeftField, columns - 1);
+    int width = 2 * left_->frameWidth();
+    for (int c = 0; c <= lastLeft; ++c) {
+        if (!left_->isColumnHidden(c))
+            width += std::max(0, left_->contentsWidth(c));
+    }
+    return width;
+}
+
+void ListWidget::fitLeftPaneLater()
+{
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        if (stack_->currentWidget() == splitter_)
+            applySplitBar();
+    });
 }
 
 QWidget *ListWidget::currentView() const

@@ -336,6 +336,9 @@ private:
     void applyView();
     void applyColumnsToPanes();
     void applySplitBar();
+    // The width the left pane's columns want for the rows it shows.
+    int namesWidth() const;
+    void fitLeftPaneLater();
     ListRecord *recordUnder(QWidget *view, const QPoint &viewportPos) const;
     QWidget *viewOf(QWidget *widget) const;
 
@@ -358,6 +361,8 @@ private:
     lists::ListTreeView *right_;
     lists::ListOverlay *overlay_;
     ContainerInfo info_;
+    bool splitBarMoved_ = false; // by the user: the pane keeps the width chosen
+    bool fitPending_ = false;
     std::function<bool(QKeyEvent &)> keyHandler_;
     DropFilter dropFilter_;
     EditFilter editFilter_;

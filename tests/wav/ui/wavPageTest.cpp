@@ -7,6 +7,7 @@
 #include "support/wavFiles.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/lists/listBehaviour.h"
+#include "ui/lists/listDelegate.h"
 #include "ui/pages/controlId.h"
 #include "wav/ui/wavFileDialog.h"
 
@@ -218,6 +219,52 @@ TEST_F(WavPageTest, startsInSplitDetailsViewWithTheNineColumns)
               CV_DETAIL | CA_DETAILSVIEWTITLES);
     EXPECT_EQ(info.lastLeftField, 1);
     EXPECT_EQ(info.splitBar, 100);
+}
+
+// Two files of one name in two folders: the left pane grows to show where
+// they differ, and with a wider list the whole paths.
+TEST_F(WavPageTest, fileNamesThatDifferEarlyAreBothReadable)
+{
+    const QString a = file(QStringLiteral("a/clash.wav"));
+    const QString b = file(QStringLiteral("b/clash.wav"));
+    for (const QString &path : {a, b}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_TRUE(wavtest::writeWav(path, 1, 2, 44100, 16, 176400));
+    }
+    addThroughDialog({a, b});
+    QApplication::processEvents();
+    auto *left = qobject_cast<QTreeView *>(list_->leftDetailsPane());
+    ASSERT_NE(left, nullptr);
+    constexpr int kName = 1;
+    // What the name column shows of a row: its text, cut at the left to the
+    // room the style gives it beside the icon, as the style draws it.
+    auto *delegate = qobject_cast<lists::ListDelegate *>(left->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto shown = [left, delegate](int row) {
+        const QModelIndex index = left->model()->index(row, kName);
+        QStyleOptionViewItem option;
+        option.initFrom(left);
+        option.rect = left->visualRect(index);
+        option.decorationSize = left->iconSize();
+        option.textElideMode = left->textElideMode();
+        delegate->initStyleOption(&option, index);
+        const int margin = left->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, left) + 1;
+        const int room = left->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, left).width() - 2 * margin;
+        return option.fontMetrics.elidedText(option.text, Qt::ElideLeft, room);
+    };
+    list_->resize(520, list_->height());
+    QApplication::processEvents();
+    EXPECT_TRUE(shown(0).endsWith(QStringLiteral("a/clash.wav"))) << shown(0).toStdString();
+    EXPECT_TRUE(shown(1).endsWith(QStringLiteral("b/clash.wav"))) << shown(1).toStdString();
+    const int narrow = left->width();
+
+    list_->resize(2 * left->fontMetrics().horizontalAdvance(a) + 400, list_->height());
+    QApplication::processEvents();
+    EXPECT_GT(left->width(), narrow);
+    EXPECT_EQ(shown(0), a);
+    EXPECT_EQ(shown(1), b);
+    // The split bar stays the least width the profile keeps.
+    EXPECT_EQ(list_->containerInfo().splitBar, 100);
 }
 
 TEST_F(WavPageTest, insertKeyAddsTheChosenFilesInOrderWithTheirHeaders)
