@@ -437,6 +437,43 @@ TEST_F(ListWidgetTest, SplitBarAndInfoRoundTrip)
     EXPECT_EQ(back, list->containerInfo());
 }
 
+// Until the user moves the split bar, the left pane grows with the list to
+// show long names whole, up to half the list; a bar the user drags stays
+// where it was put, and is what the profile keeps.
+TEST_F(ListWidgetTest, LeftPaneFitsTheNamesUntilTheUserMovesTheSplitBar)
+{
+    useDetailsColumns();
+    addRecords(3, QStringLiteral("a rather long name of a record that needs room "));
+    QApplication::processEvents();
+    QWidget *left = list->leftDetailsPane();
+    auto *splitter = qobject_cast<QSplitter *>(left->parentWidget());
+    ASSERT_NE(splitter, nullptr);
+    const int wanted = left->fontMetrics().horizontalAdvance(list->recordAt(0)->text);
+    list->resize(4 * wanted, list->height());
+    QApplication::processEvents();
+    EXPECT_GT(left->width(), wanted);
+    EXPECT_LE(left->width(), list->width() / 2);
+    list->resize(wanted, list->height());
+    QApplication::processEvents();
+    EXPECT_LE(left->width(), list->width() / 2);
+    EXPECT_GE(left->width(), 100); // never below the split bar
+
+    // The user drags the bar to 150 pixels.
+    list->resize(4 * wanted, list->height());
+    QApplication::processEvents();
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(150 - left->width(), 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(150 - left->width(), 0));
+    QApplication::processEvents();
+    EXPECT_EQ(list->containerInfo().splitBar, 150);
+    list->resize(3 * wanted, list->height());
+    addRecords(1, QStringLiteral("an even longer name of a record that would need more room still "));
+    QApplication::processEvents();
+    EXPECT_EQ(left->width(), 150);
+}
+
 // The record as earlier versions stored it: little-endian words, 0 the size,
 // 8 the last left column + 1, 20 the view attributes, 88 the split bar.
 QByteArray legacyRecord(std::uint32_t attributes, std::uint32_t lastLeftPlusOne, std::uint32_t splitBar)
