@@ -159,11 +159,12 @@ int main(int argc, char **argv)
     rows.push_back({"deselect all", millisecondsOf([&] { list.setEmphasis(nullptr, CRA_SELECTED, false); }),
                     millisecondsOf([&] { tree.clearSelection(); })});
 
-    rows.push_back({"select every other record", millisecondsOf([&] {
-                        for (ListRecord *r = list.firstRecord(); r; r = list.nextRecord(list.nextRecord(r)))
-                            list.setEmphasis(r, CRA_SELECTED, true);
-                    }),
-                    millisecondsOf([&] { tree.selectionModel()->select(everyOther(0), QItemSelectionModel::Select); })});
+    rows.push_back(
+        {"select every other record", millisecondsOf([&] {
+             for (ListRecord *r = list.firstRecord(); r; r = list.nextRecord(list.nextRecord(r)))
+                 list.setEmphasis(r, CRA_SELECTED, true);
+         }),
+         millisecondsOf([&] { tree.selectionModel()->select(everyOther(0), QItemSelectionModel::Select); })});
 
     rows.push_back({"walk the selected records", millisecondsOf([&] {
                         for (ListRecord *r = list.nextRecordWithEmphasis(nullptr, CRA_SELECTED); r;
@@ -191,8 +192,9 @@ int main(int argc, char **argv)
         }
         bar->setValue(bar->minimum());
     };
-    rows.push_back({"scroll through, painting each page",
-                    millisecondsOf([&] { scrollThrough(*qobject_cast<QAbstractScrollArea *>(list.rightDetailsPane())); }),
+    rows.push_back({"scroll through, painting each page", millisecondsOf([&] {
+                        scrollThrough(*qobject_cast<QAbstractScrollArea *>(list.rightDetailsPane()));
+                    }),
                     millisecondsOf([&] { scrollThrough(tree); })});
 
     // Every other record selected, removed in one call; the baseline removes

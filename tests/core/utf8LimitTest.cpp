@@ -14,10 +14,10 @@ TEST(Utf8Limit, BytesAreCountedPerCharacter)
     } cases[] = {
         {QStringLiteral(""), 0},
         {QStringLiteral("abc"), 3},
-        {QStringLiteral("\u00e9"), 2},      // e acute
-        {QStringLiteral("\u20ac"), 3},      // euro sign
-        {QStringLiteral("\U0001F600"), 4},  // a surrogate pair in Qt
-        {QString(QChar(0xD800)), 3},        // unpaired: written as U+FFFD
+        {QStringLiteral("\u00e9"), 2},     // e acute
+        {QStringLiteral("\u20ac"), 3},     // euro sign
+        {QStringLiteral("\U0001F600"), 4}, // a surrogate pair in Qt
+        {QString(QChar(0xD800)), 3},       // unpaired: written as U+FFFD
         {QStringLiteral("a\u00e9\u20ac\U0001F600"), 10},
     };
     for (const auto &c : cases)

@@ -1,7 +1,7 @@
 #include "ui/lists/listDelegate.h"
 
-#include "ui/pages/utf8LimitValidator.h"
 #include "ui/lists/listModel.h"
+#include "ui/pages/utf8LimitValidator.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

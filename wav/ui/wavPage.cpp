@@ -7,6 +7,7 @@
 #include "tools/encodedSize.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/controlId.h"
+#include "wav/wavTableModel.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -41,28 +42,27 @@ constexpr int kLastLeftField = 1; // "Filename" closes the left pane
 std::vector<ListColumn> wavColumns(std::function<QString(const QString &)> progress)
 {
     using Kind = ListColumn::Kind;
+    using Column = wav::WavTableModel::Column;
+    const auto title = [](Column column) { return wav::WavTableModel::columnTitle(column); };
     std::vector<ListColumn> columns;
-    columns.push_back(ListColumn::iconColumn(QCoreApplication::translate("wav::WavPage", "Icon")));
-    columns.push_back(ListColumn::textColumn(QCoreApplication::translate("wav::WavPage", "Filename")));
-    columns.push_back(ListColumn::field<WavInfo>(
-        QCoreApplication::translate("wav::WavPage", "Type"), Kind::Text,
-        [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.typeText.c_str()); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Size"), Kind::Number,
+    columns.push_back(ListColumn::iconColumn(title(Column::Icon)));
+    columns.push_back(ListColumn::textColumn(title(Column::Filename)));
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Type), Kind::Text,
+                                                 [](const WavInfo &f) { return wav::wavTypeText(f); }));
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Size), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.size); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Bits"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Bits), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.bits); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Sample rate"),
-                                                 Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::SampleRate), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.sampleRate); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Channels"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Channels), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.channels); }));
-    columns.push_back(ListColumn::field<WavInfo>(
-        QCoreApplication::translate("wav::WavPage", "Time"), Kind::Text,
-        [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.timeText.c_str()); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "MP3 Size"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Time), Kind::Text,
+                                                 [](const WavInfo &f) { return wav::wavTimeText(f); }));
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Mp3Size), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.mp3Size); }));
     ListColumn progressColumn;
-    progressColumn.title = QCoreApplication::translate("wav::WavPage", "Progress");
+    progressColumn.title = title(Column::Progress);
     progressColumn.kind = ListColumn::Kind::Text;
     progressColumn.value = [progress = std::move(progress)](const ListRecord &record) -> QVariant {
         return progress(record.text);
@@ -327,7 +327,7 @@ void WavPage::insertFiles(const std::vector<std::string> &paths, const ListRecor
     ListRecords records = ListWidget::allocateRecords<WavInfo>(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         records[i]->fields<WavInfo>()->path = paths[i];
-        records[i]->text = QFile::decodeName(QByteArray::fromStdString(paths[i]));
+        records[i]->text = wav::displayPath(*records[i]->fields<WavInfo>());
         readInfo(*records[i], kbps_);
     }
     if (before && list_->contains(before))

@@ -1,11 +1,11 @@
 #include "wav/ui/wavPage.h"
 
 #include "core/report.h"
+#include "support/wavFiles.h"
+#include "tools/mp3Bitrate.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/icons.h"
 #include "ui/dialogs/menus.h"
-#include "support/wavFiles.h"
-#include "tools/mp3Bitrate.h"
 #include "ui/lists/listBehaviour.h"
 #include "ui/lists/listDelegate.h"
 #include "ui/pages/controlId.h"
