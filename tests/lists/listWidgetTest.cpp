@@ -437,6 +437,34 @@ TEST_F(ListWidgetTest, SplitBarAndInfoRoundTrip)
     EXPECT_EQ(back, list->containerInfo());
 }
 
+// Every column of the details view is resized by its header, the left
+// pane's last one by the split bar; an icon column starts wide enough for
+// its icons.
+TEST_F(ListWidgetTest, EveryDetailsColumnIsResizedByItsHeader)
+{
+    useDetailsColumns();
+    addRecords(2);
+    QApplication::processEvents();
+    auto *left = qobject_cast<QTreeView *>(list->leftDetailsPane());
+    auto *right = qobject_cast<QTreeView *>(list->rightDetailsPane());
+    ASSERT_TRUE(left && right);
+    const int columns = int(list->columns().size());
+    for (QTreeView *pane : {left, right}) {
+        for (int c = 0; c < columns; ++c) {
+            if (pane->isColumnHidden(c))
+                continue;
+            const bool splitBar = pane == left && c == list->containerInfo().lastLeftField;
+            EXPECT_EQ(pane->header()->sectionResizeMode(c),
+                      splitBar ? QHeaderView::Stretch : QHeaderView::Interactive)
+                << c;
+        }
+    }
+    EXPECT_GE(left->header()->sectionSize(0), left->iconSize().width());
+    right->header()->resizeSection(3, 220);
+    QApplication::processEvents();
+    EXPECT_EQ(right->header()->sectionSize(3), 220);
+}
+
 // Until the user moves the split bar, the left pane grows with the list to
 // show long names whole, up to half the list; a bar the user drags stays
 // where it was put, and is what the profile keeps.

@@ -207,6 +207,10 @@ ListWidget::ListWidget(QWidget *parent)
         if (from.column() <= info_.lastLeftField)
             fitLeftPaneLater();
     });
+    connect(left_->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column < info_.lastLeftField)
+            fitLeftPaneLater();
+    });
 
     auto dirty = [this] { selectionDirty_ = true; };
     connect(selection_, &QItemSelectionModel::selectionChanged, this, dirty);
@@ -596,9 +600,7 @@ void ListWidget::applyColumnsToPanes()
         header->setStretchLastSection(false);
         header->setDefaultAlignment(Qt::AlignCenter);
         for (int c = 0; c < columns; ++c) {
-            if (model_->columns()[std::size_t(c)].kind == ListColumn::Kind::Icon)
-                header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-            else if (pane == left_ && c == lastLeft)
+            if (pane == left_ && c == lastLeft)
                 // The left pane's last column (the name) takes the pane's
                 // width, so the icons never scroll out of sight beside it.
                 header->setSectionResizeMode(c, QHeaderView::Stretch);
@@ -621,9 +623,18 @@ void ListWidget::applyView()
         const int rowHeight = std::max(iconExtent, fontMetrics().height()) + 4;
         treeDelegate_->setRowHeight(rowHeight);
         rightDelegate_->setRowHeight(rowHeight);
+        // An icon column starts as wide as its icons or its title; like
+        // every other column, its header resizes it.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
         for (ListTreeView *pane : {left_, right_}) {
             pane->setIconSize(iconSize);
             pane->setHeaderHidden(!(a & CA_DETAILSVIEWTITLES));
+            QHeaderView *header = pane->header();
+            for (int c = 0; c < int(model_->columns().size()); ++c) {
+                if (model_->columns()[std::size_t(c)].kind == ListColumn::Kind::Icon &&
+                    header->sectionResizeMode(c) == QHeaderView::Interactive)
+                    header->resizeSection(c, std::max(header->sectionSizeHint(c), iconExtent + 4 * margin));
+            }
             pane->doItemsLayout();
         }
         stack_->setCurrentWidget(splitter_);
@@ -680,8 +691,9 @@ int ListWidget::namesWidth() const
     const int lastLeft = std::min(info_.lastLeftField, columns - 1);
     int width = 2 * left_->frameWidth();
     for (int c = 0; c <= lastLeft; ++c) {
+        // The columns before the name keep the width their headers give them.
         if (!left_->isColumnHidden(c))
-            width += std::max(0, left_->contentsWidth(c));
+            width += c < lastLeft ? left_->header()->sectionSize(c) : std::max(0, left_->contentsWidth(c));
     }
     return width;
 }
