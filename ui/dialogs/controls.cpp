@@ -1,7 +1,5 @@
 #include "ui/dialogs/controls.h"
 
-#include "ui/pages/utf8LimitValidator.h"
-
 #include <QLineEdit>
 
 void setTextLimit(QLineEdit *edit, int maxBytes)

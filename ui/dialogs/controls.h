@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pages/utf8LimitValidator.h"
+
 #include <QComboBox>
 
 class QLineEdit;
