@@ -320,6 +320,79 @@ TEST_F(ListWidgetTest, SelectingWithMouseAndKeyboardIsSeenAsEmphasis)
     EXPECT_TRUE(list->emphasis(r[4]) & CRA_SELECTED);
 }
 
+// A scattered selection of many records made record by record: seen at
+// once through the emphasis, by the views after the event loop, and kept
+// whole when the user clicks or a record goes before that.
+TEST_F(ListWidgetTest, ScatteredSelectionOfManyRecordsIsOneSelection)
+{
+    useDetailsColumns();
+    auto r = addRecords(200);
+    QApplication::processEvents();
+    const auto selectEveryThird = [&] {
+        for (int i = 0; i < 200; i += 3)
+            list->setEmphasis(r[std::size_t(i)], CRA_SELECTED, true);
+    };
+    const auto selectedTexts = [this] {
+        QStringList texts;
+        for (ListRecord *s = list->nextRecordWithEmphasis(nullptr, CRA_SELECTED); s;
+             s = list->nextRecordWithEmphasis(s, CRA_SELECTED))
+            texts << s->text;
+        return texts;
+    };
+    const auto viewRows = [this] {
+        QList<int> rows;
+        for (const QModelIndex &index : view()->selectionModel()->selectedRows())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    QStringList expected;
+    QList<int> expectedRows;
+    for (int i = 0; i < 200; i += 3) {
+        expected << QStringLiteral("r%1").arg(i);
+        expectedRows << i;
+    }
+
+    selectEveryThird();
+    EXPECT_EQ(selectedTexts(), expected);
+    EXPECT_TRUE(list->emphasis(r[198]) & CRA_SELECTED);
+    EXPECT_FALSE(list->emphasis(r[199]) & CRA_SELECTED);
+    QApplication::processEvents();
+    EXPECT_EQ(viewRows(), expectedRows);
+
+    // Deselected record by record, then a Ctrl+click before the event loop
+    // came round: the click adds to the whole selection.
+    for (int i = 0; i < 100; i += 3)
+        list->setEmphasis(r[std::size_t(i)], CRA_SELECTED, false);
+    click(textCentre(r[1]), Qt::ControlModifier);
+    expected.clear();
+    expectedRows.clear();
+    expected << QStringLiteral("r1");
+    expectedRows << 1;
+    for (int i = 102; i < 200; i += 3) {
+        expected << QStringLiteral("r%1").arg(i);
+        expectedRows << i;
+    }
+    EXPECT_EQ(selectedTexts(), expected);
+    EXPECT_EQ(viewRows(), expectedRows);
+
+    // Selected again and a record removed before the event loop: the others
+    // keep their emphasis.
+    list->setEmphasis(nullptr, CRA_SELECTED, false);
+    selectEveryThird();
+    list->removeRecord(r[0]);
+    QStringList afterRemoval;
+    QList<int> rowsAfterRemoval;
+    for (int i = 3; i < 200; i += 3) {
+        afterRemoval << QStringLiteral("r%1").arg(i);
+        rowsAfterRemoval << i - 1;
+    }
+    EXPECT_EQ(selectedTexts(), afterRemoval);
+    QApplication::processEvents();
+    EXPECT_EQ(selectedTexts(), afterRemoval);
+    EXPECT_EQ(viewRows(), rowsAfterRemoval);
+}
+
 TEST_F(ListWidgetTest, SourceEmphasisIsDrawnOnRecordsAndOnTheList)
 {
     for (std::uint32_t attributes : {std::uint32_t(CV_ICON), std::uint32_t(CV_DETAIL | CA_DETAILSVIEWTITLES)}) {

@@ -252,11 +252,13 @@ ListRecords ListWidget::allocateRecords(std::size_t count)
 
 ListRecord *ListWidget::insertRecords(ListRecords records)
 {
+    flushSelection();
     return model_->insertAt(model_->size(), std::move(records));
 }
 
 ListRecord *ListWidget::insertRecordsAfter(const ListRecord *after, ListRecords records)
 {
+    flushSelection();
     if (!after)
         return model_->insertAt(0, std::move(records));
     const int row = model_->rowOf(after);
@@ -280,6 +282,7 @@ void ListWidget::removeRecord(ListRecord *record)
 
 void ListWidget::removeRecords(std::span<ListRecord *const> records)
 {
+    flushSelection();
     std::vector<int> rows;
     rows.reserve(records.size());
     for (ListRecord *record : records) {
@@ -295,6 +298,7 @@ void ListWidget::removeRecords(std::span<ListRecord *const> records)
 
 void ListWidget::removeAllRecords()
 {
+    flushSelection();
     editRecord_ = nullptr;
     model_->removeAll();
 }
@@ -355,7 +359,7 @@ void ListWidget::invalidateRecords()
 
 const std::vector<std::pair<int, int>> &ListWidget::selectedRuns() const
 {
-    if (!selectionDirty_)
+    if (!selectionDirty_ || selectionPending_)
         return selectedRuns_;
     selectedRuns_.clear();
     const QItemSelection selection = selection_->selection();
@@ -439,20 +443,55 @@ ListRecord *ListWidget::nextRecordWithEmphasis(const ListRecord *after, int want
     return nullptr;
 }
 
+namespace {
+
+// Selects or deselects row in sorted disjoint [first, last] runs, joining
+// and splitting runs as needed. The row's state must change.
+void editRuns(std::vector<std::pair<int, int>> &runs, int row, bool on)
+{
+    auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>(row, INT_MAX));
+    if (on) {
+        it = runs.insert(it, {row, row});
+        if (it != runs.begin() && std::prev(it)->second + 1 == row) {
+            std::prev(it)->second = row;
+            it = std::prev(runs.erase(it));
+        }
+        if (std::next(it) != runs.end() && std::next(it)->first == row + 1) {
+            it->second = std::next(it)->second;
+            runs.erase(std::next(it));
+        }
+    } else {
+        --it; // the run holding row
+        const auto [first, end] = *it;
+        it = runs.erase(it);
+        if (row < end)
+            it = runs.insert(it, {row + 1, end});
+        if (first < row)
+            runs.insert(it, {first, row - 1});
+    }
+}
+
+} // namespace
+
 void ListWidget::selectRow(int row, bool on)
 {
     // Few runs of selected rows (the usual case: walking the list and
     // selecting each record) are handed over whole and merged, so the
     // selection stays one range; adding row ranges one by one would make
     // every later change cost as much as all earlier ones. A scattered
-    // selection takes the incremental way, whose cost does not grow with
-    // the number of runs as a replacement's does.
+    // selection is kept in the runs and handed over whole once, when the
+    // event loop comes round or before anything else reads or changes the
+    // selection model (a view's mouse or key, a record inserted or removed):
+    // the selection model's cost per change grows with its ranges.
     constexpr std::size_t kWholeRuns = 32;
     if (row >= 0 && selectedRuns().size() >= kWholeRuns) {
-        if (isRowSelected(row) != on)
-            selection_->select(model_->index(row, 0),
-                               (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                   QItemSelectionModel::Rows);
+        if (isRowSelected(row) == on)
+            return;
+        editRuns(selectedRuns_, row, on);
+        if (!selectionPending_) {
+            selectionPending_ = true;
+            QTimer::singleShot(0, this, &ListWidget::flushSelection);
+        }
         return;
     }
     std::vector<std::pair<int, int>> runs;
@@ -464,31 +503,26 @@ void ListWidget::selectRow(int row, bool on)
         if (isRowSelected(row) == on)
             return;
         runs = selectedRuns();
-        auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>(row, INT_MAX));
-        if (on) {
-            it = runs.insert(it, {row, row});
-            if (it != runs.begin() && std::prev(it)->second + 1 == row) {
-                std::prev(it)->second = row;
-                it = std::prev(runs.erase(it));
-            }
-            if (std::next(it) != runs.end() && std::next(it)->first == row + 1) {
-                it->second = std::next(it)->second;
-                runs.erase(std::next(it));
-            }
-        } else {
-            --it; // the run holding row
-            const auto [first, end] = *it;
-            it = runs.erase(it);
-            if (row < end)
-                it = runs.insert(it, {row + 1, end});
-            if (first < row)
-                runs.insert(it, {first, row - 1});
-        }
+        editRuns(runs, row, on);
     }
+    handOverRuns(runs);
+}
+
+void ListWidget::handOverRuns(const std::vector<std::pair<int, int>> &runs)
+{
+    selectionPending_ = false;
     QItemSelection selection;
     for (const auto &[first, end] : runs)
         selection.append(QItemSelectionRange(model_->index(first, 0), model_->index(end, model_->recordColumn())));
     selection_->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListWidget::flushSelection()
+{
+    if (!selectionPending_)
+        return;
+    const std::vector<std::pair<int, int>> runs = selectedRuns_;
+    handOverRuns(runs);
 }
 
 void ListWidget::setEmphasis(ListRecord *record, int which, bool on)
@@ -535,6 +569,7 @@ bool ListWidget::hasListSourceEmphasis() const
 
 void ListWidget::setColumns(std::vector<ListColumn> columns)
 {
+    flushSelection();
     editRecord_ = nullptr;
     model_->setColumns(std::move(columns));
 }

@@ -354,6 +354,15 @@ private:
     const std::vector<std::pair<int, int>> &selectedRuns() const;
     bool isRowSelected(int row) const;
     void selectRow(int row, bool on); // -1: every row
+    void handOverRuns(const std::vector<std::pair<int, int>> &runs);
+    bool selectionPending_ = false; // selectedRuns_ holds changes the selection model has not seen
+
+public:
+    // Hands a scattered selection kept back to the selection model; the
+    // views call it before they read or change the selection.
+    void flushSelection();
+
+private:
     QStackedWidget *stack_;
     lists::ListIconView *iconView_;
     QSplitter *splitter_;
