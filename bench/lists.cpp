@@ -1,15 +1,19 @@
 // The list widget with 10,000 records, shown in its split details view,
 // beside a bare QStandardItemModel shown in one QTreeView doing the same
-// work: insert, walk, select, collect the texts, remove. Each step runs the
-// event loop afterwards, so layout and painting are counted too.
+// work as a Qt program does it (selections as one select() of a built
+// QItemSelection): insert, walk, select all, scattered selections, scroll,
+// collect the texts, remove. Each step runs the event loop afterwards, so
+// layout and painting are counted too.
 #include "app/conversionControl.h"
 #include "ui/lists/listWidget.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -140,25 +144,27 @@ int main(int argc, char **argv)
                                     std::size_t(model.item(row, 2)->data(Qt::DisplayRole).toUInt());
                     })});
 
-    rows.push_back({"select each record", millisecondsOf([&] {
-                        for (ListRecord *r = list.firstRecord(); r; r = list.nextRecord(r))
-                            list.setEmphasis(r, CRA_SELECTED, true);
-                    }),
-                    millisecondsOf([&] {
-                        for (int row = 0; row < model.rowCount(); ++row)
-                            tree.selectionModel()->select(model.index(row, 0),
-                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                    })});
+    // The baseline selects as a Qt program does: one select() of a built
+    // QItemSelection, never row by row (which is quadratic in the model).
+    const auto everyOther = [&model](int first) {
+        QItemSelection picked;
+        for (int row = first; row < model.rowCount(); row += 2)
+            picked.select(model.index(row, 0), model.index(row, kColumns - 1));
+        return picked;
+    };
 
-    rows.push_back({"deselect every other record", millisecondsOf([&] {
-                        for (ListRecord *r = list.firstRecord(); r; r = list.nextRecord(list.nextRecord(r)))
-                            list.setEmphasis(r, CRA_SELECTED, false);
-                    }),
-                    millisecondsOf([&] {
-                        for (int row = 0; row < model.rowCount(); row += 2)
-                            tree.selectionModel()->select(model.index(row, 0),
-                                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-                    })});
+    rows.push_back({"select all", millisecondsOf([&] { list.setEmphasis(nullptr, CRA_SELECTED, true); }),
+                    millisecondsOf([&] { tree.selectAll(); })});
+
+    rows.push_back({"deselect all", millisecondsOf([&] { list.setEmphasis(nullptr, CRA_SELECTED, false); }),
+                    millisecondsOf([&] { tree.clearSelection(); })});
+
+    rows.push_back(
+        {"select every other record", millisecondsOf([&] {
+             for (ListRecord *r = list.firstRecord(); r; r = list.nextRecord(list.nextRecord(r)))
+                 list.setEmphasis(r, CRA_SELECTED, true);
+         }),
+         millisecondsOf([&] { tree.selectionModel()->select(everyOther(0), QItemSelectionModel::Select); })});
 
     rows.push_back({"walk the selected records", millisecondsOf([&] {
                         for (ListRecord *r = list.nextRecordWithEmphasis(nullptr, CRA_SELECTED); r;
@@ -166,9 +172,8 @@ int main(int argc, char **argv)
                             sink += std::size_t(r->fields<BenchFields>()->number);
                     }),
                     millisecondsOf([&] {
-                        for (int row = 0; row < model.rowCount(); ++row)
-                            if (tree.selectionModel()->isRowSelected(row, {}))
-                                sink += std::size_t(model.item(row, 2)->data(Qt::DisplayRole).toUInt());
+                        for (const QModelIndex &index : tree.selectionModel()->selectedRows(2))
+                            sink += std::size_t(index.data(Qt::DisplayRole).toUInt());
                     })});
 
     rows.push_back({"recordTexts", millisecondsOf([&] { sink += recordTexts(list).size(); }), millisecondsOf([&] {
@@ -178,17 +183,41 @@ int main(int argc, char **argv)
                         sink += texts.size();
                     })});
 
-    rows.push_back({"deselect all, select all", millisecondsOf([&] {
-                        list.setEmphasis(nullptr, CRA_SELECTED, false);
-                        list.setEmphasis(nullptr, CRA_SELECTED, true);
+    // Page by page from the top to the bottom, each page painted.
+    const auto scrollThrough = [](QAbstractScrollArea &area) {
+        QScrollBar *bar = area.verticalScrollBar();
+        for (int value = bar->minimum(); value <= bar->maximum(); value += std::max(1, bar->pageStep())) {
+            bar->setValue(value);
+            area.viewport()->repaint();
+        }
+        bar->setValue(bar->minimum());
+    };
+    rows.push_back({"scroll through, painting each page", millisecondsOf([&] {
+                        scrollThrough(*qobject_cast<QAbstractScrollArea *>(list.rightDetailsPane()));
+                    }),
+                    millisecondsOf([&] { scrollThrough(tree); })});
+
+    // Every other record selected, removed in one call; the baseline removes
+    // the selected rows from the end, as runs.
+    rows.push_back({"remove every other record", millisecondsOf([&] {
+                        std::vector<ListRecord *> selected;
+                        for (ListRecord *r = list.nextRecordWithEmphasis(nullptr, CRA_SELECTED); r;
+                             r = list.nextRecordWithEmphasis(r, CRA_SELECTED))
+                            selected.push_back(r);
+                        list.removeRecords(selected);
                     }),
                     millisecondsOf([&] {
-                        tree.clearSelection();
-                        tree.selectAll();
+                        QModelIndexList selected = tree.selectionModel()->selectedRows();
+                        std::sort(selected.begin(), selected.end(),
+                                  [](const QModelIndex &a, const QModelIndex &b) { return a.row() > b.row(); });
+                        for (const QModelIndex &index : selected)
+                            model.removeRow(index.row());
                     })});
 
     // The conversion run's way: take the first selected record and remove
     // it, until none is left.
+    list.setEmphasis(nullptr, CRA_SELECTED, true);
+    tree.selectAll();
     rows.push_back({"remove selected, one at a time", millisecondsOf([&] {
                         while (ListRecord *r = list.nextRecordWithEmphasis(nullptr, CRA_SELECTED))
                             list.removeRecord(r);

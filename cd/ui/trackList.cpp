@@ -3,6 +3,7 @@
 #include "cd/discToc.h"
 #include "cd/fileNames.h"
 #include "cd/trackRecord.h"
+#include "cd/trackTableModel.h"
 #include "cd/ui/cdPage.h"
 #include "names/discNames.h"
 #include "names/discRefresh.h"
@@ -121,16 +122,18 @@ TrackRecord recordOf(const TocEntry &entry, std::uint16_t kbps, double sizeRatio
     return track;
 }
 
-template <typename Get, typename Store>
-ListColumn tagColumn(const char *title, Get get, Store store, std::size_t editSize = kTagEditSize)
+static_assert(int(tracklist::kProgress) == int(cd::TrackTableModel::Progress) &&
+              int(tracklist::kColumnCount) == int(cd::TrackTableModel::ColumnCount));
+
+// A tag column, edited in place up to what its field holds.
+ListColumn tagColumn(int column)
 {
-    ListColumn column = ListColumn::editableField<TrackRecord>(
-        QCoreApplication::translate("cd::TrackList", title),
-        [get](const TrackRecord &t) { return QString::fromUtf8(get(t).c_str()); },
-        [store](TrackRecord &t, const QString &text) { store(t) = text.toStdString(); });
-    // The editor takes what allowEdit lets through: the size less the NUL.
-    column.editBytes = editSize - 1;
-    return column;
+    ListColumn tag = ListColumn::editableField<TrackRecord>(
+        cd::TrackTableModel::columnTitle(column),
+        [column](const TrackRecord &t) { return cd::trackTagText(t, column); },
+        [column](TrackRecord &t, const QString &text) { cd::setTrackTagText(t, column, text); });
+    tag.editBytes = std::size_t(cd::TrackTableModel::editBytes(column));
+    return tag;
 }
 
 } // namespace
@@ -141,41 +144,26 @@ std::vector<ListColumn> trackColumns()
 {
     using Kind = ListColumn::Kind;
     std::vector<ListColumn> columns;
-    columns.push_back(ListColumn::iconColumn(QCoreApplication::translate("cd::TrackList", "Icon")));
-    columns.push_back(ListColumn::textColumn(QCoreApplication::translate("cd::TrackList", "Filename")));
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Track #"),
+    columns.push_back(ListColumn::iconColumn(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Icon)));
+    columns.push_back(ListColumn::textColumn(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Filename)));
+    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::TrackNumber),
                                                      Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.trackNumber); }));
-    columns.push_back(ListColumn::field<TrackRecord>(
-        QCoreApplication::translate("cd::TrackList", "Type"), Kind::Text,
-        [](const TrackRecord &t) { return QCoreApplication::translate("TrackRecord", t.typeText.c_str()); }));
-    columns.push_back(ListColumn::field<TrackRecord>(
-        QCoreApplication::translate("cd::TrackList", "Time"), Kind::Text,
-        [](const TrackRecord &t) { return QCoreApplication::translate("TrackRecord", t.timeText.c_str()); }));
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Size"), Kind::Number,
+    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Type),
+                                                     Kind::Text,
+                                                     [](const TrackRecord &t) { return cd::trackTypeText(t); }));
+    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Time),
+                                                     Kind::Text,
+                                                     [](const TrackRecord &t) { return cd::trackTimeText(t); }));
+    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Size),
+                                                     Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.size); }));
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "MP3 Size"),
+    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Mp3Size),
                                                      Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.mp3Size); }));
-    columns.push_back(tagColumn(
-        QT_TRANSLATE_NOOP("cd::TrackList", "Title"), [](const TrackRecord &t) -> const auto & { return t.tag.title; },
-        [](TrackRecord & t) -> auto & { return t.tag.title; }));
-    columns.push_back(tagColumn(
-        QT_TRANSLATE_NOOP("cd::TrackList", "Artist"), [](const TrackRecord &t) -> const auto & { return t.tag.artist; },
-        [](TrackRecord & t) -> auto & { return t.tag.artist; }));
-    columns.push_back(tagColumn(
-        QT_TRANSLATE_NOOP("cd::TrackList", "Album"), [](const TrackRecord &t) -> const auto & { return t.tag.album; },
-        [](TrackRecord & t) -> auto & { return t.tag.album; }));
-    columns.push_back(tagColumn(
-        QT_TRANSLATE_NOOP("cd::TrackList", "Year"), [](const TrackRecord &t) -> const auto & { return t.tag.year; },
-        [](TrackRecord & t) -> auto & { return t.tag.year; }, kYearEditSize));
-    columns.push_back(tagColumn(
-        QT_TRANSLATE_NOOP("cd::TrackList", "Genre"), [](const TrackRecord &t) -> const auto & { return t.tag.genre; },
-        [](TrackRecord & t) -> auto & { return t.tag.genre; }));
-    columns.push_back(tagColumn(
-        QT_TRANSLATE_NOOP("cd::TrackList", "Comment"),
-        [](const TrackRecord &t) -> const auto & { return t.tag.comment; },
-        [](TrackRecord & t) -> auto & { return t.tag.comment; }));
+    for (const int column : {tracklist::kTitle, tracklist::kArtist, tracklist::kAlbum, tracklist::kYear,
+                             tracklist::kGenre, tracklist::kComment})
+        columns.push_back(tagColumn(column));
     return columns;
 }
 
@@ -187,7 +175,11 @@ TrackList::TrackList(PageDialog &page)
     : list_(findControl<ListWidget>(&page, cdpage::kTrackList)),
       artist_(findControl<QLineEdit>(&page, cdpage::kArtist)), title_(findControl<QLineEdit>(&page, cdpage::kTitle)),
       comment_(findControl<QLineEdit>(&page, cdpage::kComment)),
-      category_(findControl<QLineEdit>(&page, cdpage::kCategory))
+      category_(findControl<QLineEdit>(&page, cdpage::kCategory)),
+      byTrack_([](const ListRecord &record) -> std::optional<std::uint32_t> {
+          const TrackRecord *track = record.fields<TrackRecord>();
+          return track ? std::optional<std::uint32_t>(track->trackNumber) : std::nullopt;
+      })
 {
     popup_.loadMenu = &loadMenu;
     if (!list_)
@@ -209,7 +201,7 @@ void TrackList::setUp()
     if (!list_)
         return;
     std::vector<ListColumn> columns = tracklist::trackColumns();
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Progress"),
+    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Progress),
                                                      ListColumn::Kind::Text,
                                                      [this](const TrackRecord &t) { return progress(t.trackNumber); }));
     list_->setColumns(std::move(columns));
@@ -320,11 +312,8 @@ void TrackList::setProgress(std::uint32_t trackNumber, const QString &text)
         progress_[trackNumber] = text;
     if (!list_)
         return;
-    for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
-        const TrackRecord *track = r->fields<TrackRecord>();
-        if (track && track->trackNumber == trackNumber)
-            list_->invalidateRecord(r);
-    }
+    for (const ListRecord *r : byTrack_.find(list_, trackNumber))
+        list_->invalidateRecord(r);
 }
 
 void TrackList::clearProgress()

@@ -3,6 +3,7 @@
 #include "tags/tagWriter.h"
 #include "ui/lists/listBehaviour.h"
 #include "ui/lists/listWidget.h"
+#include "ui/lists/recordIndex.h"
 
 #include <QIcon>
 #include <QObject>
@@ -148,6 +149,7 @@ private:
     PopupState popup_;
     std::function<std::string()> fileNameFormat_;
     std::map<std::uint32_t, QString> progress_; // by track number: a rebuilt list keeps it
+    RecordIndex<std::uint32_t> byTrack_;        // the rows a progress line goes to
     std::shared_ptr<const DiscNames> names_;
     std::uint32_t trackTotal_ = 0;
 };

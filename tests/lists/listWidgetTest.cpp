@@ -320,6 +320,79 @@ TEST_F(ListWidgetTest, SelectingWithMouseAndKeyboardIsSeenAsEmphasis)
     EXPECT_TRUE(list->emphasis(r[4]) & CRA_SELECTED);
 }
 
+// A scattered selection of many records made record by record: seen at
+// once through the emphasis, by the views after the event loop, and kept
+// whole when the user clicks or a record goes before that.
+TEST_F(ListWidgetTest, ScatteredSelectionOfManyRecordsIsOneSelection)
+{
+    useDetailsColumns();
+    auto r = addRecords(200);
+    QApplication::processEvents();
+    const auto selectEveryThird = [&] {
+        for (int i = 0; i < 200; i += 3)
+            list->setEmphasis(r[std::size_t(i)], CRA_SELECTED, true);
+    };
+    const auto selectedTexts = [this] {
+        QStringList texts;
+        for (ListRecord *s = list->nextRecordWithEmphasis(nullptr, CRA_SELECTED); s;
+             s = list->nextRecordWithEmphasis(s, CRA_SELECTED))
+            texts << s->text;
+        return texts;
+    };
+    const auto viewRows = [this] {
+        QList<int> rows;
+        for (const QModelIndex &index : view()->selectionModel()->selectedRows())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    QStringList expected;
+    QList<int> expectedRows;
+    for (int i = 0; i < 200; i += 3) {
+        expected << QStringLiteral("r%1").arg(i);
+        expectedRows << i;
+    }
+
+    selectEveryThird();
+    EXPECT_EQ(selectedTexts(), expected);
+    EXPECT_TRUE(list->emphasis(r[198]) & CRA_SELECTED);
+    EXPECT_FALSE(list->emphasis(r[199]) & CRA_SELECTED);
+    QApplication::processEvents();
+    EXPECT_EQ(viewRows(), expectedRows);
+
+    // Deselected record by record, then a Ctrl+click before the event loop
+    // came round: the click adds to the whole selection.
+    for (int i = 0; i < 100; i += 3)
+        list->setEmphasis(r[std::size_t(i)], CRA_SELECTED, false);
+    click(textCentre(r[1]), Qt::ControlModifier);
+    expected.clear();
+    expectedRows.clear();
+    expected << QStringLiteral("r1");
+    expectedRows << 1;
+    for (int i = 102; i < 200; i += 3) {
+        expected << QStringLiteral("r%1").arg(i);
+        expectedRows << i;
+    }
+    EXPECT_EQ(selectedTexts(), expected);
+    EXPECT_EQ(viewRows(), expectedRows);
+
+    // Selected again and a record removed before the event loop: the others
+    // keep their emphasis.
+    list->setEmphasis(nullptr, CRA_SELECTED, false);
+    selectEveryThird();
+    list->removeRecord(r[0]);
+    QStringList afterRemoval;
+    QList<int> rowsAfterRemoval;
+    for (int i = 3; i < 200; i += 3) {
+        afterRemoval << QStringLiteral("r%1").arg(i);
+        rowsAfterRemoval << i - 1;
+    }
+    EXPECT_EQ(selectedTexts(), afterRemoval);
+    QApplication::processEvents();
+    EXPECT_EQ(selectedTexts(), afterRemoval);
+    EXPECT_EQ(viewRows(), rowsAfterRemoval);
+}
+
 TEST_F(ListWidgetTest, SourceEmphasisIsDrawnOnRecordsAndOnTheList)
 {
     for (std::uint32_t attributes : {std::uint32_t(CV_ICON), std::uint32_t(CV_DETAIL | CA_DETAILSVIEWTITLES)}) {
@@ -435,6 +508,71 @@ TEST_F(ListWidgetTest, SplitBarAndInfoRoundTrip)
     ContainerInfo back;
     ASSERT_TRUE(readContainerInfo(Profile(file), "WAV", back));
     EXPECT_EQ(back, list->containerInfo());
+}
+
+// Every column of the details view is resized by its header, the left
+// pane's last one by the split bar; an icon column starts wide enough for
+// its icons.
+TEST_F(ListWidgetTest, EveryDetailsColumnIsResizedByItsHeader)
+{
+    useDetailsColumns();
+    addRecords(2);
+    QApplication::processEvents();
+    auto *left = qobject_cast<QTreeView *>(list->leftDetailsPane());
+    auto *right = qobject_cast<QTreeView *>(list->rightDetailsPane());
+    ASSERT_TRUE(left && right);
+    const int columns = int(list->columns().size());
+    for (QTreeView *pane : {left, right}) {
+        for (int c = 0; c < columns; ++c) {
+            if (pane->isColumnHidden(c))
+                continue;
+            const bool splitBar = pane == left && c == list->containerInfo().lastLeftField;
+            EXPECT_EQ(pane->header()->sectionResizeMode(c),
+                      splitBar ? QHeaderView::Stretch : QHeaderView::Interactive)
+                << c;
+        }
+    }
+    EXPECT_GE(left->header()->sectionSize(0), left->iconSize().width());
+    right->header()->resizeSection(3, 220);
+    QApplication::processEvents();
+    EXPECT_EQ(right->header()->sectionSize(3), 220);
+}
+
+// Until the user moves the split bar, the left pane grows with the list to
+// show long names whole, up to half the list; a bar the user drags stays
+// where it was put, and is what the profile keeps.
+TEST_F(ListWidgetTest, LeftPaneFitsTheNamesUntilTheUserMovesTheSplitBar)
+{
+    useDetailsColumns();
+    addRecords(3, QStringLiteral("a rather long name of a record that needs room "));
+    QApplication::processEvents();
+    QWidget *left = list->leftDetailsPane();
+    auto *splitter = qobject_cast<QSplitter *>(left->parentWidget());
+    ASSERT_NE(splitter, nullptr);
+    const int wanted = left->fontMetrics().horizontalAdvance(list->recordAt(0)->text);
+    list->resize(4 * wanted, list->height());
+    QApplication::processEvents();
+    EXPECT_GT(left->width(), wanted);
+    EXPECT_LE(left->width(), list->width() / 2);
+    list->resize(wanted, list->height());
+    QApplication::processEvents();
+    EXPECT_LE(left->width(), list->width() / 2);
+    EXPECT_GE(left->width(), 100); // never below the split bar
+
+    // The user drags the bar to 150 pixels.
+    list->resize(4 * wanted, list->height());
+    QApplication::processEvents();
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(150 - left->width(), 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(150 - left->width(), 0));
+    QApplication::processEvents();
+    EXPECT_EQ(list->containerInfo().splitBar, 150);
+    list->resize(3 * wanted, list->height());
+    addRecords(1, QStringLiteral("an even longer name of a record that would need more room still "));
+    QApplication::processEvents();
+    EXPECT_EQ(left->width(), 150);
 }
 
 // The record as earlier versions stored it: little-endian words, 0 the size,

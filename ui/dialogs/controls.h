@@ -1,36 +1,14 @@
 #pragma once
 
+#include "ui/pages/utf8LimitValidator.h"
+
 #include <QComboBox>
-#include <QValidator>
 
 class QLineEdit;
 
-// Keeps a line edit's text to a number of UTF-8 bytes. Whatever does not fit
-// is cut from the text just inserted (the part before the cursor), so typing
-// into a full field changes nothing and a long paste keeps what fits; a
-// character is never split.
-class Utf8LimitValidator final : public QValidator {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Utf8LimitValidator)
-
-public:
-    Utf8LimitValidator(int maxBytes, QObject *parent = nullptr);
-
-    int maxBytes() const { return maxBytes_; }
-
-    State validate(QString &input, int &pos) const override;
-    void fixup(QString &input) const override;
-
-    // Bytes the text takes as UTF-8; an unpaired surrogate counts as 3 (it
-    // would be written as U+FFFD).
-    static int utf8Length(const QString &text);
-
-private:
-    int maxBytes_;
-};
-
 // The text limit of an entry field, in UTF-8 bytes: sets the line edit's
-// maximum length and a Utf8LimitValidator. 0 when the field has no limit.
+// maximum length and a Utf8LimitValidator (setUtf8Limit). 0 when the field
+// has no limit.
 void setTextLimit(QLineEdit *edit, int maxBytes);
 int textLimit(const QLineEdit *edit);
 

@@ -1,7 +1,7 @@
 #include "ui/lists/listDelegate.h"
 
-#include "ui/lists/byteLimitValidator.h"
 #include "ui/lists/listModel.h"
+#include "ui/pages/utf8LimitValidator.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -92,19 +92,9 @@ QWidget *ListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         const int column = index.column() < model->recordColumn() ? index.column() : model->textColumn();
         const std::vector<ListColumn> &columns = model->columns();
         if (column >= 0 && std::size_t(column) < columns.size() && columns[std::size_t(column)].editBytes > 0)
-            line->setValidator(new ByteLimitValidator(qsizetype(columns[std::size_t(column)].editBytes), line));
+            line->setValidator(new Utf8LimitValidator(int(columns[std::size_t(column)].editBytes), line));
     }
     return editor;
-}
-
-void ListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    QStyledItemDelegate::setEditorData(editor, index);
-    auto *line = qobject_cast<QLineEdit *>(editor);
-    if (!line)
-        return;
-    if (auto *limit = line->findChild<ByteLimitValidator *>(QString(), Qt::FindDirectChildrenOnly))
-        limit->setStartText(line->text());
 }
 
 } // namespace lists

@@ -151,6 +151,7 @@ ListRecord *ListModel::insertAt(int row, ListRecords records)
     records_.insert(records_.begin() + row, std::make_move_iterator(records.begin()),
                     std::make_move_iterator(records.end()));
     renumberFrom(row);
+    ++generation_;
     endInsertRows();
     return first;
 }
@@ -185,6 +186,7 @@ void ListModel::removeRowsOf(std::vector<int> rows)
         const QSignalBlocker quiet(selection_);
         beginRemoveRows({}, first, last);
         records_.erase(records_.begin() + first, records_.begin() + last + 1);
+        ++generation_;
         endRemoveRows();
     }
     renumberFrom(rows.back());
@@ -196,6 +198,7 @@ void ListModel::removeAll()
         return;
     beginResetModel();
     records_.clear();
+    ++generation_;
     endResetModel();
 }
 

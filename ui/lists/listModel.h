@@ -48,6 +48,9 @@ public:
     const std::vector<ListColumn> &columns() const { return columns_; }
 
     void setSelectionModel(QItemSelectionModel *selection) { selection_ = selection; }
+    // Counts the changes of which records the model holds.
+    quint64 generation() const { return generation_; }
+
     void recordChanged(int row);
     void allChanged();
 
@@ -59,6 +62,7 @@ private:
     std::vector<ListColumn> columns_;
     std::vector<Qt::ItemFlags> flags_;
     QItemSelectionModel *selection_ = nullptr;
+    quint64 generation_ = 0;
 };
 
 } // namespace lists

@@ -12,6 +12,7 @@ namespace lists {
 
 template <typename Base> void ListViewBase<Base>::keyPressEvent(QKeyEvent *event)
 {
+    owner_->flushSelection();
     if (owner_->handleKey(*event)) {
         event->accept();
         return;
@@ -21,6 +22,7 @@ template <typename Base> void ListViewBase<Base>::keyPressEvent(QKeyEvent *event
 
 template <typename Base> void ListViewBase<Base>::mousePressEvent(QMouseEvent *event)
 {
+    owner_->flushSelection();
     if (event->button() == Qt::RightButton) {
         // Mouse button 2 opens the popup menu; the selection stays.
         this->setFocus(Qt::MouseFocusReason);

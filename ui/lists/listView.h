@@ -58,6 +58,8 @@ public:
 class ListTreeView final : public ListViewBase<QTreeView> {
 public:
     explicit ListTreeView(ListWidget *owner);
+    // What the column's shown rows want.
+    int contentsWidth(int column) const { return sizeHintForColumn(column); }
 };
 
 // Above the views: the dashed outline of source emphasis on the whole list.

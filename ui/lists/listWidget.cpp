@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -185,7 +186,10 @@ ListWidget::ListWidget(QWidget *parent)
     left_->setTextElideMode(Qt::ElideLeft);
     connect(right_->verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
     connect(left_->verticalScrollBar(), &QScrollBar::valueChanged, right_->verticalScrollBar(), &QScrollBar::setValue);
-    connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) { info_.splitBar = position; });
+    connect(splitter_, &QSplitter::splitterMoved, this, [this](int position, int) {
+        info_.splitBar = position;
+        splitBarMoved_ = true;
+    });
 
     stack_->addWidget(iconView_);
     stack_->addWidget(splitter_);
@@ -194,6 +198,19 @@ ListWidget::ListWidget(QWidget *parent)
     layout->addWidget(stack_);
 
     overlay_->hide();
+
+    // The left pane follows the names it shows.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ListWidget::fitLeftPaneLater);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &ListWidget::fitLeftPaneLater);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ListWidget::fitLeftPaneLater);
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from) {
+        if (from.column() <= info_.lastLeftField)
+            fitLeftPaneLater();
+    });
+    connect(left_->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column < info_.lastLeftField)
+            fitLeftPaneLater();
+    });
 
     auto dirty = [this] { selectionDirty_ = true; };
     connect(selection_, &QItemSelectionModel::selectionChanged, this, dirty);
@@ -235,11 +252,13 @@ ListRecords ListWidget::allocateRecords(std::size_t count)
 
 ListRecord *ListWidget::insertRecords(ListRecords records)
 {
+    flushSelection();
     return model_->insertAt(model_->size(), std::move(records));
 }
 
 ListRecord *ListWidget::insertRecordsAfter(const ListRecord *after, ListRecords records)
 {
+    flushSelection();
     if (!after)
         return model_->insertAt(0, std::move(records));
     const int row = model_->rowOf(after);
@@ -263,6 +282,7 @@ void ListWidget::removeRecord(ListRecord *record)
 
 void ListWidget::removeRecords(std::span<ListRecord *const> records)
 {
+    flushSelection();
     std::vector<int> rows;
     rows.reserve(records.size());
     for (ListRecord *record : records) {
@@ -278,8 +298,14 @@ void ListWidget::removeRecords(std::span<ListRecord *const> records)
 
 void ListWidget::removeAllRecords()
 {
+    flushSelection();
     editRecord_ = nullptr;
     model_->removeAll();
+}
+
+quint64 ListWidget::recordsGeneration() const
+{
+    return model_->generation();
 }
 
 int ListWidget::recordCount() const
@@ -333,7 +359,7 @@ void ListWidget::invalidateRecords()
 
 const std::vector<std::pair<int, int>> &ListWidget::selectedRuns() const
 {
-    if (!selectionDirty_)
+    if (!selectionDirty_ || selectionPending_)
         return selectedRuns_;
     selectedRuns_.clear();
     const QItemSelection selection = selection_->selection();
@@ -417,20 +443,55 @@ ListRecord *ListWidget::nextRecordWithEmphasis(const ListRecord *after, int want
     return nullptr;
 }
 
+namespace {
+
+// Selects or deselects row in sorted disjoint [first, last] runs, joining
+// and splitting runs as needed. The row's state must change.
+void editRuns(std::vector<std::pair<int, int>> &runs, int row, bool on)
+{
+    auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>(row, INT_MAX));
+    if (on) {
+        it = runs.insert(it, {row, row});
+        if (it != runs.begin() && std::prev(it)->second + 1 == row) {
+            std::prev(it)->second = row;
+            it = std::prev(runs.erase(it));
+        }
+        if (std::next(it) != runs.end() && std::next(it)->first == row + 1) {
+            it->second = std::next(it)->second;
+            runs.erase(std::next(it));
+        }
+    } else {
+        --it; // the run holding row
+        const auto [first, end] = *it;
+        it = runs.erase(it);
+        if (row < end)
+            it = runs.insert(it, {row + 1, end});
+        if (first < row)
+            runs.insert(it, {first, row - 1});
+    }
+}
+
+} // namespace
+
 void ListWidget::selectRow(int row, bool on)
 {
     // Few runs of selected rows (the usual case: walking the list and
     // selecting each record) are handed over whole and merged, so the
     // selection stays one range; adding row ranges one by one would make
     // every later change cost as much as all earlier ones. A scattered
-    // selection takes the incremental way, whose cost does not grow with
-    // the number of runs as a replacement's does.
+    // selection is kept in the runs and handed over whole once, when the
+    // event loop comes round or before anything else reads or changes the
+    // selection model (a view's mouse or key, a record inserted or removed):
+    // the selection model's cost per change grows with its ranges.
     constexpr std::size_t kWholeRuns = 32;
     if (row >= 0 && selectedRuns().size() >= kWholeRuns) {
-        if (isRowSelected(row) != on)
-            selection_->select(model_->index(row, 0),
-                               (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                   QItemSelectionModel::Rows);
+        if (isRowSelected(row) == on)
+            return;
+        editRuns(selectedRuns_, row, on);
+        if (!selectionPending_) {
+            selectionPending_ = true;
+            QTimer::singleShot(0, this, &ListWidget::flushSelection);
+        }
         return;
     }
     std::vector<std::pair<int, int>> runs;
@@ -442,31 +503,26 @@ void ListWidget::selectRow(int row, bool on)
         if (isRowSelected(row) == on)
             return;
         runs = selectedRuns();
-        auto it = std::upper_bound(runs.begin(), runs.end(), std::pair<int, int>(row, INT_MAX));
-        if (on) {
-            it = runs.insert(it, {row, row});
-            if (it != runs.begin() && std::prev(it)->second + 1 == row) {
-                std::prev(it)->second = row;
-                it = std::prev(runs.erase(it));
-            }
-            if (std::next(it) != runs.end() && std::next(it)->first == row + 1) {
-                it->second = std::next(it)->second;
-                runs.erase(std::next(it));
-            }
-        } else {
-            --it; // the run holding row
-            const auto [first, end] = *it;
-            it = runs.erase(it);
-            if (row < end)
-                it = runs.insert(it, {row + 1, end});
-            if (first < row)
-                runs.insert(it, {first, row - 1});
-        }
+        editRuns(runs, row, on);
     }
+    handOverRuns(runs);
+}
+
+void ListWidget::handOverRuns(const std::vector<std::pair<int, int>> &runs)
+{
+    selectionPending_ = false;
     QItemSelection selection;
     for (const auto &[first, end] : runs)
         selection.append(QItemSelectionRange(model_->index(first, 0), model_->index(end, model_->recordColumn())));
     selection_->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListWidget::flushSelection()
+{
+    if (!selectionPending_)
+        return;
+    const std::vector<std::pair<int, int>> runs = selectedRuns_;
+    handOverRuns(runs);
 }
 
 void ListWidget::setEmphasis(ListRecord *record, int which, bool on)
@@ -513,6 +569,7 @@ bool ListWidget::hasListSourceEmphasis() const
 
 void ListWidget::setColumns(std::vector<ListColumn> columns)
 {
+    flushSelection();
     editRecord_ = nullptr;
     model_->setColumns(std::move(columns));
 }
@@ -578,9 +635,7 @@ void ListWidget::applyColumnsToPanes()
         header->setStretchLastSection(false);
         header->setDefaultAlignment(Qt::AlignCenter);
         for (int c = 0; c < columns; ++c) {
-            if (model_->columns()[std::size_t(c)].kind == ListColumn::Kind::Icon)
-                header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-            else if (pane == left_ && c == lastLeft)
+            if (pane == left_ && c == lastLeft)
                 // The left pane's last column (the name) takes the pane's
                 // width, so the icons never scroll out of sight beside it.
                 header->setSectionResizeMode(c, QHeaderView::Stretch);
@@ -603,9 +658,18 @@ void ListWidget::applyView()
         const int rowHeight = std::max(iconExtent, fontMetrics().height()) + 4;
         treeDelegate_->setRowHeight(rowHeight);
         rightDelegate_->setRowHeight(rowHeight);
+        // An icon column starts as wide as its icons or its title; like
+        // every other column, its header resizes it.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
         for (ListTreeView *pane : {left_, right_}) {
             pane->setIconSize(iconSize);
             pane->setHeaderHidden(!(a & CA_DETAILSVIEWTITLES));
+            QHeaderView *header = pane->header();
+            for (int c = 0; c < int(model_->columns().size()); ++c) {
+                if (model_->columns()[std::size_t(c)].kind == ListColumn::Kind::Icon &&
+                    header->sectionResizeMode(c) == QHeaderView::Interactive)
+                    header->resizeSection(c, std::max(header->sectionSizeHint(c), iconExtent + 4 * margin));
+            }
             pane->doItemsLayout();
         }
         stack_->setCurrentWidget(splitter_);
@@ -645,8 +709,40 @@ void ListWidget::applySplitBar()
 {
     if (!left_->isVisibleTo(splitter_) || !right_->isVisibleTo(splitter_))
         return;
-    const int total = std::max(splitter_->width() - splitter_->handleWidth(), info_.splitBar + 1);
-    splitter_->setSizes({info_.splitBar, std::max(total - info_.splitBar, 1)});
+    const int room = splitter_->width() - splitter_->handleWidth();
+    // The split bar is the least width of the left pane; until the user
+    // moves it, the pane also grows with the list to show its names whole,
+    // up to half the list, so that names that differ early stay apart.
+    int width = info_.splitBar;
+    if (!splitBarMoved_)
+        width = std::max(width, std::min(namesWidth(), room / 2));
+    const int total = std::max(room, width + 1);
+    splitter_->setSizes({width, std::max(total - width, 1)});
+}
+
+int ListWidget::namesWidth() const
+{
+    const int columns = int(model_->columns().size());
+    const int lastLeft = std::min(info_.lastLeftField, columns - 1);
+    int width = 2 * left_->frameWidth();
+    for (int c = 0; c <= lastLeft; ++c) {
+        // The columns before the name keep the width their headers give them.
+        if (!left_->isColumnHidden(c))
+            width += c < lastLeft ? left_->header()->sectionSize(c) : std::max(0, left_->contentsWidth(c));
+    }
+    return width;
+}
+
+void ListWidget::fitLeftPaneLater()
+{
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        if (stack_->currentWidget() == splitter_)
+            applySplitBar();
+    });
 }
 
 QWidget *ListWidget::currentView() const

@@ -242,6 +242,10 @@ public:
     int indexOf(const ListRecord *record) const; // -1 when not in this list
     bool contains(const ListRecord *record) const { return indexOf(record) >= 0; }
 
+    // Changes whenever records are inserted or removed: what an index of the
+    // records by key (RecordIndex) compares to know it is still right.
+    quint64 recordsGeneration() const;
+
     // Redraw one record, or all (after the page changed fields).
     void invalidateRecord(const ListRecord *record);
     void invalidateRecords();
@@ -332,6 +336,9 @@ private:
     void applyView();
     void applyColumnsToPanes();
     void applySplitBar();
+    // The width the left pane's columns want for the rows it shows.
+    int namesWidth() const;
+    void fitLeftPaneLater();
     ListRecord *recordUnder(QWidget *view, const QPoint &viewportPos) const;
     QWidget *viewOf(QWidget *widget) const;
 
@@ -347,6 +354,15 @@ private:
     const std::vector<std::pair<int, int>> &selectedRuns() const;
     bool isRowSelected(int row) const;
     void selectRow(int row, bool on); // -1: every row
+    void handOverRuns(const std::vector<std::pair<int, int>> &runs);
+    bool selectionPending_ = false; // selectedRuns_ holds changes the selection model has not seen
+
+public:
+    // Hands a scattered selection kept back to the selection model; the
+    // views call it before they read or change the selection.
+    void flushSelection();
+
+private:
     QStackedWidget *stack_;
     lists::ListIconView *iconView_;
     QSplitter *splitter_;
@@ -354,6 +370,8 @@ private:
     lists::ListTreeView *right_;
     lists::ListOverlay *overlay_;
     ContainerInfo info_;
+    bool splitBarMoved_ = false; // by the user: the pane keeps the width chosen
+    bool fitPending_ = false;
     std::function<bool(QKeyEvent &)> keyHandler_;
     DropFilter dropFilter_;
     EditFilter editFilter_;

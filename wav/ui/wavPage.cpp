@@ -9,6 +9,7 @@
 #include "tools/encodedSize.h"
 #include "tools/mp3Bitrate.h"
 #include "ui/pages/controlId.h"
+#include "wav/wavTableModel.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -40,28 +41,27 @@ constexpr int kLastLeftField = 1; // "Filename" closes the left pane
 std::vector<ListColumn> wavColumns(std::function<QString(const QString &)> progress)
 {
     using Kind = ListColumn::Kind;
+    using Column = wav::WavTableModel::Column;
+    const auto title = [](Column column) { return wav::WavTableModel::columnTitle(column); };
     std::vector<ListColumn> columns;
-    columns.push_back(ListColumn::iconColumn(QCoreApplication::translate("wav::WavPage", "Icon")));
-    columns.push_back(ListColumn::textColumn(QCoreApplication::translate("wav::WavPage", "Filename")));
-    columns.push_back(ListColumn::field<WavInfo>(
-        QCoreApplication::translate("wav::WavPage", "Type"), Kind::Text,
-        [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.typeText.c_str()); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Size"), Kind::Number,
+    columns.push_back(ListColumn::iconColumn(title(Column::Icon)));
+    columns.push_back(ListColumn::textColumn(title(Column::Filename)));
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Type), Kind::Text,
+                                                 [](const WavInfo &f) { return wav::wavTypeText(f); }));
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Size), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.size); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Bits"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Bits), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.bits); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Sample rate"),
-                                                 Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::SampleRate), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.sampleRate); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Channels"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Channels), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.channels); }));
-    columns.push_back(ListColumn::field<WavInfo>(
-        QCoreApplication::translate("wav::WavPage", "Time"), Kind::Text,
-        [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.timeText.c_str()); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "MP3 Size"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Time), Kind::Text,
+                                                 [](const WavInfo &f) { return wav::wavTimeText(f); }));
+    columns.push_back(ListColumn::field<WavInfo>(title(Column::Mp3Size), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.mp3Size); }));
     ListColumn progressColumn;
-    progressColumn.title = QCoreApplication::translate("wav::WavPage", "Progress");
+    progressColumn.title = title(Column::Progress);
     progressColumn.kind = ListColumn::Kind::Text;
     progressColumn.value = [progress = std::move(progress)](const ListRecord &record) -> QVariant {
         return progress(record.text);
@@ -104,7 +104,8 @@ std::vector<std::string> fileNames(const QStringList &paths)
 namespace wav {
 
 WavPage::WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser)
-    : Page(dialog), chooser_(std::move(chooser))
+    : Page(dialog), chooser_(std::move(chooser)),
+      byPath_([](const ListRecord &record) { return std::optional<QString>(record.text); })
 {
     if (const auto *controls = dialog.controls<WavPageControls>())
         list_ = controls->files;
@@ -119,10 +120,9 @@ WavPage::WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser)
     connect(list_, &ListWidget::contextMenuRequested, this, &WavPage::openPopup);
     connect(list_, &ListWidget::dropped, this,
             [this](const QMimeData *mime, ListRecord *record) { filesDropped(mime, record); });
-    // Only the paths are taken, and only onto the background: the files
-    // themselves stay where they are.
-    list_->setDropFilter(
-        [](const QMimeData *mime, const ListRecord *record) { return !record && localFiles(mime).has_value(); });
+    // Only the paths are taken, wherever they land: the files themselves
+    // stay where they are.
+    list_->setDropFilter([](const QMimeData *mime, const ListRecord *) { return localFiles(mime).has_value(); });
     // The list sets no edit filter: a path typed over is never stored.
     list_->setKeyHandler([this](QKeyEvent &event) { return keyDown(event); });
 }
@@ -189,15 +189,13 @@ void WavPage::setSizeRatio(double sizeRatio)
 void WavPage::setProgress(const QString &path, const QString &text)
 {
     if (text.isEmpty())
-        progress_.erase(path);
+        progress_.remove(path);
     else
         progress_[path] = text;
     if (!list_)
         return;
-    for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
-        if (r->text == path)
-            list_->invalidateRecord(r);
-    }
+    for (const ListRecord *r : byPath_.find(list_, path))
+        list_->invalidateRecord(r);
 }
 
 void WavPage::clearProgress()
@@ -209,8 +207,7 @@ void WavPage::clearProgress()
 
 QString WavPage::progress(const QString &path) const
 {
-    const auto found = progress_.find(path);
-    return found == progress_.end() ? QString() : found->second;
+    return progress_.value(path);
 }
 
 void WavPage::connectMenu(QMenu &menu)
@@ -310,10 +307,10 @@ void WavPage::deleteFiles()
 
 void WavPage::filesDropped(const QMimeData *mime, ListRecord *record)
 {
-    if (record)
-        return;
+    // Dropped on a file, the new ones go before it; on the background, at
+    // the end.
     if (const std::optional<std::vector<std::string>> paths = localFiles(mime))
-        insertFiles(acceptedFiles(*paths));
+        insertFiles(acceptedFiles(*paths), record);
 }
 
 void WavPage::addPaths(const QStringList &paths)
@@ -324,17 +321,20 @@ void WavPage::addPaths(const QStringList &paths)
     insertFiles(acceptedFiles(fileNames(absolute)));
 }
 
-void WavPage::insertFiles(const std::vector<std::string> &paths)
+void WavPage::insertFiles(const std::vector<std::string> &paths, const ListRecord *before)
 {
     if (paths.empty() || !list_)
         return;
     ListRecords records = ListWidget::allocateRecords<WavInfo>(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         records[i]->fields<WavInfo>()->path = paths[i];
-        records[i]->text = QFile::decodeName(QByteArray::fromStdString(paths[i]));
+        records[i]->text = wav::displayPath(*records[i]->fields<WavInfo>());
         readInfo(*records[i], kbps_);
     }
-    list_->insertRecords(std::move(records));
+    if (before && list_->contains(before))
+        list_->insertRecordsAfter(list_->previousRecord(before), std::move(records));
+    else
+        list_->insertRecords(std::move(records));
 }
 
 void WavPage::readInfo(ListRecord &record, std::uint16_t kbps) const

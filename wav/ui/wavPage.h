@@ -2,10 +2,12 @@
 
 #include "ui/lists/listBehaviour.h"
 #include "ui/lists/listWidget.h"
+#include "ui/lists/recordIndex.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavFileDialog.h"
 #include "wav/wavInfo.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QStringList>
 #include <cstdint>
@@ -85,7 +87,8 @@ private:
     // The paths a user adds that can be listed: files that exist and are
     // not folders (the others reported), each once in the list.
     std::vector<std::string> acceptedFiles(const std::vector<std::string> &paths) const;
-    void insertFiles(const std::vector<std::string> &paths);
+    // At the end, or before the record `before`.
+    void insertFiles(const std::vector<std::string> &paths, const ListRecord *before = nullptr);
     void readInfo(ListRecord &record, std::uint16_t kbps) const;
     void refreshMp3Sizes();
     void loadProfile();
@@ -99,7 +102,8 @@ private:
     std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
     double sizeRatio_ = 0;   // 0: the size follows the bitrate
     PopupState popup_;
-    std::map<QString, QString> progress_; // by path
+    QHash<QString, QString> progress_; // by path
+    RecordIndex<QString> byPath_;      // the rows a progress line goes to
 };
 
 } // namespace wav

@@ -257,6 +257,37 @@ TEST_F(TrackListTest, ProgressColumnShowsTheRunsTextPerTrack)
     EXPECT_EQ(cell(2), "");
 }
 
+// A progress line redraws its track's row and only it, also on a disc read
+// again (a rebuilt list).
+TEST_F(TrackListTest, ProgressLineRedrawsTheRowOfItsTrack)
+{
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}));
+    cd::TrackList &tracks = cdPage()->trackList();
+    auto *right = qobject_cast<QTreeView *>(list_->rightDetailsPane());
+    ASSERT_NE(right, nullptr);
+    std::vector<int> redrawn;
+    const auto watch = [&redrawn, right] {
+        return QObject::connect(right->model(), &QAbstractItemModel::dataChanged,
+                                [&redrawn](const QModelIndex &from, const QModelIndex &to) {
+                                    for (int row = from.row(); row <= to.row(); ++row)
+                                        redrawn.push_back(row);
+                                });
+    };
+    QMetaObject::Connection connection = watch();
+    tracks.setProgress(3, QStringLiteral("Grabbing 1%"));
+    EXPECT_EQ(redrawn, std::vector<int>{2});
+
+    QObject::disconnect(connection);
+    deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
+    connection = watch();
+    redrawn.clear();
+    tracks.setProgress(3, QStringLiteral("done")); // no such track now
+    EXPECT_TRUE(redrawn.empty());
+    tracks.setProgress(2, QStringLiteral("done"));
+    EXPECT_EQ(redrawn, std::vector<int>{1});
+    QObject::disconnect(connection);
+}
+
 TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
 {
     field(cdpage::kComment)->setText(QStringLiteral("typed before"));

@@ -1,12 +1,13 @@
 #include "wav/ui/wavPage.h"
 
 #include "core/report.h"
+#include "support/wavFiles.h"
+#include "tools/mp3Bitrate.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/icons.h"
 #include "ui/dialogs/menus.h"
-#include "support/wavFiles.h"
-#include "tools/mp3Bitrate.h"
 #include "ui/lists/listBehaviour.h"
+#include "ui/lists/listDelegate.h"
 #include "ui/pages/controlId.h"
 #include "wav/ui/wavFileDialog.h"
 
@@ -220,6 +221,52 @@ TEST_F(WavPageTest, startsInSplitDetailsViewWithTheNineColumns)
     EXPECT_EQ(info.splitBar, 100);
 }
 
+// Two files of one name in two folders: the left pane grows to show where
+// they differ, and with a wider list the whole paths.
+TEST_F(WavPageTest, fileNamesThatDifferEarlyAreBothReadable)
+{
+    const QString a = file(QStringLiteral("a/clash.wav"));
+    const QString b = file(QStringLiteral("b/clash.wav"));
+    for (const QString &path : {a, b}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_TRUE(wavtest::writeWav(path, 1, 2, 44100, 16, 176400));
+    }
+    addThroughDialog({a, b});
+    QApplication::processEvents();
+    auto *left = qobject_cast<QTreeView *>(list_->leftDetailsPane());
+    ASSERT_NE(left, nullptr);
+    constexpr int kName = 1;
+    // What the name column shows of a row: its text, cut at the left to the
+    // room the style gives it beside the icon, as the style draws it.
+    auto *delegate = qobject_cast<lists::ListDelegate *>(left->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto shown = [left, delegate](int row) {
+        const QModelIndex index = left->model()->index(row, kName);
+        QStyleOptionViewItem option;
+        option.initFrom(left);
+        option.rect = left->visualRect(index);
+        option.decorationSize = left->iconSize();
+        option.textElideMode = left->textElideMode();
+        delegate->initStyleOption(&option, index);
+        const int margin = left->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, left) + 1;
+        const int room = left->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, left).width() - 2 * margin;
+        return option.fontMetrics.elidedText(option.text, Qt::ElideLeft, room);
+    };
+    list_->resize(520, list_->height());
+    QApplication::processEvents();
+    EXPECT_TRUE(shown(0).endsWith(QStringLiteral("a/clash.wav"))) << shown(0).toStdString();
+    EXPECT_TRUE(shown(1).endsWith(QStringLiteral("b/clash.wav"))) << shown(1).toStdString();
+    const int narrow = left->width();
+
+    list_->resize(2 * left->fontMetrics().horizontalAdvance(a) + 400, list_->height());
+    QApplication::processEvents();
+    EXPECT_GT(left->width(), narrow);
+    EXPECT_EQ(shown(0), a);
+    EXPECT_EQ(shown(1), b);
+    // The split bar stays the least width the profile keeps.
+    EXPECT_EQ(list_->containerInfo().splitBar, 100);
+}
+
 TEST_F(WavPageTest, insertKeyAddsTheChosenFilesInOrderWithTheirHeaders)
 {
     addThroughDialog({pcm_, adpcm_, text_});
@@ -275,6 +322,39 @@ TEST_F(WavPageTest, progressColumnShowsTheRunsTextPerFile)
     wavPage_->clearProgress();
     EXPECT_EQ(cell(1), "");
     EXPECT_EQ(cell(2), "");
+}
+
+// A progress line redraws its file's row, and only it, also after files
+// were added and removed around it.
+TEST_F(WavPageTest, progressLineRedrawsTheRowOfItsFile)
+{
+    addFiles(4);
+    auto *right = qobject_cast<QTreeView *>(list_->rightDetailsPane());
+    ASSERT_NE(right, nullptr);
+    std::vector<int> redrawn;
+    QObject::connect(right->model(), &QAbstractItemModel::dataChanged,
+                     [&redrawn](const QModelIndex &from, const QModelIndex &to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             redrawn.push_back(row);
+                     });
+    const QString third = list_->recordAt(2)->text;
+    wavPage_->setProgress(third, QStringLiteral("42%"));
+    EXPECT_EQ(redrawn, std::vector<int>{2});
+
+    list_->removeRecord(list_->recordAt(0));
+    redrawn.clear();
+    wavPage_->setProgress(third, QStringLiteral("done"));
+    EXPECT_EQ(redrawn, std::vector<int>{1});
+
+    list_->removeRecord(list_->recordAt(1));
+    redrawn.clear();
+    wavPage_->setProgress(third, QStringLiteral("done"));
+    EXPECT_TRUE(redrawn.empty());
+    addThroughDialog({third});
+    redrawn.clear();
+    wavPage_->setProgress(third, QStringLiteral("10%"));
+    EXPECT_EQ(redrawn, std::vector<int>{2});
+    EXPECT_EQ(right->model()->index(2, int(list_->columns().size()) - 1).data().toString(), "10%");
 }
 
 TEST_F(WavPageTest, addFromTheBackgroundMenuAndCancelAddsNothing)
@@ -450,7 +530,7 @@ TEST_F(WavPageTest, ctrlSlashAndCtrlBackslashSelectAndDeselectAll)
     EXPECT_NE(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
 }
 
-TEST_F(WavPageTest, dropIsRefusedWithANonFileItemOrOntoARecord)
+TEST_F(WavPageTest, dropIsRefusedWithANonFileItem)
 {
     addThroughDialog({pcm_});
 
@@ -464,10 +544,48 @@ TEST_F(WavPageTest, dropIsRefusedWithANonFileItemOrOntoARecord)
     EXPECT_FALSE(dragAndDrop(plainText, backgroundPoint()));
     EXPECT_EQ(paths(), QStringList{pcm_});
 
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(adpcm_)});
-    EXPECT_FALSE(dragAndDrop(files, list_->recordTextRect(list_->recordAt(0)).center()));
+    QMimeData onto;
+    onto.setText(adpcm_);
+    EXPECT_FALSE(dragAndDrop(onto, list_->recordTextRect(list_->recordAt(0)).center()));
     EXPECT_EQ(paths(), QStringList{pcm_});
+}
+
+// As a file manager's folder takes a drop anywhere on it: dropped on a file
+// of the list, in either details pane or in the icon view, the files go
+// before it; a file listed already stays where it is.
+TEST_F(WavPageTest, dropOntoAFileAddsTheFilesBeforeIt)
+{
+    const QString more = file(QStringLiteral("more.wav"));
+    const QString last = file(QStringLiteral("last.wav"));
+    ASSERT_TRUE(wavtest::writeWav(more, 1, 2, 44100, 16, 176400));
+    ASSERT_TRUE(wavtest::writeWav(last, 1, 2, 44100, 16, 176400));
+    addThroughDialog({pcm_, adpcm_});
+
+    // The file name in the left pane of the details view.
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(text_), QUrl::fromLocalFile(pcm_)});
+    EXPECT_TRUE(dragAndDrop(text, list_->recordTextRect(list_->recordAt(1)).center()));
+    EXPECT_NE(dropAction_, Qt::MoveAction);
+    ASSERT_EQ(paths(), (QStringList{pcm_, text_, adpcm_}));
+    EXPECT_EQ(fieldsOf(1).typeText.view(), "Unknown");
+
+    // A cell of the right pane, on the first row.
+    QWidget *right = list_->rightDetailsPane();
+    ASSERT_NE(right, nullptr);
+    const QPoint firstRow(right->mapTo(list_, QPoint(right->width() / 2, 0)).x(),
+                          list_->recordTextRect(list_->recordAt(0)).center().y());
+    QMimeData front;
+    front.setUrls({QUrl::fromLocalFile(more)});
+    EXPECT_TRUE(dragAndDrop(front, firstRow));
+    ASSERT_EQ(paths(), (QStringList{more, pcm_, text_, adpcm_}));
+
+    // The icon view.
+    list_->setViewAttributes((list_->viewAttributes() & ~CV_DETAIL) | CV_ICON);
+    QApplication::processEvents();
+    QMimeData icon;
+    icon.setUrls({QUrl::fromLocalFile(last)});
+    EXPECT_TRUE(dragAndDrop(icon, list_->recordTextRect(list_->recordAt(3)).center()));
+    EXPECT_EQ(paths(), (QStringList{more, pcm_, text_, last, adpcm_}));
 }
 
 TEST_F(WavPageTest, profileKeepsTheListAndTheViewAndReadsHeadersAgain)

@@ -1,0 +1,182 @@
+#include "wav/wavTableModel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+
+namespace wav {
+
+namespace {
+
+const char *const kTitles[WavTableModel::ColumnCount] = {
+    QT_TRANSLATE_NOOP("wav::WavPage", "Icon"),     QT_TRANSLATE_NOOP("wav::WavPage", "Filename"),
+    QT_TRANSLATE_NOOP("wav::WavPage", "Type"),     QT_TRANSLATE_NOOP("wav::WavPage", "Size"),
+    QT_TRANSLATE_NOOP("wav::WavPage", "Bits"),     QT_TRANSLATE_NOOP("wav::WavPage", "Sample rate"),
+    QT_TRANSLATE_NOOP("wav::WavPage", "Channels"), QT_TRANSLATE_NOOP("wav::WavPage", "Time"),
+    QT_TRANSLATE_NOOP("wav::WavPage", "MP3 Size"), QT_TRANSLATE_NOOP("wav::WavPage", "Progress"),
+};
+
+bool isNumber(int column)
+{
+    return column == WavTableModel::Size || column == WavTableModel::Bits || column == WavTableModel::SampleRate ||
+           column == WavTableModel::Channels || column == WavTableModel::Mp3Size;
+}
+
+} // namespace
+
+QString displayPath(const WavInfo &info)
+{
+    return QFile::decodeName(QByteArray::fromStdString(info.path));
+}
+
+QString wavTypeText(const WavInfo &info)
+{
+    return QCoreApplication::translate("WavInfo", info.typeText.c_str());
+}
+
+QString wavTimeText(const WavInfo &info)
+{
+    return QCoreApplication::translate("WavInfo", info.timeText.c_str());
+}
+
+WavTableModel::WavTableModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
+
+WavTableModel::~WavTableModel() = default;
+
+int WavTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(files_.size());
+}
+
+int WavTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant WavTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const WavInfo &f = files_[std::size_t(index.row())];
+    const int column = index.column();
+    if (role == IsWavRole)
+        return column == Icon || column == Filename ? QVariant(f.isWav) : QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(isNumber(column) ? Qt::AlignRight | Qt::AlignVCenter
+                                                    : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case Filename:
+        return displayPath(f);
+    case Type:
+        return wavTypeText(f);
+    case Size:
+        return qulonglong(f.size);
+    case Bits:
+        return qulonglong(f.bits);
+    case SampleRate:
+        return qulonglong(f.sampleRate);
+    case Channels:
+        return qulonglong(f.channels);
+    case Time:
+        return wavTimeText(f);
+    case Mp3Size:
+        return qulonglong(f.mp3Size);
+    case Progress:
+        return progress(f.path);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags WavTableModel::flags(const QModelIndex &index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::ItemIsDropEnabled; // the background takes drops
+    // Every row takes a drop too: files dropped on a row go before it.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDropEnabled;
+}
+
+QString WavTableModel::columnTitle(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return {};
+    return QCoreApplication::translate("wav::WavPage", kTitles[column]);
+}
+
+QVariant WavTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return columnTitle(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+    return {};
+}
+
+int WavTableModel::insertFiles(int row, std::vector<WavInfo> files)
+{
+    if (row < 0 || row > size())
+        row = size();
+    std::vector<WavInfo> taken;
+    QHash<QByteArray, int> seen;
+    for (WavInfo &info : files) {
+        const QByteArray path = QByteArray::fromStdString(info.path);
+        if (rowByPath_.contains(path) || seen.contains(path))
+            continue;
+        seen.insert(path, 0);
+        taken.push_back(std::move(info));
+    }
+    if (taken.empty())
+        return 0;
+    const int count = int(taken.size());
+    beginInsertRows({}, row, row + count - 1);
+    files_.insert(files_.begin() + row, std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+    renumberFrom(row);
+    endInsertRows();
+    return count;
+}
+
+bool WavTableModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > size())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    for (int i = row; i < row + count; ++i)
+        rowByPath_.remove(QByteArray::fromStdString(files_[std::size_t(i)].path));
+    files_.erase(files_.begin() + row, files_.begin() + row + count);
+    renumberFrom(row);
+    endRemoveRows();
+    return true;
+}
+
+void WavTableModel::renumberFrom(int row)
+{
+    for (int i = row; i < size(); ++i)
+        rowByPath_.insert(QByteArray::fromStdString(files_[std::size_t(i)].path), i);
+}
+
+void WavTableModel::setProgress(const std::string &path, const QString &text)
+{
+    if (text.isEmpty())
+        progress_.remove(QByteArray::fromStdString(path));
+    else
+        progress_.insert(QByteArray::fromStdString(path), text);
+    const int row = rowOf(path);
+    if (row >= 0)
+        emit dataChanged(index(row, Progress), index(row, Progress), {Qt::DisplayRole});
+}
+
+void WavTableModel::clearProgress()
+{
+    progress_.clear();
+    if (!files_.empty())
+        emit dataChanged(index(0, Progress), index(size() - 1, Progress), {Qt::DisplayRole});
+}
+
+} // namespace wav
