@@ -567,7 +567,7 @@ TEST_F(WavPageTest, dropOntoAFileAddsTheFilesBeforeIt)
     EXPECT_TRUE(dragAndDrop(text, list_->recordTextRect(list_->recordAt(1)).center()));
     EXPECT_NE(dropAction_, Qt::MoveAction);
     ASSERT_EQ(paths(), (QStringList{pcm_, text_, adpcm_}));
-    EXPECT_EQ(fieldsOf(1).typeText.view(), "Unknown");
+    EXPECT_EQ(fieldsOf(1).typeText, "Unknown");
 
     // A cell of the right pane, on the first row.
     QWidget *right = list_->rightDetailsPane();
