@@ -23,9 +23,6 @@ namespace conversion {
 
 namespace {
 
-// Directory and option texts the tools are given hold up to 255 bytes.
-constexpr std::size_t kFieldMax = 255;
-
 // A path the system takes: below PATH_MAX bytes, and a file name that its
 // directory's file system allows (NAME_MAX bytes on most).
 bool pathFits(const std::string &path)
@@ -37,144 +34,6 @@ bool pathFits(const std::string &path)
     const long nameMax = ::pathconf(directory.c_str(), _PC_NAME_MAX);
     const std::size_t name = slash == std::string::npos ? path.size() : path.size() - slash - 1;
     return name <= std::size_t(nameMax > 0 ? nameMax : NAME_MAX);
-}
-
-// A directory "/"-ended by the snapshot: its text before that "/".
-std::size_t directoryLength(std::string_view directory)
-{
-    return directory.ends_with('/') ? directory.size() - 1 : directory.size();
-}
-
-// Reports the first text the run needs that is too long to pass on whole.
-bool textsFit(const ConversionSettings &settings)
-{
-    const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
-    const bool grabs = !settings.trackNumbers.empty();
-    if (encodes && directoryLength(settings.mp3Directory.view()) > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 is too long.")
-                      .arg(report::text(settings.mp3Directory.c_str())));
-        return false;
-    }
-    if (encodes && settings.encoderOptions.size() > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The encoder options %1 are too long.")
-                      .arg(report::text(settings.encoderOptions.c_str())));
-        return false;
-    }
-    if (grabs && directoryLength(settings.tempDirectory.view()) > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 is too long.")
-                      .arg(report::text(settings.tempDirectory.c_str())));
-        return false;
-    }
-    if (grabs && settings.grabberOptions.size() > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The grabber options %1 are too long.")
-                      .arg(report::text(settings.grabberOptions.c_str())));
-        return false;
-    }
-    return true;
-}
-
-// errno of a directory the tools cannot write their files into, or 0.
-int directoryProblem(const std::string &directory)
-{
-    struct stat info {};
-    if (::stat(directory.c_str(), &info) != 0)
-        return errno;
-    if (!S_ISDIR(info.st_mode))
-        return ENOTDIR;
-    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
-}
-
-// Reports a named directory the run would write into and cannot: every tool
-// would fail on it, with only an exit code to show for it. An empty field is
-// the current directory.
-bool directoriesUsable(const ConversionSettings &settings)
-{
-    const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
-    const bool grabs = !settings.trackNumbers.empty();
-    if (encodes && !settings.mp3Directory.empty()) {
-        if (const int error = directoryProblem(settings.mp3Directory.str())) {
-            showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 cannot be used: %2.")
-                          .arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error))));
-            return false;
-        }
-    }
-    if (grabs && !settings.tempDirectory.empty()) {
-        if (const int error = directoryProblem(settings.tempDirectory.str())) {
-            showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.")
-                          .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error))));
-            return false;
-        }
-    }
-    return true;
-}
-
-// The file a path names as one text for every spelling of it: the real
-// directory (links and "." and ".." resolved, the directory exists) and the
-// file name, as bytes.
-std::string resolvedPath(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    char real[PATH_MAX];
-    if (!::realpath(directory.c_str(), real))
-        return path;
-    return std::string(real) + '/' + path.substr(slash == std::string::npos ? 0 : slash + 1);
-}
-
-// Works out every name the run will write before anything starts: two files
-// of the run written to one name would leave only the last of them, and a
-// grab into a file of the WAV list would overwrite the user's file. Reports
-// the first clash.
-bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &environment)
-{
-    // Where each MP3 comes from: a WAV-list file, or a track (number > 0).
-    struct Source {
-        std::string wavPath;
-        std::uint32_t track = 0;
-    };
-    const std::string mp3Directory(settings.mp3Directory.view());
-    std::map<std::string, Source> mp3s;
-    std::map<std::string, std::string> listFiles; // resolved path -> the listed path
-    for (const std::string &wav : settings.wavQueue) {
-        listFiles.emplace(resolvedPath(wav), wav);
-        const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
-        const auto [found, added] = mp3s.emplace(mp3, Source{wav, 0});
-        if (!added) {
-            showError(QCoreApplication::translate("ConversionJob", "%1 and %2 would both be written to %3.")
-                          .arg(report::text(found->second.wavPath.c_str()), report::text(wav.c_str()),
-                               report::text(mp3.c_str())));
-            return false;
-        }
-    }
-    for (const std::uint32_t trackNumber : settings.trackNumbers) {
-        TrackRecord record;
-        std::string fileName;
-        if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
-            continue;
-        const std::string wav = std::string(settings.tempDirectory.view()) + fileName + ".wav";
-        if (const auto listed = listFiles.find(resolvedPath(wav)); listed != listFiles.end()) {
-            showError(QCoreApplication::translate(
-                          "ConversionJob",
-                          "Track %1 would be grabbed into %2, a file of the WAV list; change the file name format.")
-                          .arg(QString::number(unsigned(trackNumber)), report::text(listed->second.c_str())));
-            return false;
-        }
-        const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
-        const auto [found, added] = mp3s.emplace(mp3, Source{wav, trackNumber});
-        if (added)
-            continue;
-        if (found->second.track != 0)
-            showError(QCoreApplication::translate(
-                          "ConversionJob", "Tracks %1 and %2 would both be written to %3; change the file name format.")
-                          .arg(QString::number(unsigned(found->second.track)), QString::number(unsigned(trackNumber)),
-                               report::text(mp3.c_str())));
-        else
-            showError(QCoreApplication::translate("ConversionJob", "%1 and track %2 would both be written to %3.")
-                          .arg(report::text(found->second.wavPath.c_str()), QString::number(unsigned(trackNumber)),
-                               report::text(mp3.c_str())));
-        return false;
-    }
-    return true;
 }
 
 // A WAV-list file at its turn: it may have gone or changed since it was
@@ -208,27 +67,6 @@ bool usableWavFile(const std::string &path)
     return true;
 }
 
-// What a name holds now.
-FileState stateOf(const std::string &path)
-{
-    struct stat info {};
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
-        return {};
-    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-}
-
-bool sameFile(const FileState &a, const FileState &b)
-{
-    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-}
-
-// The same file, unchanged since then.
-bool unchanged(const FileState &before, const FileState &now)
-{
-    return sameFile(before, now) && before.size == now.size && before.modified.tv_sec == now.modified.tv_sec &&
-           before.modified.tv_nsec == now.modified.tv_nsec;
-}
-
 } // namespace
 
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
@@ -248,8 +86,10 @@ bool ConversionJob::programsRunning() const
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
 {
-    if (!textsFit(settings) || !directoriesUsable(settings) || !outputNamesDistinct(settings, environment) ||
-        !grabTargetsFree(settings, environment)) {
+    RunPlan plan =
+        planRun(settings, environment, [this](const std::string &path) { return ledger_.ownsGrabbedWav(path); });
+    if (!plan.startable()) {
+        showError(plan.problem);
         // Nothing starts; programs of an earlier run keep their state.
         emit finished();
         return;
@@ -258,60 +98,10 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     settings_.encoders = std::max(1, settings_.encoders);
     environment_ = &environment;
     stopRequested_ = false;
-    listFiles();
-    advance(kStartMarker, 0);
-}
-
-// A file at a track's grab target, or at the name the grabber itself writes
-// before its file is moved there, would be overwritten by the grab and then
-// deleted with the grabbed WAV. Only a WAV that this job grabbed there
-// itself may be in the way. Reports the first such file.
-bool ConversionJob::grabTargetsFree(const ConversionSettings &settings, RunEnvironment &environment) const
-{
-    const std::string directory(settings.tempDirectory.view());
-    for (const std::uint32_t trackNumber : settings.trackNumbers) {
-        TrackRecord record;
-        std::string fileName;
-        if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
-            continue;
-        const std::string grabberName = formatTrackName(settings.grabber.grabbermangling.view(), trackNumber);
-        const std::string names[] = {
-            directory + fileName + ".wav",
-            grabberName.empty() ? std::string() : (directory.empty() ? std::string("./") : directory) + grabberName,
-        };
-        for (const std::string &name : names) {
-            const FileState now = stateOf(name);
-            if (!now.exists)
-                continue;
-            const auto grabbed = grabbedWavs_.find(name);
-            if (grabbed != grabbedWavs_.end() && sameFile(grabbed->second, now))
-                continue;
-            showError(QCoreApplication::translate("ConversionJob",
-                                                  "Track %1 would be grabbed into %2, which already exists; move it "
-                                                  "or choose another temporary directory.")
-                          .arg(QString::number(unsigned(trackNumber)), report::text(name.c_str())));
-            return false;
-        }
-    }
-    return true;
-}
-
-void ConversionJob::listFiles()
-{
-    files_.clear();
-    for (const std::string &path : settings_.wavQueue) {
-        struct stat info {};
-        const std::uint64_t bytes = ::stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_size) : 0;
-        files_.push_back({files_.size(), 0, path, bytes, 1});
-    }
-    trackFileBase_ = files_.size();
-    for (const std::uint32_t number : settings_.trackNumbers) {
-        TrackRecord record;
-        std::string fileName;
-        const std::uint64_t bytes = environment_->findTrack(number, record, fileName) ? record.size : 0;
-        files_.push_back({files_.size(), number, std::string(), bytes, 2});
-    }
+    files_ = plan.runFiles();
+    trackFileBase_ = plan.firstTrack;
     emit filesListed(files_);
+    advance(kStartMarker, 0);
 }
 
 void ConversionJob::tell(std::size_t file, FileStep step, int value)
@@ -342,29 +132,12 @@ void ConversionJob::terminateByRun(AppHandle app)
         terminated_.insert(app);
 }
 
-void ConversionJob::keepGrabbedWav(const std::string &wav)
-{
-    grabbedWavs_[wav] = stateOf(wav);
-}
-
-// A grabbed WAV goes only while it is the file the grab made: a later grab
-// may have put another there since.
-void ConversionJob::removeGrabbedWav(const std::string &wav)
-{
-    const auto grabbed = grabbedWavs_.find(wav);
-    if (grabbed == grabbedWavs_.end())
-        return;
-    if (sameFile(grabbed->second, stateOf(wav)))
-        std::remove(wav.c_str());
-    grabbedWavs_.erase(grabbed);
-}
-
 // The grabbed WAVs waiting for an encoder when the run stops: nothing
 // encodes them now.
 void ConversionJob::removeWavsOfStoppedFiles()
 {
     for (const Grabbed &grabbed : pendingWavs_) {
-        removeGrabbedWav(grabbed.wav);
+        ledger_.removeGrabbedWav(grabbed.wav);
         tell(grabbed.file, FileStep::Stopped, 0);
     }
     pendingWavs_.clear();
@@ -378,7 +151,7 @@ void ConversionJob::removeWavsOfStoppedFiles()
 void ConversionJob::discardOutput(const Encode &encode, bool leftover)
 {
     if (!encode.partial.empty()) {
-        std::remove(encode.partial.c_str());
+        ledger_.removePartial(encode.partial);
         return;
     }
     if (leftover && std::any_of(encodes_.begin(), encodes_.end(),
@@ -423,7 +196,7 @@ void ConversionJob::encoderEnded(Encode &encode)
     const std::string &written = encode.partial.empty() ? encode.mp3Target : encode.partial;
     // The grabbed WAV has been read, whatever came of it.
     if (encode.track != 0)
-        removeGrabbedWav(encode.wav);
+        ledger_.removeGrabbedWav(encode.wav);
     bool made = true;
     TrackRecord record;
     std::string fileName;
@@ -442,12 +215,12 @@ void ConversionJob::encoderEnded(Encode &encode)
         made = false;
     }
     if (!made) {
-        if (!encode.partial.empty())
-            std::remove(encode.partial.c_str());
+        ledger_.removePartial(encode.partial);
         tell(encode.file, FileStep::Failed, 0);
         ++failures_;
         return;
     }
+    ledger_.keepPartial(encode.partial);
     if (!encode.listFile.empty() && settings_.removeAfterEncoding)
         environment_->removeWavRecord(encode.listFile);
     if (found && settings_.removeAfterEncoding)
@@ -515,7 +288,7 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
             // its own, and whatever exit code it gave, its file was cut short.
             discardOutput(ended, false);
             if (ended.track != 0)
-                removeGrabbedWav(ended.wav);
+                ledger_.removeGrabbedWav(ended.wav);
             tell(ended.file, FileStep::Stopped, 0);
             return Event::Other;
         }
@@ -563,7 +336,7 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
             ++failures_;
             return Event::GrabbedNothing;
         }
-        keepGrabbedWav(wav);
+        ledger_.addGrabbedWav(wav);
         pendingWavs_.push_back({wav, grabbingTrack_, grabbingFile_});
         tell(grabbingFile_, FileStep::Waiting, 0);
         return Event::GrabberEnded;
@@ -575,7 +348,7 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
         finishEncode(leftover->run);
         discardOutput(*leftover, true);
         if (leftover->track != 0)
-            removeGrabbedWav(leftover->wav);
+            ledger_.removeGrabbedWav(leftover->wav);
         leftoverEncodes_.erase(leftover);
         return Event::Other;
     }
@@ -608,11 +381,7 @@ std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
     for (int n = 0; n < 1000; ++n) {
         const std::string name = mp3Target + (n == 0 ? std::string() : "." + std::to_string(n)) + ".part";
         struct stat info {};
-        const bool taken =
-            ::lstat(name.c_str(), &info) == 0 ||
-            std::any_of(encodes_.begin(), encodes_.end(), [&name](const Encode &e) { return e.partial == name; }) ||
-            std::any_of(leftoverEncodes_.begin(), leftoverEncodes_.end(),
-                        [&name](const Encode &e) { return e.partial == name; });
+        const bool taken = ::lstat(name.c_str(), &info) == 0 || ledger_.holdsPartial(name);
         if (!taken && pathFits(name))
             return name;
     }
@@ -654,6 +423,7 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     }
     encode.mp3Target = std::string(encode.run.mp3FileName.view());
     encode.partial = request.partialName.str();
+    ledger_.addPartial(encode.partial);
     showStatus(QCoreApplication::translate("ConversionJob", "Encoding %1").arg(report::text(input.c_str())));
     tell(file, FileStep::Encoding, -1);
     encodes_.push_back(std::move(encode));
@@ -829,7 +599,7 @@ void ConversionJob::discardUnfinished()
             finishEncode(encode.run);
             discardOutput(encode, list == &leftoverEncodes_);
             if (encode.track != 0)
-                removeGrabbedWav(encode.wav);
+                ledger_.removeGrabbedWav(encode.wav);
             if (list == &encodes_)
                 tell(encode.file, FileStep::Stopped, 0);
         }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/strings.h"
+#include "run/runLedger.h"
+#include "run/runPlan.h"
+#include "run/runSettings.h"
+#include "tags/tagWriter.h"
 #include "tools/encoderCommand.h"
 #include "tools/grabberCommand.h"
 #include "tools/launcher.h"
-#include "tags/tagWriter.h"
 #include "tools/toolDefinitions.h"
 
 #include <sys/types.h>
@@ -27,70 +30,6 @@ namespace conversion {
 
 // The app handle of the first step, which no program has.
 inline constexpr AppHandle kStartMarker = -1;
-
-// What Convert takes from the MP3 and CD pages and the two lists.
-struct ConversionSettings {
-    EncoderEntry encoder{}; // all zero when no entry matched the encoder box
-    GrabberEntry grabber{}; // all zero when no entry matched the grabber box
-    // Wider than the run allows, so that begin sees a text too long and
-    // refuses it instead of cutting it: directories hold up to 255 bytes
-    // before their "/", options up to 255 bytes.
-    FixedText<512> mp3Directory;  // empty, or ending in "/"
-    FixedText<512> tempDirectory; // empty, or ending in "/"
-    FixedText<512> encoderOptions;
-    FixedText<512> grabberOptions;
-    int bitrate = 0; // kbit/s, 0 for "Default"
-    bool highQuality = false;
-    bool lowPriority = false;
-    bool removeAfterEncoding = false;
-    bool superGrab = false;
-    bool id3v2Tag = true;                    // MP3 files of tracks also get an ID3v2 tag
-    int encoders = 1;                        // "Encoders at once": 1 is the run one program after the other
-    std::string drive;                       // the whole trimmed text of the drive box
-    std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
-    std::vector<std::string> wavQueue;       // every WAV-list file, in list order
-    // The tags of the disc's tracks by number as its names gave them, uncut
-    // (TrackList::wholeTags); a track's file is tagged from its record
-    // completed from these (trackTagsOf).
-    std::map<std::uint32_t, TrackTags> wholeTags;
-    std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
-};
-
-// What the run reaches outside itself: the two lists, looked up afresh at
-// every step since the user may edit them meanwhile.
-class RunEnvironment {
-public:
-    virtual ~RunEnvironment() = default;
-
-    // The first record of the track list (item order) with the track number;
-    // false when the list holds none. fileName is the record's text.
-    virtual bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) = 0;
-    // Takes the selected emphasis off the first record with the track number.
-    virtual void deselectTrack(std::uint32_t trackNumber) = 0;
-    // Removes and frees the first WAV-list record whose path (the bytes the
-    // run was given) equals text.
-    virtual void removeWavRecord(const std::string &text) = 0;
-};
-
-// A file of the run, in the run's order: the WAV list's files first, then
-// the selected tracks.
-struct RunFile {
-    std::size_t index = 0;
-    std::uint32_t track = 0; // the track's number; 0 for a WAV-list file
-    std::string wavFile;     // the WAV-list file; empty for a track
-    std::uint64_t bytes = 0; // of audio: the WAV file's size, the track's
-    int steps = 1;           // a track is grabbed, then encoded
-};
-
-// A file on disk as it was at a moment: which file a name held, so that the
-// run only ever removes a file it made.
-struct FileState {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-};
 
 // Where a file of the run stands.
 enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped, Skipped };
@@ -187,18 +126,14 @@ private:
     Event handleEvent(AppHandle app, int exitCode);
     void encoderEnded(Encode &encode);
     void discardOutput(const Encode &encode, bool leftover);
-    void keepGrabbedWav(const std::string &wav);
-    void removeGrabbedWav(const std::string &wav);
     void removeWavsOfStoppedFiles();
     struct LeftoverGrab;
     void discardLeftoverGrab(LeftoverGrab &grab);
-    bool grabTargetsFree(const ConversionSettings &settings, RunEnvironment &environment) const;
     bool startEncode(const std::string &input, std::size_t file, const std::string &listFile, std::uint32_t track);
     void startNextGrab();
     void abortRun(const char *executable, int exitCode, AppHandle failed);
     bool tagFile(const std::string &path, const TrackRecord &record) const;
     void terminateByRun(AppHandle app);
-    void listFiles();
     void tell(std::size_t file, FileStep step, int value);
     void toolProgress(AppHandle app, int percent);
     std::string partialNameFor(const std::string &mp3Target) const;
@@ -238,10 +173,10 @@ private:
     };
     std::vector<LeftoverGrab> leftoverGrabs_;
 
-    // The grabbed WAVs of this job's runs still on disk, by path: a later
-    // Convert may grab into them again, and only they are removed as the
-    // run's own.
-    std::map<std::string, FileState> grabbedWavs_;
+    // The files the job's runs made and have not kept: grabbed WAVs (a
+    // later Convert may grab into them again, and only they are removed as
+    // the run's own) and the partial files the encodes write.
+    RunLedger ledger_;
 };
 
 } // namespace conversion

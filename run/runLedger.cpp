@@ -1,0 +1,69 @@
+#include "run/runLedger.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+namespace conversion {
+
+FileState stateOf(const std::string &path)
+{
+    struct stat info {};
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+bool sameFile(const FileState &a, const FileState &b)
+{
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+bool unchanged(const FileState &before, const FileState &now)
+{
+    return sameFile(before, now) && before.size == now.size && before.modified.tv_sec == now.modified.tv_sec &&
+           before.modified.tv_nsec == now.modified.tv_nsec;
+}
+
+void RunLedger::addGrabbedWav(const std::string &path)
+{
+    grabbedWavs_[path] = stateOf(path);
+}
+
+bool RunLedger::ownsGrabbedWav(const std::string &path) const
+{
+    const auto grabbed = grabbedWavs_.find(path);
+    return grabbed != grabbedWavs_.end() && sameFile(grabbed->second, stateOf(path));
+}
+
+void RunLedger::removeGrabbedWav(const std::string &path)
+{
+    const auto grabbed = grabbedWavs_.find(path);
+    if (grabbed == grabbedWavs_.end())
+        return;
+    if (sameFile(grabbed->second, stateOf(path)))
+        std::remove(path.c_str());
+    grabbedWavs_.erase(grabbed);
+}
+
+void RunLedger::addPartial(const std::string &path)
+{
+    if (!path.empty())
+        partials_.insert(path);
+}
+
+void RunLedger::removePartial(const std::string &path)
+{
+    if (partials_.erase(path) > 0)
+        std::remove(path.c_str());
+}
+
+void RunLedger::removeAll()
+{
+    while (!grabbedWavs_.empty())
+        removeGrabbedWav(grabbedWavs_.begin()->first);
+    while (!partials_.empty())
+        removePartial(*partials_.begin());
+}
+
+} // namespace conversion
