@@ -41,8 +41,9 @@ void RunLedger::removeGrabbedWav(const std::string &path)
     const auto grabbed = grabbedWavs_.find(path);
     if (grabbed == grabbedWavs_.end())
         return;
-    if (sameFile(grabbed->second, stateOf(path)))
-        std::remove(path.c_str());
+    // path may be the ledger's own key: used before the entry goes.
+    if (sameFile(grabbed->second, stateOf(grabbed->first)))
+        std::remove(grabbed->first.c_str());
     grabbedWavs_.erase(grabbed);
 }
 
@@ -54,8 +55,11 @@ void RunLedger::addPartial(const std::string &path)
 
 void RunLedger::removePartial(const std::string &path)
 {
-    if (partials_.erase(path) > 0)
-        std::remove(path.c_str());
+    const auto found = partials_.find(path);
+    if (found == partials_.end())
+        return;
+    std::remove(found->c_str());
+    partials_.erase(found);
 }
 
 void RunLedger::removeAll()
