@@ -34,13 +34,13 @@ constexpr int kIoprioClassShift = 13;
 
 // Sets the started program's priority from the request's class and delta; a
 // higher delta is a higher priority, so it lowers the nice value.
-void setChildPriority(std::uint32_t priorityClass, std::int32_t delta)
+void setChildPriority(ToolPriority priority, std::int32_t delta)
 {
     // Runs in the child between fork and exec: system calls only.
-    if (priorityClass == PRTYC_IDLETIME) {
+    if (priority == ToolPriority::idle) {
         ::setpriority(PRIO_PROCESS, 0, std::clamp(19 - delta, -20, 19));
         ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, kIoprioClassIdle << kIoprioClassShift);
-    } else if (priorityClass == PRTYC_REGULAR && delta != 0) {
+    } else if (delta != 0) {
         errno = 0;
         const int inherited = ::getpriority(PRIO_PROCESS, 0);
         // Raising a priority needs a privilege; without it the nice value
@@ -146,7 +146,7 @@ struct ExecImage {
 class LaunchedProgram final : public QObject {
 public:
     LaunchedProgram(Launcher &launcher, AppHandle handle, const LaunchRequest &request)
-        : QObject(&launcher), launcher_(launcher), handle_(handle), executable_(request.executable.str()),
+        : QObject(&launcher), launcher_(launcher), handle_(handle), executable_(request.executable),
           win32_(request.kind == LaunchKind::win32os2)
     {
     }
@@ -157,6 +157,7 @@ public:
     bool start(const LaunchRequest &request, int &error);
 
     bool terminate();
+    pid_t processId() const { return pid_; }
     bool running() const { return process_.state() != QProcess::NotRunning && !ended_; }
     const QString &lastLine() const { return lastLine_; }
     void setView(std::unique_ptr<SessionView> view) { view_ = std::move(view); }
@@ -174,6 +175,7 @@ private:
     std::string executable_;
     bool win32_;
     bool ended_ = false;
+    pid_t pid_ = 0; // also after the end: the id of the program's process group
     QProcess process_{this};
     std::unique_ptr<SessionView> view_;
     QString lastLine_;
@@ -188,7 +190,7 @@ private:
 
 bool LaunchedProgram::start(const LaunchRequest &request, int &error)
 {
-    const QString executable = QString::fromUtf8(request.executable.c_str());
+    const QString executable = QString::fromUtf8(request.executable);
     QString path;
     error = checkExecutable(executable, path);
     if (error != 0)
@@ -196,9 +198,12 @@ bool LaunchedProgram::start(const LaunchRequest &request, int &error)
 
     auto image = std::make_shared<ExecImage>();
     image->path = QFile::encodeName(path);
-    image->arguments = splitArgumentBytes(request.parameters.view());
+    image->arguments = request.arguments;
+    QStringList arguments;
+    for (const std::string &argument : request.arguments)
+        arguments.append(QFile::decodeName(QByteArray::fromStdString(argument)));
     process_.setProgram(path);
-    process_.setArguments(splitArguments(request.parameters.view()));
+    process_.setArguments(arguments);
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setProcessChannelMode(QProcess::MergedChannels);
     if (win32_) {
@@ -213,10 +218,10 @@ bool LaunchedProgram::start(const LaunchRequest &request, int &error)
         image->environment.emplace_back("NOWIN32LOG=anything");
     }
     image->seal();
-    const std::uint32_t priorityClass = request.priorityClass;
+    const ToolPriority priority = request.priority;
     const std::int32_t delta = request.priorityDelta;
     const pid_t parent = ::getpid();
-    process_.setChildProcessModifier([priorityClass, delta, image, parent] {
+    process_.setChildProcessModifier([priority, delta, image, parent] {
         // A session of its own: terminating the program reaches the
         // processes it started (a wrapper's Windows or DOS program) as well,
         // and it has no controlling terminal to stop on.
@@ -227,7 +232,7 @@ bool LaunchedProgram::start(const LaunchRequest &request, int &error)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
-        setChildPriority(priorityClass, delta);
+        setChildPriority(priority, delta);
         image->exec();
     });
 
@@ -239,6 +244,7 @@ bool LaunchedProgram::start(const LaunchRequest &request, int &error)
         error = errnoFromMessage(process_.errorString());
         return false;
     }
+    pid_ = pid_t(process_.processId());
 
     if (win32_) {
         watch_ = new QTimer(this);
@@ -342,6 +348,7 @@ void LaunchedProgram::ended(int exitCode, QProcess::ExitStatus status)
     readOutput();
     lines_.finish([this](QByteArrayView line, bool open) { takeLine(line, open); });
     view_.reset();
+    launcher_.endGroup(pid_);
     launcher_.programEnded(handle_, status == QProcess::CrashExit ? 128 + exitCode : exitCode, lastLine_);
     deleteLater();
 }
@@ -362,6 +369,9 @@ Launcher::Launcher(QObject *parent) : QObject(parent)
 
 Launcher::~Launcher()
 {
+    // What is left of ended programs' groups does not wait out its grace.
+    for (const pid_t group : strayGroups_)
+        ::kill(-group, SIGKILL);
     // The programs are children of the launcher; they must not call back
     // into a launcher half destroyed.
     const std::map<AppHandle, LaunchedProgram *> running = std::move(programs_);
@@ -383,12 +393,30 @@ AppHandle Launcher::start(const LaunchRequest &request)
     }
     programs_.emplace(handle, program.get());
     if (viewFactory_) {
-        const QString title =
-            QString::fromUtf8(request.executable.c_str()) + u' ' + QString::fromUtf8(request.parameters.c_str());
+        const QString title = QString::fromUtf8(request.executable) + u' ' + QString::fromUtf8(request.commandText);
         program->setView(viewFactory_->openSession(title, [this, handle] { terminate(handle); }));
     }
     program.release(); // a child of the launcher; deletes itself once it has ended
     return handle;
+}
+
+// A program that has ended may have left processes of its own behind (an
+// encoder that forks its workers): its whole group is asked to end, and
+// killed if it has not 2 s later. The group's id stays taken while any of
+// them lives; once they are gone it could be given to a new program, so it
+// is only killed while no program of this launcher leads a group of that id.
+void Launcher::endGroup(pid_t group)
+{
+    if (group <= 0 || ::kill(-group, SIGTERM) != 0)
+        return; // nothing of the group is left
+    strayGroups_.insert(group);
+    QTimer::singleShot(kKillDelay, this, [this, group] {
+        strayGroups_.erase(group);
+        const bool reused = std::any_of(programs_.begin(), programs_.end(),
+                                        [group](const auto &entry) { return entry.second->processId() == group; });
+        if (!reused)
+            ::kill(-group, SIGKILL);
+    });
 }
 
 bool Launcher::terminate(AppHandle app)

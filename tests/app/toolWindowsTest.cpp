@@ -37,7 +37,8 @@ protected:
     {
         LaunchRequest request;
         request.executable = "/bin/sleep";
-        request.parameters = "30";
+        request.arguments = {"30"};
+        request.commandText = "30";
         const AppHandle app = client()->launcher().start(request);
         started_.push_back(app);
         return app;

@@ -7,12 +7,12 @@
 #include "tools/toolCommandSupport.h"
 
 #include "cd/trackRecord.h"
+#include "tags/id3.h"
+#include "tags/tagWriter.h"
 #include "tools/encodedSize.h"
 #include "tools/encoderCommand.h"
 #include "tools/grabberCommand.h"
-#include "tags/id3.h"
 #include "tools/mp3Bitrate.h"
-#include "tags/tagWriter.h"
 #include "tools/toolDefinitions.h"
 #include "wav/wavHeader.h"
 
@@ -215,8 +215,8 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
     GrabberRun grabRun;
     LaunchRequest launch;
     ASSERT_TRUE(prepareGrabber(grab, grabRun, launch));
-    EXPECT_EQ(launch.executable.str(), "cd-paranoia");
-    EXPECT_EQ(launch.parameters.str(), "-w -d /dev/sr0 2 /tmp/Track  ");
+    EXPECT_EQ(launch.executable, "cd-paranoia");
+    EXPECT_EQ(launch.commandText, "-w -d /dev/sr0 2 /tmp/Track  ");
     EXPECT_EQ(grabRun.grabberFile.str(), "/tmp/Track");
 
     EncoderRequest encode;
@@ -227,9 +227,8 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
     encode.highQuality = true;
     EncoderRun encodeRun;
     ASSERT_TRUE(prepareEncoder(encode, encodeRun, launch));
-    EXPECT_EQ(launch.executable.str(), "lame");
-    EXPECT_EQ(launch.parameters.str(),
-              "--nohist \"/tmp/02 Second Song.wav\" \"/music/02 Second Song.mp3\" -b 192 -q 2  ");
+    EXPECT_EQ(launch.executable, "lame");
+    EXPECT_EQ(launch.commandText, "--nohist \"/tmp/02 Second Song.wav\" \"/music/02 Second Song.mp3\" -b 192 -q 2  ");
 }
 
 TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
@@ -439,8 +438,8 @@ TEST_F(RealTools, ShippedEncodersOfOtherFormatsBuildTheirCommandLines)
         EncoderRun run;
         LaunchRequest launch;
         ASSERT_TRUE(prepareEncoder(encode, run, launch));
-        EXPECT_EQ(launch.executable.str(), expected[i].executable);
-        EXPECT_EQ(launch.parameters.str(), expected[i].parameters);
+        EXPECT_EQ(launch.executable, expected[i].executable);
+        EXPECT_EQ(launch.commandText, expected[i].parameters);
         EXPECT_EQ(run.mp3FileName.str(), std::string("/music/02 Second Song.") + expected[i].extension);
     }
     // A CD track of one minute: FLAC's estimate is 60 % of the audio, at any bitrate.
