@@ -78,10 +78,9 @@ ConversionJob::~ConversionJob() = default;
 
 bool ConversionJob::programsRunning() const
 {
-    if (grabberApp_ != 0 && launcher_.isRunning(grabberApp_))
+    if (grab_ && grab_->isRunning())
         return true;
-    return std::any_of(encodes_.begin(), encodes_.end(),
-                       [this](const Encode &encode) { return launcher_.isRunning(encode.app); });
+    return std::any_of(encodes_.begin(), encodes_.end(), [](const auto &encode) { return encode->isRunning(); });
 }
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
@@ -110,26 +109,20 @@ void ConversionJob::tell(std::size_t file, FileStep step, int value)
         emit fileChanged(files_[file], step, value);
 }
 
+// The launcher tells of every program it started: the news goes to the
+// task whose program it is.
 void ConversionJob::toolProgress(AppHandle app, int percent)
 {
     if (app == 0)
         return;
-    if (app == grabberApp_) {
-        tell(grabbingFile_, FileStep::Grabbing, percent);
+    if (grab_ && grab_->app() == app) {
+        grab_->programProgress(percent);
         return;
     }
-    for (const Encode &encode : encodes_) {
-        if (encode.app == app)
-            tell(encode.file, FileStep::Encoding, percent);
+    for (const auto &encode : encodes_) {
+        if (encode->app() == app)
+            encode->programProgress(percent);
     }
-}
-
-void ConversionJob::terminateByRun(AppHandle app)
-{
-    if (app == 0)
-        return;
-    if (launcher_.terminate(app))
-        terminated_.insert(app);
 }
 
 // The grabbed WAVs waiting for an encoder when the run stops: nothing
@@ -141,25 +134,6 @@ void ConversionJob::removeWavsOfStoppedFiles()
         tell(grabbed.file, FileStep::Stopped, 0);
     }
     pendingWavs_.clear();
-}
-
-// What an encode that did not end well was writing. Its own name beside the
-// MP3 file goes always; an MP3 file it wrote directly goes when the encode
-// made or changed it, so a file that was there and never touched stays. A
-// leftover encode of an earlier run leaves a file alone that the running
-// run is writing again.
-void ConversionJob::discardOutput(const Encode &encode, bool leftover)
-{
-    if (!encode.partial.empty()) {
-        ledger_.removePartial(encode.partial);
-        return;
-    }
-    if (leftover && std::any_of(encodes_.begin(), encodes_.end(),
-                                [&encode](const Encode &e) { return e.mp3Target == encode.mp3Target; }))
-        return;
-    const FileState now = stateOf(encode.mp3Target);
-    if (now.exists && !unchanged(encode.targetBefore, now))
-        std::remove(encode.mp3Target.c_str());
 }
 
 void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle failed)
@@ -178,12 +152,10 @@ void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle fai
                                                   "%1 returned with errorlevel %2, aborting MP3 encoding: %3")
                           .arg(report::text(executable), QString::number(exitCode), report::text(reason.constData())));
     }
-    if (grabberApp_ != failed)
-        terminateByRun(grabberApp_);
-    for (const Encode &encode : encodes_) {
-        if (encode.app != failed)
-            terminateByRun(encode.app);
-    }
+    if (grab_)
+        grab_->terminate();
+    for (const auto &encode : encodes_)
+        encode->terminate();
     removeWavsOfStoppedFiles();
     stopRequested_ = true;
 }
@@ -191,41 +163,42 @@ void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle fai
 // An encoder that ended well. Its file counts as made once it is there and
 // tagged; only then does it get its own name, and only then is its WAV-list
 // file taken off the list or its track deselected.
-void ConversionJob::encoderEnded(Encode &encode)
+void ConversionJob::encoderEnded(const EncodeTask &encode)
 {
-    const std::string &written = encode.partial.empty() ? encode.mp3Target : encode.partial;
+    const std::string &written = encode.partial().empty() ? encode.mp3Target() : encode.partial();
     // The grabbed WAV has been read, whatever came of it.
-    if (encode.track != 0)
-        ledger_.removeGrabbedWav(encode.wav);
+    if (encode.track() != 0)
+        ledger_.removeGrabbedWav(encode.input());
     bool made = true;
     TrackRecord record;
     std::string fileName;
-    const bool found = encode.track != 0 && environment_->findTrack(encode.track, record, fileName);
+    const bool found = encode.track() != 0 && environment_->findTrack(encode.track(), record, fileName);
     if (::access(written.c_str(), F_OK) != 0) {
-        showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2.")
-                      .arg(report::text(settings_.encoder.encoderid.c_str()), report::text(encode.mp3Target.c_str())));
+        showError(
+            QCoreApplication::translate("ConversionJob", "%1 wrote no file %2.")
+                .arg(report::text(settings_.encoder.encoderid.c_str()), report::text(encode.mp3Target().c_str())));
         made = false;
     } else if (found && !tagFile(written, record)) {
         made = false; // tagFile said why
-    } else if (!encode.partial.empty() && std::rename(encode.partial.c_str(), encode.mp3Target.c_str()) != 0) {
+    } else if (!encode.partial().empty() && std::rename(encode.partial().c_str(), encode.mp3Target().c_str()) != 0) {
         const int error = errno;
         showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3 (%4)")
-                      .arg(report::text(encode.partial.c_str()), report::text(encode.mp3Target.c_str()),
+                      .arg(report::text(encode.partial().c_str()), report::text(encode.mp3Target().c_str()),
                            QString::number(error), report::text(std::strerror(error))));
         made = false;
     }
     if (!made) {
-        ledger_.removePartial(encode.partial);
-        tell(encode.file, FileStep::Failed, 0);
+        ledger_.removePartial(encode.partial());
+        tell(encode.file(), FileStep::Failed, 0);
         ++failures_;
         return;
     }
-    ledger_.keepPartial(encode.partial);
-    if (!encode.listFile.empty() && settings_.removeAfterEncoding)
-        environment_->removeWavRecord(encode.listFile);
+    ledger_.keepPartial(encode.partial());
+    if (!encode.listFile().empty() && settings_.removeAfterEncoding)
+        environment_->removeWavRecord(encode.listFile());
     if (found && settings_.removeAfterEncoding)
-        environment_->deselectTrack(encode.track);
-    tell(encode.file, FileStep::Done, 0);
+        environment_->deselectTrack(encode.track());
+    tell(encode.file(), FileStep::Done, 0);
 }
 
 // The tags of a track's file, by the encoder's format: the ID3v1 tag
@@ -261,118 +234,55 @@ bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) 
 ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
 {
     if (app == kStartMarker) {
-        for (Encode &encode : encodes_)
+        // What an earlier run still has running only cleans up at its end.
+        for (auto &encode : encodes_) {
+            disconnect(encode.get(), nullptr, this, nullptr);
+            encode->retire([this](const std::string &mp3) {
+                return std::any_of(encodes_.begin(), encodes_.end(),
+                                   [&mp3](const auto &e) { return e->mp3Target() == mp3; });
+            });
             leftoverEncodes_.push_back(std::move(encode));
+        }
         encodes_.clear();
-        if (grabberApp_ != 0)
-            leftoverGrabs_.push_back({grabberApp_, grabberRun_, grabTarget_});
+        if (grab_) {
+            disconnect(grab_.get(), nullptr, this, nullptr);
+            grab_->retire([this](const GrabTask &old) {
+                return grab_ && (grab_->target() == old.target() || grab_->grabberFile() == old.grabberFile());
+            });
+            leftoverGrabs_.push_back(std::move(grab_));
+        }
         pendingWavs_.clear();
-        terminated_.clear();
-        grabberApp_ = 0;
         nextTrack_ = 0;
         wavCursor_ = 0;
-        grabbingTrack_ = 0;
-        grabbingFile_ = 0;
-        grabTarget_.clear();
         failures_ = 0;
         return Event::Start;
     }
-    const auto encode =
-        std::find_if(encodes_.begin(), encodes_.end(), [app](const Encode &e) { return e.app == app && app != 0; });
-    if (encode != encodes_.end()) {
-        finishEncode(encode->run);
-        Encode ended = std::move(*encode);
-        encodes_.erase(encode);
-        if (terminated_.erase(app) > 0) {
-            // Ended by Stop or for another program's failure: no error of
-            // its own, and whatever exit code it gave, its file was cut short.
-            discardOutput(ended, false);
-            if (ended.track != 0)
-                ledger_.removeGrabbedWav(ended.wav);
-            tell(ended.file, FileStep::Stopped, 0);
-            return Event::Other;
-        }
-        if (exitCode != 0 && settings_.encoder.encodertype != ProgramType::win32os2) {
-            // The WAV of the failed encode stays for a look at it.
-            discardOutput(ended, false);
-            tell(ended.file, FileStep::Failed, exitCode);
-            abortRun(settings_.encoder.encoderexe.c_str(), exitCode, app);
-            return Event::Other;
-        }
-        encoderEnded(ended);
-        return Event::EncoderEnded;
-    }
-    if (app == grabberApp_ && app != 0) {
-        const std::string grabberFile = grabberRun_.grabberFile.str();
-        finishGrab(grabberRun_);
-        grabberApp_ = 0;
-        const std::string wav = std::exchange(grabTarget_, std::string());
-        const bool byRun = terminated_.erase(app) > 0;
-        const bool failed = exitCode != 0 && settings_.grabber.grabbertype != ProgramType::win32os2;
-        // A grab that did not end well leaves nothing: it was made into
-        // names that held no file of the user's (grabTargetsFree).
-        const bool wrote = ::access(wav.c_str(), F_OK) == 0;
-        if (byRun || failed || stopRequested_ || !wrote) {
-            if (wrote)
-                std::remove(wav.c_str());
-            if (grabberFile != wav)
-                std::remove(grabberFile.c_str());
-        }
-        if (byRun || (stopRequested_ && !failed)) {
-            // Terminated, or ended while the run stops: nothing encodes it.
-            tell(grabbingFile_, FileStep::Stopped, 0);
-            return Event::Other;
-        }
-        if (failed) {
-            tell(grabbingFile_, FileStep::Failed, exitCode);
-            abortRun(settings_.grabber.grabberexe.c_str(), exitCode, app);
-            return Event::Other;
-        }
-        if (!wrote) {
-            showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2 for track %3.")
-                          .arg(report::text(settings_.grabber.grabberid.c_str()), report::text(wav.c_str()),
-                               QString::number(unsigned(grabbingTrack_))));
-            tell(grabbingFile_, FileStep::Failed, 0);
-            ++failures_;
-            return Event::GrabbedNothing;
-        }
-        ledger_.addGrabbedWav(wav);
-        pendingWavs_.push_back({wav, grabbingTrack_, grabbingFile_});
-        tell(grabbingFile_, FileStep::Waiting, 0);
-        return Event::GrabberEnded;
-    }
-    const auto leftover =
-        std::find_if(leftoverEncodes_.begin(), leftoverEncodes_.end(), [app](const Encode &e) { return e.app == app; });
-    if (leftover != leftoverEncodes_.end()) {
-        // An encode of an earlier run that Stop ended: its file is stopped.
-        finishEncode(leftover->run);
-        discardOutput(*leftover, true);
-        if (leftover->track != 0)
-            ledger_.removeGrabbedWav(leftover->wav);
-        leftoverEncodes_.erase(leftover);
+    if (app == 0)
         return Event::Other;
+    // The task's signals, connected when it started, say what its end was.
+    event_ = Event::Other;
+    if (grab_ && grab_->app() == app) {
+        const std::unique_ptr<GrabTask> ended = std::move(grab_);
+        ended->programEnded(exitCode, stopRequested_);
+        return event_;
     }
-    const auto grab = std::find_if(leftoverGrabs_.begin(), leftoverGrabs_.end(),
-                                   [app](const LeftoverGrab &g) { return g.app == app; });
+    for (std::vector<std::unique_ptr<EncodeTask>> *list : {&encodes_, &leftoverEncodes_}) {
+        const auto found = std::find_if(list->begin(), list->end(), [app](const auto &e) { return e->app() == app; });
+        if (found != list->end()) {
+            const std::unique_ptr<EncodeTask> ended = std::move(*found);
+            list->erase(found);
+            ended->programEnded(exitCode);
+            return event_;
+        }
+    }
+    const auto grab =
+        std::find_if(leftoverGrabs_.begin(), leftoverGrabs_.end(), [app](const auto &g) { return g->app() == app; });
     if (grab != leftoverGrabs_.end()) {
-        discardLeftoverGrab(*grab);
+        const std::unique_ptr<GrabTask> ended = std::move(*grab);
         leftoverGrabs_.erase(grab);
+        ended->programEnded(exitCode, stopRequested_);
     }
     return Event::Other;
-}
-
-// A grab of an earlier run that Stop ended: what it wrote goes, unless the
-// grab of the running run writes there now.
-void ConversionJob::discardLeftoverGrab(LeftoverGrab &grab)
-{
-    const std::string grabberFile = grab.run.grabberFile.str();
-    const bool inUse =
-        grabberApp_ != 0 && (grabTarget_ == grab.target || grabberRun_.grabberFile.view() == grabberFile);
-    if (inUse)
-        return;
-    std::remove(grabberFile.c_str());
-    if (!grab.target.empty())
-        std::remove(grab.target.c_str());
 }
 
 // A name beside the MP3 file that no file and no other running encode has.
@@ -407,26 +317,29 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
         request.partialName = partialNameFor(mp3FileNameFor(
             input, toolcommand::withSlash(settings_.mp3Directory.view()), encoderOutputExtension(settings_.encoder)));
 
-    Encode encode;
-    encode.file = file;
-    encode.listFile = listFile;
-    encode.track = track;
-    if (track != 0)
-        encode.wav = input;
-    if (request.partialName.empty())
-        encode.targetBefore = stateOf(mp3FileNameFor(input, toolcommand::withSlash(settings_.mp3Directory.view()),
-                                                     encoderOutputExtension(settings_.encoder)));
-    encode.app = startEncoder(launcher_, request, encode.run);
-    if (encode.app == 0) {
+    auto task = std::make_unique<EncodeTask>(launcher_, ledger_, file, listFile, track);
+    EncodeTask *encode = task.get();
+    connect(encode, &EncodeTask::started, this, [this, encode] {
+        showStatus(
+            QCoreApplication::translate("ConversionJob", "Encoding %1").arg(report::text(encode->input().c_str())));
+        tell(encode->file(), FileStep::Encoding, -1);
+    });
+    connect(encode, &EncodeTask::progress, this,
+            [this, encode](int percent) { tell(encode->file(), FileStep::Encoding, percent); });
+    connect(encode, &EncodeTask::stopped, this, [this, encode] { tell(encode->file(), FileStep::Stopped, 0); });
+    connect(encode, &EncodeTask::failed, this, [this, encode](int exitCode) {
+        tell(encode->file(), FileStep::Failed, exitCode);
+        abortRun(settings_.encoder.encoderexe.c_str(), exitCode, encode->app());
+    });
+    connect(encode, &EncodeTask::finished, this, [this, encode] {
+        encoderEnded(*encode);
+        event_ = Event::EncoderEnded;
+    });
+    if (!encode->start(request)) {
         tell(file, FileStep::Failed, 0);
         return false;
     }
-    encode.mp3Target = std::string(encode.run.mp3FileName.view());
-    encode.partial = request.partialName.str();
-    ledger_.addPartial(encode.partial);
-    showStatus(QCoreApplication::translate("ConversionJob", "Encoding %1").arg(report::text(input.c_str())));
-    tell(file, FileStep::Encoding, -1);
-    encodes_.push_back(std::move(encode));
+    encodes_.push_back(std::move(task));
     return true;
 }
 
@@ -466,25 +379,45 @@ void ConversionJob::startNextGrab()
         ++nextTrack_;
         return;
     }
-    grabTarget_ = target;
-
     GrabberRequest request{};
     request.grabber = settings_.grabber;
-    request.outputWavPath = grabTarget_;
+    request.outputWavPath = target;
     request.grabberOptions = settings_.grabberOptions.view();
     request.trackNumber = trackNumber;
     request.lowPriority = settings_.superGrab && settings_.lowPriority;
     request.drive = settings_.drive;
-    grabbingTrack_ = trackNumber;
-    grabbingFile_ = trackFileBase_ + nextTrack_;
-    grabberApp_ = startGrabber(launcher_, request, grabberRun_);
-    if (grabberApp_ != 0) {
+    auto task = std::make_unique<GrabTask>(launcher_, trackFileBase_ + nextTrack_, trackNumber);
+    GrabTask *grab = task.get();
+    connect(grab, &GrabTask::started, this, [this, grab] {
         showStatus(QCoreApplication::translate("ConversionJob", "Grabbing track %1")
-                       .arg(QString::number(unsigned(trackNumber))));
-        tell(grabbingFile_, FileStep::Grabbing, -1);
+                       .arg(QString::number(unsigned(grab->track()))));
+        tell(grab->file(), FileStep::Grabbing, -1);
+    });
+    connect(grab, &GrabTask::progress, this,
+            [this, grab](int percent) { tell(grab->file(), FileStep::Grabbing, percent); });
+    connect(grab, &GrabTask::stopped, this, [this, grab] { tell(grab->file(), FileStep::Stopped, 0); });
+    connect(grab, &GrabTask::failed, this, [this, grab](int exitCode) {
+        tell(grab->file(), FileStep::Failed, exitCode);
+        abortRun(settings_.grabber.grabberexe.c_str(), exitCode, grab->app());
+    });
+    connect(grab, &GrabTask::wroteNothing, this, [this, grab](const std::string &wav) {
+        showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2 for track %3.")
+                      .arg(report::text(settings_.grabber.grabberid.c_str()), report::text(wav.c_str()),
+                           QString::number(unsigned(grab->track()))));
+        tell(grab->file(), FileStep::Failed, 0);
+        ++failures_;
+        event_ = Event::GrabbedNothing;
+    });
+    connect(grab, &GrabTask::finished, this, [this, grab](const std::string &wav) {
+        ledger_.addGrabbedWav(wav);
+        pendingWavs_.push_back({wav, grab->track(), grab->file()});
+        tell(grab->file(), FileStep::Waiting, 0);
+        event_ = Event::GrabberEnded;
+    });
+    if (grab->start(request)) {
+        grab_ = std::move(task);
     } else {
-        grabTarget_.clear();
-        tell(grabbingFile_, FileStep::Failed, 0);
+        tell(grab->file(), FileStep::Failed, 0);
         ++failures_;
     }
     ++nextTrack_; // also when the start failed: that track is skipped
@@ -531,8 +464,8 @@ void ConversionJob::advance(AppHandle app, int exitCode)
                 showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
                 emit finished();
             } else {
-                for (const Encode &encode : encodes_)
-                    terminateByRun(encode.app);
+                for (const auto &encode : encodes_)
+                    encode->terminate();
                 stopRequested_ = true;
             }
         }
@@ -554,13 +487,12 @@ void ConversionJob::advance(AppHandle app, int exitCode)
     // while fewer grabbed WAVs wait than encoders may run.
     // A grab that left no file is followed by the next as an encode would be.
     const bool nextGrab =
-        pipelined() ? kind != Event::Other && grabberApp_ == 0 && pendingWavs_.size() < encoders
-                    : (kind == Event::Start || kind == Event::EncoderEnded || kind == Event::GrabbedNothing) &&
-                          grabberApp_ == 0;
+        pipelined() ? kind != Event::Other && !grab_ && pendingWavs_.size() < encoders
+                    : (kind == Event::Start || kind == Event::EncoderEnded || kind == Event::GrabbedNothing) && !grab_;
     if (nextTrack_ < settings_.trackNumbers.size() && nextGrab)
         startNextGrab();
 
-    if (grabberApp_ == 0 && encodes_.empty()) {
+    if (!grab_ && encodes_.empty()) {
         if (failures_ == 1)
             showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. 1 file failed."));
         else if (failures_ > 1)
@@ -575,48 +507,35 @@ void ConversionJob::advance(AppHandle app, int exitCode)
 void ConversionJob::stop()
 {
     stopRequested_ = true;
-    if (grabberApp_ != 0) {
-        if (!launcher_.terminate(grabberApp_))
-            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
-                          .arg(report::text(settings_.grabber.grabberexe.c_str())));
-        else
-            terminated_.insert(grabberApp_);
-    }
-    for (const Encode &encode : encodes_) {
-        if (!launcher_.terminate(encode.app))
+    if (grab_ && !grab_->terminate())
+        showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
+                      .arg(report::text(settings_.grabber.grabberexe.c_str())));
+    for (const auto &encode : encodes_) {
+        if (!encode->terminate())
             showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
                           .arg(report::text(settings_.encoder.encoderexe.c_str())));
-        else
-            terminated_.insert(encode.app);
     }
     removeWavsOfStoppedFiles();
 }
 
 void ConversionJob::discardUnfinished()
 {
-    for (std::vector<Encode> *list : {&encodes_, &leftoverEncodes_}) {
-        for (Encode &encode : *list) {
-            finishEncode(encode.run);
-            discardOutput(encode, list == &leftoverEncodes_);
-            if (encode.track != 0)
-                ledger_.removeGrabbedWav(encode.wav);
-            if (list == &encodes_)
-                tell(encode.file, FileStep::Stopped, 0);
-        }
+    for (const auto &encode : encodes_) {
+        encode->discard();
+        tell(encode->file(), FileStep::Stopped, 0);
     }
+    for (const auto &encode : leftoverEncodes_)
+        encode->discard();
     encodes_.clear();
     leftoverEncodes_.clear();
-    for (LeftoverGrab &grab : leftoverGrabs_)
-        discardLeftoverGrab(grab);
+    for (const auto &grab : leftoverGrabs_)
+        grab->discard();
     leftoverGrabs_.clear();
-    if (grabberApp_ != 0) {
-        if (!grabTarget_.empty())
-            std::remove(grabTarget_.c_str());
-        std::remove(grabberRun_.grabberFile.c_str());
-        grabTarget_.clear();
-        grabberRun_ = GrabberRun();
-        grabberApp_ = 0;
-        tell(grabbingFile_, FileStep::Stopped, 0);
+    if (grab_) {
+        grab_->discard();
+        const std::size_t file = grab_->file();
+        grab_.reset();
+        tell(file, FileStep::Stopped, 0);
     }
     removeWavsOfStoppedFiles();
 }
