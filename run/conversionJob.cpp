@@ -1,5 +1,7 @@
 #include "run/conversionJob.h"
 
+#include "run/runPlan.h"
+
 #include "cd/trackRecord.h"
 #include "core/report.h"
 #include "tags/id3.h"
@@ -72,6 +74,13 @@ bool usableWavFile(const std::string &path)
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
 {
     connect(&launcher_, &Launcher::progress, this, &ConversionJob::toolProgress);
+    // A run that ends for Stop or a failure ends at the first program end;
+    // the programs still being terminated may write into the run's folders
+    // until their own ends.
+    connect(this, &ConversionJob::finished, this, [this] {
+        if (!awaitingEnds())
+            ledger_.removeFolders();
+    });
 }
 
 ConversionJob::~ConversionJob() = default;

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace conversion {
 
@@ -62,12 +64,28 @@ void RunLedger::removePartial(const std::string &path)
     partials_.erase(found);
 }
 
+void RunLedger::addFolder(const std::string &path)
+{
+    if (!path.empty())
+        folders_.insert(path);
+}
+
+void RunLedger::removeFolders()
+{
+    for (const std::string &folder : folders_) {
+        std::error_code error; // a folder already gone is no news
+        std::filesystem::remove_all(folder, error);
+    }
+    folders_.clear();
+}
+
 void RunLedger::removeAll()
 {
     while (!grabbedWavs_.empty())
         removeGrabbedWav(grabbedWavs_.begin()->first);
     while (!partials_.empty())
         removePartial(*partials_.begin());
+    removeFolders();
 }
 
 } // namespace conversion

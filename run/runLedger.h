@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-// The files a conversion run has made and not yet kept, so that Stop,
+// The files and folders a conversion run has made and not yet kept, so that Stop,
 // closing the window, a failed tool and the end of the process remove what
 // the run left unfinished, and only that: never a file that was there before
 // or that another program has put in its place since.
@@ -48,15 +48,22 @@ public:
     // Removes an unfinished partial file and forgets it.
     void removePartial(const std::string &path);
 
+    // A folder the run made for its files (the private folder of grabbed
+    // WAVs): it goes with everything in it.
+    void addFolder(const std::string &path);
+    bool holdsFolder(const std::string &path) const { return folders_.contains(path); }
+    void removeFolders();
+
     // Everything still listed: what the end of the process leaves behind
     // otherwise.
     void removeAll();
 
-    bool empty() const { return grabbedWavs_.empty() && partials_.empty(); }
+    bool empty() const { return grabbedWavs_.empty() && partials_.empty() && folders_.empty(); }
 
 private:
     std::map<std::string, FileState> grabbedWavs_;
     std::set<std::string> partials_;
+    std::set<std::string> folders_;
 };
 
 } // namespace conversion

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/runSettings.h"
+#include "run/conversionJob.h"
 
 #include <QString>
 #include <cstdint>

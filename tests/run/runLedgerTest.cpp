@@ -79,16 +79,38 @@ TEST_F(RunLedgerTest, PartialFilesGoUnlessKept)
     EXPECT_TRUE(ledger_.empty());
 }
 
+TEST_F(RunLedgerTest, AFolderGoesWithWhatIsInIt)
+{
+    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("run/deeper")));
+    const std::string folder = root_.filePath(QStringLiteral("run")).toStdString();
+    make("run/deeper/left.wav");
+    const std::string beside = make("beside.wav");
+    ledger_.addFolder(folder);
+    EXPECT_TRUE(ledger_.holdsFolder(folder));
+    EXPECT_FALSE(ledger_.empty());
+    ledger_.removeFolders();
+    EXPECT_FALSE(exists(folder));
+    EXPECT_TRUE(exists(beside));
+    EXPECT_TRUE(ledger_.empty());
+    ledger_.addFolder(folder); // already gone: no harm
+    ledger_.removeFolders();
+    EXPECT_TRUE(ledger_.empty());
+}
+
 TEST_F(RunLedgerTest, RemoveAllTakesEverythingListedAndNothingElse)
 {
+    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("folder")));
     const std::string wav = make("t.wav");
     const std::string part = make("t.mp3.part");
     const std::string mine = make("mine.wav");
+    const std::string folder = root_.filePath(QStringLiteral("folder")).toStdString();
     ledger_.addGrabbedWav(wav);
     ledger_.addPartial(part);
+    ledger_.addFolder(folder);
     ledger_.removeAll();
     EXPECT_FALSE(exists(wav));
     EXPECT_FALSE(exists(part));
+    EXPECT_FALSE(exists(folder));
     EXPECT_TRUE(exists(mine));
     EXPECT_TRUE(ledger_.empty());
 }
