@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-class LaunchedProgram;
+class ToolProcess;
 class SessionViewFactory;
 
 // Starts the grabbers and encoders as programs of their own and tells of each
@@ -137,13 +137,14 @@ signals:
     void progress(AppHandle handle, int percent);
 
 private:
-    friend class LaunchedProgram;
+    friend class ToolProcess;
     void programEnded(AppHandle handle, int exitCode, const QString &lastLine);
     void endGroup(pid_t group);
 
     AppHandle lastHandle_ = 0;
-    std::map<AppHandle, LaunchedProgram *> programs_; // from the start until the end is noticed
-    std::map<AppHandle, QString> endedLines_;         // from the end until finished is emitted
+    std::map<AppHandle, ToolProcess *> programs_;             // from the start until the end is noticed
+    std::map<AppHandle, std::unique_ptr<SessionView>> views_; // of the programs that have one
+    std::map<AppHandle, QString> endedLines_;                 // from the end until finished is emitted
     std::unique_ptr<SessionViewFactory> viewFactory_;
     std::set<pid_t> strayGroups_; // groups of ended programs that were asked to end
 };
