@@ -181,7 +181,7 @@ RunPlan planRun(const ConversionSettings &settings, RunEnvironment &environment,
         if (planned.inList && !planned.dataTrack) {
             planned.wav = tempDirectory + fileName + ".wav";
             planned.mp3 = mp3FileNameFor(planned.wav, mp3Directory, extension);
-            const std::string grabberName = formatTrackName(settings.grabber.grabbermangling.view(), number);
+            const std::string grabberName = formatTrackName(settings.grabber.grabbermangling, number);
             if (!grabberName.empty())
                 planned.grabberFile = (tempDirectory.empty() ? std::string("./") : tempDirectory) + grabberName;
         }

@@ -148,25 +148,25 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     }
 
     std::string parameters;
-    parameters += encoder.encoderbefore.view();
+    parameters += encoder.encoderbefore;
     parameters += ' ';
-    parameters += encoder.encoderin.view();
+    parameters += encoder.encoderin;
     parameters += nameArgument(inputName);
     parameters += ' ';
     if (encoder.encoderacceptsoutput == 1) {
-        parameters += encoder.encoderout.view();
+        parameters += encoder.encoderout;
         parameters += nameArgument(outputName);
         parameters += ' ';
     }
     if (request.bitrate != 0) {
         // The WAV file still has its long name here; it is the same file.
-        parameters += encoder.encoderbitrate.view();
+        parameters += encoder.encoderbitrate;
         parameters += std::to_string(bitrateValue(encoder, request.bitrate, wavPath));
         parameters += ' ';
     }
-    parameters += request.highQuality ? encoder.encoderhq.view() : encoder.encoderlq.view();
+    parameters += request.highQuality ? encoder.encoderhq : encoder.encoderlq;
     parameters += ' ';
-    parameters += encoder.encoderafter.view();
+    parameters += encoder.encoderafter;
     parameters += ' ';
     parameters += request.encoderOptions.view();
     // The file names may take what the system allows; the rest of the
@@ -188,7 +188,7 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
         return false;
     }
 
-    launch = toolcommand::makeLaunchRequest(encoder.encoderexe.view(), parameters, request.lowPriority,
+    launch = toolcommand::makeLaunchRequest(encoder.encoderexe, parameters, request.lowPriority,
                                             kEncoderPriorityDelta);
     return true;
 }

@@ -103,7 +103,7 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     const std::size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
     const std::string grabberFile =
-        directory + "/" + formatTrackName(grabber.grabbermangling.view(), request.trackNumber);
+        directory + "/" + formatTrackName(grabber.grabbermangling, request.trackNumber);
 
     run.target = target;
     run.grabberFile = grabberFile;
@@ -121,21 +121,21 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     // The drive and the directory are the user's texts: one blank in them
     // must not make two arguments of them.
     std::string parameters;
-    parameters += grabber.grabberbefore.view();
+    parameters += grabber.grabberbefore;
     parameters += ' ';
     if (grabber.grabbernodrive != 1) {
         parameters += toolcommand::quoteIfNeeded(trimmed(request.drive.view()));
         parameters += ' ';
     }
-    parameters += grabber.grabberin.view();
+    parameters += grabber.grabberin;
     parameters += std::to_string(request.trackNumber);
     parameters += ' ';
     if (grabber.grabberacceptsoutput == 1) {
-        parameters += grabber.grabberout.view();
+        parameters += grabber.grabberout;
         parameters += toolcommand::quoteIfNeeded(directory + "/Track");
         parameters += ' ';
     }
-    parameters += grabber.grabberafter.view();
+    parameters += grabber.grabberafter;
     parameters += ' ';
     parameters += request.grabberOptions.view();
     if (parameters.size() > toolcommand::kMaxParameters) {
@@ -144,7 +144,7 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
         return false;
     }
 
-    launch = toolcommand::makeLaunchRequest(grabber.grabberexe.view(), parameters, request.lowPriority,
+    launch = toolcommand::makeLaunchRequest(grabber.grabberexe, parameters, request.lowPriority,
                                             kGrabberPriorityDelta);
     return true;
 }

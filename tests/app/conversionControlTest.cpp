@@ -55,7 +55,7 @@ TEST_F(ConversionControlTest, SettingsCopyThePagesAndTheLists)
         ASSERT_TRUE(taken);
         const conversion::ConversionSettings &settings = *taken;
         EXPECT_EQ(settings.encoder.encoderid, "Fake encoder");
-        EXPECT_EQ(settings.encoder.encoderexe.str(), scriptPath("fakeEncode.sh").toStdString());
+        EXPECT_EQ(settings.encoder.encoderexe, scriptPath("fakeEncode.sh").toStdString());
         EXPECT_EQ(settings.grabber.grabberid, "Fake grabber");
         EXPECT_EQ(settings.bitrate, c.kbps);
         EXPECT_EQ(settings.tempDirectory.str(),

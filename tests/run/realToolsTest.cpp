@@ -188,16 +188,16 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
 {
     const auto grabbers = shippedGrabbers();
     ASSERT_EQ(grabbers.size(), 2u);
-    EXPECT_EQ(grabbers[0].grabberid.str(), "cd-paranoia");
-    EXPECT_EQ(grabbers[1].grabberid.str(), "cdparanoia");
+    EXPECT_EQ(grabbers[0].grabberid, "cd-paranoia");
+    EXPECT_EQ(grabbers[1].grabberid, "cdparanoia");
     const auto encoders = shippedEncoders();
     ASSERT_EQ(encoders.size(), 6u);
-    EXPECT_EQ(encoders[0].encoderid.str(), "LAME MP3 (CBR)");
-    EXPECT_EQ(encoders[1].encoderid.str(), "LAME MP3 (ABR)");
-    EXPECT_EQ(encoders[2].encoderid.str(), "LAME MP3 (VBR)");
-    EXPECT_EQ(encoders[3].encoderid.str(), "FLAC (lossless)");
-    EXPECT_EQ(encoders[4].encoderid.str(), "Ogg Vorbis");
-    EXPECT_EQ(encoders[5].encoderid.str(), "Opus");
+    EXPECT_EQ(encoders[0].encoderid, "LAME MP3 (CBR)");
+    EXPECT_EQ(encoders[1].encoderid, "LAME MP3 (ABR)");
+    EXPECT_EQ(encoders[2].encoderid, "LAME MP3 (VBR)");
+    EXPECT_EQ(encoders[3].encoderid, "FLAC (lossless)");
+    EXPECT_EQ(encoders[4].encoderid, "Ogg Vorbis");
+    EXPECT_EQ(encoders[5].encoderid, "Opus");
     for (const EncoderEntry &encoder : encoders) {
         // FLAC takes no bitrate: its bitrate piece writes flac's default.
         const bool lossless = encoder.encodersizeratio > 0;
