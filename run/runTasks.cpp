@@ -18,15 +18,15 @@ EncodeTask::EncodeTask(Launcher &launcher, RunLedger &ledger, std::size_t file, 
 bool EncodeTask::start(const EncoderRequest &request)
 {
     type_ = request.encoder.encodertype;
-    input_ = request.inputWavPath.str();
+    input_ = request.inputWavPath;
     if (request.partialName.empty())
-        targetBefore_ = stateOf(mp3FileNameFor(input_, toolcommand::withSlash(request.mp3Directory.view()),
+        targetBefore_ = stateOf(mp3FileNameFor(input_, toolcommand::withSlash(request.mp3Directory),
                                                encoderOutputExtension(request.encoder)));
     app_ = startEncoder(launcher_, request, run_);
     if (app_ == 0)
         return false;
-    mp3Target_ = run_.mp3FileName.str();
-    partial_ = request.partialName.str();
+    mp3Target_ = run_.mp3FileName;
+    partial_ = request.partialName;
     ledger_.addPartial(partial_);
     emit started();
     return true;
@@ -100,9 +100,9 @@ GrabTask::GrabTask(Launcher &launcher, std::size_t file, std::uint32_t track, QO
 bool GrabTask::start(const GrabberRequest &request)
 {
     type_ = request.grabber.grabbertype;
-    target_ = request.outputWavPath.str();
+    target_ = request.outputWavPath;
     app_ = startGrabber(launcher_, request, run_);
-    grabberFile_ = run_.grabberFile.str();
+    grabberFile_ = run_.grabberFile;
     if (app_ == 0)
         return false;
     emit started();

@@ -99,11 +99,10 @@ std::string formatTrackName(std::string_view mangling, std::uint32_t trackNumber
 bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchRequest &launch)
 {
     const GrabberEntry &grabber = request.grabber;
-    const std::string target = request.outputWavPath.str();
+    const std::string target = request.outputWavPath;
     const std::size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    const std::string grabberFile =
-        directory + "/" + formatTrackName(grabber.grabbermangling, request.trackNumber);
+    const std::string grabberFile = directory + "/" + formatTrackName(grabber.grabbermangling, request.trackNumber);
 
     run.target = target;
     run.grabberFile = grabberFile;
@@ -124,7 +123,7 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     parameters += grabber.grabberbefore;
     parameters += ' ';
     if (grabber.grabbernodrive != 1) {
-        parameters += toolcommand::quoteIfNeeded(trimmed(request.drive.view()));
+        parameters += toolcommand::quoteIfNeeded(trimmed(request.drive));
         parameters += ' ';
     }
     parameters += grabber.grabberin;
@@ -137,15 +136,14 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     }
     parameters += grabber.grabberafter;
     parameters += ' ';
-    parameters += request.grabberOptions.view();
+    parameters += request.grabberOptions;
     if (parameters.size() > toolcommand::kMaxParameters) {
         showError(QCoreApplication::translate("GrabberCommand", "The command line for %1 is too long.")
                       .arg(report::text(grabber.grabberexe.c_str())));
         return false;
     }
 
-    launch = toolcommand::makeLaunchRequest(grabber.grabberexe, parameters, request.lowPriority,
-                                            kGrabberPriorityDelta);
+    launch = toolcommand::makeLaunchRequest(grabber.grabberexe, parameters, request.lowPriority, kGrabberPriorityDelta);
     return true;
 }
 

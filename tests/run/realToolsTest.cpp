@@ -217,7 +217,7 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
     ASSERT_TRUE(prepareGrabber(grab, grabRun, launch));
     EXPECT_EQ(launch.executable, "cd-paranoia");
     EXPECT_EQ(launch.commandText, "-w -d /dev/sr0 2 /tmp/Track  ");
-    EXPECT_EQ(grabRun.grabberFile.str(), "/tmp/Track");
+    EXPECT_EQ(grabRun.grabberFile, "/tmp/Track");
 
     EncoderRequest encode;
     encode.encoder = encoders[0];
@@ -264,7 +264,7 @@ TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
     EncoderRun encoded;
     const std::string mp3Directory = dir.mkdir("mp3 dir") + "/";
     ASSERT_EQ(encode(encoders[0], target, mp3Directory, 128, true, encoded), 0);
-    const std::string mp3 = encoded.mp3FileName.str();
+    const std::string mp3 = encoded.mp3FileName;
     EXPECT_EQ(mp3, mp3Directory + "02 Second Song.mp3");
     EXPECT_EQ(finishEncode(encoded), 1);
     const std::string before = readBytes(mp3);
@@ -372,7 +372,7 @@ TEST_P(RealEncoder, MakesTheMp3WhereTheRunExpectsIt)
     const std::string mp3Directory = dir.mkdir("mp3 dir");
     EncoderRun run;
     ASSERT_EQ(encode(encoders[c.entry], wav, mp3Directory, c.bitrate, c.highQuality, run), 0);
-    const std::string mp3 = run.mp3FileName.str();
+    const std::string mp3 = run.mp3FileName;
     EXPECT_EQ(mp3, mp3Directory + "/It's a \"test\" $HOME `id`; caf\xc3\xa9.mp3");
     EXPECT_EQ(finishEncode(run), 1);
     EXPECT_TRUE(exists(wav));
@@ -440,7 +440,7 @@ TEST_F(RealTools, ShippedEncodersOfOtherFormatsBuildTheirCommandLines)
         ASSERT_TRUE(prepareEncoder(encode, run, launch));
         EXPECT_EQ(launch.executable, expected[i].executable);
         EXPECT_EQ(launch.commandText, expected[i].parameters);
-        EXPECT_EQ(run.mp3FileName.str(), std::string("/music/02 Second Song.") + expected[i].extension);
+        EXPECT_EQ(run.mp3FileName, std::string("/music/02 Second Song.") + expected[i].extension);
     }
     // A CD track of one minute: FLAC's estimate is 60 % of the audio, at any bitrate.
     EXPECT_EQ(estimateEncodedSize(encoders[3], 10584000, 176400, 0), 6350400u);
@@ -478,7 +478,7 @@ TEST_P(RealFormatEncoder, MakesAFileOfItsFormat)
     EncoderRun run;
     ASSERT_EQ(encode(*encoder, wav, outDirectory, c.bitrate, c.highQuality, run), 0);
     const std::string extension(encoderOutputExtension(*encoder));
-    const std::string file = run.mp3FileName.str();
+    const std::string file = run.mp3FileName;
     EXPECT_EQ(file, outDirectory + "/It's a \"test\" $HOME `id`; caf\xc3\xa9." + extension);
     EXPECT_EQ(finishEncode(run), 1);
     EXPECT_TRUE(exists(wav));

@@ -53,8 +53,8 @@ TEST_P(GrabberParameters, AreAssembledInOrder)
     LaunchRequest launch;
     ASSERT_TRUE(prepareGrabber(request, run, launch));
     EXPECT_EQ(launch.commandText, c.expectedParameters);
-    EXPECT_EQ(run.grabberFile.str(), c.expectedGrabberFile);
-    EXPECT_EQ(run.target.str(), c.outputWav);
+    EXPECT_EQ(run.grabberFile, c.expectedGrabberFile);
+    EXPECT_EQ(run.target, c.outputWav);
     EXPECT_EQ(launch.executable, "/bin/true");
     EXPECT_EQ(launch.priorityDelta, 0);
 }
@@ -183,8 +183,8 @@ TEST(GrabberCommand, RunIsFilledAlsoWhenTheStartFails)
     request.trackNumber = 7;
     GrabberRun run;
     EXPECT_EQ(startGrabber(launcher, request, run), 0);
-    EXPECT_EQ(run.target.str(), "/tmp/07.wav");
-    EXPECT_EQ(run.grabberFile.str(), "/tmp/Track07.wav");
+    EXPECT_EQ(run.target, "/tmp/07.wav");
+    EXPECT_EQ(run.grabberFile, "/tmp/Track07.wav");
 
     request.grabber.grabberexe = "/bin/true";
     request.grabber.grabbertype = static_cast<ProgramType>(9);
