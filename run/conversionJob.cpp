@@ -313,8 +313,8 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     EncoderRequest request{};
     request.encoder = settings_.encoder;
     request.inputWavPath = input;
-    request.mp3Directory = settings_.mp3Directory.view();
-    request.encoderOptions = settings_.encoderOptions.view();
+    request.mp3Directory = settings_.mp3Directory;
+    request.encoderOptions = settings_.encoderOptions;
     request.bitrate = settings_.bitrate;
     request.highQuality = settings_.highQuality;
     request.lowPriority = settings_.lowPriority;
@@ -324,7 +324,7 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     // that names its output itself its own.
     if (settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1)
         request.partialName = partialNameFor(mp3FileNameFor(
-            input, toolcommand::withSlash(settings_.mp3Directory.view()), encoderOutputExtension(settings_.encoder)));
+            input, toolcommand::withSlash(settings_.mp3Directory), encoderOutputExtension(settings_.encoder)));
 
     auto task = std::make_unique<EncodeTask>(launcher_, ledger_, file, listFile, track);
     EncodeTask *encode = task.get();
@@ -379,7 +379,7 @@ void ConversionJob::startNextGrab()
     // Cut, the name would lose its extension or more and the MP3 would be
     // named after what is left: a name the system cannot take is skipped
     // like a track whose grab could not start.
-    const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
+    const std::string target = std::string(settings_.tempDirectory) + fileName + ".wav";
     if (!pathFits(target)) {
         showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")
                       .arg(report::text(target.c_str())));
@@ -391,7 +391,7 @@ void ConversionJob::startNextGrab()
     GrabberRequest request{};
     request.grabber = settings_.grabber;
     request.outputWavPath = target;
-    request.grabberOptions = settings_.grabberOptions.view();
+    request.grabberOptions = settings_.grabberOptions;
     request.trackNumber = trackNumber;
     request.lowPriority = settings_.superGrab && settings_.lowPriority;
     request.drive = settings_.drive;

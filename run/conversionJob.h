@@ -31,13 +31,13 @@ inline constexpr AppHandle kStartMarker = -1;
 struct ConversionSettings {
     EncoderEntry encoder{}; // all zero when no entry matched the encoder box
     GrabberEntry grabber{}; // all zero when no entry matched the grabber box
-    // Wider than the run allows, so that begin sees a text too long and
-    // refuses it instead of cutting it: directories hold up to 255 bytes
-    // before their "/", options up to 255 bytes.
-    FixedText<512> mp3Directory;  // empty, or ending in "/"
-    FixedText<512> tempDirectory; // empty, or ending in "/"
-    FixedText<512> encoderOptions;
-    FixedText<512> grabberOptions;
+    // Whole, so that begin sees a text too long and refuses it instead of
+    // cutting it: directories hold up to 255 bytes before their "/",
+    // options up to 255 bytes.
+    std::string mp3Directory;  // empty, or ending in "/"
+    std::string tempDirectory; // empty, or ending in "/"
+    std::string encoderOptions;
+    std::string grabberOptions;
     int bitrate = 0; // kbit/s, 0 for "Default"
     bool highQuality = false;
     bool lowPriority = false;

@@ -37,11 +37,11 @@ std::size_t directoryLength(std::string_view directory)
 // The first text the run needs that is too long to pass on whole.
 QString textProblem(const ConversionSettings &settings, bool encodes, bool grabs)
 {
-    if (encodes && directoryLength(settings.mp3Directory.view()) > kFieldMax)
+    if (encodes && directoryLength(settings.mp3Directory) > kFieldMax)
         return tr("The MP3 directory %1 is too long.").arg(report::text(settings.mp3Directory.c_str()));
     if (encodes && settings.encoderOptions.size() > kFieldMax)
         return tr("The encoder options %1 are too long.").arg(report::text(settings.encoderOptions.c_str()));
-    if (grabs && directoryLength(settings.tempDirectory.view()) > kFieldMax)
+    if (grabs && directoryLength(settings.tempDirectory) > kFieldMax)
         return tr("The temporary directory %1 is too long.").arg(report::text(settings.tempDirectory.c_str()));
     if (grabs && settings.grabberOptions.size() > kFieldMax)
         return tr("The grabber options %1 are too long.").arg(report::text(settings.grabberOptions.c_str()));
@@ -65,12 +65,12 @@ int directoryError(const std::string &directory)
 QString directoryProblem(const ConversionSettings &settings, bool encodes, bool grabs)
 {
     if (encodes && !settings.mp3Directory.empty()) {
-        if (const int error = directoryError(settings.mp3Directory.str()))
+        if (const int error = directoryError(settings.mp3Directory))
             return tr("The MP3 directory %1 cannot be used: %2.")
                 .arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error)));
     }
     if (grabs && !settings.tempDirectory.empty()) {
-        if (const int error = directoryError(settings.tempDirectory.str()))
+        if (const int error = directoryError(settings.tempDirectory))
             return tr("The temporary directory %1 cannot be used: %2.")
                 .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error)));
     }
@@ -158,8 +158,8 @@ std::vector<RunFile> RunPlan::runFiles() const
 RunPlan planRun(const ConversionSettings &settings, RunEnvironment &environment, const OwnGrabCheck &ownGrab)
 {
     RunPlan plan;
-    const std::string mp3Directory(settings.mp3Directory.view());
-    const std::string tempDirectory(settings.tempDirectory.view());
+    const std::string mp3Directory(settings.mp3Directory);
+    const std::string tempDirectory(settings.tempDirectory);
     const std::string_view extension = encoderOutputExtension(settings.encoder);
     for (const std::string &path : settings.wavQueue) {
         PlannedFile planned;
