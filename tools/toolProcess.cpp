@@ -217,26 +217,7 @@ void ToolProcess::readOutput()
         emit titleChanged(QString::fromUtf8(title_.title()));
     // Split also without a window: the last line tells why a program
     // failed, and the progress is read from the lines.
-    lines_.feed(cutLongLines(text), [this](QByteArrayView line, bool open) { takeLine(line, open); });
-}
-
-QByteArray ToolProcess::cutLongLines(const QByteArray &text)
-{
-    // A line without end (a program writing megabytes of one line) keeps
-    // its start only, so neither the splitter nor the window grows with it.
-    constexpr qsizetype kKept = LineSplitter::kMaxLine - 1;
-    QByteArray kept;
-    kept.reserve(std::min(text.size(), kKept + 64));
-    for (const char c : text) {
-        if (c == '\n' || c == '\r' || c == '\b') {
-            lineLength_ = 0;
-            kept += c;
-        } else if (lineLength_ < kKept) {
-            ++lineLength_;
-            kept += c;
-        }
-    }
-    return kept;
+    lines_.feed(text, [this](QByteArrayView line, bool open) { takeLine(line, open); });
 }
 
 void ToolProcess::takeLine(QByteArrayView line, bool open)

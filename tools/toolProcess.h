@@ -56,7 +56,6 @@ signals:
 
 private:
     void readOutput();
-    QByteArray cutLongLines(const QByteArray &text);
     void takeLine(QByteArrayView line, bool open);
     void watchTitle();
     void processEnded(int exitCode, QProcess::ExitStatus status);
@@ -68,8 +67,7 @@ private:
     pid_t pid_ = 0;
     QProcess process_{this};
     QString lastLine_;
-    qsizetype lineLength_ = 0; // bytes since the last line end
-    LineSplitter lines_;
+    LineSplitter lines_{LineSplitter::LongLines::keepStart};
     TerminalTitleFilter title_;
     ProgressReader progress_;
     int lastPercent_ = -1;

@@ -574,9 +574,10 @@ TEST(ArgumentSplitter, QuotedArgumentComesBackUnchanged)
     EXPECT_EQ(quoteArgument("a \"b\" c\\d"), "\"a \\\"b\\\" c\\\\d\"");
 }
 
-std::vector<std::pair<std::string, bool>> splitLines(const std::vector<QByteArray> &chunks)
+std::vector<std::pair<std::string, bool>>
+splitLines(const std::vector<QByteArray> &chunks, LineSplitter::LongLines longLines = LineSplitter::LongLines::inPieces)
 {
-    LineSplitter splitter;
+    LineSplitter splitter(longLines);
     std::vector<std::pair<std::string, bool>> lines;
     const auto sink = [&](QByteArrayView line, bool open) {
         lines.emplace_back(line.toByteArray().toStdString(), open);
@@ -620,6 +621,31 @@ TEST(LineSplitter, OverlongLineIsPassedOnInPieces)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].first.size(), std::size_t(LineSplitter::kMaxLine));
     EXPECT_EQ(lines[1].first.size(), 10u);
+}
+
+// A tool's console keeps the start of an endless line, in any chunking,
+// and the lines after it whole; open lines are cut alike.
+TEST(LineSplitter, OverlongLineKeepsItsStartForAConsole)
+{
+    constexpr qsizetype kept = LineSplitter::kMaxLine - 1;
+    const QByteArray line = QByteArray(kept, 'a') + QByteArray(LineSplitter::kMaxLine * 3, 'b');
+    const std::vector<std::vector<QByteArray>> chunkings = {
+        {line + "\nnext\n"},
+        {line.first(10), line.sliced(10, kept), line.sliced(10 + kept), "\nnext\n"},
+        {line + "\rnext\n"},
+    };
+    for (std::size_t i = 0; i < chunkings.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto lines = splitLines(chunkings[i], LineSplitter::LongLines::keepStart);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].first, std::string(std::size_t(kept), 'a'));
+        EXPECT_EQ(lines[0].second, i == 2);
+        EXPECT_EQ(lines[1], (std::pair<std::string, bool>{"next", false}));
+    }
+    // A line of exactly the kept length is whole.
+    const auto exact = splitLines({QByteArray(kept, 'c') + "\n"}, LineSplitter::LongLines::keepStart);
+    ASSERT_EQ(exact.size(), 1u);
+    EXPECT_EQ(exact[0].first.size(), std::size_t(kept));
 }
 
 TEST(TerminalTitleFilter, TakesTitlesOutOfTheOutput)
