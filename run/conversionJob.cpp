@@ -1,9 +1,8 @@
 #include "run/conversionJob.h"
 
-#include "run/runPlan.h"
-
 #include "cd/trackRecord.h"
 #include "core/report.h"
+#include "run/runPlan.h"
 #include "tags/id3.h"
 #include "tags/tagWriter.h"
 #include "tools/toolCommand.h"
