@@ -297,7 +297,7 @@ bool ConversionControl::begin()
             QCoreApplication::translate("ConversionControl", "Nothing to convert: add WAV files or select tracks."));
         return false;
     }
-    directories_.fill(*settings, job_);
+    RunDirectories::fill(*settings, job_);
     // The grabber reads a cue sheet from the data file its FILE line names,
     // as the track list was read.
     if (!settings->trackNumbers.empty())
@@ -329,6 +329,6 @@ void ConversionControl::endForClose(int waitMs)
         wait.exec();
         job_.discardUnfinished();
     }
-    directories_.removeTemporary();
+    RunDirectories::removeTemporary(job_);
     removeImageLinks(imageLinks_);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "run/conversionJob.h"
 #include "app/runDirectories.h"
+#include "run/conversionJob.h"
 #include "tools/progressTally.h"
 
 #include <QElapsedTimer>
@@ -93,7 +93,6 @@ private:
     int ticks_ = 0;
     std::map<std::size_t, Busy> busy_; // files whose tool has told no percentage yet
     std::function<void()> listener_;
-    RunDirectories directories_;
     // The links through which the grabber reads a cue sheet's own data file
     // (cd/cdDrive.h); kept until the next Convert or the window's close.
     std::string imageLinks_;

@@ -36,40 +36,20 @@ void RunDirectories::fill(conversion::ConversionSettings &settings, conversion::
         settings.mp3Directory = withSlash(music);
     }
     if (grabs && settings.tempDirectory.empty()) {
-        auto temporary = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quendril-XXXXXX"));
-        if (!temporary->isValid()) {
+        QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/quendril-XXXXXX"));
+        if (!temporary.isValid()) {
             // The run then refuses the folder with the system's reason.
             settings.tempDirectory = withSlash(QDir::tempPath() + QStringLiteral("/quendril"));
             return;
         }
-        std::erase_if(temporaries_, [](const std::weak_ptr<QTemporaryDir> &folder) { return folder.expired(); });
-        temporaries_.push_back(temporary);
-        settings.tempDirectory = withSlash(temporary->path());
-        // The folder goes when this run ends, not when a later one does; a
-        // run that ends for Stop or a failure ends at the first program end,
-        // and the programs still being terminated may write into the folder
-        // until their own ends.
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection =
-            QObject::connect(&job, &conversion::ConversionJob::finished, &job, [temporary, connection, &job]() mutable {
-                if (job.awaitingEnds())
-                    return;
-                temporary.reset();
-                QObject::disconnect(*connection);
-            });
+        // The folder goes when this run ends, not when a later one does.
+        temporary.setAutoRemove(false);
+        job.ledger().addFolder(QFile::encodeName(temporary.path()).toStdString());
+        settings.tempDirectory = withSlash(temporary.path());
     }
 }
 
-void RunDirectories::removeTemporary()
+void RunDirectories::removeTemporary(conversion::ConversionJob &job)
 {
-    for (const std::weak_ptr<QTemporaryDir> &folder : temporaries_) {
-        if (const std::shared_ptr<QTemporaryDir> temporary = folder.lock())
-            temporary->remove();
-    }
-}
-
-QString RunDirectories::temporaryFolder() const
-{
-    const std::shared_ptr<QTemporaryDir> temporary = temporaries_.empty() ? nullptr : temporaries_.back().lock();
-    return temporary ? temporary->path() : QString();
+    job.ledger().removeFolders();
 }

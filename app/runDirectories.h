@@ -19,22 +19,15 @@ public:
     RunDirectories &operator=(const RunDirectories &) = delete;
 
     // Fills the empty directories of settings the run will use; the
-    // temporary folder lives until a finished of job after which it awaits
-    // no program's end.
-    void fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job);
+    // temporary folder goes to the job's ledger, which removes it at a
+    // finished of job after which it awaits no program's end.
+    static void fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job);
 
-    // Removes the temporary folders of the runs now, with what is in them
-    // (the program is closing): the running run's, and an earlier one's
+    // Removes the temporary folders of the job's runs now, with what is in
+    // them (the program is closing): the running run's, and an earlier one's
     // whose programs had not all ended when the next run began.
-    void removeTemporary();
-
-    // The temporary folder of the running run; empty when it has none.
-    QString temporaryFolder() const;
+    static void removeTemporary(conversion::ConversionJob &job);
 
     // The user's music folder, "/" at the end.
     static QString musicFolder();
-
-private:
-    // Each held by the connection to its run's end; the last is the running run's.
-    std::vector<std::weak_ptr<QTemporaryDir>> temporaries_;
 };

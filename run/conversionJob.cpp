@@ -3,6 +3,7 @@
 #include "cd/fileNames.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
+#include "run/runPlan.h"
 #include "tags/id3.h"
 #include "tags/tagWriter.h"
 #include "tools/toolCommand.h"
@@ -24,9 +25,6 @@ namespace conversion {
 
 namespace {
 
-// Directory and option texts the tools are given hold up to 255 bytes.
-constexpr std::size_t kFieldMax = 255;
-
 // A path the system takes: below PATH_MAX bytes, and a file name that its
 // directory's file system allows (NAME_MAX bytes on most).
 bool pathFits(const std::string &path)
@@ -38,160 +36,6 @@ bool pathFits(const std::string &path)
     const long nameMax = ::pathconf(directory.c_str(), _PC_NAME_MAX);
     const std::size_t name = slash == std::string::npos ? path.size() : path.size() - slash - 1;
     return name <= std::size_t(nameMax > 0 ? nameMax : NAME_MAX);
-}
-
-// A track's file name cut to what both folders' file systems take with its
-// extensions and ".part"; as it was when a folder leaves no room for it (the
-// track then fails for length).
-std::string fittedTrackName(const ConversionSettings &settings, const std::string &fileName)
-{
-    const std::string tempDirectory(settings.tempDirectory.view());
-    const std::string mp3Directory(settings.mp3Directory.view());
-    std::optional<std::string> fitted =
-        fitTrackFileName(fileName, "wav", tempDirectory, fileNameLimitOf(tempDirectory));
-    if (fitted)
-        fitted = fitTrackFileName(*fitted, encoderOutputExtension(settings.encoder), mp3Directory,
-                                  fileNameLimitOf(mp3Directory));
-    return fitted.value_or(fileName);
-}
-
-// A directory "/"-ended by the snapshot: its text before that "/".
-std::size_t directoryLength(std::string_view directory)
-{
-    return directory.ends_with('/') ? directory.size() - 1 : directory.size();
-}
-
-// Reports the first text the run needs that is too long to pass on whole.
-bool textsFit(const ConversionSettings &settings)
-{
-    const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
-    const bool grabs = !settings.trackNumbers.empty();
-    if (encodes && directoryLength(settings.mp3Directory.view()) > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 is too long.")
-                      .arg(report::text(settings.mp3Directory.c_str())));
-        return false;
-    }
-    if (encodes && settings.encoderOptions.size() > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The encoder options %1 are too long.")
-                      .arg(report::text(settings.encoderOptions.c_str())));
-        return false;
-    }
-    if (grabs && directoryLength(settings.tempDirectory.view()) > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 is too long.")
-                      .arg(report::text(settings.tempDirectory.c_str())));
-        return false;
-    }
-    if (grabs && settings.grabberOptions.size() > kFieldMax) {
-        showError(QCoreApplication::translate("ConversionJob", "The grabber options %1 are too long.")
-                      .arg(report::text(settings.grabberOptions.c_str())));
-        return false;
-    }
-    return true;
-}
-
-// errno of a directory the tools cannot write their files into, or 0.
-int directoryProblem(const std::string &directory)
-{
-    struct stat info {};
-    if (::stat(directory.c_str(), &info) != 0)
-        return errno;
-    if (!S_ISDIR(info.st_mode))
-        return ENOTDIR;
-    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
-}
-
-// Reports a named directory the run would write into and cannot: every tool
-// would fail on it, with only an exit code to show for it. An empty field is
-// the current directory.
-bool directoriesUsable(const ConversionSettings &settings)
-{
-    const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
-    const bool grabs = !settings.trackNumbers.empty();
-    if (encodes && !settings.mp3Directory.empty()) {
-        if (const int error = directoryProblem(settings.mp3Directory.str())) {
-            showError(QCoreApplication::translate("ConversionJob", "The MP3 directory %1 cannot be used: %2.")
-                          .arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error))));
-            return false;
-        }
-    }
-    if (grabs && !settings.tempDirectory.empty()) {
-        if (const int error = directoryProblem(settings.tempDirectory.str())) {
-            showError(QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.")
-                          .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error))));
-            return false;
-        }
-    }
-    return true;
-}
-
-// The file a path names as one text for every spelling of it: the real
-// directory (links and "." and ".." resolved, the directory exists) and the
-// file name, as bytes.
-std::string resolvedPath(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    char real[PATH_MAX];
-    if (!::realpath(directory.c_str(), real))
-        return path;
-    return std::string(real) + '/' + path.substr(slash == std::string::npos ? 0 : slash + 1);
-}
-
-// Works out every name the run will write before anything starts: two files
-// of the run written to one name would leave only the last of them, and a
-// grab into a file of the WAV list would overwrite the user's file. Reports
-// the first clash.
-bool outputNamesDistinct(const ConversionSettings &settings, RunEnvironment &environment)
-{
-    // Where each MP3 comes from: a WAV-list file, or a track (number > 0).
-    struct Source {
-        std::string wavPath;
-        std::uint32_t track = 0;
-    };
-    const std::string mp3Directory(settings.mp3Directory.view());
-    std::map<std::string, Source> mp3s;
-    std::map<std::string, std::string> listFiles; // resolved path -> the listed path
-    for (const std::string &wav : settings.wavQueue) {
-        listFiles.emplace(resolvedPath(wav), wav);
-        const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
-        const auto [found, added] = mp3s.emplace(mp3, Source{wav, 0});
-        if (!added) {
-            showError(QCoreApplication::translate("ConversionJob", "%1 and %2 would both be written to %3.")
-                          .arg(report::text(found->second.wavPath.c_str()), report::text(wav.c_str()),
-                               report::text(mp3.c_str())));
-            return false;
-        }
-    }
-    for (const std::uint32_t trackNumber : settings.trackNumbers) {
-        TrackRecord record;
-        std::string fileName;
-        if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
-            continue;
-        fileName = fittedTrackName(settings, fileName);
-        const std::string wav = std::string(settings.tempDirectory.view()) + fileName + ".wav";
-        if (const auto listed = listFiles.find(resolvedPath(wav)); listed != listFiles.end()) {
-            showError(QCoreApplication::translate(
-                          "ConversionJob",
-                          "Track %1 would be grabbed into %2, a file of the WAV list; change the file name format.")
-                          .arg(QString::number(unsigned(trackNumber)), report::text(listed->second.c_str())));
-            return false;
-        }
-        const std::string mp3 = mp3FileNameFor(wav, mp3Directory, encoderOutputExtension(settings.encoder));
-        const auto [found, added] = mp3s.emplace(mp3, Source{wav, trackNumber});
-        if (added)
-            continue;
-        if (found->second.track != 0)
-            showError(QCoreApplication::translate(
-                          "ConversionJob", "Tracks %1 and %2 would both be written to %3; change the file name format.")
-                          .arg(QString::number(unsigned(found->second.track)), QString::number(unsigned(trackNumber)),
-                               report::text(mp3.c_str())));
-        else
-            showError(QCoreApplication::translate("ConversionJob", "%1 and track %2 would both be written to %3.")
-                          .arg(report::text(found->second.wavPath.c_str()), QString::number(unsigned(trackNumber)),
-                               report::text(mp3.c_str())));
-        return false;
-    }
-    return true;
 }
 
 // A WAV-list file at its turn: it may have gone or changed since it was
@@ -225,48 +69,35 @@ bool usableWavFile(const std::string &path)
     return true;
 }
 
-// What a name holds now.
-FileState stateOf(const std::string &path)
-{
-    struct stat info {};
-    if (path.empty() || ::lstat(path.c_str(), &info) != 0)
-        return {};
-    return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-}
-
-bool sameFile(const FileState &a, const FileState &b)
-{
-    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-}
-
-// The same file, unchanged since then.
-bool unchanged(const FileState &before, const FileState &now)
-{
-    return sameFile(before, now) && before.size == now.size && before.modified.tv_sec == now.modified.tv_sec &&
-           before.modified.tv_nsec == now.modified.tv_nsec;
-}
-
 } // namespace
 
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
 {
     connect(&launcher_, &Launcher::progress, this, &ConversionJob::toolProgress);
+    // A run that ends for Stop or a failure ends at the first program end;
+    // the programs still being terminated may write into the run's folders
+    // until their own ends.
+    connect(this, &ConversionJob::finished, this, [this] {
+        if (!awaitingEnds())
+            ledger_.removeFolders();
+    });
 }
 
 ConversionJob::~ConversionJob() = default;
 
 bool ConversionJob::programsRunning() const
 {
-    if (grabberApp_ != 0 && launcher_.isRunning(grabberApp_))
+    if (grab_ && grab_->isRunning())
         return true;
-    return std::any_of(encodes_.begin(), encodes_.end(),
-                       [this](const Encode &encode) { return launcher_.isRunning(encode.app); });
+    return std::any_of(encodes_.begin(), encodes_.end(), [](const auto &encode) { return encode->isRunning(); });
 }
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
 {
-    if (!textsFit(settings) || !directoriesUsable(settings) || !outputNamesDistinct(settings, environment) ||
-        !grabTargetsFree(settings, environment)) {
+    RunPlan plan =
+        planRun(settings, environment, [this](const std::string &path) { return ledger_.ownsGrabbedWav(path); });
+    if (!plan.startable()) {
+        showError(plan.problem);
         // Nothing starts; programs of an earlier run keep their state.
         emit finished();
         return;
@@ -275,61 +106,10 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     settings_.encoders = std::max(1, settings_.encoders);
     environment_ = &environment;
     stopRequested_ = false;
-    listFiles();
-    advance(kStartMarker, 0);
-}
-
-// A file at a track's grab target, or at the name the grabber itself writes
-// before its file is moved there, would be overwritten by the grab and then
-// deleted with the grabbed WAV. Only a WAV that this job grabbed there
-// itself may be in the way. Reports the first such file.
-bool ConversionJob::grabTargetsFree(const ConversionSettings &settings, RunEnvironment &environment) const
-{
-    const std::string directory(settings.tempDirectory.view());
-    for (const std::uint32_t trackNumber : settings.trackNumbers) {
-        TrackRecord record;
-        std::string fileName;
-        if (!environment.findTrack(trackNumber, record, fileName) || record.isData())
-            continue;
-        fileName = fittedTrackName(settings, fileName);
-        const std::string grabberName = formatTrackName(settings.grabber.grabbermangling.view(), trackNumber);
-        const std::string names[] = {
-            directory + fileName + ".wav",
-            grabberName.empty() ? std::string() : (directory.empty() ? std::string("./") : directory) + grabberName,
-        };
-        for (const std::string &name : names) {
-            const FileState now = stateOf(name);
-            if (!now.exists)
-                continue;
-            const auto grabbed = grabbedWavs_.find(name);
-            if (grabbed != grabbedWavs_.end() && sameFile(grabbed->second, now))
-                continue;
-            showError(QCoreApplication::translate("ConversionJob",
-                                                  "Track %1 would be grabbed into %2, which already exists; move it "
-                                                  "or choose another temporary directory.")
-                          .arg(QString::number(unsigned(trackNumber)), report::text(name.c_str())));
-            return false;
-        }
-    }
-    return true;
-}
-
-void ConversionJob::listFiles()
-{
-    files_.clear();
-    for (const std::string &path : settings_.wavQueue) {
-        struct stat info {};
-        const std::uint64_t bytes = ::stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_size) : 0;
-        files_.push_back({files_.size(), 0, path, bytes, 1});
-    }
-    trackFileBase_ = files_.size();
-    for (const std::uint32_t number : settings_.trackNumbers) {
-        TrackRecord record;
-        std::string fileName;
-        const std::uint64_t bytes = environment_->findTrack(number, record, fileName) ? record.size : 0;
-        files_.push_back({files_.size(), number, std::string(), bytes, 2});
-    }
+    files_ = plan.runFiles();
+    trackFileBase_ = plan.firstTrack;
     emit filesListed(files_);
+    advance(kStartMarker, 0);
 }
 
 void ConversionJob::tell(std::size_t file, FileStep step, int value)
@@ -338,43 +118,20 @@ void ConversionJob::tell(std::size_t file, FileStep step, int value)
         emit fileChanged(files_[file], step, value);
 }
 
+// The launcher tells of every program it started: the news goes to the
+// task whose program it is.
 void ConversionJob::toolProgress(AppHandle app, int percent)
 {
     if (app == 0)
         return;
-    if (app == grabberApp_) {
-        tell(grabbingFile_, FileStep::Grabbing, percent);
+    if (grab_ && grab_->app() == app) {
+        grab_->programProgress(percent);
         return;
     }
-    for (const Encode &encode : encodes_) {
-        if (encode.app == app)
-            tell(encode.file, FileStep::Encoding, percent);
+    for (const auto &encode : encodes_) {
+        if (encode->app() == app)
+            encode->programProgress(percent);
     }
-}
-
-void ConversionJob::terminateByRun(AppHandle app)
-{
-    if (app == 0)
-        return;
-    if (launcher_.terminate(app))
-        terminated_.insert(app);
-}
-
-void ConversionJob::keepGrabbedWav(const std::string &wav)
-{
-    grabbedWavs_[wav] = stateOf(wav);
-}
-
-// A grabbed WAV goes only while it is the file the grab made: a later grab
-// may have put another there since.
-void ConversionJob::removeGrabbedWav(const std::string &wav)
-{
-    const auto grabbed = grabbedWavs_.find(wav);
-    if (grabbed == grabbedWavs_.end())
-        return;
-    if (sameFile(grabbed->second, stateOf(wav)))
-        std::remove(wav.c_str());
-    grabbedWavs_.erase(grabbed);
 }
 
 // The grabbed WAVs waiting for an encoder when the run stops: nothing
@@ -382,29 +139,10 @@ void ConversionJob::removeGrabbedWav(const std::string &wav)
 void ConversionJob::removeWavsOfStoppedFiles()
 {
     for (const Grabbed &grabbed : pendingWavs_) {
-        removeGrabbedWav(grabbed.wav);
+        ledger_.removeGrabbedWav(grabbed.wav);
         tell(grabbed.file, FileStep::Stopped, 0);
     }
     pendingWavs_.clear();
-}
-
-// What an encode that did not end well was writing. Its own name beside the
-// MP3 file goes always; an MP3 file it wrote directly goes when the encode
-// made or changed it, so a file that was there and never touched stays. A
-// leftover encode of an earlier run leaves a file alone that the running
-// run is writing again.
-void ConversionJob::discardOutput(const Encode &encode, bool leftover)
-{
-    if (!encode.partial.empty()) {
-        std::remove(encode.partial.c_str());
-        return;
-    }
-    if (leftover && std::any_of(encodes_.begin(), encodes_.end(),
-                                [&encode](const Encode &e) { return e.mp3Target == encode.mp3Target; }))
-        return;
-    const FileState now = stateOf(encode.mp3Target);
-    if (now.exists && !unchanged(encode.targetBefore, now))
-        std::remove(encode.mp3Target.c_str());
 }
 
 void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle failed)
@@ -423,12 +161,10 @@ void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle fai
                                                   "%1 returned with errorlevel %2, aborting MP3 encoding: %3")
                           .arg(report::text(executable), QString::number(exitCode), report::text(reason.constData())));
     }
-    if (grabberApp_ != failed)
-        terminateByRun(grabberApp_);
-    for (const Encode &encode : encodes_) {
-        if (encode.app != failed)
-            terminateByRun(encode.app);
-    }
+    if (grab_)
+        grab_->terminate();
+    for (const auto &encode : encodes_)
+        encode->terminate();
     removeWavsOfStoppedFiles();
     stopRequested_ = true;
 }
@@ -436,41 +172,42 @@ void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle fai
 // An encoder that ended well. Its file counts as made once it is there and
 // tagged; only then does it get its own name, and only then is its WAV-list
 // file taken off the list or its track deselected.
-void ConversionJob::encoderEnded(Encode &encode)
+void ConversionJob::encoderEnded(const EncodeTask &encode)
 {
-    const std::string &written = encode.partial.empty() ? encode.mp3Target : encode.partial;
+    const std::string &written = encode.partial().empty() ? encode.mp3Target() : encode.partial();
     // The grabbed WAV has been read, whatever came of it.
-    if (encode.track != 0)
-        removeGrabbedWav(encode.wav);
+    if (encode.track() != 0)
+        ledger_.removeGrabbedWav(encode.input());
     bool made = true;
     TrackRecord record;
     std::string fileName;
-    const bool found = encode.track != 0 && environment_->findTrack(encode.track, record, fileName);
+    const bool found = encode.track() != 0 && environment_->findTrack(encode.track(), record, fileName);
     if (::access(written.c_str(), F_OK) != 0) {
-        showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2.")
-                      .arg(report::text(settings_.encoder.encoderid.c_str()), report::text(encode.mp3Target.c_str())));
+        showError(
+            QCoreApplication::translate("ConversionJob", "%1 wrote no file %2.")
+                .arg(report::text(settings_.encoder.encoderid.c_str()), report::text(encode.mp3Target().c_str())));
         made = false;
     } else if (found && !tagFile(written, record)) {
         made = false; // tagFile said why
-    } else if (!encode.partial.empty() && std::rename(encode.partial.c_str(), encode.mp3Target.c_str()) != 0) {
+    } else if (!encode.partial().empty() && std::rename(encode.partial().c_str(), encode.mp3Target().c_str()) != 0) {
         const int error = errno;
         showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3 (%4)")
-                      .arg(report::text(encode.partial.c_str()), report::text(encode.mp3Target.c_str()),
+                      .arg(report::text(encode.partial().c_str()), report::text(encode.mp3Target().c_str()),
                            QString::number(error), report::text(std::strerror(error))));
         made = false;
     }
     if (!made) {
-        if (!encode.partial.empty())
-            std::remove(encode.partial.c_str());
-        tell(encode.file, FileStep::Failed, 0);
+        ledger_.removePartial(encode.partial());
+        tell(encode.file(), FileStep::Failed, 0);
         ++failures_;
         return;
     }
-    if (!encode.listFile.empty() && settings_.removeAfterEncoding)
-        environment_->removeWavRecord(encode.listFile);
+    ledger_.keepPartial(encode.partial());
+    if (!encode.listFile().empty() && settings_.removeAfterEncoding)
+        environment_->removeWavRecord(encode.listFile());
     if (found && settings_.removeAfterEncoding)
-        environment_->deselectTrack(encode.track);
-    tell(encode.file, FileStep::Done, 0);
+        environment_->deselectTrack(encode.track());
+    tell(encode.file(), FileStep::Done, 0);
 }
 
 // The tags of a track's file, by the encoder's format: the ID3v1 tag
@@ -502,118 +239,55 @@ bool ConversionJob::tagFile(const std::string &path, const TrackRecord &record) 
 ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
 {
     if (app == kStartMarker) {
-        for (Encode &encode : encodes_)
+        // What an earlier run still has running only cleans up at its end.
+        for (auto &encode : encodes_) {
+            disconnect(encode.get(), nullptr, this, nullptr);
+            encode->retire([this](const std::string &mp3) {
+                return std::any_of(encodes_.begin(), encodes_.end(),
+                                   [&mp3](const auto &e) { return e->mp3Target() == mp3; });
+            });
             leftoverEncodes_.push_back(std::move(encode));
+        }
         encodes_.clear();
-        if (grabberApp_ != 0)
-            leftoverGrabs_.push_back({grabberApp_, grabberRun_, grabTarget_});
+        if (grab_) {
+            disconnect(grab_.get(), nullptr, this, nullptr);
+            grab_->retire([this](const GrabTask &old) {
+                return grab_ && (grab_->target() == old.target() || grab_->grabberFile() == old.grabberFile());
+            });
+            leftoverGrabs_.push_back(std::move(grab_));
+        }
         pendingWavs_.clear();
-        terminated_.clear();
-        grabberApp_ = 0;
         nextTrack_ = 0;
         wavCursor_ = 0;
-        grabbingTrack_ = 0;
-        grabbingFile_ = 0;
-        grabTarget_.clear();
         failures_ = 0;
         return Event::Start;
     }
-    const auto encode =
-        std::find_if(encodes_.begin(), encodes_.end(), [app](const Encode &e) { return e.app == app && app != 0; });
-    if (encode != encodes_.end()) {
-        finishEncode(encode->run);
-        Encode ended = std::move(*encode);
-        encodes_.erase(encode);
-        if (terminated_.erase(app) > 0) {
-            // Ended by Stop or for another program's failure: no error of
-            // its own, and whatever exit code it gave, its file was cut short.
-            discardOutput(ended, false);
-            if (ended.track != 0)
-                removeGrabbedWav(ended.wav);
-            tell(ended.file, FileStep::Stopped, 0);
-            return Event::Other;
-        }
-        if (exitCode != 0 && settings_.encoder.encodertype != ProgramType::win32os2) {
-            // The WAV of the failed encode stays for a look at it.
-            discardOutput(ended, false);
-            tell(ended.file, FileStep::Failed, exitCode);
-            abortRun(settings_.encoder.encoderexe.c_str(), exitCode, app);
-            return Event::Other;
-        }
-        encoderEnded(ended);
-        return Event::EncoderEnded;
-    }
-    if (app == grabberApp_ && app != 0) {
-        const std::string grabberFile = grabberRun_.grabberFile.str();
-        finishGrab(grabberRun_);
-        grabberApp_ = 0;
-        const std::string wav = std::exchange(grabTarget_, std::string());
-        const bool byRun = terminated_.erase(app) > 0;
-        const bool failed = exitCode != 0 && settings_.grabber.grabbertype != ProgramType::win32os2;
-        // A grab that did not end well leaves nothing: it was made into
-        // names that held no file of the user's (grabTargetsFree).
-        const bool wrote = ::access(wav.c_str(), F_OK) == 0;
-        if (byRun || failed || stopRequested_ || !wrote) {
-            if (wrote)
-                std::remove(wav.c_str());
-            if (grabberFile != wav)
-                std::remove(grabberFile.c_str());
-        }
-        if (byRun || (stopRequested_ && !failed)) {
-            // Terminated, or ended while the run stops: nothing encodes it.
-            tell(grabbingFile_, FileStep::Stopped, 0);
-            return Event::Other;
-        }
-        if (failed) {
-            tell(grabbingFile_, FileStep::Failed, exitCode);
-            abortRun(settings_.grabber.grabberexe.c_str(), exitCode, app);
-            return Event::Other;
-        }
-        if (!wrote) {
-            showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2 for track %3.")
-                          .arg(report::text(settings_.grabber.grabberid.c_str()), report::text(wav.c_str()),
-                               QString::number(unsigned(grabbingTrack_))));
-            tell(grabbingFile_, FileStep::Failed, 0);
-            ++failures_;
-            return Event::GrabbedNothing;
-        }
-        keepGrabbedWav(wav);
-        pendingWavs_.push_back({wav, grabbingTrack_, grabbingFile_});
-        tell(grabbingFile_, FileStep::Waiting, 0);
-        return Event::GrabberEnded;
-    }
-    const auto leftover =
-        std::find_if(leftoverEncodes_.begin(), leftoverEncodes_.end(), [app](const Encode &e) { return e.app == app; });
-    if (leftover != leftoverEncodes_.end()) {
-        // An encode of an earlier run that Stop ended: its file is stopped.
-        finishEncode(leftover->run);
-        discardOutput(*leftover, true);
-        if (leftover->track != 0)
-            removeGrabbedWav(leftover->wav);
-        leftoverEncodes_.erase(leftover);
+    if (app == 0)
         return Event::Other;
+    // The task's signals, connected when it started, say what its end was.
+    event_ = Event::Other;
+    if (grab_ && grab_->app() == app) {
+        const std::unique_ptr<GrabTask> ended = std::move(grab_);
+        ended->programEnded(exitCode, stopRequested_);
+        return event_;
     }
-    const auto grab = std::find_if(leftoverGrabs_.begin(), leftoverGrabs_.end(),
-                                   [app](const LeftoverGrab &g) { return g.app == app; });
+    for (std::vector<std::unique_ptr<EncodeTask>> *list : {&encodes_, &leftoverEncodes_}) {
+        const auto found = std::find_if(list->begin(), list->end(), [app](const auto &e) { return e->app() == app; });
+        if (found != list->end()) {
+            const std::unique_ptr<EncodeTask> ended = std::move(*found);
+            list->erase(found);
+            ended->programEnded(exitCode);
+            return event_;
+        }
+    }
+    const auto grab =
+        std::find_if(leftoverGrabs_.begin(), leftoverGrabs_.end(), [app](const auto &g) { return g->app() == app; });
     if (grab != leftoverGrabs_.end()) {
-        discardLeftoverGrab(*grab);
+        const std::unique_ptr<GrabTask> ended = std::move(*grab);
         leftoverGrabs_.erase(grab);
+        ended->programEnded(exitCode, stopRequested_);
     }
     return Event::Other;
-}
-
-// A grab of an earlier run that Stop ended: what it wrote goes, unless the
-// grab of the running run writes there now.
-void ConversionJob::discardLeftoverGrab(LeftoverGrab &grab)
-{
-    const std::string grabberFile = grab.run.grabberFile.str();
-    const bool inUse =
-        grabberApp_ != 0 && (grabTarget_ == grab.target || grabberRun_.grabberFile.view() == grabberFile);
-    if (inUse)
-        return;
-    std::remove(grabberFile.c_str());
-    if (!grab.target.empty())
-        std::remove(grab.target.c_str());
 }
 
 // A name beside the MP3 file that no file and no other running encode has.
@@ -622,11 +296,7 @@ std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
     for (int n = 0; n < 1000; ++n) {
         const std::string name = mp3Target + (n == 0 ? std::string() : "." + std::to_string(n)) + ".part";
         struct stat info {};
-        const bool taken =
-            ::lstat(name.c_str(), &info) == 0 ||
-            std::any_of(encodes_.begin(), encodes_.end(), [&name](const Encode &e) { return e.partial == name; }) ||
-            std::any_of(leftoverEncodes_.begin(), leftoverEncodes_.end(),
-                        [&name](const Encode &e) { return e.partial == name; });
+        const bool taken = ::lstat(name.c_str(), &info) == 0 || ledger_.holdsPartial(name);
         if (!taken && pathFits(name))
             return name;
     }
@@ -639,8 +309,8 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     EncoderRequest request{};
     request.encoder = settings_.encoder;
     request.inputWavPath = input;
-    request.mp3Directory = settings_.mp3Directory.view();
-    request.encoderOptions = settings_.encoderOptions.view();
+    request.mp3Directory = settings_.mp3Directory;
+    request.encoderOptions = settings_.encoderOptions;
     request.bitrate = settings_.bitrate;
     request.highQuality = settings_.highQuality;
     request.lowPriority = settings_.lowPriority;
@@ -650,27 +320,31 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     // that names its output itself its own.
     if (settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1)
         request.partialName = partialNameFor(mp3FileNameFor(
-            input, toolcommand::withSlash(settings_.mp3Directory.view()), encoderOutputExtension(settings_.encoder)));
+            input, toolcommand::withSlash(settings_.mp3Directory), encoderOutputExtension(settings_.encoder)));
 
-    Encode encode;
-    encode.file = file;
-    encode.listFile = listFile;
-    encode.track = track;
-    if (track != 0)
-        encode.wav = input;
-    if (request.partialName.empty())
-        encode.targetBefore = stateOf(mp3FileNameFor(input, toolcommand::withSlash(settings_.mp3Directory.view()),
-                                                     encoderOutputExtension(settings_.encoder)));
-    encode.app = startEncoder(launcher_, request, encode.run);
-    if (encode.app == 0) {
+    auto task = std::make_unique<EncodeTask>(launcher_, ledger_, file, listFile, track);
+    EncodeTask *encode = task.get();
+    connect(encode, &EncodeTask::started, this, [this, encode] {
+        showStatus(
+            QCoreApplication::translate("ConversionJob", "Encoding %1").arg(report::text(encode->input().c_str())));
+        tell(encode->file(), FileStep::Encoding, -1);
+    });
+    connect(encode, &EncodeTask::progress, this,
+            [this, encode](int percent) { tell(encode->file(), FileStep::Encoding, percent); });
+    connect(encode, &EncodeTask::stopped, this, [this, encode] { tell(encode->file(), FileStep::Stopped, 0); });
+    connect(encode, &EncodeTask::failed, this, [this, encode](int exitCode) {
+        tell(encode->file(), FileStep::Failed, exitCode);
+        abortRun(settings_.encoder.encoderexe.c_str(), exitCode, encode->app());
+    });
+    connect(encode, &EncodeTask::finished, this, [this, encode] {
+        encoderEnded(*encode);
+        event_ = Event::EncoderEnded;
+    });
+    if (!encode->start(request)) {
         tell(file, FileStep::Failed, 0);
         return false;
     }
-    encode.mp3Target = std::string(encode.run.mp3FileName.view());
-    encode.partial = request.partialName.str();
-    showStatus(QCoreApplication::translate("ConversionJob", "Encoding %1").arg(report::text(input.c_str())));
-    tell(file, FileStep::Encoding, -1);
-    encodes_.push_back(std::move(encode));
+    encodes_.push_back(std::move(task));
     return true;
 }
 
@@ -699,7 +373,7 @@ void ConversionJob::startNextGrab()
 
     const std::uint32_t trackNumber = settings_.trackNumbers[nextTrack_];
     fileName = fittedTrackName(settings_, fileName);
-    const std::string target = std::string(settings_.tempDirectory.view()) + fileName + ".wav";
+    const std::string target = settings_.tempDirectory + fileName + ".wav";
     if (!pathFits(target)) {
         showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")
                       .arg(report::text(target.c_str())));
@@ -708,25 +382,45 @@ void ConversionJob::startNextGrab()
         ++nextTrack_;
         return;
     }
-    grabTarget_ = target;
-
     GrabberRequest request{};
     request.grabber = settings_.grabber;
-    request.outputWavPath = grabTarget_;
-    request.grabberOptions = settings_.grabberOptions.view();
+    request.outputWavPath = target;
+    request.grabberOptions = settings_.grabberOptions;
     request.trackNumber = trackNumber;
     request.lowPriority = settings_.superGrab && settings_.lowPriority;
     request.drive = settings_.drive;
-    grabbingTrack_ = trackNumber;
-    grabbingFile_ = trackFileBase_ + nextTrack_;
-    grabberApp_ = startGrabber(launcher_, request, grabberRun_);
-    if (grabberApp_ != 0) {
+    auto task = std::make_unique<GrabTask>(launcher_, trackFileBase_ + nextTrack_, trackNumber);
+    GrabTask *grab = task.get();
+    connect(grab, &GrabTask::started, this, [this, grab] {
         showStatus(QCoreApplication::translate("ConversionJob", "Grabbing track %1")
-                       .arg(QString::number(unsigned(trackNumber))));
-        tell(grabbingFile_, FileStep::Grabbing, -1);
+                       .arg(QString::number(unsigned(grab->track()))));
+        tell(grab->file(), FileStep::Grabbing, -1);
+    });
+    connect(grab, &GrabTask::progress, this,
+            [this, grab](int percent) { tell(grab->file(), FileStep::Grabbing, percent); });
+    connect(grab, &GrabTask::stopped, this, [this, grab] { tell(grab->file(), FileStep::Stopped, 0); });
+    connect(grab, &GrabTask::failed, this, [this, grab](int exitCode) {
+        tell(grab->file(), FileStep::Failed, exitCode);
+        abortRun(settings_.grabber.grabberexe.c_str(), exitCode, grab->app());
+    });
+    connect(grab, &GrabTask::wroteNothing, this, [this, grab](const std::string &wav) {
+        showError(QCoreApplication::translate("ConversionJob", "%1 wrote no file %2 for track %3.")
+                      .arg(report::text(settings_.grabber.grabberid.c_str()), report::text(wav.c_str()),
+                           QString::number(unsigned(grab->track()))));
+        tell(grab->file(), FileStep::Failed, 0);
+        ++failures_;
+        event_ = Event::GrabbedNothing;
+    });
+    connect(grab, &GrabTask::finished, this, [this, grab](const std::string &wav) {
+        ledger_.addGrabbedWav(wav);
+        pendingWavs_.push_back({wav, grab->track(), grab->file()});
+        tell(grab->file(), FileStep::Waiting, 0);
+        event_ = Event::GrabberEnded;
+    });
+    if (grab->start(request)) {
+        grab_ = std::move(task);
     } else {
-        grabTarget_.clear();
-        tell(grabbingFile_, FileStep::Failed, 0);
+        tell(grab->file(), FileStep::Failed, 0);
         ++failures_;
     }
     ++nextTrack_; // also when the start failed: that track is skipped
@@ -773,8 +467,8 @@ void ConversionJob::advance(AppHandle app, int exitCode)
                 showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
                 emit finished();
             } else {
-                for (const Encode &encode : encodes_)
-                    terminateByRun(encode.app);
+                for (const auto &encode : encodes_)
+                    encode->terminate();
                 stopRequested_ = true;
             }
         }
@@ -796,13 +490,12 @@ void ConversionJob::advance(AppHandle app, int exitCode)
     // while fewer grabbed WAVs wait than encoders may run.
     // A grab that left no file is followed by the next as an encode would be.
     const bool nextGrab =
-        pipelined() ? kind != Event::Other && grabberApp_ == 0 && pendingWavs_.size() < encoders
-                    : (kind == Event::Start || kind == Event::EncoderEnded || kind == Event::GrabbedNothing) &&
-                          grabberApp_ == 0;
+        pipelined() ? kind != Event::Other && !grab_ && pendingWavs_.size() < encoders
+                    : (kind == Event::Start || kind == Event::EncoderEnded || kind == Event::GrabbedNothing) && !grab_;
     if (nextTrack_ < settings_.trackNumbers.size() && nextGrab)
         startNextGrab();
 
-    if (grabberApp_ == 0 && encodes_.empty()) {
+    if (!grab_ && encodes_.empty()) {
         if (failures_ == 1)
             showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. 1 file failed."));
         else if (failures_ > 1)
@@ -817,48 +510,35 @@ void ConversionJob::advance(AppHandle app, int exitCode)
 void ConversionJob::stop()
 {
     stopRequested_ = true;
-    if (grabberApp_ != 0) {
-        if (!launcher_.terminate(grabberApp_))
-            showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
-                          .arg(report::text(settings_.grabber.grabberexe.c_str())));
-        else
-            terminated_.insert(grabberApp_);
-    }
-    for (const Encode &encode : encodes_) {
-        if (!launcher_.terminate(encode.app))
+    if (grab_ && !grab_->terminate())
+        showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
+                      .arg(report::text(settings_.grabber.grabberexe.c_str())));
+    for (const auto &encode : encodes_) {
+        if (!encode->terminate())
             showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
                           .arg(report::text(settings_.encoder.encoderexe.c_str())));
-        else
-            terminated_.insert(encode.app);
     }
     removeWavsOfStoppedFiles();
 }
 
 void ConversionJob::discardUnfinished()
 {
-    for (std::vector<Encode> *list : {&encodes_, &leftoverEncodes_}) {
-        for (Encode &encode : *list) {
-            finishEncode(encode.run);
-            discardOutput(encode, list == &leftoverEncodes_);
-            if (encode.track != 0)
-                removeGrabbedWav(encode.wav);
-            if (list == &encodes_)
-                tell(encode.file, FileStep::Stopped, 0);
-        }
+    for (const auto &encode : encodes_) {
+        encode->discard();
+        tell(encode->file(), FileStep::Stopped, 0);
     }
+    for (const auto &encode : leftoverEncodes_)
+        encode->discard();
     encodes_.clear();
     leftoverEncodes_.clear();
-    for (LeftoverGrab &grab : leftoverGrabs_)
-        discardLeftoverGrab(grab);
+    for (const auto &grab : leftoverGrabs_)
+        grab->discard();
     leftoverGrabs_.clear();
-    if (grabberApp_ != 0) {
-        if (!grabTarget_.empty())
-            std::remove(grabTarget_.c_str());
-        std::remove(grabberRun_.grabberFile.c_str());
-        grabTarget_.clear();
-        grabberRun_ = GrabberRun();
-        grabberApp_ = 0;
-        tell(grabbingFile_, FileStep::Stopped, 0);
+    if (grab_) {
+        grab_->discard();
+        const std::size_t file = grab_->file();
+        grab_.reset();
+        tell(file, FileStep::Stopped, 0);
     }
     removeWavsOfStoppedFiles();
 }

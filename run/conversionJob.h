@@ -1,20 +1,19 @@
 #pragma once
 
 #include "core/strings.h"
+#include "run/runLedger.h"
+#include "run/runTasks.h"
+#include "tags/tagWriter.h"
 #include "tools/encoderCommand.h"
 #include "tools/grabberCommand.h"
 #include "tools/launcher.h"
-#include "tags/tagWriter.h"
 #include "tools/toolDefinitions.h"
-
-#include <sys/types.h>
 
 #include <QObject>
 #include <cstdint>
-#include <ctime>
 #include <deque>
 #include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,13 +31,13 @@ inline constexpr AppHandle kStartMarker = -1;
 struct ConversionSettings {
     EncoderEntry encoder{}; // all zero when no entry matched the encoder box
     GrabberEntry grabber{}; // all zero when no entry matched the grabber box
-    // Wider than the run allows, so that begin sees a text too long and
-    // refuses it instead of cutting it: directories hold up to 255 bytes
-    // before their "/", options up to 255 bytes.
-    FixedText<512> mp3Directory;  // empty, or ending in "/"
-    FixedText<512> tempDirectory; // empty, or ending in "/"
-    FixedText<512> encoderOptions;
-    FixedText<512> grabberOptions;
+    // Whole, so that begin sees a text too long and refuses it instead of
+    // cutting it: directories hold up to 255 bytes before their "/",
+    // options up to 255 bytes.
+    std::string mp3Directory;  // empty, or ending in "/"
+    std::string tempDirectory; // empty, or ending in "/"
+    std::string encoderOptions;
+    std::string grabberOptions;
     int bitrate = 0; // kbit/s, 0 for "Default"
     bool highQuality = false;
     bool lowPriority = false;
@@ -78,21 +77,14 @@ struct RunFile {
     int steps = 1;           // a track is grabbed, then encoded
 };
 
-// A file on disk as it was at a moment: which file a name held, so that the
-// run only ever removes a file it made.
-struct FileState {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-};
-
 // Where a file of the run stands.
 enum class FileStep { Grabbing, Waiting, Encoding, Done, Failed, Stopped, Skipped };
 
-// The run: a state machine stepped once at the start and once per program
-// end, all on the main thread. Files of the WAV list are encoded first, in
+// The run's coordinator: a state machine stepped once at the start and once
+// per program end, all on the main thread. It plans the run before anything
+// starts (planRun), starts one task per grab and per encode (GrabTask,
+// EncodeTask) and hands each program's end to its task, and keeps what the
+// run made and has not kept in one ledger (RunLedger). Files of the WAV list are encoded first, in
 // list order, then the selected tracks are grabbed and encoded. With one
 // encoder at a time a grab and an encode alternate or, with super grab, the
 // next grab runs beside the running encode with at most one grabbed WAV
@@ -132,14 +124,16 @@ public:
     // short-named encode their names back.
     void discardUnfinished();
 
-    bool running() const { return grabberApp_ != 0 || !encodes_.empty(); }
+    bool running() const { return grab_ || !encodes_.empty(); }
     // True while the end of a program the job started, of this run or an
     // earlier one, has still to come.
     bool awaitingEnds() const { return running() || !leftoverEncodes_.empty() || !leftoverGrabs_.empty(); }
-    AppHandle grabberApp() const { return grabberApp_; }
-    // The first running encode's program, 0 when none runs.
-    AppHandle encoderApp() const { return encodes_.empty() ? 0 : encodes_.front().app; }
     std::size_t encodesRunning() const { return encodes_.size(); }
+
+    // The files and folders the job's runs made and have not kept. A folder
+    // added here goes at the first finished after which the job awaits no
+    // program's end.
+    RunLedger &ledger() { return ledger_; }
 
     // True while a grabber or encoder the run started has not ended yet.
     // finished can come before that: after Stop or a failed tool the other
@@ -159,18 +153,6 @@ private:
     // GrabbedNothing: a grabber ended well and left no WAV file.
     enum class Event { Start, EncoderEnded, GrabberEnded, GrabbedNothing, Other };
 
-    // A running encode.
-    struct Encode {
-        AppHandle app = 0;
-        EncoderRun run;
-        std::size_t file = 0;    // in files_
-        std::string listFile;    // the WAV-list file it reads, or empty
-        std::uint32_t track = 0; // the track whose grabbed WAV it reads, or 0
-        std::string wav;         // that grabbed WAV
-        std::string mp3Target;   // the MP3 file it makes
-        std::string partial;     // where it writes until it has ended well; empty: mp3Target
-        FileState targetBefore;  // mp3Target at the start, when the encode writes it directly
-    };
     // A grabbed WAV waiting for an encoder.
     struct Grabbed {
         std::string wav;
@@ -181,20 +163,12 @@ private:
     bool parallel() const { return settings_.encoders > 1; }
     bool pipelined() const { return settings_.superGrab || parallel(); }
     Event handleEvent(AppHandle app, int exitCode);
-    void encoderEnded(Encode &encode);
-    void discardOutput(const Encode &encode, bool leftover);
-    void keepGrabbedWav(const std::string &wav);
-    void removeGrabbedWav(const std::string &wav);
+    void encoderEnded(const EncodeTask &encode);
     void removeWavsOfStoppedFiles();
-    struct LeftoverGrab;
-    void discardLeftoverGrab(LeftoverGrab &grab);
-    bool grabTargetsFree(const ConversionSettings &settings, RunEnvironment &environment) const;
     bool startEncode(const std::string &input, std::size_t file, const std::string &listFile, std::uint32_t track);
     void startNextGrab();
     void abortRun(const char *executable, int exitCode, AppHandle failed);
     bool tagFile(const std::string &path, const TrackRecord &record) const;
-    void terminateByRun(AppHandle app);
-    void listFiles();
     void tell(std::size_t file, FileStep step, int value);
     void toolProgress(AppHandle app, int percent);
     std::string partialNameFor(const std::string &mp3Target) const;
@@ -205,39 +179,27 @@ private:
 
     std::size_t wavCursor_ = 0;
     std::size_t nextTrack_ = 0;
-    AppHandle grabberApp_ = 0;
     bool stopRequested_ = false;
-    std::string grabTarget_;
-    std::uint32_t grabbingTrack_ = 0;
-    std::size_t grabbingFile_ = 0;  // in files_
-    std::size_t trackFileBase_ = 0; // files_ index of the first track
-    GrabberRun grabberRun_{};
-    std::vector<Encode> encodes_;     // in the order they started
-    std::deque<Grabbed> pendingWavs_; // in the order they were grabbed
+    std::size_t trackFileBase_ = 0;                    // files_ index of the first track
+    std::unique_ptr<GrabTask> grab_;                   // the running grab
+    std::vector<std::unique_ptr<EncodeTask>> encodes_; // in the order they started
+    std::deque<Grabbed> pendingWavs_;                  // in the order they were grabbed
     std::vector<RunFile> files_;
-    // Programs the run itself terminated (Stop, or another program failed):
-    // their ends are no errors, their files are stopped.
-    std::set<AppHandle> terminated_;
     int failures_ = 0; // files of this run that were skipped or not written
+    // What the end of the program that is ending made of it, set by the
+    // signals of its task.
+    Event event_ = Event::Other;
 
-    // Encodes of an earlier run whose end had not come when a new run
-    // began (Stop, then Convert while a terminated encoder was still going):
-    // their short-name renames are still undone and their partial files
-    // removed when they end.
-    std::vector<Encode> leftoverEncodes_;
-    // The same for a grab of an earlier run: what it made is removed when
-    // it ends, unless the running run's grab writes the same names.
-    struct LeftoverGrab {
-        AppHandle app = 0;
-        GrabberRun run;
-        std::string target;
-    };
-    std::vector<LeftoverGrab> leftoverGrabs_;
+    // Tasks of an earlier run whose end had not come when a new run began
+    // (Stop, then Convert while a terminated program was still going): at
+    // their ends they only clean up what they made.
+    std::vector<std::unique_ptr<EncodeTask>> leftoverEncodes_;
+    std::vector<std::unique_ptr<GrabTask>> leftoverGrabs_;
 
-    // The grabbed WAVs of this job's runs still on disk, by path: a later
-    // Convert may grab into them again, and only they are removed as the
-    // run's own.
-    std::map<std::string, FileState> grabbedWavs_;
+    // The files the job's runs made and have not kept: grabbed WAVs (a
+    // later Convert may grab into them again, and only they are removed as
+    // the run's own) and the partial files the encodes write.
+    RunLedger ledger_;
 };
 
 } // namespace conversion

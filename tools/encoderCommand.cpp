@@ -110,8 +110,8 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
 {
     run = EncoderRun();
     const EncoderEntry &encoder = request.encoder;
-    const std::string wavPath = request.inputWavPath.str();
-    const std::string mp3Directory = toolcommand::withSlash(request.mp3Directory.view());
+    const std::string wavPath = request.inputWavPath;
+    const std::string mp3Directory = toolcommand::withSlash(request.mp3Directory);
     if (mp3Directory.size() > kMaxDirectory + 1) {
         showError(QCoreApplication::translate("EncoderCommand", "The MP3 directory %1 is too long.")
                       .arg(report::text(request.mp3Directory.c_str())));
@@ -133,42 +133,42 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
     }
 
     std::string inputName = wavPath;
-    std::string outputName = request.partialName.empty() ? mp3Path : request.partialName.str();
+    std::string outputName = request.partialName.empty() ? mp3Path : request.partialName;
     bool renameWav = false;
     if (encoder.encodertype == ProgramType::vdm &&
         (shortnames::shortPath(wavPath).differs || shortnames::shortPath(mp3Path).differs)) {
         ShortNames names;
         if (!chooseShortNames(wavPath, mp3Path, names))
             return false;
-        run.renamePairs.push_back({FixedText<PATH_MAX>(names.mp3), FixedText<PATH_MAX>(mp3Path)});
-        run.renamePairs.push_back({FixedText<PATH_MAX>(names.wav), FixedText<PATH_MAX>(wavPath)});
+        run.renamePairs.push_back({names.mp3, mp3Path});
+        run.renamePairs.push_back({names.wav, wavPath});
         renameWav = names.wav != absolutePath(wavPath);
         inputName = names.wav;
         outputName = names.mp3;
     }
 
     std::string parameters;
-    parameters += encoder.encoderbefore.view();
+    parameters += encoder.encoderbefore;
     parameters += ' ';
-    parameters += encoder.encoderin.view();
+    parameters += encoder.encoderin;
     parameters += nameArgument(inputName);
     parameters += ' ';
     if (encoder.encoderacceptsoutput == 1) {
-        parameters += encoder.encoderout.view();
+        parameters += encoder.encoderout;
         parameters += nameArgument(outputName);
         parameters += ' ';
     }
     if (request.bitrate != 0) {
         // The WAV file still has its long name here; it is the same file.
-        parameters += encoder.encoderbitrate.view();
+        parameters += encoder.encoderbitrate;
         parameters += std::to_string(bitrateValue(encoder, request.bitrate, wavPath));
         parameters += ' ';
     }
-    parameters += request.highQuality ? encoder.encoderhq.view() : encoder.encoderlq.view();
+    parameters += request.highQuality ? encoder.encoderhq : encoder.encoderlq;
     parameters += ' ';
-    parameters += encoder.encoderafter.view();
+    parameters += encoder.encoderafter;
     parameters += ' ';
-    parameters += request.encoderOptions.view();
+    parameters += request.encoderOptions;
     // The file names may take what the system allows; the rest of the
     // string holds up to 1023 bytes.
     const std::size_t names =
@@ -188,8 +188,7 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
         return false;
     }
 
-    launch = toolcommand::makeLaunchRequest(encoder.encoderexe.view(), parameters, request.lowPriority,
-                                            kEncoderPriorityDelta);
+    launch = toolcommand::makeLaunchRequest(encoder.encoderexe, parameters, request.lowPriority, kEncoderPriorityDelta);
     return true;
 }
 

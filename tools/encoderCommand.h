@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/strings.h"
 #include "tools/launcher.h"
 #include "tools/toolDefinitions.h"
 
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Starting an encoder on one WAV file and tidying up after it. A vdm encoder
@@ -14,28 +14,28 @@
 // finishEncode gives both their long names again.
 
 struct EncoderRequest {
-    EncoderEntry encoder;             // the run's copy of the chosen entry
-    FixedText<PATH_MAX> inputWavPath; // up to PATH_MAX - 1 bytes, as the system allows
+    EncoderEntry encoder;     // the run's copy of the chosen entry
+    std::string inputWavPath; // up to PATH_MAX - 1 bytes, as the system allows
     // Up to 255 bytes and its "/" ("/" is added when missing; empty: the
-    // current directory). Wider, so a longer one is refused, never cut.
-    FixedText<512> mp3Directory;
-    FixedText<256> encoderOptions;
+    // current directory); a longer one is refused.
+    std::string mp3Directory;
+    std::string encoderOptions;
     std::int32_t bitrate = 0; // kbit/s; 0 ("Default") writes no bitrate piece
     bool highQuality = false;
     bool lowPriority = false;
     // Where the encoder writes instead of the MP3 file name (empty: there);
     // the run renames it once the encode has ended well. Not for vdm.
-    FixedText<512> partialName;
+    std::string partialName;
 };
 
 struct RenamePair {
-    FixedText<PATH_MAX> shortName;
-    FixedText<PATH_MAX> longName;
+    std::string shortName;
+    std::string longName;
 };
 
 struct EncoderRun {
     std::vector<RenamePair> renamePairs; // none, or the MP3 file's pair and then the WAV file's
-    FixedText<PATH_MAX> mp3FileName;     // the long name of the MP3 file being made
+    std::string mp3FileName;             // the long name of the MP3 file being made
 };
 
 // Fills run, renames a vdm encoder's WAV file to its short name and starts

@@ -99,11 +99,10 @@ std::string formatTrackName(std::string_view mangling, std::uint32_t trackNumber
 bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchRequest &launch)
 {
     const GrabberEntry &grabber = request.grabber;
-    const std::string target = request.outputWavPath.str();
+    const std::string target = request.outputWavPath;
     const std::size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    const std::string grabberFile =
-        directory + "/" + formatTrackName(grabber.grabbermangling.view(), request.trackNumber);
+    const std::string grabberFile = directory + "/" + formatTrackName(grabber.grabbermangling, request.trackNumber);
 
     run.target = target;
     run.grabberFile = grabberFile;
@@ -121,31 +120,30 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     // The drive and the directory are the user's texts: one blank in them
     // must not make two arguments of them.
     std::string parameters;
-    parameters += grabber.grabberbefore.view();
+    parameters += grabber.grabberbefore;
     parameters += ' ';
     if (grabber.grabbernodrive != 1) {
-        parameters += toolcommand::quoteIfNeeded(trimmed(request.drive.view()));
+        parameters += toolcommand::quoteIfNeeded(trimmed(request.drive));
         parameters += ' ';
     }
-    parameters += grabber.grabberin.view();
+    parameters += grabber.grabberin;
     parameters += std::to_string(request.trackNumber);
     parameters += ' ';
     if (grabber.grabberacceptsoutput == 1) {
-        parameters += grabber.grabberout.view();
+        parameters += grabber.grabberout;
         parameters += toolcommand::quoteIfNeeded(directory + "/Track");
         parameters += ' ';
     }
-    parameters += grabber.grabberafter.view();
+    parameters += grabber.grabberafter;
     parameters += ' ';
-    parameters += request.grabberOptions.view();
+    parameters += request.grabberOptions;
     if (parameters.size() > toolcommand::kMaxParameters) {
         showError(QCoreApplication::translate("GrabberCommand", "The command line for %1 is too long.")
                       .arg(report::text(grabber.grabberexe.c_str())));
         return false;
     }
 
-    launch = toolcommand::makeLaunchRequest(grabber.grabberexe.view(), parameters, request.lowPriority,
-                                            kGrabberPriorityDelta);
+    launch = toolcommand::makeLaunchRequest(grabber.grabberexe, parameters, request.lowPriority, kGrabberPriorityDelta);
     return true;
 }
 

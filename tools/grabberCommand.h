@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/strings.h"
 #include "tools/launcher.h"
 #include "tools/toolDefinitions.h"
 
@@ -14,17 +13,17 @@
 // finishGrab moves that file to the WAV path the run asked for.
 
 struct GrabberRequest {
-    GrabberEntry grabber;              // the run's copy of the chosen entry
-    FixedText<PATH_MAX> outputWavPath; // the temporary directory, the track's file name, ".wav"
-    FixedText<256> grabberOptions;     // the CD page's "Custom:" text
+    GrabberEntry grabber;       // the run's copy of the chosen entry
+    std::string outputWavPath;  // the temporary directory, the track's file name, ".wav"
+    std::string grabberOptions; // the CD page's "Custom:" text
     std::uint32_t trackNumber = 0;
     bool lowPriority = false;
-    FixedText<256> drive; // the drive box text: a device such as /dev/sr0, or a disc image
+    std::string drive; // the drive box text: a device such as /dev/sr0, or a disc image
 };
 
 struct GrabberRun {
-    FixedText<PATH_MAX> target;      // the output WAV path
-    FixedText<PATH_MAX> grabberFile; // where the grabber writes its file
+    std::string target;      // the output WAV path
+    std::string grabberFile; // where the grabber writes its file
 };
 
 // Fills run (also when the start then fails) and starts the grabber. Returns

@@ -1,13 +1,9 @@
 #include "tools/launcher.h"
 
 #include "core/report.h"
-#include "tools/progress.h"
-#include "tools/toolOutput.h"
+#include "tools/toolProcess.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -15,346 +11,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#include <vector>
-
-namespace {
-
-constexpr int kWatchInterval = 500; // ms between looks at a Windows program's title
-constexpr int kKillDelay = 2000;    // ms from SIGTERM to SIGKILL
-constexpr const char kCompletedTitle[] = "Completed:";
-
-// From <linux/ioprio.h>, which not every header set has.
-constexpr int kIoprioWhoProcess = 1;
-constexpr int kIoprioClassIdle = 3;
-constexpr int kIoprioClassShift = 13;
-
-// Sets the started program's priority from the request's class and delta; a
-// higher delta is a higher priority, so it lowers the nice value.
-void setChildPriority(std::uint32_t priorityClass, std::int32_t delta)
-{
-    // Runs in the child between fork and exec: system calls only.
-    if (priorityClass == PRTYC_IDLETIME) {
-        ::setpriority(PRIO_PROCESS, 0, std::clamp(19 - delta, -20, 19));
-        ::syscall(SYS_ioprio_set, kIoprioWhoProcess, 0, kIoprioClassIdle << kIoprioClassShift);
-    } else if (priorityClass == PRTYC_REGULAR && delta != 0) {
-        errno = 0;
-        const int inherited = ::getpriority(PRIO_PROCESS, 0);
-        // Raising a priority needs a privilege; without it the nice value
-        // stays as inherited.
-        if (errno == 0)
-            ::setpriority(PRIO_PROCESS, 0, std::clamp(inherited - delta, -20, 19));
-    }
-}
-
-// The errno behind a start QProcess could not do: it only has the text.
-int errnoFromMessage(const QString &message)
-{
-    for (int error = 1; error < 134; ++error) {
-        if (message.endsWith(QString::fromLocal8Bit(std::strerror(error))))
-            return error;
-    }
-    return EIO;
-}
-
-// Checks that the executable can be run the way execve would see it, so a
-// failure reports the system's error number.
-int checkExecutable(const QString &executable, QString &path)
-{
-    if (executable.isEmpty())
-        return ENOENT;
-    if (executable.contains(u'/')) {
-        path = executable;
-    } else {
-        // Only the search path is looked in, as a shell would.
-        path = QStandardPaths::findExecutable(executable);
-        if (path.isEmpty())
-            return ENOENT;
-    }
-    if (::access(QFile::encodeName(path).constData(), X_OK) != 0)
-        return errno;
-    if (QFileInfo(path).isDir())
-        return EACCES;
-    return 0;
-}
-
-// A line of output as a reader of the error line wants it: without the
-// terminal's control sequences (ESC [ ... final byte). An erase sequence
-// ("ESC [ K") ends what a program drew on a line; text after it was printed
-// over the cleared rest (lame's statistics, then its error on the other
-// stream), so the last piece that holds more than blanks is taken.
-QByteArray plainLastPiece(QByteArrayView line)
-{
-    QByteArray piece, last;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '\033' && i + 1 < line.size() && line[i + 1] == '[') {
-            qsizetype end = i + 2;
-            while (end < line.size() && !(line[end] >= '@' && line[end] <= '~'))
-                ++end;
-            const char final = end < line.size() ? line[end] : '\0';
-            if ((final == 'K' || final == 'J') && !piece.trimmed().isEmpty()) {
-                last = piece;
-                piece.clear();
-            }
-            i = end;
-            continue;
-        }
-        if (line[i] != '\033')
-            piece += line[i];
-    }
-    return piece.trimmed().isEmpty() ? last.trimmed() : piece.trimmed();
-}
-
-// What the child executes, made before the fork: the path and arguments as
-// bytes (QProcess would pass them through UTF-8 and lose a byte that is no
-// UTF-8) and, when set, the whole environment.
-struct ExecImage {
-    QByteArray path;
-    std::vector<std::string> arguments; // without the program name
-    std::vector<std::string> environment;
-    std::vector<char *> argv;
-    std::vector<char *> envp;
-
-    void seal()
-    {
-        argv.push_back(path.data());
-        for (std::string &argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        for (std::string &entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-    }
-
-    // In the child: only returns when the program cannot be executed; then
-    // QProcess's own exec of the same path fails the same way and reports it.
-    void exec() const
-    {
-        if (environment.empty())
-            ::execv(argv[0], argv.data());
-        else
-            ::execve(argv[0], argv.data(), envp.data());
-    }
-};
-
-} // namespace
-
-// One started program, from its start until the launcher has been told of its end.
-class LaunchedProgram final : public QObject {
-public:
-    LaunchedProgram(Launcher &launcher, AppHandle handle, const LaunchRequest &request)
-        : QObject(&launcher), launcher_(launcher), handle_(handle), executable_(request.executable.str()),
-          win32_(request.kind == LaunchKind::win32os2)
-    {
-    }
-    ~LaunchedProgram() override;
-    Q_DISABLE_COPY_MOVE(LaunchedProgram)
-
-    // Starts the process; false with the errno of the failure.
-    bool start(const LaunchRequest &request, int &error);
-
-    bool terminate();
-    bool running() const { return process_.state() != QProcess::NotRunning && !ended_; }
-    const QString &lastLine() const { return lastLine_; }
-    void setView(std::unique_ptr<SessionView> view) { view_ = std::move(view); }
-
-private:
-    void readOutput();
-    QByteArray cutLongLines(const QByteArray &text);
-    void takeLine(QByteArrayView line, bool open);
-    void watchTitle();
-    void ended(int exitCode, QProcess::ExitStatus status);
-    void signalGroup(int signal);
-
-    Launcher &launcher_;
-    AppHandle handle_;
-    std::string executable_;
-    bool win32_;
-    bool ended_ = false;
-    QProcess process_{this};
-    std::unique_ptr<SessionView> view_;
-    QString lastLine_;
-    qsizetype lineLength_ = 0; // bytes since the last line end
-    LineSplitter lines_;
-    TerminalTitleFilter title_;
-    ProgressReader progress_;
-    int lastPercent_ = -1;
-    QTimer *watch_ = nullptr;
-    QTimer *kill_ = nullptr;
-};
-
-bool LaunchedProgram::start(const LaunchRequest &request, int &error)
-{
-    const QString executable = QString::fromUtf8(request.executable.c_str());
-    QString path;
-    error = checkExecutable(executable, path);
-    if (error != 0)
-        return false;
-
-    auto image = std::make_shared<ExecImage>();
-    image->path = QFile::encodeName(path);
-    image->arguments = splitArgumentBytes(request.parameters.view());
-    process_.setProgram(path);
-    process_.setArguments(splitArguments(request.parameters.view()));
-    process_.setStandardInputFile(QProcess::nullDevice());
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    if (win32_) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("NOWIN32LOG"), QStringLiteral("anything"));
-        process_.setProcessEnvironment(environment);
-        // The inherited environment as its bytes, the same as QProcess's.
-        for (char **entry = environ; *entry; ++entry) {
-            if (!std::string_view(*entry).starts_with("NOWIN32LOG="))
-                image->environment.emplace_back(*entry);
-        }
-        image->environment.emplace_back("NOWIN32LOG=anything");
-    }
-    image->seal();
-    const std::uint32_t priorityClass = request.priorityClass;
-    const std::int32_t delta = request.priorityDelta;
-    const pid_t parent = ::getpid();
-    process_.setChildProcessModifier([priorityClass, delta, image, parent] {
-        // A session of its own: terminating the program reaches the
-        // processes it started (a wrapper's Windows or DOS program) as well,
-        // and it has no controlling terminal to stop on.
-        ::setsid();
-        // The program ends with this one, however this one ends: killed, it
-        // could not terminate it. A parent already gone before the request
-        // took hold is caught by the check after it.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-        setChildPriority(priorityClass, delta);
-        image->exec();
-    });
-
-    connect(&process_, &QProcess::readyRead, this, &LaunchedProgram::readOutput);
-    connect(&process_, &QProcess::finished, this, &LaunchedProgram::ended);
-
-    process_.start(QIODevice::ReadOnly);
-    if (!process_.waitForStarted(-1)) {
-        error = errnoFromMessage(process_.errorString());
-        return false;
-    }
-
-    if (win32_) {
-        watch_ = new QTimer(this);
-        watch_->setInterval(kWatchInterval);
-        connect(watch_, &QTimer::timeout, this, &LaunchedProgram::watchTitle);
-        watch_->start();
-    }
-    return true;
-}
-
-void LaunchedProgram::readOutput()
-{
-    const QByteArray chunk = process_.readAll();
-    const QByteArray text = title_.filter(chunk);
-    if (view_ && win32_ && title_.takeTitleChanged())
-        view_->setSessionTitle(QString::fromUtf8(title_.title()));
-    // Split also without a window: the last line tells why a program
-    // failed, and the progress is read from the lines.
-    lines_.feed(cutLongLines(text), [this](QByteArrayView line, bool open) { takeLine(line, open); });
-}
-
-QByteArray LaunchedProgram::cutLongLines(const QByteArray &text)
-{
-    // A line without end (a program writing megabytes of one line) keeps
-    // its start only, so neither the splitter nor the window grows with it.
-    constexpr qsizetype kKept = LineSplitter::kMaxLine - 1;
-    QByteArray kept;
-    kept.reserve(std::min(text.size(), kKept + 64));
-    for (const char c : text) {
-        if (c == '\n' || c == '\r' || c == '\b') {
-            lineLength_ = 0;
-            kept += c;
-        } else if (lineLength_ < kKept) {
-            ++lineLength_;
-            kept += c;
-        }
-    }
-    return kept;
-}
-
-void LaunchedProgram::takeLine(QByteArrayView line, bool open)
-{
-    if (const QByteArray plain = plainLastPiece(line); !plain.isEmpty()) {
-        const std::string_view bytes(plain.constData(), std::size_t(plain.size()));
-        lastLine_ = QString::fromStdString(cutUtf8(bytes, Launcher::kMaxLastLine));
-    }
-    if (view_)
-        view_->addLine(QString::fromUtf8(line), open);
-    const std::optional<int> percent = progress_.readLine(line);
-    if (percent && *percent != lastPercent_) {
-        lastPercent_ = *percent;
-        emit launcher_.progress(handle_, *percent);
-    }
-}
-
-void LaunchedProgram::watchTitle()
-{
-    if (title_.title().startsWith(kCompletedTitle)) {
-        watch_->stop();
-        terminate();
-    }
-}
-
-void LaunchedProgram::signalGroup(int signal)
-{
-    // The program leads its own process group; it is not reaped before
-    // QProcess reports its end, so the group id cannot have been reused.
-    const pid_t pid = pid_t(process_.processId());
-    if (pid <= 0)
-        return;
-    if (::kill(-pid, signal) != 0)
-        ::kill(pid, signal);
-}
-
-bool LaunchedProgram::terminate()
-{
-    if (!running())
-        return false;
-    signalGroup(SIGTERM);
-    if (!kill_) {
-        kill_ = new QTimer(this);
-        kill_->setSingleShot(true);
-        connect(kill_, &QTimer::timeout, this, [this] {
-            if (running())
-                signalGroup(SIGKILL);
-        });
-        kill_->start(kKillDelay);
-    }
-    return true;
-}
-
-void LaunchedProgram::ended(int exitCode, QProcess::ExitStatus status)
-{
-    if (ended_)
-        return;
-    ended_ = true;
-    if (watch_)
-        watch_->stop();
-    if (kill_)
-        kill_->stop();
-    readOutput();
-    lines_.finish([this](QByteArrayView line, bool open) { takeLine(line, open); });
-    view_.reset();
-    launcher_.programEnded(handle_, status == QProcess::CrashExit ? 128 + exitCode : exitCode, lastLine_);
-    deleteLater();
-}
-
-LaunchedProgram::~LaunchedProgram()
-{
-    // Only a launcher going away destroys a running program: it is killed,
-    // and its end, which QProcess reports while it waits for it, is no one's
-    // news any more.
-    disconnect(&process_, nullptr, this, nullptr);
-    if (running())
-        signalGroup(SIGKILL);
-}
 
 Launcher::Launcher(QObject *parent) : QObject(parent)
 {
@@ -362,33 +18,68 @@ Launcher::Launcher(QObject *parent) : QObject(parent)
 
 Launcher::~Launcher()
 {
+    // What is left of ended programs' groups does not wait out its grace.
+    for (const pid_t group : strayGroups_)
+        ::kill(-group, SIGKILL);
     // The programs are children of the launcher; they must not call back
     // into a launcher half destroyed.
-    const std::map<AppHandle, LaunchedProgram *> running = std::move(programs_);
+    const std::map<AppHandle, ToolProcess *> running = std::move(programs_);
     programs_.clear();
     for (const auto &[handle, program] : running)
         delete program;
+    views_.clear(); // before the factory that made them
 }
 
 AppHandle Launcher::start(const LaunchRequest &request)
 {
     const AppHandle handle = ++lastHandle_;
-    auto program = std::make_unique<LaunchedProgram>(*this, handle, request);
+    auto program = std::make_unique<ToolProcess>(request, this);
     int error = 0;
-    if (!program->start(request, error)) {
+    if (!program->start(error)) {
         showError(QCoreApplication::translate("Launcher", "Could not start %1. errno = %2 (%3)")
                       .arg(report::text(request.executable.c_str()), QString::number(error),
                            report::text(std::strerror(error))));
         return 0;
     }
-    programs_.emplace(handle, program.get());
+    ToolProcess *process = program.release(); // a child of the launcher; deleted once it has ended
+    programs_.emplace(handle, process);
     if (viewFactory_) {
-        const QString title =
-            QString::fromUtf8(request.executable.c_str()) + u' ' + QString::fromUtf8(request.parameters.c_str());
-        program->setView(viewFactory_->openSession(title, [this, handle] { terminate(handle); }));
+        const QString title = QString::fromUtf8(request.executable) + u' ' + QString::fromUtf8(request.commandText);
+        SessionView *view =
+            views_.emplace(handle, viewFactory_->openSession(title, [this, handle] { terminate(handle); }))
+                .first->second.get();
+        connect(process, &ToolProcess::outputLine, this,
+                [view](const QString &line, bool open) { view->addLine(line, open); });
+        connect(process, &ToolProcess::titleChanged, this, [view](const QString &set) { view->setSessionTitle(set); });
     }
-    program.release(); // a child of the launcher; deletes itself once it has ended
+    connect(process, &ToolProcess::progress, this, [this, handle](int percent) { emit progress(handle, percent); });
+    connect(process, &ToolProcess::ended, this, [this, handle, process](int exitCode) {
+        // The session's window closes with its program.
+        views_.erase(handle);
+        endGroup(process->processId());
+        programEnded(handle, exitCode, process->lastLine());
+        process->deleteLater();
+    });
     return handle;
+}
+
+// A program that has ended may have left processes of its own behind (an
+// encoder that forks its workers): its whole group is asked to end, and
+// killed if it has not 2 s later. The group's id stays taken while any of
+// them lives; once they are gone it could be given to a new program, so it
+// is only killed while no program of this launcher leads a group of that id.
+void Launcher::endGroup(pid_t group)
+{
+    if (group <= 0 || ::kill(-group, SIGTERM) != 0)
+        return; // nothing of the group is left
+    strayGroups_.insert(group);
+    QTimer::singleShot(ToolProcess::kKillDelay, this, [this, group] {
+        strayGroups_.erase(group);
+        const bool reused = std::any_of(programs_.begin(), programs_.end(),
+                                        [group](const auto &entry) { return entry.second->processId() == group; });
+        if (!reused)
+            ::kill(-group, SIGKILL);
+    });
 }
 
 bool Launcher::terminate(AppHandle app)

@@ -2,6 +2,8 @@
 
 #include "core/strings.h"
 
+#include <sys/types.h>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,11 +12,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class LaunchedProgram;
+class ToolProcess;
 class SessionViewFactory;
 
 // Starts the grabbers and encoders as programs of their own and tells of each
@@ -25,24 +28,27 @@ class SessionViewFactory;
 // started; 0 is "not started". It is not the process id.
 using AppHandle = std::intptr_t;
 
-// Priority classes.
-inline constexpr std::uint32_t PRTYC_IDLETIME = 1;
-inline constexpr std::uint32_t PRTYC_REGULAR = 2;
+// How much of the machine a program may take: its share as any other
+// program's, raised by the request's delta where the system allows, or only
+// what is left idle (the lowest CPU and I/O priority).
+enum class ToolPriority { regular, idle };
 
 // How a program is started: a native program in a session of its own, or a
-// Windows program through the wrapper named as its executable.
+// Windows program through the wrapper named as its executable, whose session
+// title is watched.
 enum class LaunchKind { native, win32os2 };
 
-// The widest parameter string: 1023 bytes of the tool's own pieces and options
-// besides two file names of up to PATH_MAX bytes each, quoted and escaped.
-inline constexpr std::size_t kMaxLaunchParameters = 1023 + 2 * (2 * PATH_MAX + 4);
-
+// A program to start: its executable (a path, or a name looked up in PATH)
+// and its arguments as the bytes it is given.
 struct LaunchRequest {
-    FixedText<128> executable;
-    FixedText<kMaxLaunchParameters + 1> parameters; // split into arguments, see splitArguments
+    std::string executable;
+    std::vector<std::string> arguments;
+    // The arguments as the command text they were made from, for the
+    // session's title ("executable command text").
+    std::string commandText;
     LaunchKind kind = LaunchKind::native;
-    std::uint32_t priorityClass = PRTYC_REGULAR; // PRTYC_IDLETIME for low priority
-    std::int32_t priorityDelta = 0;              // 0 for a grabber, 1 for an encoder
+    ToolPriority priority = ToolPriority::regular;
+    std::int32_t priorityDelta = 0; // 0 for a grabber, 1 for an encoder
 };
 
 // The parameter string as the program's arguments: split at blanks; double
@@ -88,7 +94,9 @@ public:
 // session title is watched: once the title begins with "Completed:" the
 // program is terminated. Each program's end is told by finished, from the
 // event loop, with its exit code (128 + the signal number for a program a
-// signal ended). Destroying the launcher kills what still runs.
+// signal ended). At a program's end what is left of its process group (the
+// processes it started and left running) is terminated as well, SIGKILL 2 s
+// after SIGTERM. Destroying the launcher kills what still runs.
 class Launcher final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Launcher)
@@ -129,11 +137,14 @@ signals:
     void progress(AppHandle handle, int percent);
 
 private:
-    friend class LaunchedProgram;
+    friend class ToolProcess;
     void programEnded(AppHandle handle, int exitCode, const QString &lastLine);
+    void endGroup(pid_t group);
 
     AppHandle lastHandle_ = 0;
-    std::map<AppHandle, LaunchedProgram *> programs_; // from the start until the end is noticed
-    std::map<AppHandle, QString> endedLines_;         // from the end until finished is emitted
+    std::map<AppHandle, ToolProcess *> programs_;             // from the start until the end is noticed
+    std::map<AppHandle, std::unique_ptr<SessionView>> views_; // of the programs that have one
+    std::map<AppHandle, QString> endedLines_;                 // from the end until finished is emitted
     std::unique_ptr<SessionViewFactory> viewFactory_;
+    std::set<pid_t> strayGroups_; // groups of ended programs that were asked to end
 };

@@ -7,8 +7,9 @@ LaunchRequest makeLaunchRequest(std::string_view executable, std::string_view pa
 {
     LaunchRequest request;
     request.executable = executable;
-    request.parameters = parameters;
-    request.priorityClass = lowPriority ? PRTYC_IDLETIME : PRTYC_REGULAR;
+    request.arguments = splitArgumentBytes(parameters);
+    request.commandText = parameters;
+    request.priority = lowPriority ? ToolPriority::idle : ToolPriority::regular;
     request.priorityDelta = delta;
     return request;
 }

@@ -13,13 +13,15 @@ namespace toolcommand {
 // The longest parameter string a tool is given.
 inline constexpr std::size_t kMaxParameters = 1023;
 
-// Starts the program as its type says: vio and vdm as native programs in a
-// session window, win32os2 as a Windows program. Any other type starts nothing
-// and gives 0, without a word.
+// The one place where the tool file's words become a launch. The type: vio
+// and vdm start as native programs in a session window, win32os2 as a
+// Windows program whose title is watched; any other type starts nothing and
+// gives 0, without a word.
 AppHandle launch(Launcher &launcher, ProgramType type, LaunchRequest &request);
 
-// The launch of a tool: idle priority when low priority is asked for, else
-// regular priority raised by delta.
+// The launch of a tool: its parameter string split into the arguments once
+// here, idle priority when low priority is asked for, else regular priority
+// raised by delta.
 LaunchRequest makeLaunchRequest(std::string_view executable, std::string_view parameters, bool lowPriority,
                                 std::int32_t delta);
 

@@ -123,12 +123,12 @@ std::int32_t numberValue(const std::string &value)
 
 // An extension as written, without a leading dot. One that would make the
 // output name a path ("/") is no extension and leaves the field as it was.
-void setExtension(FixedText<16> &field, std::string value)
+void setExtension(std::string &field, std::string value)
 {
     while (!value.empty() && value.front() == '.')
         value.erase(0, 1);
     if (value.find('/') == std::string::npos)
-        field = value;
+        field = cutUtf8(value, kToolExtensionLimit);
 }
 
 // A decimal number with an optional fraction ("0.6", "1", ".55"), read the
@@ -163,27 +163,27 @@ template <class Entry> struct KeyAction {
 };
 
 const KeyAction<GrabberEntry> kGrabberKeys[] = {
-    {"grabberexe", [](GrabberEntry &e, const std::string &v) { e.grabberexe = v; }},
+    {"grabberexe", [](GrabberEntry &e, const std::string &v) { e.grabberexe = cutUtf8(v, kToolExecutableLimit); }},
     {"grabbertype", [](GrabberEntry &e, const std::string &v) { setType(e.grabbertype, v); }},
-    {"grabberin", [](GrabberEntry &e, const std::string &v) { e.grabberin = v; }},
-    {"grabberout", [](GrabberEntry &e, const std::string &v) { e.grabberout = v; }},
-    {"grabbermangling", [](GrabberEntry &e, const std::string &v) { e.grabbermangling = v; }},
-    {"grabberbefore", [](GrabberEntry &e, const std::string &v) { e.grabberbefore = v; }},
-    {"grabberafter", [](GrabberEntry &e, const std::string &v) { e.grabberafter = v; }},
+    {"grabberin", [](GrabberEntry &e, const std::string &v) { e.grabberin = cutUtf8(v, kToolPieceLimit); }},
+    {"grabberout", [](GrabberEntry &e, const std::string &v) { e.grabberout = cutUtf8(v, kToolPieceLimit); }},
+    {"grabbermangling", [](GrabberEntry &e, const std::string &v) { e.grabbermangling = cutUtf8(v, kToolPieceLimit); }},
+    {"grabberbefore", [](GrabberEntry &e, const std::string &v) { e.grabberbefore = cutUtf8(v, kToolOptionLimit); }},
+    {"grabberafter", [](GrabberEntry &e, const std::string &v) { e.grabberafter = cutUtf8(v, kToolOptionLimit); }},
     {"grabberacceptsoutput", [](GrabberEntry &e, const std::string &v) { e.grabberacceptsoutput = flagValue(v); }},
     {"grabbernodrive", [](GrabberEntry &e, const std::string &v) { e.grabbernodrive = flagValue(v); }},
 };
 
 const KeyAction<EncoderEntry> kEncoderKeys[] = {
-    {"encoderexe", [](EncoderEntry &e, const std::string &v) { e.encoderexe = v; }},
+    {"encoderexe", [](EncoderEntry &e, const std::string &v) { e.encoderexe = cutUtf8(v, kToolExecutableLimit); }},
     {"encodertype", [](EncoderEntry &e, const std::string &v) { setType(e.encodertype, v); }},
-    {"encoderin", [](EncoderEntry &e, const std::string &v) { e.encoderin = v; }},
-    {"encoderout", [](EncoderEntry &e, const std::string &v) { e.encoderout = v; }},
-    {"encoderlq", [](EncoderEntry &e, const std::string &v) { e.encoderlq = v; }},
-    {"encoderhq", [](EncoderEntry &e, const std::string &v) { e.encoderhq = v; }},
-    {"encoderbefore", [](EncoderEntry &e, const std::string &v) { e.encoderbefore = v; }},
-    {"encoderafter", [](EncoderEntry &e, const std::string &v) { e.encoderafter = v; }},
-    {"encoderbitrate", [](EncoderEntry &e, const std::string &v) { e.encoderbitrate = v; }},
+    {"encoderin", [](EncoderEntry &e, const std::string &v) { e.encoderin = cutUtf8(v, kToolPieceLimit); }},
+    {"encoderout", [](EncoderEntry &e, const std::string &v) { e.encoderout = cutUtf8(v, kToolPieceLimit); }},
+    {"encoderlq", [](EncoderEntry &e, const std::string &v) { e.encoderlq = cutUtf8(v, kToolOptionLimit); }},
+    {"encoderhq", [](EncoderEntry &e, const std::string &v) { e.encoderhq = cutUtf8(v, kToolOptionLimit); }},
+    {"encoderbefore", [](EncoderEntry &e, const std::string &v) { e.encoderbefore = cutUtf8(v, kToolOptionLimit); }},
+    {"encoderafter", [](EncoderEntry &e, const std::string &v) { e.encoderafter = cutUtf8(v, kToolOptionLimit); }},
+    {"encoderbitrate", [](EncoderEntry &e, const std::string &v) { e.encoderbitrate = cutUtf8(v, kToolPieceLimit); }},
     {"encoderbrmath", [](EncoderEntry &e, const std::string &v) { e.encoderbrmath = numberValue(v); }},
     {"encoderbrpc", [](EncoderEntry &e, const std::string &v) { e.encoderbrpc = flagValue(v); }},
     {"encoderacceptsoutput", [](EncoderEntry &e, const std::string &v) { e.encoderacceptsoutput = flagValue(v); }},
@@ -194,14 +194,14 @@ const KeyAction<EncoderEntry> kEncoderKeys[] = {
 struct GrabberKind {
     using Entry = GrabberEntry;
     static constexpr std::string_view idKey = "grabberid";
-    static void setId(Entry &e, const std::string &v) { e.grabberid = v; }
+    static void setId(Entry &e, const std::string &v) { e.grabberid = cutUtf8(v, kToolIdLimit); }
     static const auto &keys() { return kGrabberKeys; }
 };
 
 struct EncoderKind {
     using Entry = EncoderEntry;
     static constexpr std::string_view idKey = "encoderid";
-    static void setId(Entry &e, const std::string &v) { e.encoderid = v; }
+    static void setId(Entry &e, const std::string &v) { e.encoderid = cutUtf8(v, kToolIdLimit); }
     static const auto &keys() { return kEncoderKeys; }
 };
 
@@ -262,7 +262,7 @@ template <class Kind> bool readFile(const char *fileName, std::vector<typename K
 
 std::string_view encoderOutputExtension(const EncoderEntry &encoder)
 {
-    return encoder.encoderext.empty() ? std::string_view("mp3") : encoder.encoderext.view();
+    return encoder.encoderext.empty() ? std::string_view("mp3") : std::string_view(encoder.encoderext);
 }
 
 bool readGrabberDefinitions(const char *fileName, std::vector<GrabberEntry> &list)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/strings.h"
+#include <string>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -20,36 +21,44 @@ enum class ProgramType : std::uint8_t {
     win32os2 = 2, // a Windows program, watched for its "Completed:" title
 };
 
-// The fields are named after the keys that set them. Texts longer than their
-// field are cut to it. A new entry is all zero: empty texts, vio, flags 0.
+// The fields are named after the keys that set them. The reader takes each
+// text up to its key's limit (kToolTextLimits), cut on a whole UTF-8
+// character. A new entry is all zero: empty texts, vio, flags 0.
+// The longest text, in bytes, that each kind of key takes.
+inline constexpr std::size_t kToolIdLimit = 63;          // grabberid, encoderid
+inline constexpr std::size_t kToolExecutableLimit = 127; // grabberexe, encoderexe
+inline constexpr std::size_t kToolPieceLimit = 31;       // ...in, ...out, grabbermangling, encoderbitrate
+inline constexpr std::size_t kToolOptionLimit = 63;      // ...before, ...after, encoderlq, encoderhq
+inline constexpr std::size_t kToolExtensionLimit = 15;   // encoderext
+
 struct GrabberEntry {
-    FixedText<64> grabberid;
-    FixedText<128> grabberexe;
+    std::string grabberid;
+    std::string grabberexe;
     ProgramType grabbertype = ProgramType::vio;
-    FixedText<32> grabberin;
-    FixedText<32> grabberout;
-    FixedText<32> grabbermangling; // one integer conversion: the file the grabber writes for a track
-    FixedText<64> grabberbefore;
-    FixedText<64> grabberafter;
+    std::string grabberin;
+    std::string grabberout;
+    std::string grabbermangling; // one integer conversion: the file the grabber writes for a track
+    std::string grabberbefore;
+    std::string grabberafter;
     std::uint32_t grabberacceptsoutput = 0;
     std::uint32_t grabbernodrive = 0;
 };
 
 struct EncoderEntry {
-    FixedText<64> encoderid;
-    FixedText<128> encoderexe;
+    std::string encoderid;
+    std::string encoderexe;
     ProgramType encodertype = ProgramType::vio;
-    FixedText<32> encoderin;
-    FixedText<32> encoderout;
-    FixedText<64> encoderlq;
-    FixedText<64> encoderhq;
-    FixedText<64> encoderbefore;
-    FixedText<64> encoderafter;
-    FixedText<32> encoderbitrate;
+    std::string encoderin;
+    std::string encoderout;
+    std::string encoderlq;
+    std::string encoderhq;
+    std::string encoderbefore;
+    std::string encoderafter;
+    std::string encoderbitrate;
     std::int32_t encoderbrmath = 0; // multiplier of the kbit/s value; 0 writes a bitrate of 0
     std::uint32_t encoderbrpc = 0;  // 1: the bitrate is per channel
     std::uint32_t encoderacceptsoutput = 0;
-    FixedText<16> encoderext;    // extension of the encoder's output without the dot; empty: "mp3"
+    std::string encoderext;      // extension of the encoder's output without the dot; empty: "mp3"
     double encodersizeratio = 0; // > 0: the output's size is the WAV's times this; 0: by the bitrate
 };
 

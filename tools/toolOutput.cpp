@@ -1,5 +1,14 @@
 #include "tools/toolOutput.h"
 
+#include <algorithm>
+
+void LineSplitter::keep(QByteArrayView piece)
+{
+    if (longLines_ == LongLines::keepStart)
+        piece = piece.first(std::min(piece.size(), std::max<qsizetype>(0, kMaxLine - 1 - pending_.size())));
+    pending_.append(piece);
+}
+
 void LineSplitter::feed(QByteArrayView chunk, const Sink &sink)
 {
     qsizetype start = 0;
@@ -8,7 +17,7 @@ void LineSplitter::feed(QByteArrayView chunk, const Sink &sink)
         if (c != '\n' && c != '\r' && c != '\b')
             continue;
         const bool open = c != '\n';
-        pending_.append(chunk.sliced(start, i - start));
+        keep(chunk.sliced(start, i - start));
         start = i + 1;
         if (!pending_.isEmpty()) {
             sink(pending_, open);
@@ -23,7 +32,7 @@ void LineSplitter::feed(QByteArrayView chunk, const Sink &sink)
         }
         pending_.clear();
     }
-    pending_.append(chunk.sliced(start));
+    keep(chunk.sliced(start));
     while (pending_.size() >= kMaxLine) {
         sink(QByteArrayView(pending_).first(kMaxLine), false);
         lastWasOpen_ = false;

@@ -11,11 +11,16 @@
 // redraw is a line of its own. A line ended by "\r" or "\b" is open: the next
 // line takes its place on a console. Empty open lines (runs of backspaces) are
 // dropped, and the newline of "\r\n" closes the open line with its text again.
-// An unfinished line is carried over to the next
-// chunk; one longer than kMaxLine is passed on in pieces.
+// An unfinished line is carried over to the next chunk. A line longer than
+// kMaxLine is passed on in pieces, or, for a tool's console (keepStart), cut
+// to its first kMaxLine - 1 bytes: a program writing megabytes of one line
+// grows neither the splitter nor its window.
 class LineSplitter final {
 public:
     static constexpr qsizetype kMaxLine = 64 * 1024;
+
+    enum class LongLines { inPieces, keepStart };
+    explicit LineSplitter(LongLines longLines = LongLines::inPieces) : longLines_(longLines) {}
 
     using Sink = std::function<void(QByteArrayView line, bool open)>;
 
@@ -25,6 +30,9 @@ public:
     void finish(const Sink &sink);
 
 private:
+    void keep(QByteArrayView piece);
+
+    LongLines longLines_;
     QByteArray pending_;
     QByteArray lastLine_; // the line passed on last, when it was open
     bool lastWasOpen_ = false;

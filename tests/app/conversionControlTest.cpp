@@ -55,14 +55,14 @@ TEST_F(ConversionControlTest, SettingsCopyThePagesAndTheLists)
         ASSERT_TRUE(taken);
         const conversion::ConversionSettings &settings = *taken;
         EXPECT_EQ(settings.encoder.encoderid, "Fake encoder");
-        EXPECT_EQ(settings.encoder.encoderexe.str(), scriptPath("fakeEncode.sh").toStdString());
+        EXPECT_EQ(settings.encoder.encoderexe, scriptPath("fakeEncode.sh").toStdString());
         EXPECT_EQ(settings.grabber.grabberid, "Fake grabber");
         EXPECT_EQ(settings.bitrate, c.kbps);
-        EXPECT_EQ(settings.tempDirectory.str(),
+        EXPECT_EQ(settings.tempDirectory,
                   *c.takenTemp ? root_.filePath(QString::fromLatin1(c.takenTemp)).toStdString() : std::string());
-        EXPECT_EQ(settings.mp3Directory.str(), mp3Dir().toStdString() + "/");
-        EXPECT_EQ(settings.encoderOptions.str(), "--foo bar");
-        EXPECT_EQ(settings.grabberOptions.str(), std::string(256, 'g'));
+        EXPECT_EQ(settings.mp3Directory, mp3Dir().toStdString() + "/");
+        EXPECT_EQ(settings.encoderOptions, "--foo bar");
+        EXPECT_EQ(settings.grabberOptions, std::string(256, 'g'));
         EXPECT_EQ(settings.drive, "/dev/fakecd");
         EXPECT_EQ(settings.highQuality, c.flags);
         EXPECT_EQ(settings.lowPriority, !c.flags);
@@ -88,10 +88,10 @@ TEST_F(ConversionControlTest, TextsPastTheRunsLimitReachItWhole)
 
     ASSERT_TRUE(taken);
     const conversion::ConversionSettings &settings = *taken;
-    EXPECT_EQ(settings.mp3Directory.str(), text('m').toStdString() + "/");
-    EXPECT_EQ(settings.tempDirectory.str(), text('t').toStdString() + "/");
-    EXPECT_EQ(settings.encoderOptions.str(), text('e').toStdString());
-    EXPECT_EQ(settings.grabberOptions.str(), text('g').toStdString());
+    EXPECT_EQ(settings.mp3Directory, text('m').toStdString() + "/");
+    EXPECT_EQ(settings.tempDirectory, text('t').toStdString() + "/");
+    EXPECT_EQ(settings.encoderOptions, text('e').toStdString());
+    EXPECT_EQ(settings.grabberOptions, text('g').toStdString());
 }
 
 // A tool id that names no entry of the tool file (renamed since it was

@@ -32,7 +32,8 @@ protected:
     {
         LaunchRequest request;
         request.executable = "/bin/sleep";
-        request.parameters = seconds;
+        request.arguments = {seconds};
+        request.commandText = seconds;
         const AppHandle app = client()->launcher().start(request);
         started_.push_back(app);
         return app;

@@ -151,7 +151,7 @@ TEST_F(RunFixture, AFullDiskIsToldInTheEncodersOwnWords)
 
     ASSERT_EQ(errors_.size(), 1u);
     const QString prefix = QStringLiteral("%1 returned with errorlevel 1, aborting MP3 encoding: ")
-                               .arg(QString::fromStdString(settings_.encoder.encoderexe.str()));
+                               .arg(QString::fromStdString(settings_.encoder.encoderexe));
     EXPECT_TRUE(errors_.front().startsWith(prefix)) << errors_.front().toStdString();
     // lame writes its error on the line its progress meter left open.
     EXPECT_TRUE(errors_.front().endsWith(QLatin1String("Error writing mp3 output"))) << errors_.front().toStdString();

@@ -7,12 +7,12 @@
 #include "tools/toolCommandSupport.h"
 
 #include "cd/trackRecord.h"
+#include "tags/id3.h"
+#include "tags/tagWriter.h"
 #include "tools/encodedSize.h"
 #include "tools/encoderCommand.h"
 #include "tools/grabberCommand.h"
-#include "tags/id3.h"
 #include "tools/mp3Bitrate.h"
-#include "tags/tagWriter.h"
 #include "tools/toolDefinitions.h"
 #include "wav/wavHeader.h"
 
@@ -188,16 +188,16 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
 {
     const auto grabbers = shippedGrabbers();
     ASSERT_EQ(grabbers.size(), 2u);
-    EXPECT_EQ(grabbers[0].grabberid.str(), "cd-paranoia");
-    EXPECT_EQ(grabbers[1].grabberid.str(), "cdparanoia");
+    EXPECT_EQ(grabbers[0].grabberid, "cd-paranoia");
+    EXPECT_EQ(grabbers[1].grabberid, "cdparanoia");
     const auto encoders = shippedEncoders();
     ASSERT_EQ(encoders.size(), 6u);
-    EXPECT_EQ(encoders[0].encoderid.str(), "LAME MP3 (CBR)");
-    EXPECT_EQ(encoders[1].encoderid.str(), "LAME MP3 (ABR)");
-    EXPECT_EQ(encoders[2].encoderid.str(), "LAME MP3 (VBR)");
-    EXPECT_EQ(encoders[3].encoderid.str(), "FLAC (lossless)");
-    EXPECT_EQ(encoders[4].encoderid.str(), "Ogg Vorbis");
-    EXPECT_EQ(encoders[5].encoderid.str(), "Opus");
+    EXPECT_EQ(encoders[0].encoderid, "LAME MP3 (CBR)");
+    EXPECT_EQ(encoders[1].encoderid, "LAME MP3 (ABR)");
+    EXPECT_EQ(encoders[2].encoderid, "LAME MP3 (VBR)");
+    EXPECT_EQ(encoders[3].encoderid, "FLAC (lossless)");
+    EXPECT_EQ(encoders[4].encoderid, "Ogg Vorbis");
+    EXPECT_EQ(encoders[5].encoderid, "Opus");
     for (const EncoderEntry &encoder : encoders) {
         // FLAC takes no bitrate: its bitrate piece writes flac's default.
         const bool lossless = encoder.encodersizeratio > 0;
@@ -215,9 +215,9 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
     GrabberRun grabRun;
     LaunchRequest launch;
     ASSERT_TRUE(prepareGrabber(grab, grabRun, launch));
-    EXPECT_EQ(launch.executable.str(), "cd-paranoia");
-    EXPECT_EQ(launch.parameters.str(), "-w -d /dev/sr0 2 /tmp/Track  ");
-    EXPECT_EQ(grabRun.grabberFile.str(), "/tmp/Track");
+    EXPECT_EQ(launch.executable, "cd-paranoia");
+    EXPECT_EQ(launch.commandText, "-w -d /dev/sr0 2 /tmp/Track  ");
+    EXPECT_EQ(grabRun.grabberFile, "/tmp/Track");
 
     EncoderRequest encode;
     encode.encoder = encoders[0];
@@ -227,9 +227,8 @@ TEST_F(RealTools, ShippedFileListsTheInstalledTools)
     encode.highQuality = true;
     EncoderRun encodeRun;
     ASSERT_TRUE(prepareEncoder(encode, encodeRun, launch));
-    EXPECT_EQ(launch.executable.str(), "lame");
-    EXPECT_EQ(launch.parameters.str(),
-              "--nohist \"/tmp/02 Second Song.wav\" \"/music/02 Second Song.mp3\" -b 192 -q 2  ");
+    EXPECT_EQ(launch.executable, "lame");
+    EXPECT_EQ(launch.commandText, "--nohist \"/tmp/02 Second Song.wav\" \"/music/02 Second Song.mp3\" -b 192 -q 2  ");
 }
 
 TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
@@ -265,7 +264,7 @@ TEST_F(RealTools, CdParanoiaGrabsATrackOfADiscImageAndLameEncodesIt)
     EncoderRun encoded;
     const std::string mp3Directory = dir.mkdir("mp3 dir") + "/";
     ASSERT_EQ(encode(encoders[0], target, mp3Directory, 128, true, encoded), 0);
-    const std::string mp3 = encoded.mp3FileName.str();
+    const std::string mp3 = encoded.mp3FileName;
     EXPECT_EQ(mp3, mp3Directory + "02 Second Song.mp3");
     EXPECT_EQ(finishEncode(encoded), 1);
     const std::string before = readBytes(mp3);
@@ -373,7 +372,7 @@ TEST_P(RealEncoder, MakesTheMp3WhereTheRunExpectsIt)
     const std::string mp3Directory = dir.mkdir("mp3 dir");
     EncoderRun run;
     ASSERT_EQ(encode(encoders[c.entry], wav, mp3Directory, c.bitrate, c.highQuality, run), 0);
-    const std::string mp3 = run.mp3FileName.str();
+    const std::string mp3 = run.mp3FileName;
     EXPECT_EQ(mp3, mp3Directory + "/It's a \"test\" $HOME `id`; caf\xc3\xa9.mp3");
     EXPECT_EQ(finishEncode(run), 1);
     EXPECT_TRUE(exists(wav));
@@ -439,9 +438,9 @@ TEST_F(RealTools, ShippedEncodersOfOtherFormatsBuildTheirCommandLines)
         EncoderRun run;
         LaunchRequest launch;
         ASSERT_TRUE(prepareEncoder(encode, run, launch));
-        EXPECT_EQ(launch.executable.str(), expected[i].executable);
-        EXPECT_EQ(launch.parameters.str(), expected[i].parameters);
-        EXPECT_EQ(run.mp3FileName.str(), std::string("/music/02 Second Song.") + expected[i].extension);
+        EXPECT_EQ(launch.executable, expected[i].executable);
+        EXPECT_EQ(launch.commandText, expected[i].parameters);
+        EXPECT_EQ(run.mp3FileName, std::string("/music/02 Second Song.") + expected[i].extension);
     }
     // A CD track of one minute: FLAC's estimate is 60 % of the audio, at any bitrate.
     EXPECT_EQ(estimateEncodedSize(encoders[3], 10584000, 176400, 0), 6350400u);
@@ -479,7 +478,7 @@ TEST_P(RealFormatEncoder, MakesAFileOfItsFormat)
     EncoderRun run;
     ASSERT_EQ(encode(*encoder, wav, outDirectory, c.bitrate, c.highQuality, run), 0);
     const std::string extension(encoderOutputExtension(*encoder));
-    const std::string file = run.mp3FileName.str();
+    const std::string file = run.mp3FileName;
     EXPECT_EQ(file, outDirectory + "/It's a \"test\" $HOME `id`; caf\xc3\xa9." + extension);
     EXPECT_EQ(finishEncode(run), 1);
     EXPECT_TRUE(exists(wav));

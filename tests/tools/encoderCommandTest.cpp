@@ -60,17 +60,16 @@ TEST(EncoderCommand, WorkedExampleOfADosEncoder)
     LaunchRequest launch;
     ASSERT_TRUE(prepareEncoder(requestFor(dosEncoder(), wav, mp3 + "/"), run, launch));
 
-    EXPECT_EQ(run.mp3FileName.str(), mp3 + "/Long Name Track.mp3");
-    EXPECT_EQ(launch.parameters.str(),
-              " \"" + music + "/Long_Nam.wav\" -o \"" + mp3 + "/Long_Nam.mp3\" -b 128 -best  ");
-    EXPECT_EQ(launch.executable.str(), "/bin/true");
+    EXPECT_EQ(run.mp3FileName, mp3 + "/Long Name Track.mp3");
+    EXPECT_EQ(launch.commandText, " \"" + music + "/Long_Nam.wav\" -o \"" + mp3 + "/Long_Nam.mp3\" -b 128 -best  ");
+    EXPECT_EQ(launch.executable, "/bin/true");
     EXPECT_EQ(launch.priorityDelta, 1);
-    EXPECT_EQ(launch.priorityClass, PRTYC_REGULAR);
+    EXPECT_EQ(launch.priority, ToolPriority::regular);
     ASSERT_EQ(run.renamePairs.size(), 2u);
-    EXPECT_EQ(run.renamePairs[0].shortName.str(), mp3 + "/Long_Nam.mp3");
-    EXPECT_EQ(run.renamePairs[0].longName.str(), mp3 + "/Long Name Track.mp3");
-    EXPECT_EQ(run.renamePairs[1].shortName.str(), music + "/Long_Nam.wav");
-    EXPECT_EQ(run.renamePairs[1].longName.str(), wav);
+    EXPECT_EQ(run.renamePairs[0].shortName, mp3 + "/Long_Nam.mp3");
+    EXPECT_EQ(run.renamePairs[0].longName, mp3 + "/Long Name Track.mp3");
+    EXPECT_EQ(run.renamePairs[1].shortName, music + "/Long_Nam.wav");
+    EXPECT_EQ(run.renamePairs[1].longName, wav);
     EXPECT_FALSE(exists(wav));
     EXPECT_TRUE(exists(music + "/Long_Nam.wav"));
 
@@ -155,10 +154,10 @@ TEST(EncoderCommand, OutputNamesTakeTheEncodersExtension)
     EncoderRun run;
     LaunchRequest launch;
     ASSERT_TRUE(prepareEncoder(requestFor(flac, wav, dir.path()), run, launch));
-    EXPECT_EQ(run.mp3FileName.str(), dir.file("My Song.flac"));
-    EXPECT_EQ(launch.parameters.str(), " \"" + wav + "\" -o \"" + dir.file("My Song.flac") + "\" -b 128 -best  ");
+    EXPECT_EQ(run.mp3FileName, dir.file("My Song.flac"));
+    EXPECT_EQ(launch.commandText, " \"" + wav + "\" -o \"" + dir.file("My Song.flac") + "\" -b 128 -best  ");
     ASSERT_TRUE(prepareEncoder(requestFor(nativeEncoder(), wav, dir.path()), run, launch));
-    EXPECT_EQ(run.mp3FileName.str(), dir.file("My Song.mp3"));
+    EXPECT_EQ(run.mp3FileName, dir.file("My Song.mp3"));
 
     // A DOS encoder writes the short name, whose extension is cut to three
     // characters, and the file gets its whole extension back afterwards.
@@ -166,8 +165,8 @@ TEST(EncoderCommand, OutputNamesTakeTheEncodersExtension)
     dos.encoderext = "flac";
     ASSERT_TRUE(prepareEncoder(requestFor(dos, wav, dir.path() + "/"), run, launch));
     ASSERT_EQ(run.renamePairs.size(), 2u);
-    EXPECT_EQ(run.renamePairs[0].shortName.str(), dir.file("My_Song.fla"));
-    EXPECT_EQ(run.renamePairs[0].longName.str(), dir.file("My Song.flac"));
+    EXPECT_EQ(run.renamePairs[0].shortName, dir.file("My_Song.fla"));
+    EXPECT_EQ(run.renamePairs[0].longName, dir.file("My Song.flac"));
     ASSERT_TRUE(writeBytes(dir.file("My_Song.fla"), "flac"));
     EXPECT_EQ(finishEncode(run), 1);
     EXPECT_EQ(readBytes(dir.file("My Song.flac")), "flac");
@@ -221,9 +220,9 @@ TEST_P(EncoderParameters, AreAssembledInOrder)
         expected.replace(at, 2, wav);
     for (std::size_t at; (at = expected.find("$M")) != std::string::npos;)
         expected.replace(at, 2, dir.file("My Song.mp3"));
-    EXPECT_EQ(launch.parameters.str(), expected);
+    EXPECT_EQ(launch.commandText, expected);
     // The MP3 name is the run's also when it is not passed.
-    EXPECT_EQ(run.mp3FileName.str(), dir.file("My Song.mp3"));
+    EXPECT_EQ(run.mp3FileName, dir.file("My Song.mp3"));
     EXPECT_TRUE(run.renamePairs.empty());
 }
 
@@ -255,8 +254,8 @@ TEST(EncoderCommand, EmptyPiecesKeepTheirBlanks)
     EncoderRun run;
     LaunchRequest launch;
     ASSERT_TRUE(prepareEncoder(request, run, launch));
-    EXPECT_EQ(launch.parameters.str(), " \"/x/a.wav\"   ");
-    EXPECT_EQ(run.mp3FileName.str(), "/y/a.mp3"); // the missing "/" added
+    EXPECT_EQ(launch.commandText, " \"/x/a.wav\"   ");
+    EXPECT_EQ(run.mp3FileName, "/y/a.mp3"); // the missing "/" added
 }
 
 TEST(EncoderCommand, HostileFileNamesArriveAsOneArgument)
@@ -268,11 +267,11 @@ TEST(EncoderCommand, HostileFileNamesArriveAsOneArgument)
         EncoderRun run;
         LaunchRequest launch;
         ASSERT_TRUE(prepareEncoder(requestFor(nativeEncoder(), wav, "/out dir/"), run, launch));
-        const QStringList arguments = splitArguments(launch.parameters.view());
+        const QStringList arguments = argumentsOf(launch);
         ASSERT_GE(arguments.size(), 3) << name;
         EXPECT_EQ(arguments[0].toStdString(), wav);
         EXPECT_EQ(arguments[1].toStdString(), "-o");
-        EXPECT_EQ(arguments[2].toStdString(), run.mp3FileName.str());
+        EXPECT_EQ(arguments[2].toStdString(), run.mp3FileName);
     }
 }
 
@@ -283,8 +282,8 @@ TEST(EncoderCommand, NamesBeginningWithADashAreNoOptions)
     EncoderRun run;
     LaunchRequest launch;
     ASSERT_TRUE(prepareEncoder(requestFor(nativeEncoder(), "-V0 --help.wav", ""), run, launch));
-    EXPECT_EQ(run.mp3FileName.str(), "-V0 --help.mp3");
-    const QStringList arguments = splitArguments(launch.parameters.view());
+    EXPECT_EQ(run.mp3FileName, "-V0 --help.mp3");
+    const QStringList arguments = argumentsOf(launch);
     ASSERT_GE(arguments.size(), 3);
     EXPECT_EQ(arguments[0].toStdString(), "./-V0 --help.wav");
     EXPECT_EQ(arguments[2].toStdString(), "./-V0 --help.mp3");
@@ -300,8 +299,8 @@ TEST(EncoderCommand, Mp3DirectoryOfUpTo255BytesIsUsedWholeAndALongerOneRefused)
         EncoderRun run;
         LaunchRequest launch;
         ASSERT_TRUE(prepareEncoder(requestFor(nativeEncoder(), "/x/a.wav", directory), run, launch));
-        EXPECT_EQ(run.mp3FileName.str(), fits + "/a.mp3");
-        EXPECT_EQ(splitArguments(launch.parameters.view())[2].toStdString(), fits + "/a.mp3");
+        EXPECT_EQ(run.mp3FileName, fits + "/a.mp3");
+        EXPECT_EQ(argumentsOf(launch)[2].toStdString(), fits + "/a.mp3");
     }
     const std::string tooLong = fits + "n";
     for (const std::string &directory : {tooLong, tooLong + "/"}) {
@@ -323,7 +322,7 @@ TEST(EncoderCommand, DosEncoderWithShortNamesAlreadyRenamesNothing)
     ASSERT_TRUE(prepareEncoder(requestFor(dosEncoder(), wav, dir.path() + "/"), run, launch));
     EXPECT_TRUE(run.renamePairs.empty());
     EXPECT_TRUE(exists(wav));
-    EXPECT_EQ(launch.parameters.str(), " \"" + wav + "\" -o \"" + dir.file("TRACK01.mp3") + "\" -b 128 -best  ");
+    EXPECT_EQ(launch.commandText, " \"" + wav + "\" -o \"" + dir.file("TRACK01.mp3") + "\" -b 128 -best  ");
     EXPECT_EQ(finishEncode(run), 1);
 }
 
@@ -341,8 +340,8 @@ TEST(EncoderCommand, ShortNamesTakenByOtherFilesAreNeverUsed)
     LaunchRequest launch;
     ASSERT_TRUE(prepareEncoder(requestFor(dosEncoder(), wav, dir.path()), run, launch));
     ASSERT_EQ(run.renamePairs.size(), 2u);
-    EXPECT_EQ(run.renamePairs[0].shortName.str(), dir.file("Long_N~2.mp3"));
-    EXPECT_EQ(run.renamePairs[1].shortName.str(), dir.file("Long_N~1.wav"));
+    EXPECT_EQ(run.renamePairs[0].shortName, dir.file("Long_N~2.mp3"));
+    EXPECT_EQ(run.renamePairs[1].shortName, dir.file("Long_N~1.wav"));
     EXPECT_EQ(readBytes(dir.file("Long_Nam.wav")), "other wav");
     EXPECT_TRUE(exists(dir.file("Long_N~1.wav")));
     EXPECT_EQ(finishEncode(run), 0); // no MP3 was written
@@ -383,7 +382,7 @@ TEST(EncoderCommand, FailedStartRenamesTheWavFileBack)
     EXPECT_TRUE(exists(wav));
     EXPECT_FALSE(exists(dir.file("Long_Nam.wav")));
     EXPECT_TRUE(run.renamePairs.empty());
-    EXPECT_EQ(run.mp3FileName.str(), dir.file("Long Name Track.mp3"));
+    EXPECT_EQ(run.mp3FileName, dir.file("Long Name Track.mp3"));
 }
 
 TEST(EncoderCommand, UnknownTypeStartsNothing)
@@ -456,10 +455,10 @@ TEST(EncoderCommand, LongNamesReachTheCommandLineWhole)
     // Names are limited by the system only: two of them past 1023 bytes
     // together still reach the encoder whole beside the widest other pieces.
     ASSERT_TRUE(prepareEncoder(request, run, launch));
-    const QStringList arguments = splitArguments(launch.parameters.view());
+    const QStringList arguments = argumentsOf(launch);
     ASSERT_GE(arguments.size(), 4);
     EXPECT_EQ(arguments[1].toStdString(), deep);
-    EXPECT_EQ(arguments[3].toStdString(), request.mp3Directory.str() + "/" + std::string(200, 'w') + ".mp3");
+    EXPECT_EQ(arguments[3].toStdString(), request.mp3Directory + "/" + std::string(200, 'w') + ".mp3");
     EXPECT_TRUE(exists(deep));
 }
 

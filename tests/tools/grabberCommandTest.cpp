@@ -52,10 +52,10 @@ TEST_P(GrabberParameters, AreAssembledInOrder)
     GrabberRun run;
     LaunchRequest launch;
     ASSERT_TRUE(prepareGrabber(request, run, launch));
-    EXPECT_EQ(launch.parameters.str(), c.expectedParameters);
-    EXPECT_EQ(run.grabberFile.str(), c.expectedGrabberFile);
-    EXPECT_EQ(run.target.str(), c.outputWav);
-    EXPECT_EQ(launch.executable.str(), "/bin/true");
+    EXPECT_EQ(launch.commandText, c.expectedParameters);
+    EXPECT_EQ(run.grabberFile, c.expectedGrabberFile);
+    EXPECT_EQ(run.target, c.outputWav);
+    EXPECT_EQ(launch.executable, "/bin/true");
     EXPECT_EQ(launch.priorityDelta, 0);
 }
 
@@ -103,8 +103,8 @@ TEST(GrabberCommand, BeforeAfterAndOptionsHaveTheirPlaces)
     GrabberRun run;
     LaunchRequest launch;
     ASSERT_TRUE(prepareGrabber(request, run, launch));
-    EXPECT_EQ(launch.parameters.str(), "-q -d /dev/sr0 -t 3 -o /tmp/Track -z --never-skip=3");
-    EXPECT_EQ(launch.priorityClass, PRTYC_IDLETIME);
+    EXPECT_EQ(launch.commandText, "-q -d /dev/sr0 -t 3 -o /tmp/Track -z --never-skip=3");
+    EXPECT_EQ(launch.priority, ToolPriority::idle);
 }
 
 TEST(GrabberCommand, QuotedDirectoryArrivesAsOneArgument)
@@ -117,7 +117,7 @@ TEST(GrabberCommand, QuotedDirectoryArrivesAsOneArgument)
     GrabberRun run;
     LaunchRequest launch;
     ASSERT_TRUE(prepareGrabber(request, run, launch));
-    const QStringList arguments = splitArguments(launch.parameters.view());
+    const QStringList arguments = argumentsOf(launch);
     ASSERT_EQ(arguments.size(), 4);
     EXPECT_EQ(arguments[0].toStdString(), "/media/cd image.cue");
     EXPECT_EQ(arguments[3].toStdString(), "--output=/tmp/a b \\ \"c\" $d/Track");
@@ -183,8 +183,8 @@ TEST(GrabberCommand, RunIsFilledAlsoWhenTheStartFails)
     request.trackNumber = 7;
     GrabberRun run;
     EXPECT_EQ(startGrabber(launcher, request, run), 0);
-    EXPECT_EQ(run.target.str(), "/tmp/07.wav");
-    EXPECT_EQ(run.grabberFile.str(), "/tmp/Track07.wav");
+    EXPECT_EQ(run.target, "/tmp/07.wav");
+    EXPECT_EQ(run.grabberFile, "/tmp/Track07.wav");
 
     request.grabber.grabberexe = "/bin/true";
     request.grabber.grabbertype = static_cast<ProgramType>(9);

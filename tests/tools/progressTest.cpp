@@ -100,7 +100,8 @@ protected:
     {
         LaunchRequest request;
         request.executable = executable;
-        request.parameters = parameters;
+        request.arguments = splitArgumentBytes(parameters);
+        request.commandText = parameters;
         app = launcher.start(request);
         if (app <= 0 || !QTest::qWaitFor([&] { return ends.count(app) > 0; }, 60000))
             return -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 // Helpers of the grabber and encoder command tests.
 
 #include "support/wavFiles.h"
@@ -100,5 +102,14 @@ public:
         return exitCodes.count(app) != 0;
     }
 };
+
+// The arguments a launch gives its program, as texts.
+inline QStringList argumentsOf(const LaunchRequest &launch)
+{
+    QStringList arguments;
+    for (const std::string &argument : launch.arguments)
+        arguments.append(QString::fromStdString(argument));
+    return arguments;
+}
 
 } // namespace toolcommandtest

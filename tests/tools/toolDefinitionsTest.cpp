@@ -42,12 +42,12 @@ TEST(ToolDefinitions, ExampleFileGivesOneEntryOfEachKind)
     const auto grabbers = parseGrabberDefinitions(kExample);
     ASSERT_EQ(grabbers.size(), 1u);
     const GrabberEntry &g = grabbers[0];
-    EXPECT_EQ(g.grabberid.str(), "Grabber A");
-    EXPECT_EQ(g.grabberexe.str(), "c:\\tools\\cdread.exe");
+    EXPECT_EQ(g.grabberid, "Grabber A");
+    EXPECT_EQ(g.grabberexe, "c:\\tools\\cdread.exe");
     EXPECT_EQ(g.grabbertype, ProgramType::vio);
-    EXPECT_EQ(g.grabberin.str(), "-t ");
-    EXPECT_EQ(g.grabberout.str(), "-o ");
-    EXPECT_EQ(g.grabbermangling.str(), "Track%02d.wav");
+    EXPECT_EQ(g.grabberin, "-t ");
+    EXPECT_EQ(g.grabberout, "-o ");
+    EXPECT_EQ(g.grabbermangling, "Track%02d.wav");
     EXPECT_EQ(g.grabberacceptsoutput, 1u);
     EXPECT_EQ(g.grabbernodrive, 0u);
     EXPECT_TRUE(g.grabberbefore.empty());
@@ -56,14 +56,14 @@ TEST(ToolDefinitions, ExampleFileGivesOneEntryOfEachKind)
     const auto encoders = parseEncoderDefinitions(kExample);
     ASSERT_EQ(encoders.size(), 1u);
     const EncoderEntry &e = encoders[0];
-    EXPECT_EQ(e.encoderid.str(), "Encoder B (DOS)");
-    EXPECT_EQ(e.encoderexe.str(), "c:\\dos\\mpenc.exe");
+    EXPECT_EQ(e.encoderid, "Encoder B (DOS)");
+    EXPECT_EQ(e.encoderexe, "c:\\dos\\mpenc.exe");
     EXPECT_EQ(e.encodertype, ProgramType::vdm);
     EXPECT_TRUE(e.encoderin.empty());
-    EXPECT_EQ(e.encoderout.str(), "-o ");
-    EXPECT_EQ(e.encoderlq.str(), "-fast");
-    EXPECT_EQ(e.encoderhq.str(), "-best");
-    EXPECT_EQ(e.encoderbitrate.str(), "-b ");
+    EXPECT_EQ(e.encoderout, "-o ");
+    EXPECT_EQ(e.encoderlq, "-fast");
+    EXPECT_EQ(e.encoderhq, "-best");
+    EXPECT_EQ(e.encoderbitrate, "-b ");
     EXPECT_EQ(e.encoderbrmath, 1);
     EXPECT_EQ(e.encoderbrpc, 0u);
     EXPECT_EQ(e.encoderacceptsoutput, 1u);
@@ -86,7 +86,7 @@ TEST_P(GrabberLine, SetsTheFieldAsTheFormatSays)
     const std::string text = std::string("grabberid=G\n") + GetParam().line;
     const auto grabbers = parseGrabberDefinitions(text);
     ASSERT_EQ(grabbers.size(), 1u);
-    EXPECT_EQ(grabbers[0].grabberafter.str(), GetParam().expectedAfter);
+    EXPECT_EQ(grabbers[0].grabberafter, GetParam().expectedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,8 +115,8 @@ TEST(ToolDefinitions, NulByteEndsOnlyItsLine)
     const std::string text(bytes, sizeof bytes - 1);
     const auto grabbers = parseGrabberDefinitions(text);
     ASSERT_EQ(grabbers.size(), 1u);
-    EXPECT_EQ(grabbers[0].grabberafter.str(), "x");
-    EXPECT_EQ(grabbers[0].grabberbefore.str(), "b");
+    EXPECT_EQ(grabbers[0].grabberafter, "x");
+    EXPECT_EQ(grabbers[0].grabberbefore, "b");
 }
 
 struct KeywordCase {
@@ -185,7 +185,7 @@ TEST(ToolDefinitions, OutputExtensionIsMp3UnlessTheEntryNamesOne)
     for (const auto &[line, field, extension] : cases) {
         const auto encoders = parseEncoderDefinitions(std::string("encoderid=E\nencoderext=ogg\n") + line);
         ASSERT_EQ(encoders.size(), 1u);
-        EXPECT_EQ(encoders[0].encoderext.str(), field) << line;
+        EXPECT_EQ(encoders[0].encoderext, field) << line;
         EXPECT_EQ(encoderOutputExtension(encoders[0]), extension) << line;
     }
     // An entry of a file written before the key existed makes MP3 files.
@@ -248,7 +248,7 @@ TEST(ToolDefinitions, KeysBeforeTheFirstIdAreIgnored)
     const auto grabbers = parseGrabberDefinitions("encoderid=E\ngrabberexe=early\ngrabberid=G\ngrabberin=-t\n");
     ASSERT_EQ(grabbers.size(), 1u);
     EXPECT_TRUE(grabbers[0].grabberexe.empty());
-    EXPECT_EQ(grabbers[0].grabberin.str(), "-t");
+    EXPECT_EQ(grabbers[0].grabberin, "-t");
 }
 
 TEST(ToolDefinitions, EmptyAndCommentOnlyFilesGiveNoEntries)
@@ -265,10 +265,10 @@ TEST(ToolDefinitions, EntriesKeepFileOrderAndDuplicateIds)
                                                   "Encoderid=B\nencoderexe=b\n"
                                                   "ENCODERID=A\nencoderexe=c\n");
     ASSERT_EQ(encoders.size(), 3u);
-    EXPECT_EQ(encoders[0].encoderid.str(), "A");
-    EXPECT_EQ(encoders[1].encoderid.str(), "B");
-    EXPECT_EQ(encoders[2].encoderid.str(), "A");
-    EXPECT_EQ(encoders[2].encoderexe.str(), "c");
+    EXPECT_EQ(encoders[0].encoderid, "A");
+    EXPECT_EQ(encoders[1].encoderid, "B");
+    EXPECT_EQ(encoders[2].encoderid, "A");
+    EXPECT_EQ(encoders[2].encoderexe, "c");
 }
 
 TEST(ToolDefinitions, ValuesLongerThanTheirFieldAreCut)
@@ -278,17 +278,17 @@ TEST(ToolDefinitions, ValuesLongerThanTheirFieldAreCut)
                              "\ngrabberbefore=" + longValue + "\n";
     const auto grabbers = parseGrabberDefinitions(text);
     ASSERT_EQ(grabbers.size(), 1u);
-    EXPECT_EQ(grabbers[0].grabberid.str(), std::string(63, 'x'));
-    EXPECT_EQ(grabbers[0].grabberexe.str(), std::string(127, 'x'));
-    EXPECT_EQ(grabbers[0].grabberin.str(), std::string(31, 'x'));
-    EXPECT_EQ(grabbers[0].grabberbefore.str(), std::string(63, 'x'));
+    EXPECT_EQ(grabbers[0].grabberid, std::string(63, 'x'));
+    EXPECT_EQ(grabbers[0].grabberexe, std::string(127, 'x'));
+    EXPECT_EQ(grabbers[0].grabberin, std::string(31, 'x'));
+    EXPECT_EQ(grabbers[0].grabberbefore, std::string(63, 'x'));
 
     // A cut never splits a UTF-8 character: of three-byte characters a
     // 31-byte field holds ten.
     std::string wide;
     for (int i = 0; i < 21; ++i)
         wide += "\xe2\x82\xac";
-    const auto cut = parseGrabberDefinitions("grabberid=G\ngrabberin=" + wide)[0].grabberin.str();
+    const auto cut = parseGrabberDefinitions("grabberid=G\ngrabberin=" + wide)[0].grabberin;
     EXPECT_EQ(cut.size(), 30u);
     EXPECT_EQ(cut, wide.substr(0, 30));
 }
@@ -300,13 +300,13 @@ TEST(ToolDefinitions, OverlongLineIsReadAsSeveralLines)
     const std::string head = "grabberafter=" + std::string(511 - 13, 'a');
     const auto grabbers = parseGrabberDefinitions("grabberid=G\n" + head + "grabberbefore=tail\n");
     ASSERT_EQ(grabbers.size(), 1u);
-    EXPECT_EQ(grabbers[0].grabberafter.str(), std::string(63, 'a'));
-    EXPECT_EQ(grabbers[0].grabberbefore.str(), "tail");
+    EXPECT_EQ(grabbers[0].grabberafter, std::string(63, 'a'));
+    EXPECT_EQ(grabbers[0].grabberbefore, "tail");
 
     // The line end just past a full read gives an empty line, which is skipped.
     const auto exact = parseGrabberDefinitions("grabberid=G\n" + head + "\ngrabberbefore=b\n");
     ASSERT_EQ(exact.size(), 1u);
-    EXPECT_EQ(exact[0].grabberbefore.str(), "b");
+    EXPECT_EQ(exact[0].grabberbefore, "b");
 }
 
 TEST(ToolDefinitions, AThousandEntries)
@@ -316,8 +316,8 @@ TEST(ToolDefinitions, AThousandEntries)
         text += "encoderid=E" + std::to_string(i) + "\nencoderexe=x" + std::to_string(i) + "\n";
     const auto encoders = parseEncoderDefinitions(text);
     ASSERT_EQ(encoders.size(), 1000u);
-    EXPECT_EQ(encoders[999].encoderid.str(), "E999");
-    EXPECT_EQ(encoders[999].encoderexe.str(), "x999");
+    EXPECT_EQ(encoders[999].encoderid, "E999");
+    EXPECT_EQ(encoders[999].encoderexe, "x999");
 }
 
 TEST(ToolDefinitions, BinaryGarbageNeverCrashes)
@@ -359,8 +359,8 @@ TEST_F(ToolDefinitionFile, ReadsBothKindsFromOneFile)
     EXPECT_TRUE(readEncoderDefinitions(path.c_str(), encoders));
     ASSERT_EQ(grabbers.size(), 1u);
     ASSERT_EQ(encoders.size(), 1u);
-    EXPECT_EQ(grabbers[0].grabberid.str(), "Grabber A");
-    EXPECT_EQ(encoders[0].encoderhq.str(), "-best");
+    EXPECT_EQ(grabbers[0].grabberid, "Grabber A");
+    EXPECT_EQ(encoders[0].encoderhq, "-best");
 }
 
 TEST_F(ToolDefinitionFile, FileThatCannotBeOpenedLeavesTheListUnchanged)
@@ -371,7 +371,7 @@ TEST_F(ToolDefinitionFile, FileThatCannotBeOpenedLeavesTheListUnchanged)
     EXPECT_FALSE(readGrabberDefinitions(missing.c_str(), grabbers));
     EXPECT_FALSE(readGrabberDefinitions(dir.path().toStdString().c_str(), grabbers)); // a directory
     ASSERT_EQ(grabbers.size(), 2u);
-    EXPECT_EQ(grabbers[0].grabberid.str(), "kept");
+    EXPECT_EQ(grabbers[0].grabberid, "kept");
 
     std::vector<EncoderEntry> encoders(1);
     EXPECT_FALSE(readEncoderDefinitions(missing.c_str(), encoders));
@@ -430,11 +430,11 @@ TEST_F(ToolDefinitionFile, ToolListsFindTheFirstEntryOfAnExactId)
 
     ASSERT_EQ(tools.grabbers.size(), 2u);
     ASSERT_NE(tools.findGrabber("Grab"), nullptr);
-    EXPECT_EQ(tools.findGrabber("Grab")->grabberexe.str(), "first");
+    EXPECT_EQ(tools.findGrabber("Grab")->grabberexe, "first");
     EXPECT_EQ(tools.findGrabber("grab"), nullptr);
     EXPECT_EQ(tools.findGrabber("Lame"), nullptr) << "an encoder id names no grabber";
     ASSERT_NE(tools.findEncoder("Lame"), nullptr);
-    EXPECT_EQ(tools.findEncoder("Lame")->encoderexe.str(), "lame");
+    EXPECT_EQ(tools.findEncoder("Lame")->encoderexe, "lame");
     EXPECT_EQ(tools.findEncoder(""), nullptr);
 
     // No tool file: empty lists.

@@ -66,13 +66,15 @@ protected:
 
     void TearDown() override { report::detachLines(); }
 
+    // A launch of executable with the arguments of a command text.
     LaunchRequest request(const std::string &executable, const std::string &parameters,
-                          std::uint32_t priorityClass = PRTYC_REGULAR, std::int32_t delta = 0)
+                          ToolPriority priority = ToolPriority::regular, std::int32_t delta = 0)
     {
         LaunchRequest launch;
         launch.executable = executable;
-        launch.parameters = parameters;
-        launch.priorityClass = priorityClass;
+        launch.arguments = splitArgumentBytes(parameters);
+        launch.commandText = parameters;
+        launch.priority = priority;
         launch.priorityDelta = delta;
         return launch;
     }
@@ -90,12 +92,11 @@ protected:
         return ended.ends[0].exitCode;
     }
 
-    QByteArray runAndRead(const char *name, const std::string &parameters, std::uint32_t priorityClass = PRTYC_REGULAR,
-                          std::int32_t delta = 0)
+    QByteArray runAndRead(const char *name, const std::string &parameters,
+                          ToolPriority priority = ToolPriority::regular, std::int32_t delta = 0)
     {
         QFile::remove(outFile());
-        EXPECT_EQ(run(request(script(name), quoteArgument(outFile().toStdString()) + parameters, priorityClass, delta)),
-                  0);
+        EXPECT_EQ(run(request(script(name), quoteArgument(outFile().toStdString()) + parameters, priority, delta)), 0);
         QFile file(outFile());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll();
@@ -181,6 +182,25 @@ TEST_F(LauncherTest, TerminateEndsTheProgramAndItsChildren)
     EXPECT_FALSE(launcher.terminate(app + 1000));
 }
 
+// A program that ends and leaves a worker running: the worker goes with it,
+// killed 2 s later when it ignores SIGTERM.
+TEST_F(LauncherTest, WhatAProgramLeavesRunningEndsWithIt)
+{
+    for (const char *mode : {"", " stubborn"}) {
+        SCOPED_TRACE(mode);
+        QFile::remove(outFile());
+        EXPECT_EQ(run(request(script("forks.sh"), quoteArgument(outFile().toStdString()) + mode)), 0);
+        QFile pidFile(outFile());
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        const pid_t worker = pid_t(pidFile.readAll().trimmed().toInt());
+        ASSERT_GT(worker, 0);
+        const bool gone = QTest::qWaitFor([&] { return processEnded(worker); }, 6000);
+        EXPECT_TRUE(gone) << "the worker outlived its program";
+        if (!gone)
+            ::kill(worker, SIGKILL);
+    }
+}
+
 // The program and what it started go with the launcher, and no end is told
 // to anyone.
 TEST_F(LauncherTest, DestroyingTheLauncherKillsWhatStillRuns)
@@ -213,7 +233,7 @@ TEST(LauncherOrphan, Helper)
     Launcher launcher;
     LaunchRequest launch;
     launch.executable = "/bin/sh";
-    launch.parameters = "-c " + quoteArgument("echo $$ > " + pidFile.toStdString() + "; exec sleep 60");
+    launch.arguments = {"-c", "echo $$ > " + pidFile.toStdString() + "; exec sleep 60"};
     ASSERT_GT(launcher.start(launch), 0);
     QTest::qWait(60000); // killed long before
 }
@@ -346,20 +366,21 @@ TEST_F(LauncherTest, ChildRunsAtTheRequestedPriority)
     const int own = getpriority(PRIO_PROCESS, 0);
     const int raised = mayRaisePriority(own) ? own - 1 : own;
     struct Case {
-        std::uint32_t priorityClass;
+        ToolPriority priority;
         std::int32_t delta;
         int nice;
         const char *ioClass;
     };
     const Case cases[] = {
-        {PRTYC_IDLETIME, 0, 19, "idle"},
-        {PRTYC_IDLETIME, 1, 18, "idle"},
-        {PRTYC_REGULAR, 0, own, nullptr},
-        {PRTYC_REGULAR, 1, raised, nullptr},
+        {ToolPriority::idle, 0, 19, "idle"},
+        {ToolPriority::idle, 1, 18, "idle"},
+        {ToolPriority::regular, 0, own, nullptr},
+        {ToolPriority::regular, 1, raised, nullptr},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.priorityClass) + "/" + std::to_string(c.delta));
-        const QList<QByteArray> lines = runAndRead("priority.sh", "", c.priorityClass, c.delta).split('\n');
+        SCOPED_TRACE(std::string(c.priority == ToolPriority::idle ? "idle" : "regular") + "/" +
+                     std::to_string(c.delta));
+        const QList<QByteArray> lines = runAndRead("priority.sh", "", c.priority, c.delta).split('\n');
         ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines[0].toInt(), c.nice);
         if (c.ioClass)
@@ -579,9 +600,10 @@ TEST(ArgumentSplitter, QuotedArgumentComesBackUnchanged)
     EXPECT_EQ(quoteArgument("a \"b\" c\\d"), "\"a \\\"b\\\" c\\\\d\"");
 }
 
-std::vector<std::pair<std::string, bool>> splitLines(const std::vector<QByteArray> &chunks)
+std::vector<std::pair<std::string, bool>>
+splitLines(const std::vector<QByteArray> &chunks, LineSplitter::LongLines longLines = LineSplitter::LongLines::inPieces)
 {
-    LineSplitter splitter;
+    LineSplitter splitter(longLines);
     std::vector<std::pair<std::string, bool>> lines;
     const auto sink = [&](QByteArrayView line, bool open) {
         lines.emplace_back(line.toByteArray().toStdString(), open);
@@ -625,6 +647,31 @@ TEST(LineSplitter, OverlongLineIsPassedOnInPieces)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].first.size(), std::size_t(LineSplitter::kMaxLine));
     EXPECT_EQ(lines[1].first.size(), 10u);
+}
+
+// A tool's console keeps the start of an endless line, in any chunking,
+// and the lines after it whole; open lines are cut alike.
+TEST(LineSplitter, OverlongLineKeepsItsStartForAConsole)
+{
+    constexpr qsizetype kept = LineSplitter::kMaxLine - 1;
+    const QByteArray line = QByteArray(kept, 'a') + QByteArray(LineSplitter::kMaxLine * 3, 'b');
+    const std::vector<std::vector<QByteArray>> chunkings = {
+        {line + "\nnext\n"},
+        {line.first(10), line.sliced(10, kept), line.sliced(10 + kept), "\nnext\n"},
+        {line + "\rnext\n"},
+    };
+    for (std::size_t i = 0; i < chunkings.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto lines = splitLines(chunkings[i], LineSplitter::LongLines::keepStart);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].first, std::string(std::size_t(kept), 'a'));
+        EXPECT_EQ(lines[0].second, i == 2);
+        EXPECT_EQ(lines[1], (std::pair<std::string, bool>{"next", false}));
+    }
+    // A line of exactly the kept length is whole.
+    const auto exact = splitLines({QByteArray(kept, 'c') + "\n"}, LineSplitter::LongLines::keepStart);
+    ASSERT_EQ(exact.size(), 1u);
+    EXPECT_EQ(exact[0].first.size(), std::size_t(kept));
 }
 
 TEST(TerminalTitleFilter, TakesTitlesOutOfTheOutput)

@@ -1,0 +1,214 @@
+#include "run/runPlan.h"
+
+#include "cd/fileNames.h"
+#include "cd/trackRecord.h"
+#include "core/report.h"
+#include "run/runLedger.h"
+#include "tools/encoderCommand.h"
+#include "tools/grabberCommand.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace conversion {
+
+namespace {
+
+// Directory and option texts the tools are given hold up to 255 bytes.
+constexpr std::size_t kFieldMax = 255;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ConversionJob", text);
+}
+
+// A directory "/"-ended by the snapshot: its text before that "/".
+std::size_t directoryLength(std::string_view directory)
+{
+    return directory.ends_with('/') ? directory.size() - 1 : directory.size();
+}
+
+// The first text the run needs that is too long to pass on whole.
+QString textProblem(const ConversionSettings &settings, bool encodes, bool grabs)
+{
+    if (encodes && directoryLength(settings.mp3Directory) > kFieldMax)
+        return tr("The MP3 directory %1 is too long.").arg(report::text(settings.mp3Directory.c_str()));
+    if (encodes && settings.encoderOptions.size() > kFieldMax)
+        return tr("The encoder options %1 are too long.").arg(report::text(settings.encoderOptions.c_str()));
+    if (grabs && directoryLength(settings.tempDirectory) > kFieldMax)
+        return tr("The temporary directory %1 is too long.").arg(report::text(settings.tempDirectory.c_str()));
+    if (grabs && settings.grabberOptions.size() > kFieldMax)
+        return tr("The grabber options %1 are too long.").arg(report::text(settings.grabberOptions.c_str()));
+    return {};
+}
+
+// errno of a directory the tools cannot write their files into, or 0.
+int directoryError(const std::string &directory)
+{
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+// A named directory the run would write into and cannot: every tool would
+// fail on it, with only an exit code to show for it. An empty field is the
+// current directory.
+QString directoryProblem(const ConversionSettings &settings, bool encodes, bool grabs)
+{
+    if (encodes && !settings.mp3Directory.empty()) {
+        if (const int error = directoryError(settings.mp3Directory))
+            return tr("The MP3 directory %1 cannot be used: %2.")
+                .arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error)));
+    }
+    if (grabs && !settings.tempDirectory.empty()) {
+        if (const int error = directoryError(settings.tempDirectory))
+            return tr("The temporary directory %1 cannot be used: %2.")
+                .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error)));
+    }
+    return {};
+}
+
+// The file a path names as one text for every spelling of it: the real
+// directory (links and "." and ".." resolved, the directory exists) and the
+// file name, as bytes.
+std::string resolvedPath(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    char real[PATH_MAX];
+    if (!::realpath(directory.c_str(), real))
+        return path;
+    return std::string(real) + '/' + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// Two files of the run written to one name would leave only the last of
+// them, and a grab into a file of the WAV list would overwrite the user's
+// file. The first clash.
+QString nameProblem(const RunPlan &plan)
+{
+    std::map<std::string, const PlannedFile *> mp3s;
+    std::map<std::string, std::string> listFiles; // resolved path -> the listed path
+    for (const PlannedFile &planned : plan.files) {
+        if (planned.wav.empty())
+            continue;
+        const std::uint32_t track = planned.file.track;
+        if (track == 0) {
+            listFiles.emplace(resolvedPath(planned.wav), planned.wav);
+        } else if (const auto listed = listFiles.find(resolvedPath(planned.wav)); listed != listFiles.end()) {
+            return tr("Track %1 would be grabbed into %2, a file of the WAV list; change the file name format.")
+                .arg(QString::number(unsigned(track)), report::text(listed->second.c_str()));
+        }
+        const auto [found, added] = mp3s.emplace(planned.mp3, &planned);
+        if (added)
+            continue;
+        const PlannedFile &first = *found->second;
+        const QString mp3 = report::text(planned.mp3.c_str());
+        if (track == 0)
+            return tr("%1 and %2 would both be written to %3.")
+                .arg(report::text(first.wav.c_str()), report::text(planned.wav.c_str()), mp3);
+        if (first.file.track != 0)
+            return tr("Tracks %1 and %2 would both be written to %3; change the file name format.")
+                .arg(QString::number(unsigned(first.file.track)), QString::number(unsigned(track)), mp3);
+        return tr("%1 and track %2 would both be written to %3.")
+            .arg(report::text(first.wav.c_str()), QString::number(unsigned(track)), mp3);
+    }
+    return {};
+}
+
+// A file at a track's grab target, or at the name the grabber itself writes
+// before its file is moved there, would be overwritten by the grab and then
+// deleted with the grabbed WAV. Only a WAV that the run's job grabbed there
+// itself may be in the way.
+QString grabTargetProblem(const RunPlan &plan, const OwnGrabCheck &ownGrab)
+{
+    for (const PlannedFile &planned : plan.files) {
+        if (planned.file.track == 0 || planned.wav.empty())
+            continue;
+        for (const std::string *name : {&planned.wav, &planned.grabberFile}) {
+            if (name->empty() || !stateOf(*name).exists || (ownGrab && ownGrab(*name)))
+                continue;
+            return tr("Track %1 would be grabbed into %2, which already exists; move it or choose another "
+                      "temporary directory.")
+                .arg(QString::number(unsigned(planned.file.track)), report::text(name->c_str()));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::vector<RunFile> RunPlan::runFiles() const
+{
+    std::vector<RunFile> list;
+    list.reserve(files.size());
+    for (const PlannedFile &planned : files)
+        list.push_back(planned.file);
+    return list;
+}
+
+std::string fittedTrackName(const ConversionSettings &settings, const std::string &fileName)
+{
+    std::optional<std::string> fitted =
+        fitTrackFileName(fileName, "wav", settings.tempDirectory, fileNameLimitOf(settings.tempDirectory));
+    if (fitted)
+        fitted = fitTrackFileName(*fitted, encoderOutputExtension(settings.encoder), settings.mp3Directory,
+                                  fileNameLimitOf(settings.mp3Directory));
+    return fitted.value_or(fileName);
+}
+
+RunPlan planRun(const ConversionSettings &settings, RunEnvironment &environment, const OwnGrabCheck &ownGrab)
+{
+    RunPlan plan;
+    const std::string mp3Directory(settings.mp3Directory);
+    const std::string tempDirectory(settings.tempDirectory);
+    const std::string_view extension = encoderOutputExtension(settings.encoder);
+    for (const std::string &path : settings.wavQueue) {
+        PlannedFile planned;
+        struct stat info {};
+        const std::uint64_t bytes = ::stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_size) : 0;
+        planned.file = {plan.files.size(), 0, path, bytes, 1};
+        planned.wav = path;
+        planned.mp3 = mp3FileNameFor(path, mp3Directory, extension);
+        plan.files.push_back(std::move(planned));
+    }
+    plan.firstTrack = plan.files.size();
+    for (const std::uint32_t number : settings.trackNumbers) {
+        PlannedFile planned;
+        TrackRecord record;
+        std::string fileName;
+        planned.inList = environment.findTrack(number, record, fileName);
+        planned.dataTrack = planned.inList && record.isData();
+        planned.file = {plan.files.size(), number, std::string(), planned.inList ? record.size : 0, 2};
+        if (planned.inList && !planned.dataTrack) {
+            planned.wav = tempDirectory + fittedTrackName(settings, fileName) + ".wav";
+            planned.mp3 = mp3FileNameFor(planned.wav, mp3Directory, extension);
+            const std::string grabberName = formatTrackName(settings.grabber.grabbermangling, number);
+            if (!grabberName.empty())
+                planned.grabberFile = (tempDirectory.empty() ? std::string("./") : tempDirectory) + grabberName;
+        }
+        plan.files.push_back(std::move(planned));
+    }
+
+    const bool encodes = !settings.wavQueue.empty() || !settings.trackNumbers.empty();
+    const bool grabs = !settings.trackNumbers.empty();
+    plan.problem = textProblem(settings, encodes, grabs);
+    if (plan.problem.isEmpty())
+        plan.problem = directoryProblem(settings, encodes, grabs);
+    if (plan.problem.isEmpty())
+        plan.problem = nameProblem(plan);
+    if (plan.problem.isEmpty())
+        plan.problem = grabTargetProblem(plan, ownGrab);
+    return plan;
+}
+
+} // namespace conversion

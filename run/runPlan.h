@@ -1,0 +1,58 @@
+#pragma once
+
+#include "run/conversionJob.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What a run will do, worked out before anything starts: every file in the
+// run's order with the names it is read from and written to, and the first
+// reason the run may not start at all. A value: making it reads the track
+// list and looks at the file system, but starts nothing and changes nothing.
+namespace conversion {
+
+// One file of the run with its names.
+struct PlannedFile {
+    RunFile file;
+    // A WAV-list file: its path. A track: the WAV it is grabbed into (the
+    // temporary directory, the track's file name, ".wav"); empty for a track
+    // that is not in the list or is a data track.
+    std::string wav;
+    std::string mp3;         // the file the encoder makes from wav; empty with wav
+    std::string grabberFile; // a track: the name the grabber itself writes before its file is moved to wav
+    bool inList = true;      // a track: the track list holds a record of its number
+    bool dataTrack = false;  // a track whose record is a data track: skipped
+};
+
+struct RunPlan {
+    std::vector<PlannedFile> files; // the WAV list's files in list order, then the selected tracks
+    std::size_t firstTrack = 0;     // index in files of the first track
+    // The first reason nothing may start, as the error line tells it; empty
+    // when the run may start.
+    QString problem;
+
+    bool startable() const { return problem.isEmpty(); }
+    std::vector<RunFile> runFiles() const;
+};
+
+// Tells whether the file at a path is a WAV the run's job grabbed there
+// itself: only such a file may be in a grab's way.
+using OwnGrabCheck = std::function<bool(const std::string &path)>;
+
+// The plan of a run with these settings. The checks, in this order, each
+// stopping at its first problem: a directory or option text longer than
+// 255 bytes, a directory that cannot be written into, two files of the run
+// written to one name or a grab into a file of the WAV list, and a grab
+// target (or the grabber's own name for it) that holds a file not grabbed
+// by the run itself (ownGrab says which are).
+RunPlan planRun(const ConversionSettings &settings, RunEnvironment &environment, const OwnGrabCheck &ownGrab = {});
+
+// A track's file name cut to what both folders' file systems take with its
+// extensions and ".part"; as it was when a folder leaves no room for it (the
+// track then fails for length).
+std::string fittedTrackName(const ConversionSettings &settings, const std::string &fileName);
+
+} // namespace conversion
