@@ -34,7 +34,7 @@ struct Release {
     // The genre with the most votes on the release, else on its group; empty
     // when neither has one.
     std::string genre;
-    std::string discId; // the disc's MusicBrainz disc id, the one asked for
+    std::string discId; // the disc's MusicBrainz disc id when its medium holds it, else empty
     std::vector<std::string> formats;   // of every medium, in order ("CD", "CD", "DVD-Video")
     int discNumber = 1;                 // the disc's medium, from 1
     int discCount = 1;                  // media of the release

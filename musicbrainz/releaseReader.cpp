@@ -147,7 +147,6 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
     release.genre = topGenre(object.value(QLatin1String("genres")));
     if (release.genre.empty())
         release.genre = topGenre(group.value(QLatin1String("genres")));
-    release.discId = disc.discId;
     const Credit credit = creditOf(object.value(QLatin1String("artist-credit")));
     release.artist = credit.name;
     release.artistIds = credit.artistIds;
@@ -169,6 +168,9 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
     }
     const QJsonObject medium = media[*index].toObject();
     release.discIdMatched = byDiscId;
+    // A release only like the disc does not hold its id.
+    if (byDiscId)
+        release.discId = disc.discId;
     release.discCount = int(media.size());
     // A position outside the release's media says nothing: the medium's
     // place in the list does.

@@ -53,7 +53,7 @@ struct DiscNames {
     std::string releaseId;
     std::string releaseGroupId;
     std::vector<std::string> artistIds; // of the album artist's credit
-    std::string discId;                 // the disc's MusicBrainz disc id
+    std::string discId;                 // the disc's MusicBrainz disc id, when the release holds it
     std::string releaseCountry;         // such as "GB"
     std::string releaseStatus;          // "official", lower case
     std::string releaseType;            // the release group's primary type, "album", lower case

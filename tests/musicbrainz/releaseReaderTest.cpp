@@ -161,6 +161,7 @@ TEST(ReleaseReader, Answers)
          [](const std::vector<Release> &releases) {
              ASSERT_EQ(releases.size(), 1u);
              EXPECT_FALSE(releases[0].discIdMatched);
+             EXPECT_EQ(releases[0].discId, "");
              EXPECT_EQ(releases[0].discNumber, 2);
              EXPECT_EQ(releases[0].tracks[2].title, "T2-3");
          }},

@@ -189,6 +189,7 @@ TEST_F(DiscNamesRefreshTest, AReleaseFoundByTrackLengthsIsOfferedAsASimilarDisc)
         } else {
             EXPECT_EQ(pageField(cdpage::kTitle), "Beinahe");
             EXPECT_EQ(track(0).names.releaseId, "release-near");
+            EXPECT_EQ(track(0).names.discId, "") << "the release does not hold the disc's id";
             EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Names from MusicBrainz");
         }
     }
