@@ -42,6 +42,15 @@ struct TrackNames {
     std::string artistId;
     std::string albumArtistId;
     std::string releaseGroupId;
+    std::string releaseTrackId;
+    std::string discId;
+    // The release's country ("GB"), status ("official") and type ("album").
+    std::string releaseCountry;
+    std::string releaseStatus;
+    std::string releaseType;
+    // The whole release date ("2010-07-07"): the tags take it in place of the
+    // year while the record's year is the one it begins with.
+    std::string date;
     // The artist text artistId names: the id is written only while the
     // record's artist is still this one (an edit of the artist drops it).
     std::string artistIdOf;

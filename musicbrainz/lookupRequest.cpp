@@ -20,7 +20,7 @@ QUrl discIdLookupUrl(const QString &server, const DiscIdentity &disc)
     // "+") need no escape; StrictMode keeps the "+" as they are.
     const QString target = base + QStringLiteral("/ws/2/discid/") + QString::fromStdString(disc.discId) +
                            QStringLiteral("?toc=") + QString::fromStdString(disc.toc) +
-                           QStringLiteral("&cdstubs=no&inc=recordings+artist-credits+release-groups&fmt=json");
+                           QStringLiteral("&cdstubs=no&inc=recordings+artist-credits+release-groups+genres&fmt=json");
     return QUrl(target, QUrl::StrictMode);
 }
 

@@ -18,7 +18,7 @@ inline constexpr char kDefaultServer[] = "https://musicbrainz.org";
 
 // The disc id lookup on server ("https://musicbrainz.org", or an http://
 // mirror, a path allowed; a trailing "/" is dropped):
-//   <server>/ws/2/discid/<id>?toc=<toc>&cdstubs=no&inc=recordings+artist-credits&fmt=json
+//   <server>/ws/2/discid/<id>?toc=<toc>&cdstubs=no&inc=recordings+artist-credits+release-groups+genres&fmt=json
 // The toc asks for close matches when the id is unknown; the "+" of toc and
 // inc stand for blanks, as the web service reads them. An invalid URL when
 // the server is not an http or https URL with a host.

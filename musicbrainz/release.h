@@ -11,7 +11,7 @@ struct TrackName {
     int position = 0;  // on the medium, from 1
     std::string title;
     std::string artist;                 // only when it differs from the release's artist, else empty
-    std::string trackId;                // MusicBrainz track id
+    std::string trackId;                // MusicBrainz track id (the release track's)
     std::string recordingId;            // MusicBrainz recording id
     std::vector<std::string> artistIds; // of the track's artist credit
     int lengthMs = 0;                   // 0 when the release does not say
@@ -29,6 +29,12 @@ struct Release {
     std::string date;                   // "2007", "2007-05" or "2007-05-01"; may be empty
     std::string year;                   // the date's year, empty when it has none
     std::string country;                // such as "GB"; may be empty
+    std::string status;                 // "official", "promotion"... in lower case; may be empty
+    std::string type;                   // the release group's primary type ("album"), lower case; may be empty
+    // The genre with the most votes on the release, else on its group; empty
+    // when neither has one.
+    std::string genre;
+    std::string discId; // the disc's MusicBrainz disc id when its medium holds it, else empty
     std::vector<std::string> formats;   // of every medium, in order ("CD", "CD", "DVD-Video")
     int discNumber = 1;                 // the disc's medium, from 1
     int discCount = 1;                  // media of the release

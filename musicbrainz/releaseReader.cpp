@@ -107,6 +107,29 @@ std::optional<int> discMedium(const QJsonArray &media, const DiscIdentity &disc,
     return best;
 }
 
+// The genre of the most votes among "genres" (the first of them on a tie);
+// empty when there is none.
+std::string topGenre(const QJsonValue &genres)
+{
+    std::string best;
+    long long bestCount = std::numeric_limits<long long>::min();
+    for (const QJsonValue &value : genres.toArray()) {
+        const QJsonObject genre = value.toObject();
+        std::string name = text(genre.value(QLatin1String("name")));
+        const auto count = static_cast<long long>(genre.value(QLatin1String("count")).toDouble(0));
+        if (!name.empty() && count > bestCount) {
+            best = std::move(name);
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+std::string lowerCase(const QJsonValue &value)
+{
+    return value.isString() ? value.toString().toLower().toStdString() : std::string();
+}
+
 // The release, or why it cannot name the disc.
 std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &disc, std::string &problem)
 {
@@ -117,7 +140,13 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
         problem = QCoreApplication::translate("MusicBrainz", "A release without an id or a title").toStdString();
         return std::nullopt;
     }
-    release.releaseGroupId = text(object.value(QLatin1String("release-group")).toObject().value(QLatin1String("id")));
+    const QJsonObject group = object.value(QLatin1String("release-group")).toObject();
+    release.releaseGroupId = text(group.value(QLatin1String("id")));
+    release.type = lowerCase(group.value(QLatin1String("primary-type")));
+    release.status = lowerCase(object.value(QLatin1String("status")));
+    release.genre = topGenre(object.value(QLatin1String("genres")));
+    if (release.genre.empty())
+        release.genre = topGenre(group.value(QLatin1String("genres")));
     const Credit credit = creditOf(object.value(QLatin1String("artist-credit")));
     release.artist = credit.name;
     release.artistIds = credit.artistIds;
@@ -139,6 +168,9 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
     }
     const QJsonObject medium = media[*index].toObject();
     release.discIdMatched = byDiscId;
+    // A release only like the disc does not hold its id.
+    if (byDiscId)
+        release.discId = disc.discId;
     release.discCount = int(media.size());
     // A position outside the release's media says nothing: the medium's
     // place in the list does.
@@ -188,14 +220,16 @@ std::optional<Release> releaseOf(const QJsonObject &object, const DiscIdentity &
 
 } // namespace
 
-// The answer to GET /ws/2/discid/<id>?toc=...&cdstubs=no&inc=recordings+artist-credits+release-groups&fmt=json,
+// The answer to GET /ws/2/discid/<id>?toc=...&cdstubs=no&inc=recordings+artist-credits+release-groups+genres&fmt=json,
 // cut to what is read (a close match by toc has "release-count" and
 // "releases" at the top and no "discs" in its media):
 //
 // {"id": "JRhWYyVaw1IBLM5dyUDJD.sRgAA-", "sectors": 5040, "offset-count": 3, "offsets": [150, 310, 385],
 //  "releases": [{
 //   "id": "a1b2c3d4-0000-4000-8000-000000000001", "title": "Drei Töne", "status": "Official",
-//   "release-group": {"id": "f0000000-0000-4000-8000-0000000000ff", "primary-type": "Album"},
+//   "release-group": {"id": "f0000000-0000-4000-8000-0000000000ff", "primary-type": "Album",
+//                     "genres": [{"name": "folk", "count": 2}, ...]},
+//   "genres": [{"id": "...", "name": "electronic", "count": 3}, {"name": "ambient", "count": 1}],
 //   "date": "2004-03-15", "country": "DE",
 //   "artist-credit": [{"name": "Anna", "joinphrase": " & ",
 //                      "artist": {"id": "a0000000-0000-4000-8000-00000000000a", "name": "Anna"}},

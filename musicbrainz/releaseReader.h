@@ -20,7 +20,7 @@ struct ReadResult {
 };
 
 // Reads the JSON body of a 200 answer to the disc id lookup with
-// inc=recordings+artist-credits (both its shapes: the disc id's own answer
+// inc=recordings+artist-credits+release-groups+genres (both its shapes: the disc id's own answer
 // and the close matches by toc) into the releases of disc. A release names
 // the medium that holds disc's id; a release found by the toc names the
 // medium with the disc's track count (the closest in track lengths when

@@ -5,6 +5,8 @@
 #include "cddb/discInfo.h"
 #include "musicbrainz/release.h"
 
+#include <QCoreApplication>
+
 std::string DiscNames::trackArtist(std::size_t index) const
 {
     const Track *entry = track(index);
@@ -43,6 +45,10 @@ DiscNames discNamesOf(const musicbrainz::Release &release, const DiscToc &toc, c
     names.artist = release.artist;
     names.title = release.title;
     names.year = release.year;
+    if (release.date.size() > release.year.size() && !release.year.empty())
+        names.date = release.date;
+    if (!release.genre.empty())
+        names.genre = release.genre;
     if (release.discCount > 1) {
         names.discNumber = release.discNumber;
         names.discCount = release.discCount;
@@ -50,6 +56,10 @@ DiscNames discNamesOf(const musicbrainz::Release &release, const DiscToc &toc, c
     names.releaseId = release.id;
     names.releaseGroupId = release.releaseGroupId;
     names.artistIds = release.artistIds;
+    names.discId = release.discId;
+    names.releaseCountry = release.country;
+    names.releaseStatus = release.status;
+    names.releaseType = release.type;
     names.tracks.resize(toc.trackTable.size());
     for (const musicbrainz::TrackName &name : release.tracks) {
         const int index = name.discTrack - int(toc.firstTrack);
@@ -59,6 +69,7 @@ DiscNames discNamesOf(const musicbrainz::Release &release, const DiscToc &toc, c
         track.title = name.title;
         track.artist = name.artist;
         track.recordingId = name.recordingId;
+        track.releaseTrackId = name.trackId;
         track.artistIds = name.artistIds;
     }
     return names;
@@ -88,5 +99,7 @@ std::string matchLineOf(const musicbrainz::Release &release)
     for (const std::string &part : {release.date, release.country, release.formatText()})
         if (!part.empty())
             line += ", " + part;
+    if (!release.discIdMatched)
+        line += ", " + QCoreApplication::translate("DiscNames", "similar disc, by track lengths").toStdString();
     return line;
 }

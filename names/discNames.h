@@ -24,8 +24,10 @@ struct DiscNames {
         std::string title;
         std::string artist;  // the track's own artist; empty: the disc's artist
         std::string comment; // the CDDB record's EXTTn
-        // MusicBrainz: the track's recording and its artist credit.
+        // MusicBrainz: the track's recording, the release's track and the
+        // track's artist credit.
         std::string recordingId;
+        std::string releaseTrackId;
         std::vector<std::string> artistIds;
 
         friend bool operator==(const Track &, const Track &) = default;
@@ -36,6 +38,7 @@ struct DiscNames {
     std::string artist; // the album artist: the CD artist field
     std::string title;  // the album: the CD title field
     std::string year;   // empty when the source has none
+    std::string date;   // the whole date as the source gives it ("2010-07-07"); empty when it has only the year
     // The CD comment and category fields as the source gives them; none when
     // the source has no such text (the fields then stay as the user left
     // them, and the tracks take them from there).
@@ -50,6 +53,10 @@ struct DiscNames {
     std::string releaseId;
     std::string releaseGroupId;
     std::vector<std::string> artistIds; // of the album artist's credit
+    std::string discId;                 // the disc's MusicBrainz disc id, when the release holds it
+    std::string releaseCountry;         // such as "GB"
+    std::string releaseStatus;          // "official", lower case
+    std::string releaseType;            // the release group's primary type, "album", lower case
     // In the order of the disc's track table: entry 0 names the disc's first
     // track. A track the source does not name has an empty entry or none.
     std::vector<Track> tracks;
@@ -68,9 +75,10 @@ struct DiscNames {
 // empty).
 DiscNames discNamesOf(const DiscInfo &disc, const CddbMatch &match, const std::string &server = {});
 
-// A MusicBrainz release of the disc of toc: the album, its artist, the year,
-// each track's title and own artist (by the disc's track numbers), the
-// medium's number when the release has several, and the ids.
+// A MusicBrainz release of the disc of toc: the album, its artist, the year
+// and the whole date, the genre (when it has one), each track's title and own
+// artist (by the disc's track numbers), the medium's number when the release
+// has several, the ids, the country, status and type.
 DiscNames discNamesOf(const musicbrainz::Release &release, const DiscToc &toc, const std::string &server = {});
 
 // The CD-Text of the disc of toc: the disc's title and performer, each
@@ -78,5 +86,7 @@ DiscNames discNamesOf(const musicbrainz::Release &release, const DiscToc &toc, c
 DiscNames discNamesOf(const CdText &text, const DiscToc &toc);
 
 // The line of the close-match dialog for a release: "artist / title, date,
-// country, format", the parts the release lacks left out.
+// country, format", the parts the release lacks left out; a release found
+// by its track lengths alone (not by the disc id) ends in ", similar disc, by
+// track lengths".
 std::string matchLineOf(const musicbrainz::Release &release);

@@ -8,6 +8,8 @@
 #include "musicbrainz/musicBrainzClient.h"
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 musicbrainz::LookupSettings lookupSettingsOf(const CddbSettings &settings)
@@ -20,14 +22,19 @@ musicbrainz::LookupSettings lookupSettingsOf(const CddbSettings &settings)
     return lookup;
 }
 
-// The release the user takes among several: each is offered as a close
-// match whose disc id is its place in the list, from 1. None: nullptr.
+// The release the user takes. One release that holds the disc id is taken
+// at once; several, or any found only by the track lengths (a close match,
+// even when alone), are offered as close matches whose disc id is their
+// place in the list, from 1. None: nullptr.
 const musicbrainz::Release *chooseRelease(const std::vector<musicbrainz::Release> &releases,
                                           const MatchChooser &chooseMatch)
 {
-    if (releases.size() == 1)
-        return &releases.front();
-    if (!chooseMatch)
+    const auto exact = std::count_if(releases.begin(), releases.end(),
+                                     [](const musicbrainz::Release &release) { return release.discIdMatched; });
+    if (exact == 1)
+        return &*std::find_if(releases.begin(), releases.end(),
+                              [](const musicbrainz::Release &release) { return release.discIdMatched; });
+    if (!chooseMatch || releases.empty())
         return nullptr;
     std::vector<CddbMatch> matches;
     for (std::size_t i = 0; i < releases.size(); ++i) {
@@ -92,6 +99,8 @@ RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, con
         if (!musicBrainz)
             musicBrainz = &own.emplace();
         result.names = askMusicBrainz(*toc, request.cddb, token, chooseMatch, *musicBrainz);
+        if (token.cancelled())
+            result.names.reset();
         if (result.names) {
             showStatus(QCoreApplication::translate("DiscRefresh", "Names from MusicBrainz"));
             return result;
@@ -101,18 +110,26 @@ RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, con
         LookupResult found = lookupOnServers(*toc, request.cddb, token, chooseMatch);
         result.disc = std::move(found.disc);
         result.match = found.match;
-        if (result.disc) {
+        if (result.disc && !token.cancelled()) {
             result.names = discNamesOf(*result.disc, result.match, found.server);
             showStatus(QCoreApplication::translate("DiscRefresh", "Names from CDDB server %1")
                            .arg(report::text(found.server.c_str())));
             return result;
         }
+        if (token.cancelled()) {
+            result.disc.reset();
+            result.match = {};
+        }
     }
-    if (token.cancelled())
-        return result;
+    // The disc's own texts, also after a Cancel, which ends only the
+    // lookups on the network.
+    const bool cancelled = token.cancelled();
     if (const std::optional<CdText> text = readCdTextOfDrive(drive)) {
         result.names = discNamesOf(*text, *toc);
-        showStatus(QCoreApplication::translate("DiscRefresh", "Names from CD-Text"));
+        if (!cancelled)
+            showStatus(QCoreApplication::translate("DiscRefresh", "Names from CD-Text"));
     }
+    if (cancelled)
+        showStatus(QCoreApplication::translate("DiscRefresh", "Lookup cancelled."));
     return result;
 }

@@ -52,10 +52,13 @@ struct RefreshResult {
 // names in turn until one names the disc: MusicBrainz with "Use MusicBrainz"
 // (through musicBrainz; a client of its own when none is given), the CDDB
 // servers with "Use CDDB" (lookupOnServers), then the disc's CD-Text.
-// Several releases are offered through chooseMatch like close CDDB matches,
-// one line each; no choice goes on with the next source. A MusicBrainz
-// failure is told on the error line and the next source is asked. The status
-// line ends saying which source named the disc. Cancel (token) ends the
-// refresh with the sources it has not asked yet left out.
+// One release that holds the disc's id names it at once; several, and any
+// release found only by the track lengths (even alone), are offered through
+// chooseMatch like close CDDB matches, one line each; no choice goes on with
+// the next source. A MusicBrainz failure is told on the error line and the
+// next source is asked. The status line ends saying which source named the
+// disc. Cancel (token) ends the lookups on the network (what they found is
+// dropped); the disc is then named from its CD-Text when it has one, and the
+// status line ends with "Lookup cancelled.".
 RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, const MatchChooser &chooseMatch,
                           musicbrainz::MusicBrainzClient *musicBrainz = nullptr);

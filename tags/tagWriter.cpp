@@ -23,9 +23,10 @@ namespace {
 
 using TagLib::String;
 
-// Where MusicBrainz-aware taggers keep the ids. ID3v2: the recording id in
-// a UFID frame of owner "http://musicbrainz.org", the others in TXXX frames
-// named as below. Vorbis comments: the MUSICBRAINZ_* fields.
+// Where MusicBrainz's own tagger keeps the ids and the release's texts.
+// ID3v2: the recording id in a UFID frame of owner "http://musicbrainz.org",
+// the others in TXXX frames named as below. Vorbis comments: the fields
+// named as below.
 constexpr const char *kMusicBrainzOwner = "http://musicbrainz.org";
 
 struct IdField {
@@ -39,6 +40,11 @@ const IdField kIdFields[] = {
     {&TrackTags::musicBrainzArtistId, "MusicBrainz Artist Id", "MUSICBRAINZ_ARTISTID"},
     {&TrackTags::musicBrainzAlbumArtistId, "MusicBrainz Album Artist Id", "MUSICBRAINZ_ALBUMARTISTID"},
     {&TrackTags::musicBrainzReleaseGroupId, "MusicBrainz Release Group Id", "MUSICBRAINZ_RELEASEGROUPID"},
+    {&TrackTags::musicBrainzReleaseTrackId, "MusicBrainz Release Track Id", "MUSICBRAINZ_RELEASETRACKID"},
+    {&TrackTags::musicBrainzDiscId, "MusicBrainz Disc Id", "MUSICBRAINZ_DISCID"},
+    {&TrackTags::releaseCountry, "MusicBrainz Album Release Country", "RELEASECOUNTRY"},
+    {&TrackTags::releaseStatus, "MusicBrainz Album Status", "RELEASESTATUS"},
+    {&TrackTags::releaseType, "MusicBrainz Album Type", "RELEASETYPE"},
     {&TrackTags::musicBrainzRecordingId, nullptr, "MUSICBRAINZ_TRACKID"},
 };
 
@@ -168,7 +174,7 @@ TagWriteResult writeMp3(const std::string &path, const TrackTags &tags)
     setTextFrame(tag, "TPE1", tags.artist);
     setTextFrame(tag, "TALB", tags.album);
     setTextFrame(tag, "TPE2", tags.albumArtist);
-    setTextFrame(tag, "TDRC", tags.year);
+    setTextFrame(tag, "TDRC", dateTextOf(tags));
     setTextFrame(tag, "TCON", genreTextOf(tags));
     setTextFrame(tag, "TRCK", numberText(tags.trackNumber, tags.trackTotal));
     setTextFrame(tag, "TPOS", numberText(tags.discNumber, tags.discTotal));
@@ -201,7 +207,7 @@ void fillVorbisComment(TagLib::Ogg::XiphComment &comment, const TrackTags &tags)
     setField(comment, "ARTIST", tags.artist);
     setField(comment, "ALBUM", tags.album);
     setField(comment, "ALBUMARTIST", tags.albumArtist);
-    setField(comment, "DATE", tags.year);
+    setField(comment, "DATE", dateTextOf(tags));
     setField(comment, "GENRE", genreTextOf(tags));
     setField(comment, "TRACKNUMBER", plainNumber(tags.trackNumber));
     setField(comment, "TRACKTOTAL", tags.trackNumber == 0 ? std::string() : plainNumber(tags.trackTotal));
@@ -271,6 +277,7 @@ TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal)
     tags.artist = record.tag.artist;
     tags.album = record.tag.album;
     tags.year = record.tag.year;
+    tags.date = record.names.date;
     tags.genre = record.tag.genre;
     tags.id3Genre = id3GenreNumber(record.tag.genre);
     tags.comment = record.tag.comment;
@@ -286,6 +293,11 @@ TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal)
     tags.musicBrainzArtistId = record.tag.artist == names.artistIdOf ? names.artistId : std::string();
     tags.musicBrainzAlbumArtistId = names.albumArtistId;
     tags.musicBrainzReleaseGroupId = names.releaseGroupId;
+    tags.musicBrainzReleaseTrackId = names.releaseTrackId;
+    tags.musicBrainzDiscId = names.discId;
+    tags.releaseCountry = names.releaseCountry;
+    tags.releaseStatus = names.releaseStatus;
+    tags.releaseType = names.releaseType;
     return tags;
 }
 
@@ -307,6 +319,12 @@ void applyTrackTags(TrackRecord &record, const TrackTags &tags)
     names.artistIdOf = tags.artist;
     names.albumArtistId = tags.musicBrainzAlbumArtistId;
     names.releaseGroupId = tags.musicBrainzReleaseGroupId;
+    names.releaseTrackId = tags.musicBrainzReleaseTrackId;
+    names.discId = tags.musicBrainzDiscId;
+    names.releaseCountry = tags.releaseCountry;
+    names.releaseStatus = tags.releaseStatus;
+    names.releaseType = tags.releaseType;
+    names.date = tags.date;
 }
 
 std::string genreTextOf(const TrackTags &tags)
@@ -314,6 +332,13 @@ std::string genreTextOf(const TrackTags &tags)
     if (!tags.genre.empty())
         return tags.genre;
     return std::string(id3GenreName(tags.id3Genre));
+}
+
+std::string dateTextOf(const TrackTags &tags)
+{
+    if (!tags.year.empty() && tags.date.size() > tags.year.size() && tags.date.starts_with(tags.year))
+        return tags.date;
+    return tags.year;
 }
 
 TagWriteResult writeTags(const std::string &path, AudioFormat format, const TrackTags &tags)

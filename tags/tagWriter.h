@@ -29,6 +29,9 @@ struct TrackTags {
     std::string album;
     std::string albumArtist;
     std::string year;
+    // The whole date ("2010-07-07"), written in place of year while it begins
+    // with year; else year is.
+    std::string date;
     std::string genre;                   // written as it is
     std::uint8_t id3Genre = kId3NoGenre; // the ID3v1 genre number, its name written when genre is empty
     std::uint32_t trackNumber = 0;
@@ -44,14 +47,22 @@ struct TrackTags {
     std::string musicBrainzArtistId;
     std::string musicBrainzAlbumArtistId;
     std::string musicBrainzReleaseGroupId;
+    std::string musicBrainzReleaseTrackId;
+    std::string musicBrainzDiscId;
+    // The release's, as MusicBrainz's own tagger writes them: "GB",
+    // "official", "album".
+    std::string releaseCountry;
+    std::string releaseStatus;
+    std::string releaseType;
 
     friend bool operator==(const TrackTags &, const TrackTags &) = default;
 };
 
 // The tags of a CD track: the whole texts of its TagBlock, its track
 // number with the disc's track count when it is known (0 otherwise), and what
-// the disc's names gave it (album artist, disc number and total, MusicBrainz
-// ids; the artist's id only while the record's artist is the one it names).
+// the disc's names gave it (album artist, disc number and total, whole date,
+// MusicBrainz ids and release texts; the artist's id only while the record's
+// artist is the one it names).
 TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal);
 
 // The other way: the record's TagBlock texts and names set from tags (the
@@ -62,6 +73,10 @@ void applyTrackTags(TrackRecord &record, const TrackTags &tags);
 // The genre text written: the genre, else the name of the ID3v1 genre
 // number, else nothing.
 std::string genreTextOf(const TrackTags &tags);
+
+// The date written: the whole date while it begins with the year, else the
+// year (nothing without a year).
+std::string dateTextOf(const TrackTags &tags);
 
 // Whether the file holds MPEG audio (an MP3 file): only such a file takes
 // an ID3v2 tag.

@@ -71,6 +71,7 @@ TrackTags tagsOf(const DiscNames &names, std::size_t i, const DiscTexts &texts)
     tags.album = names.title;
     tags.albumArtist = names.artist;
     tags.year = names.year;
+    tags.date = names.date;
     tags.comment = names.comment ? (entry ? entry->comment : std::string()) : cutUtf8(texts.comment, kFieldMax);
     // A genre of the source's own names the tags' genre better than the
     // category it files the disc under.
@@ -83,8 +84,13 @@ TrackTags tagsOf(const DiscNames &names, std::size_t i, const DiscTexts &texts)
     tags.musicBrainzReleaseId = names.releaseId;
     tags.musicBrainzReleaseGroupId = names.releaseGroupId;
     tags.musicBrainzAlbumArtistId = joinedIds(names.artistIds);
+    tags.musicBrainzDiscId = names.discId;
+    tags.releaseCountry = names.releaseCountry;
+    tags.releaseStatus = names.releaseStatus;
+    tags.releaseType = names.releaseType;
     if (entry) {
         tags.musicBrainzRecordingId = entry->recordingId;
+        tags.musicBrainzReleaseTrackId = entry->releaseTrackId;
         // A track without an artist of its own is the album artist's.
         tags.musicBrainzArtistId =
             joinedIds(entry->artist.empty() && entry->artistIds.empty() ? names.artistIds : entry->artistIds);

@@ -16,7 +16,7 @@ DiscIdentity calculationPageDisc()
 TEST(LookupRequest, DiscIdLookupUrl)
 {
     const char *const query = "/ws/2/discid/49HHV7Eb8UKF3aQiNmu1GR8vKTY-?toc=1+6+95462+150+15363+32314+46592+"
-                              "63414+80489&cdstubs=no&inc=recordings+artist-credits+release-groups&fmt=json";
+                              "63414+80489&cdstubs=no&inc=recordings+artist-credits+release-groups+genres&fmt=json";
     struct Row {
         const char *server;
         QString expected; // empty: no URL
@@ -45,7 +45,7 @@ TEST(LookupRequest, DiscIdLookupUrl)
         // The "+" go out as they are, not as %2B (which would be a plus sign).
         EXPECT_EQ(url.toEncoded().toStdString(), QUrl(row.expected).toEncoded().toStdString());
         EXPECT_TRUE(url.toEncoded().contains("toc=1+6+95462+"));
-        EXPECT_TRUE(url.toEncoded().contains("inc=recordings+artist-credits+release-groups"));
+        EXPECT_TRUE(url.toEncoded().contains("inc=recordings+artist-credits+release-groups+genres&"));
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(MusicBrainzClientTest, OneRelease)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].value(QStringLiteral("line")).toString().toStdString(),
               "GET /ws/2/discid/" + disc_.discId + "?toc=" + disc_.toc +
-                  "&cdstubs=no&inc=recordings+artist-credits+release-groups&fmt=json HTTP/1.1");
+                  "&cdstubs=no&inc=recordings+artist-credits+release-groups+genres&fmt=json HTTP/1.1");
     const QJsonObject headers = requests[0].value(QStringLiteral("headers")).toObject();
     EXPECT_EQ(headers.value(QStringLiteral("User-Agent")).toString(),
               QStringLiteral("QUENDRIL/1.11 ( tester@example.org )"));

@@ -109,7 +109,37 @@ TEST(ReleaseReader, Answers)
              EXPECT_EQ(r.tracks[2].trackId, "t3");
              EXPECT_EQ(r.tracks[2].discTrack, 3);
              EXPECT_EQ(r.tracks[2].lengthMs, 62067);
+             // As MusicBrainz's tagger writes them: lower case.
+             EXPECT_EQ(r.status, "official");
+             EXPECT_EQ(r.type, "album");
+             EXPECT_EQ(r.genre, "");
+             EXPECT_EQ(r.discId, "JRhWYyVaw1IBLM5dyUDJD.sRgAA-");
          }},
+        {"the genre of the most votes, the first on a tie",
+         releaseWith(R"("genres": [{"name": "ambient", "count": 1}, {"name": "Synth-pop", "count": 5},
+                                  {"name": "house", "count": 5}, {"name": "", "count": 9}, {"count": 9}, 7],
+                       "release-group": {"id": "g", "primary-type": "EP", "genres": [{"name": "rock", "count": 50}]},
+                       "status": "Promotion",)",
+                     medium(1, "CD", 3, id.c_str())),
+         nullptr,
+         [](const std::vector<Release> &releases) {
+             EXPECT_EQ(releases.at(0).genre, "Synth-pop");
+             EXPECT_EQ(releases.at(0).type, "ep");
+             EXPECT_EQ(releases.at(0).status, "promotion");
+         }},
+        {"the group's genre when the release has none",
+         releaseWith(R"("genres": [], "release-group": {"id": "g", "primary-type": null,
+                                                        "genres": [{"name": "folk", "count": 0}, {"name": "jazz"}]},)",
+                     medium(1, "CD", 3, id.c_str())),
+         nullptr,
+         [](const std::vector<Release> &releases) {
+             EXPECT_EQ(releases.at(0).genre, "folk"); // a missing count is 0: the first of the tie
+             EXPECT_EQ(releases.at(0).type, "");
+             EXPECT_EQ(releases.at(0).status, "");
+         }},
+        {"genres that are no list", releaseWith(R"("genres": "rock", "release-group": {"genres": {"name": "pop"}},)",
+                                                medium(1, "CD", 3, id.c_str())),
+         nullptr, [](const std::vector<Release> &releases) { EXPECT_EQ(releases.at(0).genre, ""); }},
         {"the second medium holds the disc", releaseWith(R"("date": "2010",)", medium(1, "CD", 5, "other") + "," +
                                                                                  medium(2, "CD", 3, id.c_str()) +
                                                                                  "," + medium(3, "DVD-Video", 1, nullptr)),
@@ -131,6 +161,7 @@ TEST(ReleaseReader, Answers)
          [](const std::vector<Release> &releases) {
              ASSERT_EQ(releases.size(), 1u);
              EXPECT_FALSE(releases[0].discIdMatched);
+             EXPECT_EQ(releases[0].discId, "");
              EXPECT_EQ(releases[0].discNumber, 2);
              EXPECT_EQ(releases[0].tracks[2].title, "T2-3");
          }},

@@ -203,7 +203,8 @@ TEST_F(DiscNamesOrderTest, SeveralReleasesAreOfferedAsCloseMatches)
         ASSERT_EQ(offered.size(), 3u);
         EXPECT_EQ(offered[0].title, "Anna & Ben / Drei T\u00f6ne, 2004, DE, CD");
         EXPECT_EQ(offered[1].title, "Anna & Ben / Three Tones, 2005-06, GB, CD");
-        EXPECT_EQ(offered[2].title, "Anna & Ben / Sanshoku, CD");
+        // The release without the disc id only resembles the disc.
+        EXPECT_EQ(offered[2].title, "Anna & Ben / Sanshoku, CD, similar disc, by track lengths");
         ASSERT_TRUE(result.names.has_value());
         if (c.album) {
             EXPECT_EQ(result.names->source, DiscNames::Source::MusicBrainz);
@@ -229,30 +230,150 @@ TEST_F(DiscNamesOrderTest, AReleaseOfSeveralMediaGivesTheDiscNumber)
     EXPECT_EQ(result.names->artist, "Anna");
 }
 
-TEST_F(DiscNamesOrderTest, CancelDuringASlowAnswerEndsTheRefreshWithoutNames)
+// Releases MusicBrainz finds by the track lengths alone (it does not know
+// the disc id) are close matches, also one alone: offered, marked, taken only
+// when chosen; no choice asks CDDB and the CD-Text as for an unknown disc.
+TEST_F(DiscNamesOrderTest, ReleasesFoundByTrackLengthsAreOnlyOffered)
 {
-    MbServerProcess mb;
-    cddbtest::CddbServer cddb;
-    ASSERT_TRUE(mb.start(QStringLiteral("slow")));
-    ASSERT_TRUE(cddb.start(cddbRecord()));
-    // Cancel once the server has the request, from another thread as the
-    // Cancel button does.
-    std::atomic<bool> asked = false;
-    std::thread canceller([&] {
-        for (int i = 0; i < 1000 && mb.requests().isEmpty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        asked = !mb.requests().isEmpty();
-        token_.cancel();
-    });
-    const RefreshResult result = refreshDisc(request(withCdText_, &mb, &cddb), token_, {}, &client_);
-    canceller.join();
-    EXPECT_TRUE(asked);
-    ASSERT_NE(result.toc, nullptr);
-    // Neither the answer (it comes only after 30 s), nor CDDB, nor the
-    // CD-Text after a Cancel; and no time-out on the error line.
-    EXPECT_FALSE(result.names.has_value());
-    EXPECT_TRUE(cddb.commands().isEmpty());
-    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+    using Source = DiscNames::Source;
+    const std::string mark = ", similar disc, by track lengths";
+    const struct {
+        const char *how;
+        const char *scenario;
+        std::uint32_t pick; // the chosen line's disc id; 0: none
+        bool cddbHasDisc;
+        std::vector<std::string> offered;
+        std::optional<Source> source;
+        const char *album;
+        const char *status;
+    } cases[] = {
+        {"one, taken", "fuzzy", 1, true, {"Anna & Ben / Beinahe, 1999, AT, 2\u00D7CD" + mark}, Source::MusicBrainz,
+         "Beinahe", "Names from MusicBrainz"},
+        {"one, none taken", "fuzzy", 0, true, {"Anna & Ben / Beinahe, 1999, AT, 2\u00D7CD" + mark}, Source::Cddb,
+         "Cddb Album", "Names from CDDB server "},
+        {"two, the second taken",
+         "toc-several",
+         2,
+         true,
+         {"Anna & Ben / Beinahe, 1999, AT, CD" + mark, "Cleo / Weit weg, 2001-02-03, CH, CD" + mark},
+         Source::MusicBrainz,
+         "Weit weg",
+         "Names from MusicBrainz"},
+        {"two, none taken, CDDB without the disc",
+         "toc-several",
+         0,
+         false,
+         {"Anna & Ben / Beinahe, 1999, AT, CD" + mark, "Cleo / Weit weg, 2001-02-03, CH, CD" + mark},
+         Source::CdText,
+         "Caf\u00e9 Album",
+         "Names from CD-Text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        MbServerProcess mb;
+        cddbtest::CddbServer cddb;
+        ASSERT_TRUE(mb.start(QString::fromLatin1(c.scenario)));
+        ASSERT_TRUE(cddb.start(c.cddbHasDisc ? cddbRecord() : std::map<QString, QString>{}));
+        statuses_.clear();
+        std::vector<std::string> offered;
+        const RefreshResult result = refreshDisc(
+            request(withCdText_, &mb, &cddb), token_,
+            [&](const std::vector<CddbMatch> &matches) {
+                for (const CddbMatch &match : matches)
+                    offered.push_back(match.title);
+                for (const CddbMatch &match : matches)
+                    if (match.discId == c.pick)
+                        return match;
+                return CddbMatch{};
+            },
+            &client_);
+        EXPECT_EQ(offered, c.offered);
+        ASSERT_TRUE(result.names.has_value());
+        EXPECT_EQ(result.names->source, c.source);
+        EXPECT_EQ(result.names->title, c.album);
+        // CDDB is asked exactly when no release was taken.
+        EXPECT_EQ(cddb.commands().isEmpty(), c.pick != 0);
+        const QString last = statuses_.value(statuses_.size() - 1);
+        EXPECT_TRUE(last.startsWith(QLatin1String(c.status))) << last.toStdString();
+    }
+}
+
+// What the tags take from a release beyond the names: the whole date, the
+// country, status and type as MusicBrainz's tagger writes them, the disc id,
+// each track's release track id, and the genre of the most votes (the
+// first listed on a tie), the release's own before its group's.
+TEST_F(DiscNamesOrderTest, AReleaseGivesTheTagsDateGenreAndIds)
+{
+    const struct {
+        const char *scenario;
+        std::optional<std::string> genre;
+    } cases[] = {{"genres", "Electronic"}, {"group-genres", "rock"}, {"one", std::nullopt}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        MbServerProcess mb;
+        ASSERT_TRUE(mb.start(QString::fromLatin1(c.scenario)));
+        const RefreshResult result = refreshDisc(request(plain_, &mb, nullptr), token_, {}, &client_);
+        ASSERT_TRUE(result.names.has_value());
+        const DiscNames &names = *result.names;
+        EXPECT_EQ(names.genre, c.genre);
+        EXPECT_EQ(names.year, "2004");
+        EXPECT_EQ(names.date, "2004-03-15");
+        EXPECT_EQ(names.releaseCountry, "DE");
+        EXPECT_EQ(names.releaseStatus, "official");
+        EXPECT_EQ(names.releaseType, "album");
+        // The id of the three-track test disc, as the request asked for it.
+        ASSERT_EQ(mb.requests().size(), 1);
+        const QString line = mb.requests()[0].value(QStringLiteral("line")).toString();
+        EXPECT_TRUE(line.contains(QStringLiteral("/ws/2/discid/") + QString::fromStdString(names.discId) + "?"))
+            << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("inc=recordings+artist-credits+release-groups+genres&")))
+            << line.toStdString();
+        EXPECT_FALSE(names.discId.empty());
+        ASSERT_EQ(names.tracks.size(), 3u);
+        EXPECT_EQ(names.tracks[1].releaseTrackId, "track-1-2");
+    }
+}
+
+// Cancel ends the lookups on the network, not the refresh: the disc's own
+// CD-Text still names it, and the status line says it was cancelled.
+TEST_F(DiscNamesOrderTest, CancelDuringASlowAnswerLeavesTheCdText)
+{
+    for (const bool cdText : {true, false}) {
+        SCOPED_TRACE(cdText ? "with CD-Text" : "without CD-Text");
+        MbServerProcess mb;
+        cddbtest::CddbServer cddb;
+        ASSERT_TRUE(mb.start(QStringLiteral("slow")));
+        ASSERT_TRUE(cddb.start(cddbRecord()));
+        statuses_.clear();
+        token_.reset();
+        // Cancel once the server has the request, from another thread as the
+        // Cancel button does.
+        std::atomic<bool> asked = false;
+        std::thread canceller([&] {
+            for (int i = 0; i < 1000 && mb.requests().isEmpty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            asked = !mb.requests().isEmpty();
+            token_.cancel();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const RefreshResult result =
+            refreshDisc(request(cdText ? withCdText_ : plain_, &mb, &cddb), token_, {}, &client_);
+        canceller.join();
+        EXPECT_TRUE(asked);
+        // Long before the answer, which comes only after 30 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        ASSERT_NE(result.toc, nullptr);
+        // No CDDB after a Cancel, and no time-out on the error line.
+        EXPECT_TRUE(cddb.commands().isEmpty());
+        EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+        EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Lookup cancelled.");
+        ASSERT_EQ(result.names.has_value(), cdText);
+        if (cdText) {
+            EXPECT_EQ(result.names->source, DiscNames::Source::CdText);
+            EXPECT_EQ(result.names->title, "Caf\u00e9 Album");
+            EXPECT_EQ(result.names->tracks[1].artist, "Guest");
+        }
+    }
 }
 
 TEST(CancelTokenTest, ACancelCountsUntilTheNextJob)

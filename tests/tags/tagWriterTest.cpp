@@ -222,6 +222,11 @@ const char *const kId3Keys[] = {"TIT2",
                                 "TXXX:MusicBrainz Artist Id",
                                 "TXXX:MusicBrainz Album Artist Id",
                                 "TXXX:MusicBrainz Release Group Id",
+                                "TXXX:MusicBrainz Release Track Id",
+                                "TXXX:MusicBrainz Disc Id",
+                                "TXXX:MusicBrainz Album Release Country",
+                                "TXXX:MusicBrainz Album Status",
+                                "TXXX:MusicBrainz Album Type",
                                 "UFID:http://musicbrainz.org"};
 const char *const kVorbisKeys[] = {"TITLE",
                                    "ARTIST",
@@ -238,6 +243,11 @@ const char *const kVorbisKeys[] = {"TITLE",
                                    "MUSICBRAINZ_ARTISTID",
                                    "MUSICBRAINZ_ALBUMARTISTID",
                                    "MUSICBRAINZ_RELEASEGROUPID",
+                                   "MUSICBRAINZ_RELEASETRACKID",
+                                   "MUSICBRAINZ_DISCID",
+                                   "RELEASECOUNTRY",
+                                   "RELEASESTATUS",
+                                   "RELEASETYPE",
                                    "MUSICBRAINZ_TRACKID"};
 
 std::string numberText(std::uint32_t number, std::uint32_t total)
@@ -248,19 +258,21 @@ std::string numberText(std::uint32_t number, std::uint32_t total)
 }
 
 // What a reader must find after the tags were written: each given value in
-// its one frame or field, nothing for an empty one. genre is the text the
-// tag must show.
-Fields expectedFields(AudioFormat format, const TrackTags &t, const std::string &genre)
+// its one frame or field, nothing for an empty one. genre and date are the
+// texts the tag must show.
+Fields expectedFields(AudioFormat format, const TrackTags &t, const std::string &genre, const std::string &date)
 {
-    const std::string mbIds[] = {t.musicBrainzReleaseId, t.musicBrainzArtistId, t.musicBrainzAlbumArtistId,
-                                 t.musicBrainzReleaseGroupId, t.musicBrainzRecordingId};
+    const std::string mbIds[] = {t.musicBrainzReleaseId,      t.musicBrainzArtistId,       t.musicBrainzAlbumArtistId,
+                                 t.musicBrainzReleaseGroupId, t.musicBrainzReleaseTrackId, t.musicBrainzDiscId,
+                                 t.releaseCountry,            t.releaseStatus,             t.releaseType,
+                                 t.musicBrainzRecordingId};
     std::vector<std::string> values;
     if (format == AudioFormat::mp3) {
         values = {t.title,
                   t.artist,
                   t.album,
                   t.albumArtist,
-                  t.year,
+                  date,
                   genre,
                   numberText(t.trackNumber, t.trackTotal),
                   numberText(t.discNumber, t.discTotal),
@@ -271,7 +283,7 @@ Fields expectedFields(AudioFormat format, const TrackTags &t, const std::string 
                   t.artist,
                   t.album,
                   t.albumArtist,
-                  t.year,
+                  date,
                   genre,
                   plain(t.trackNumber),
                   t.trackNumber ? plain(t.trackTotal) : std::string(),
@@ -324,6 +336,7 @@ struct TagCase {
     const char *name;
     TrackTags tags;
     const char *genre; // the genre text the tag shows
+    const char *date;  // the date text the tag shows
 };
 
 TrackTags fullTags()
@@ -345,6 +358,20 @@ TrackTags fullTags()
     t.musicBrainzArtistId = "0a1b2c3d-0000-4000-8000-000000000003";
     t.musicBrainzAlbumArtistId = "89ad4ac3-39f7-470e-963a-56509c546377";
     t.musicBrainzReleaseGroupId = "0a1b2c3d-0000-4000-8000-000000000005";
+    t.musicBrainzReleaseTrackId = "0a1b2c3d-0000-4000-8000-000000000006";
+    t.musicBrainzDiscId = "JRhWYyVaw1IBLM5dyUDJD.sRgAA-";
+    t.releaseCountry = "JP";
+    t.releaseStatus = "official";
+    t.releaseType = "album";
+    t.date = "1995-07-07";
+    return t;
+}
+
+TrackTags editedYear()
+{
+    // The year typed over the release's: the whole date no longer holds.
+    TrackTags t = fullTags();
+    t.year = "1996";
     return t;
 }
 
@@ -380,10 +407,11 @@ TrackTags genreByNumber()
 }
 
 const TagCase kTagCases[] = {
-    {"Full", fullTags(), "J-Pop"},
-    {"LongTitle", longTitleTags(), ""},
-    {"EmptyFields", sparseTags(), ""},
-    {"GenreByNumber", genreByNumber(), "Rock"},
+    {"Full", fullTags(), "J-Pop", "1995-07-07"},
+    {"EditedYear", editedYear(), "J-Pop", "1996"},
+    {"LongTitle", longTitleTags(), "", ""},
+    {"EmptyFields", sparseTags(), "", ""},
+    {"GenreByNumber", genreByNumber(), "Rock", ""},
 };
 
 bool installed(const char *program)
@@ -437,7 +465,7 @@ TEST_P(WrittenTags, ReadBackAsWritten)
     const TagWriteResult result = writeTags(path, format.format, tagCase.tags);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(result.error.empty());
-    expectTags(format, path, merged(expectedFields(format.format, tagCase.tags, tagCase.genre), others));
+    expectTags(format, path, merged(expectedFields(format.format, tagCase.tags, tagCase.genre, tagCase.date), others));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, WrittenTags,
@@ -481,7 +509,7 @@ TEST_P(RewrittenTags, ReplaceTheTagAFileAlreadyHas)
     ASSERT_TRUE(writeTags(path, format.format, fullTags()).ok);
     const TagWriteResult result = writeTags(path, format.format, sparseTags());
     ASSERT_TRUE(result.ok) << result.error;
-    expectTags(format, path, merged(expectedFields(format.format, sparseTags(), ""), others));
+    expectTags(format, path, merged(expectedFields(format.format, sparseTags(), "", ""), others));
 
     if (format.format == AudioFormat::mp3) {
         // lame's own ID3v1 tag is still the file's last 128 bytes.
@@ -536,12 +564,44 @@ TEST_F(TagFiles, Mp3EndsWithTheId3v1TagInEitherOrder)
         EXPECT_EQ(bytes.substr(0, 4), std::string("ID3\x04", 4)) << path;
         EXPECT_EQ(bytes.substr(bytes.size() - kId3TagSize), id3v1Bytes(record)) << path;
         EXPECT_NE(bytes.substr(bytes.size() - 2 * kId3TagSize, 3), "TAG") << path;
-        expectTags(mp3, path, expectedFields(AudioFormat::mp3, tags, "rock"));
+        expectTags(mp3, path, expectedFields(AudioFormat::mp3, tags, "rock", "2026"));
         EXPECT_EQ(readWithTagLib(mp3, path).at("TRCK"), std::vector<std::string>{"7/12"});
         EXPECT_TRUE(runProgram(QStringLiteral("lame"),
                                {QStringLiteral("--quiet"), QStringLiteral("--decode"), QString::fromStdString(path),
                                 QString::fromStdString(dir.file("decoded.wav"))}))
             << "the tagged file no longer decodes";
+    }
+}
+
+// A MusicBrainz track: the whole release date and the release's genre in the
+// ID3v2 tag, the year and the genre's number in the ID3v1 tag (a genre of
+// that list, in other case); a genre the list lacks has no number.
+TEST_F(TagFiles, Mp3TakesTheWholeDateAndTheId3v1TheYear)
+{
+    const FormatCase &mp3 = kFormats[0];
+    const struct {
+        const char *genre;
+        std::uint8_t id3Genre; // ID3v1's genre list: 52 Electronic, 255 none
+    } cases[] = {{"electronic", 52}, {"shoegaze", 255}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.genre);
+        TrackRecord record = cdTrack();
+        record.tag.genre = c.genre;
+        record.names.date = "2026-05-01";
+        record.names.releaseTrackId = "release-track-7";
+        const std::string path = dir.file("dated.mp3");
+        ASSERT_TRUE(encodeFile(mp3, wav, path));
+        ASSERT_TRUE(writeTags(path, AudioFormat::mp3, trackTagsOf(record, 12)).ok);
+        ASSERT_EQ(writeId3Tag(path, record), 1);
+        const Fields fields = readWithMutagen(mp3, path).fields;
+        EXPECT_EQ(fields.at("TDRC"), std::vector<std::string>{"2026-05-01"});
+        EXPECT_EQ(fields.at("TCON"), std::vector<std::string>{c.genre});
+        EXPECT_EQ(fields.at("TXXX:MusicBrainz Release Track Id"), std::vector<std::string>{"release-track-7"});
+        const std::string bytes = readBytes(path);
+        const std::string id3v1 = bytes.substr(bytes.size() - kId3TagSize);
+        ASSERT_EQ(id3v1.substr(0, 3), "TAG");
+        EXPECT_EQ(id3v1.substr(93, 4), "2026"); // TAG, title, artist, album (3 + 3 * 30): the year
+        EXPECT_EQ(std::uint8_t(id3v1[127]), c.id3Genre);
     }
 }
 
@@ -569,7 +629,7 @@ TEST_F(TagFiles, FlacFileLosesItsId3Tags)
     const std::string bytes = readBytes(path);
     EXPECT_EQ(bytes.substr(0, 4), "fLaC");
     EXPECT_NE(bytes.substr(bytes.size() - kId3TagSize, 3), "TAG");
-    expectTags(flac, path, expectedFields(AudioFormat::flac, fullTags(), "J-Pop"));
+    expectTags(flac, path, expectedFields(AudioFormat::flac, fullTags(), "J-Pop", "1995-07-07"));
 }
 
 TEST_F(TagFiles, FilesThatCannotTakeTheTagSayWhy)

@@ -301,7 +301,7 @@ TEST_F(CddbLookupTest, CancelDuringASlowServerEndsTheLookupAndTheReplyStillComes
     ASSERT_EQ(list_->recordCount(), 3);
     EXPECT_EQ(tag(0).artist, "Page Artist");
     EXPECT_FALSE(last_.disc.has_value());
-    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "CDDB lookup cancelled.");
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Lookup cancelled.");
 }
 
 TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
@@ -435,7 +435,7 @@ TEST_F(CddbLookupTest, CancelClosesAnOpenMatchDialog)
     EXPECT_FALSE(leftOpen);
     EXPECT_EQ(runningMatchDialog(), nullptr);
     EXPECT_EQ(inexact.commands().size(), 3); // no read
-    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "CDDB lookup cancelled.");
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Lookup cancelled.");
 }
 
 // The lookup as a function of the disc and the settings, on this thread.
@@ -773,7 +773,7 @@ TEST_F(LookupFunctionTest, CancelWhileTheMatchListArrivesAsksNobody)
     EXPECT_FALSE(poll.isActive());
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(result.disc.has_value());
-    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "CDDB lookup cancelled.");
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Lookup cancelled.");
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include "core/report.h"
 #include "refreshPages.h"
 #include "ui/dialogs/dialogs.h"
+#include "support/cddbServers.h"
 #include "support/discImage.h"
 #include "support/mbServerProcess.h"
 #include "support/runningDialog.h"
@@ -67,6 +68,13 @@ protected:
         for (int i = 0; i < list_->recordCount(); ++i)
             texts << list_->recordAt(i)->text;
         return texts;
+    }
+    QString writeCdTextImage() const
+    {
+        return testimage::writeCueImageWithCdText(
+            QDir(dir_.path()), QStringLiteral("text"), testimage::threeTrackDisc(),
+            {{QStringLiteral("Caf\u00e9 Album"), QStringLiteral("Disc Band")},
+             {{QStringLiteral("Eins"), QString()}, {QStringLiteral("Zwei"), QStringLiteral("Guest")}, {}}});
     }
     const DiscNames *discNames() const { return qobject_cast<cd::CdPage *>(page_->page())->trackList().discNames(); }
 };
@@ -147,34 +155,137 @@ TEST_F(DiscNamesRefreshTest, SeveralReleasesAreChosenInTheCloseMatchDialog)
     refresh(choose(offered, 1));
     EXPECT_EQ(dialogs_, 1);
     EXPECT_EQ(offered, QStringList({QString::fromUtf8("Anna & Ben / Drei T\u00f6ne, 2004, DE, CD"),
-                                    "Anna & Ben / Three Tones, 2005-06, GB, CD", "Anna & Ben / Sanshoku, CD"}));
+                                    "Anna & Ben / Three Tones, 2005-06, GB, CD",
+                                    "Anna & Ben / Sanshoku, CD, similar disc, by track lengths"}));
     EXPECT_EQ(pageField(cdpage::kTitle), "Three Tones");
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }),
               QStringList({"Tone 1", "Tone 2", "Tone 3"}));
     EXPECT_EQ(track(0).tag.year, "2005");
 }
 
-TEST_F(DiscNamesRefreshTest, CancelDuringASlowAnswerLeavesTheFallbackNames)
+// One release MusicBrainz finds by the track lengths alone is not taken
+// unasked: the dialog offers it as a similar disc; Cancel there names the
+// disc from its CD-Text, OK on the line from the release.
+TEST_F(DiscNamesRefreshTest, AReleaseFoundByTrackLengthsIsOfferedAsASimilarDisc)
+{
+    MbServerProcess server;
+    ASSERT_TRUE(server.start(QStringLiteral("fuzzy")));
+    useImage(writeCdTextImage());
+    useMusicBrainz(server);
+    for (const int row : {-1, 0}) {
+        SCOPED_TRACE(row < 0 ? "none chosen" : "chosen");
+        QStringList offered;
+        statuses_.clear();
+        refresh(choose(offered, row));
+        EXPECT_EQ(dialogs_, 1);
+        EXPECT_EQ(offered,
+                  QStringList{QString::fromUtf8("Anna & Ben / Beinahe, 1999, AT, 2\u00D7CD, similar disc, by track lengths")});
+        ASSERT_EQ(list_->recordCount(), 3);
+        if (row < 0) {
+            EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
+            EXPECT_EQ(pageField(cdpage::kTitle), QString::fromUtf8("Caf\u00e9 Album"));
+            EXPECT_EQ(track(0).names.releaseId, "");
+            EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Names from CD-Text");
+        } else {
+            EXPECT_EQ(pageField(cdpage::kTitle), "Beinahe");
+            EXPECT_EQ(track(0).names.releaseId, "release-near");
+            EXPECT_EQ(track(0).names.discId, "") << "the release does not hold the disc's id";
+            EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Names from MusicBrainz");
+        }
+    }
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+}
+
+// The release's top genre is the tracks' genre, and its texts and ids reach
+// the records for the tags; the year field keeps the year.
+TEST_F(DiscNamesRefreshTest, TheReleasesGenreDateAndIdsReachTheTracks)
+{
+    MbServerProcess server;
+    ASSERT_TRUE(server.start(QStringLiteral("genres")));
+    useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
+    useMusicBrainz(server);
+    refresh();
+    ASSERT_EQ(list_->recordCount(), 3);
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.genre; }), QStringList(3, "Electronic"));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.year; }), QStringList(3, "2004"));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.names.releaseTrackId; }),
+              QStringList({"track-1-1", "track-1-2", "track-1-3"}));
+    const TrackNames &names = track(1).names;
+    EXPECT_EQ(names.date, "2004-03-15");
+    EXPECT_EQ(names.releaseCountry, "DE");
+    EXPECT_EQ(names.releaseStatus, "official");
+    EXPECT_EQ(names.releaseType, "album");
+    ASSERT_NE(discNames(), nullptr);
+    EXPECT_EQ(names.discId, discNames()->discId);
+    EXPECT_EQ(names.discId.size(), 28u);
+}
+
+// Cancel during the MusicBrainz lookup ends it; the disc is still named from
+// its CD-Text when it has one (else by the fallback format), and the status
+// line says so either way.
+TEST_F(DiscNamesRefreshTest, CancelDuringASlowAnswerStillReadsTheCdText)
 {
     MbServerProcess server;
     ASSERT_TRUE(server.start(QStringLiteral("slow")));
-    useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
     useMusicBrainz(server);
     findControl<QLineEdit>(page_.get(), cdpage::kArtist)->setText(QStringLiteral("Page Artist"));
+    for (const bool cdText : {true, false}) {
+        SCOPED_TRACE(cdText ? "with CD-Text" : "without CD-Text");
+        useImage(cdText ? writeCdTextImage()
+                        : testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"),
+                                                   testimage::threeTrackDisc()));
+        statuses_.clear();
+        const qsizetype before = server.requests().size();
+        bool cancelled = false;
+        refresh({}, [&] {
+            // The Cancel button, once the server has the request.
+            if (!cancelled && server.requests().size() > before) {
+                worker_->cancel();
+                cancelled = true;
+            }
+        });
+        EXPECT_TRUE(cancelled);
+        ASSERT_EQ(list_->recordCount(), 3);
+        if (cdText) {
+            EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
+            EXPECT_EQ(track(1).tag.artist, "Guest");
+            EXPECT_EQ(names(), QStringList({"01-Eins", "02-Zwei", "03-"}));
+        } else {
+            EXPECT_EQ(track(0).tag.artist, "Disc Band") << "the page's artist from the CD-Text before";
+            EXPECT_EQ(track(0).tag.title, "");
+            EXPECT_EQ(discNames(), nullptr);
+        }
+        EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
+        EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Lookup cancelled.");
+    }
+}
+
+// The same after a Cancel while a CDDB server keeps the lookup waiting.
+TEST_F(DiscNamesRefreshTest, CancelDuringACddbLookupStillReadsTheCdText)
+{
+    cddbtest::SilentServer silent;
+    ASSERT_TRUE(silent.start());
+    findControl<QCheckBox>(page_.get(), cdpage::kUseCddb)->setChecked(true);
+    auto *servers = findControl<QListWidget>(cddb_.get(), cddbpage::kServers);
+    servers->clear();
+    servers->addItem(silent.entry());
+    servers->item(0)->setSelected(true);
+    useImage(writeCdTextImage());
+    const QString waiting = "Looking at CDDB Server Banner at " + silent.entry();
     bool cancelled = false;
     refresh({}, [&] {
-        // The Cancel button, once the server has the request.
-        if (!cancelled && !server.requests().isEmpty()) {
+        if (!cancelled && statuses_.contains(waiting)) {
             worker_->cancel();
             cancelled = true;
         }
     });
     EXPECT_TRUE(cancelled);
     ASSERT_EQ(list_->recordCount(), 3);
-    EXPECT_EQ(track(0).tag.artist, "Page Artist");
-    EXPECT_EQ(track(0).tag.title, "");
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
+    EXPECT_EQ(pageField(cdpage::kArtist), "Disc Band");
+    EXPECT_FALSE(last_.disc.has_value());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
-    EXPECT_EQ(statuses_.value(statuses_.size() - 1), QString());
+    EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Lookup cancelled.");
 }
 
 } // namespace

@@ -16,6 +16,9 @@ repeats):
   several        three releases: two hold the disc id, one matches by its track count
   multidisc      a release of two CDs and a DVD, the disc being the second CD
   fuzzy          the toc answer: no disc id, two media of the track count
+  toc-several    the toc answer with two releases, neither holding the disc id
+  genres         one, with genres on the release and on its group
+  group-genres   one, with genres only on the release group
   notfound       404
   busy           503 without Retry-After, then one
   busy-retry     503 with Retry-After: 1, then one
@@ -73,10 +76,17 @@ def medium(position, fmt, titles, disc_ids=(), lengths=None, album_credit=None, 
             "tracks": tracks}
 
 
-def release(rid, title, album_credit, date, country, media):
-    return {"id": rid, "title": title, "status": "Official", "date": date, "country": country,
+def release(rid, title, album_credit, date, country, media, genres=None, group_genres=None):
+    body = {"id": rid, "title": title, "status": "Official", "date": date, "country": country,
             "release-group": {"id": "group-" + rid, "title": title, "primary-type": "Album"},
             "artist-credit": album_credit, "media": media, "quality": "normal"}
+    if genres is not None:
+        body["genres"] = [{"id": "genre-" + name, "name": name, "count": count, "disambiguation": ""}
+                          for name, count in genres]
+    if group_genres is not None:
+        body["release-group"]["genres"] = [{"id": "genre-" + name, "name": name, "count": count}
+                                           for name, count in group_genres]
+    return body
 
 
 def titles(prefix, count):
@@ -85,10 +95,13 @@ def titles(prefix, count):
 
 def body_of(kind, disc_id, count):
     duo = credit("Anna", " & ", "Ben")
-    if kind == "one":
+    if kind in ("one", "genres", "group-genres"):
+        genres = {"genres": [("ambient", 1), ("Electronic", 4), ("house", 4)], "group-genres": []}.get(kind)
+        group_genres = {"genres": [("pop", 9)], "group-genres": [("folk", 1), ("rock", 3)]}.get(kind)
         releases = [release("release-one", "Drei Töne", duo, "2004-03-15", "DE",
                             [medium(1, "CD", ["Früh", "Mittag", "Nacht"][:count] + titles("Extra", count - 3),
-                                    [disc_id], album_credit=duo, own={1: credit("Cleo")})])]
+                                    [disc_id], album_credit=duo, own={1: credit("Cleo")})],
+                            genres, group_genres)]
     elif kind == "long":
         # A title longer than the list's fields hold, in Japanese.
         long_title = ("\u5915\u713c\u3051\u306e\u6b4c " * 34)[:200]
@@ -114,6 +127,12 @@ def body_of(kind, disc_id, count):
             release("release-near", "Beinahe", duo, "1999", "AT", [
                 medium(1, "CD", titles("Lang", count), [], [600000] * count, album_credit=duo),
                 medium(2, "CD", titles("Kurz", count), [], [2000] * count, album_credit=duo)])]})
+    elif kind == "toc-several":
+        return json.dumps({"release-count": 2, "release-offset": 0, "releases": [
+            release("release-near", "Beinahe", duo, "1999", "AT",
+                    [medium(1, "CD", titles("Lang", count), [], [600000] * count, album_credit=duo)]),
+            release("release-far", "Weit weg", credit("Cleo"), "2001-02-03", "CH",
+                    [medium(1, "CD", titles("Fern", count), [], [2000] * count, album_credit=credit("Cleo"))])]})
     else:
         raise ValueError(kind)
     return json.dumps({"id": disc_id, "sectors": 0, "offset-count": count, "offsets": [],
@@ -127,6 +146,9 @@ SCENARIOS = {
     "several": [(200, {}, "several")],
     "multidisc": [(200, {}, "multidisc")],
     "fuzzy": [(200, {}, "fuzzy")],
+    "toc-several": [(200, {}, "toc-several")],
+    "genres": [(200, {}, "genres")],
+    "group-genres": [(200, {}, "group-genres")],
     "notfound": [NOT_FOUND],
     "busy": [(503, {}, json.dumps({"error": "Your requests are exceeding the allowable rate limit."})),
              (200, {}, "one")],
@@ -167,7 +189,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         disc_id = target.path.rsplit("/", 1)[-1]
         toc = urllib.parse.parse_qs(target.query).get("toc", ["1 1"])[0].split()
         count = int(toc[1]) - int(toc[0]) + 1 if len(toc) > 1 else 1
-        if body in ("one", "long", "several", "multidisc", "fuzzy"):
+        if body in ("one", "long", "several", "multidisc", "fuzzy", "toc-several", "genres", "group-genres"):
             body = body_of(body, disc_id, count)
         data = body.encode("utf-8")
         self.send_response(status)
