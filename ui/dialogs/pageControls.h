@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QToolButton;
 
 // Dialog 100, the CD page.
 struct CdPageControls {
@@ -32,6 +33,11 @@ struct CdPageControls {
     DropDownList *grabber = nullptr; // 117
     QLineEdit *tempDir = nullptr;    // 120
     QLineEdit *custom = nullptr;     // 122
+    QToolButton *chooseDrive = nullptr;   // 128: "..." beside the drive, a disc image
+    QToolButton *chooseTempDir = nullptr; // 129: "..." beside the temporary directory
+    QSpinBox *readOffset = nullptr;       // 126, its label 125
+    QCheckBox *ejectWhenDone = nullptr;   // 127
+    QLabel *cover = nullptr;              // 130: the disc's cover beside the list
 };
 
 // Dialog 200, the MP3 page.
@@ -46,6 +52,12 @@ struct Mp3PageControls {
     QCheckBox *removeDeselect = nullptr;  // 211
     QCheckBox *id3v2Tag = nullptr;        // 215
     QCheckBox *showToolWindows = nullptr; // 214
+    QToolButton *chooseMp3Directory = nullptr; // 216: "..." beside the MP3 directory
+    QCheckBox *writeLogAndCue = nullptr;       // 217
+    QCheckBox *writePlaylist = nullptr;        // 218
+    QCheckBox *replayGainTags = nullptr;       // 219
+    QCheckBox *wavListAsAlbum = nullptr;       // 220
+    QCheckBox *coverArt = nullptr;             // 221
 };
 
 // Dialog 300, the WAV page.
@@ -71,6 +83,8 @@ struct CddbPageControls {
     QCheckBox *useMusicBrainz = nullptr;     // 422
     QLineEdit *format = nullptr;             // 417
     QLineEdit *fallbackFormat = nullptr;     // 421
+    QLineEdit *accurateRipServer = nullptr;  // 426, its label 425
+    QLineEdit *coverArtServer = nullptr;     // 428, its label 427
 };
 
 // Dialog 500, the fuzzy-match dialog.

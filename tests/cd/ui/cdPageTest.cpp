@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -163,9 +164,13 @@ TEST_F(CdPageTest, TheSettingsValueFollowsTheControlsBothWays)
     CdSettings settings = cdPage()->settings();
     EXPECT_EQ(settings.grabber, "cd-paranoia");
     EXPECT_EQ(settings.title, "Title");
-    settings = {"cdparanoia", "/dev/sr9", "/tmp/wav", "-Z", true, true, "Tango", "Piazzolla", "live", "jazz"};
+    settings = {"cdparanoia", "/dev/sr9", "/tmp/wav", "-Z",   true, true,
+                "Tango",      "Piazzolla", "live",     "jazz", {{"/dev/sr9", 48}, {"/dev/sr0", -12}}, true};
     cdPage()->setSettings(settings);
     EXPECT_EQ(cdPage()->settings(), settings);
+    EXPECT_EQ(control<QSpinBox>(cdpage::kReadOffset)->value(), 48);
+    EXPECT_TRUE(control<QCheckBox>(cdpage::kEjectWhenDone)->isChecked());
+    EXPECT_TRUE(cdPage()->ejectWhenDone());
     EXPECT_EQ(control<DropDownList>(cdpage::kGrabberBox)->currentIndex(), 1);
     EXPECT_EQ(control<QLineEdit>(cdpage::kComment)->text(), "live");
     EXPECT_EQ(control<QLineEdit>(cdpage::kCategory)->text(), "jazz");

@@ -16,6 +16,7 @@
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,6 +53,9 @@ protected:
         new cd::CdPage(*page_, {}, worker_.get(), [this] { return cddbSettingsOf(*cddb_); });
         page_->page()->load();
         cddb_->page()->load();
+        // No server beyond the loopback: the tests that ask MusicBrainz
+        // name their own.
+        findControl<QCheckBox>(cddb_.get(), cddbpage::kUseMusicBrainz)->setChecked(false);
         page_->show();
         list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
         ASSERT_NE(list_, nullptr);
