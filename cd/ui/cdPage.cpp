@@ -5,11 +5,11 @@
 #include "cd/cdSettings.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/trackList.h"
-#include "names/discNames.h"
-#include "names/lookupJobs.h"
 #include "cddb/ui/fuzzyMatch.h"
 #include "core/profile.h"
 #include "core/strings.h"
+#include "names/discNames.h"
+#include "names/lookupJobs.h"
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/menus.h"
 #include "ui/dialogs/pageControls.h"
@@ -29,9 +29,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -302,8 +302,8 @@ void CdPage::chooseDiscImage()
 {
     const QFileInfo current(drive());
     const QString start = current.isFile() ? current.absolutePath() : QDir::homePath();
-    const QString image = chooser_->chooseFile(&dialog(), tr("Choose a disc image"), start,
-                                               tr("Disc images (*.cue *.toc *.nrg *.bin)"));
+    const QString image =
+        chooser_->chooseFile(&dialog(), tr("Choose a disc image"), start, tr("Disc images (*.cue *.toc *.nrg *.bin)"));
     if (!image.isEmpty())
         setDrive(image);
 }
@@ -464,9 +464,10 @@ void CdPage::refreshed(const RefreshResult &result)
     DiscTexts texts = result.request.texts;
     const std::vector<std::int32_t> disc = discKey(*result.toc);
     if (disc != namedDisc_) {
-        const std::pair<NamedField *, std::string *> fields[] = {
-            {&artist_, &texts.artist}, {&title_, &texts.title}, {&comment_, &texts.comment},
-            {&category_, &texts.category}};
+        const std::pair<NamedField *, std::string *> fields[] = {{&artist_, &texts.artist},
+                                                                 {&title_, &texts.title},
+                                                                 {&comment_, &texts.comment},
+                                                                 {&category_, &texts.category}};
         for (auto [field, text] : fields) {
             if (!field->edit || !field->typed)
                 continue;
@@ -477,15 +478,14 @@ void CdPage::refreshed(const RefreshResult &result)
         }
         namedDisc_.clear();
     }
-    const std::vector<QString> before{textOf(ui_.artist), textOf(ui_.title), textOf(ui_.comment),
-                                      textOf(ui_.category)};
+    const std::vector<QString> before{textOf(ui_.artist), textOf(ui_.title), textOf(ui_.comment), textOf(ui_.category)};
     const CddbSettings &settings = result.request.cddb;
     naming_ = true;
     if (result.names)
         tracks_.buildTrackList(*result.toc, &*result.names, texts, settings.format, settings.fallbackFormat);
     else
-        tracks_.buildTrackList(*result.toc, result.disc ? &*result.disc : nullptr, result.match, texts,
-                               settings.format, settings.fallbackFormat);
+        tracks_.buildTrackList(*result.toc, result.disc ? &*result.disc : nullptr, result.match, texts, settings.format,
+                               settings.fallbackFormat);
     naming_ = false;
     if (tracks_.discNames()) {
         markNamedFields(before);

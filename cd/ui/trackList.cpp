@@ -154,7 +154,7 @@ std::vector<ListColumn> trackColumns()
         [](const TrackRecord &t) { return QCoreApplication::translate("TrackRecord", t.timeText.c_str()); }));
     columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Size"), Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.size); }));
-    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "MP3 Size"),
+    columns.push_back(ListColumn::field<TrackRecord>(QCoreApplication::translate("cd::TrackList", "Encoded size"),
                                                      Kind::Number,
                                                      [](const TrackRecord &t) { return qulonglong(t.mp3Size); }));
     columns.push_back(tagColumn(

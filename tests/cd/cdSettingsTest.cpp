@@ -91,7 +91,10 @@ TEST(CdSettings, WrittenTypedAndReadBackTheSame)
     settings.drive = QStringLiteral("/dev/cdrom");
     settings.superGrab = true;
     settings.title = QString::fromUtf8("Caf\xc3\xa9, live");
-    settings.readOffsets = {{QStringLiteral("/dev/cdrom"), 667}, {QString::fromUtf8("/m\xc3\xa9" "dia/x, y.cue"), -30}};
+    settings.readOffsets = {{QStringLiteral("/dev/cdrom"), 667},
+                            {QString::fromUtf8("/m\xc3\xa9"
+                                               "dia/x, y.cue"),
+                             -30}};
     settings.ejectWhenDone = true;
     {
         Profile profile(file.path());

@@ -43,8 +43,8 @@ PageDialog *createCdPage(QWidget *parent)
     refresh->setToolTip(QCoreApplication::translate("QUENDRIL", "Read the disc again"));
     QCheckBox *useCddb = checkBox(page, 113, QT_TRANSLATE_NOOP("QUENDRIL", "~Use CDDB"));
     QCheckBox *superGrab = checkBox(page, 118, QT_TRANSLATE_NOOP("QUENDRIL", "Su~per grab"));
-    superGrab->setToolTip(QCoreApplication::translate(
-        "QUENDRIL", "Let the grabber read each sector until it is sure of it: slower, for scratched discs"));
+    superGrab->setToolTip(
+        QCoreApplication::translate("QUENDRIL", "Grab the next track while the previous one is encoded"));
 
     QLineEdit *artist = entryField(page, 103, 256);
     QLineEdit *title = entryField(page, 105, 256);

@@ -68,11 +68,10 @@ PageDialog *createCddbPage(QWidget *parent)
     const QString codes = QCoreApplication::translate(
         "QUENDRIL", "%k track number, %t title, %a artist, %l album, %y year, %g genre, %c comment, "
                     "%C the CD comment field, %m minutes, %s seconds (two digits), %S length in seconds, %% a %");
-    format->setToolTip(
-        QCoreApplication::translate("QUENDRIL", "File names of tracks a source named: %1").arg(codes));
-    fallback->setToolTip(QCoreApplication::translate(
-                             "QUENDRIL", "Fallback file name format, for tracks no source named: %1")
-                             .arg(codes));
+    format->setToolTip(QCoreApplication::translate("QUENDRIL", "File names of tracks a source named: %1").arg(codes));
+    fallback->setToolTip(
+        QCoreApplication::translate("QUENDRIL", "Fallback file name format, for tracks no source named: %1")
+            .arg(codes));
 
     QLabel *serversLabel = label(page, 401, QT_TRANSLATE_NOOP("QUENDRIL", "CDDB se~rvers"), servers);
     QLabel *httpLabel = label(page, 403, QT_TRANSLATE_NOOP("QUENDRIL", "CDDB servers through ~HTTP"), httpServers);
@@ -83,8 +82,7 @@ PageDialog *createCddbPage(QWidget *parent)
     QLabel *fallbackLabel = label(page, 420, QT_TRANSLATE_NOOP("QUENDRIL", "Fallbac~k FF"), fallback);
     QLabel *musicBrainzLabel =
         label(page, 423, QT_TRANSLATE_NOOP("QUENDRIL", "MusicBrain~z server"), musicBrainzServer);
-    QLabel *accurateRipLabel =
-        label(page, 425, QT_TRANSLATE_NOOP("QUENDRIL", "AccurateRip server"), accurateRipServer);
+    QLabel *accurateRipLabel = label(page, 425, QT_TRANSLATE_NOOP("QUENDRIL", "AccurateRip server"), accurateRipServer);
     QLabel *coverArtLabel = label(page, 427, QT_TRANSLATE_NOOP("QUENDRIL", "Cover art server"), coverArtServer);
     formatLabel->setToolTip(format->toolTip());
     fallbackLabel->setToolTip(fallback->toolTip());

@@ -8,10 +8,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
 

@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
-#include <QToolButton>
 #include <QThread>
+#include <QToolButton>
 
 using namespace dialogBuilder;
 
@@ -38,9 +38,9 @@ PageDialog *createMp3Page(QWidget *parent)
     QLineEdit *mp3Dir = entryField(page, 208, 256);
     QLineEdit *custom = entryField(page, 210, 256);
     custom->setToolTip(QCoreApplication::translate("QUENDRIL", "Options of your own for the encoder's command line"));
-    QToolButton *chooseMp3Dir = chooserButton(
-        page, 216, QCoreApplication::translate("QUENDRIL", "Choose the MP3 directory"),
-        QCoreApplication::translate("QUENDRIL", "Choose the folder the encoded files are written to"));
+    QToolButton *chooseMp3Dir =
+        chooserButton(page, 216, QCoreApplication::translate("QUENDRIL", "Choose the MP3 directory"),
+                      QCoreApplication::translate("QUENDRIL", "Choose the folder the encoded files are written to"));
     QCheckBox *removeAfter = checkBox(
         page, 211, QT_TRANSLATE_NOOP("QUENDRIL", "Deselect t~racks and remove WAV files from list after encoding"));
     QCheckBox *showToolWindows = checkBox(page, 214, QT_TRANSLATE_NOOP("QUENDRIL", "Sh~ow tool windows"));

@@ -58,7 +58,7 @@ std::vector<ListColumn> wavColumns(std::function<QString(const QString &)> progr
     columns.push_back(ListColumn::field<WavInfo>(
         QCoreApplication::translate("wav::WavPage", "Time"), Kind::Text,
         [](const WavInfo &f) { return QCoreApplication::translate("WavInfo", f.timeText.c_str()); }));
-    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "MP3 Size"), Kind::Number,
+    columns.push_back(ListColumn::field<WavInfo>(QCoreApplication::translate("wav::WavPage", "Encoded size"), Kind::Number,
                                                  [](const WavInfo &f) { return qulonglong(f.mp3Size); }));
     ListColumn progressColumn;
     progressColumn.title = QCoreApplication::translate("wav::WavPage", "Progress");

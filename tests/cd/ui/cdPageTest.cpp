@@ -19,25 +19,25 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
-#include <QToolButton>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -171,8 +171,18 @@ TEST_F(CdPageTest, TheSettingsValueFollowsTheControlsBothWays)
     CdSettings settings = cdPage()->settings();
     EXPECT_EQ(settings.grabber, "cd-paranoia");
     EXPECT_EQ(settings.title, "Title");
-    settings = {"cdparanoia", "/dev/sr9", "/tmp/wav", "-Z",   true, true,
-                "Tango",      "Piazzolla", "live",     "jazz", {{"/dev/sr9", 48}, {"/dev/sr0", -12}}, true};
+    settings = {"cdparanoia",
+                "/dev/sr9",
+                "/tmp/wav",
+                "-Z",
+                true,
+                true,
+                "Tango",
+                "Piazzolla",
+                "live",
+                "jazz",
+                {{"/dev/sr9", 48}, {"/dev/sr0", -12}},
+                true};
     cdPage()->setSettings(settings);
     EXPECT_EQ(cdPage()->settings(), settings);
     EXPECT_EQ(control<QSpinBox>(cdpage::kReadOffset)->value(), 48);
@@ -484,8 +494,8 @@ TEST_F(CdPageTest, TheDiscImageAndTheTemporaryDirectoryArePicked)
     control<QComboBox>(cdpage::kDriveBox)->setEditText(QStringLiteral("/dev/sr0"));
     seen->answer = image;
     control<QToolButton>(cdpage::kChooseDrive)->click();
-    EXPECT_EQ(seen->asked, QStringList({"file", "Choose a disc image", QDir::homePath(),
-                                        "Disc images (*.cue *.toc *.nrg *.bin)"}));
+    EXPECT_EQ(seen->asked,
+              QStringList({"file", "Choose a disc image", QDir::homePath(), "Disc images (*.cue *.toc *.nrg *.bin)"}));
     EXPECT_EQ(cdPage()->drive(), image);
     // The next choice starts where the image is.
     seen->answer.clear();

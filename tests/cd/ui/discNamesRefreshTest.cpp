@@ -1,16 +1,16 @@
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "names/discNames.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "names/lookupThread.h"
 #include "core/profile.h"
 #include "core/report.h"
+#include "names/discNames.h"
+#include "names/lookupThread.h"
 #include "refreshPages.h"
-#include "ui/dialogs/dialogs.h"
 #include "support/discImage.h"
 #include "support/mbServerProcess.h"
 #include "support/runningDialog.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -151,8 +151,7 @@ TEST_F(DiscNamesRefreshTest, SeveralReleasesAreChosenInTheCloseMatchDialog)
     EXPECT_EQ(offered, QStringList({QString::fromUtf8("Anna & Ben / Drei T\u00f6ne, 2004, DE, CD"),
                                     "Anna & Ben / Three Tones, 2005-06, GB, CD", "Anna & Ben / Sanshoku, CD"}));
     EXPECT_EQ(pageField(cdpage::kTitle), "Three Tones");
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }),
-              QStringList({"Tone 1", "Tone 2", "Tone 3"}));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Tone 1", "Tone 2", "Tone 3"}));
     EXPECT_EQ(track(0).tag.year, "2005");
 }
 
@@ -190,7 +189,8 @@ protected:
         DiscNamesRefreshTest::SetUp();
         named_ = testimage::writeCueImageWithCdText(
             QDir(dir_.path()), QStringLiteral("named"), testimage::threeTrackDisc(),
-            {{QString::fromUtf8("Gr\u00f6\u00dfte Hits; Live-Unplugged!"), QString::fromUtf8("Die \u00c4rzte & Friends")},
+            {{QString::fromUtf8("Gr\u00f6\u00dfte Hits; Live-Unplugged!"),
+              QString::fromUtf8("Die \u00c4rzte & Friends")},
              {{QStringLiteral("Eins"), QString()}, {QStringLiteral("Zwei"), QString()}, {}}});
         // Another disc: two tracks of other lengths, no CD-Text.
         plain_ = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("plain"), {{300}, {450}});

@@ -8,10 +8,10 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "names/lookupThread.h"
 #include "core/report.h"
-#include "ui/dialogs/dialogs.h"
+#include "names/lookupThread.h"
 #include "support/runningDialog.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -81,11 +81,11 @@ protected:
         dialogs_ = 0;
         bool replied = false;
         // Connected after the page: the page has built its list when this runs.
-        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &LookupThread::refreshFinished, page_.get(),
-                                                               [this, &replied](const RefreshResult &result) {
-                                                                   last_ = result;
-                                                                   replied = true;
-                                                               });
+        const QMetaObject::Connection reply = QObject::connect(
+            worker_.get(), &LookupThread::refreshFinished, page_.get(), [this, &replied](const RefreshResult &result) {
+                last_ = result;
+                replied = true;
+            });
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (during)

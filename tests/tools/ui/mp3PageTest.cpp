@@ -17,8 +17,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QThread>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -149,8 +149,8 @@ TEST_F(Mp3PageTest, FirstStartShowsTheDefaults)
     EXPECT_EQ(mp3()->bitrate(), 128);
     EXPECT_EQ(told_, std::vector<std::uint16_t>{128}) << "the loaded bitrate is told once";
     // What a disc's files get: on, but the WAV list as one album.
-    for (const int id : {mp3page::kWriteLogAndCue, mp3page::kWritePlaylist, mp3page::kReplayGainTags,
-                         mp3page::kCoverArt})
+    for (const int id :
+         {mp3page::kWriteLogAndCue, mp3page::kWritePlaylist, mp3page::kReplayGainTags, mp3page::kCoverArt})
         EXPECT_TRUE(control<QCheckBox>(id)->isChecked()) << id;
     EXPECT_FALSE(control<QCheckBox>(mp3page::kWavListAsAlbum)->isChecked());
 }
