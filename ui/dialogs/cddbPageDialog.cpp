@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace dialogBuilder;
 
@@ -84,6 +85,10 @@ PageDialog *createCddbPage(QWidget *parent)
         label(page, 423, QT_TRANSLATE_NOOP("QUENDRIL", "MusicBrain~z server"), musicBrainzServer);
     QLabel *accurateRipLabel = label(page, 425, QT_TRANSLATE_NOOP("QUENDRIL", "AccurateRip server"), accurateRipServer);
     QLabel *coverArtLabel = label(page, 427, QT_TRANSLATE_NOOP("QUENDRIL", "Cover art server"), coverArtServer);
+    // The two fields beside the proxy and the e-mail start in one column.
+    const int serverLabelWidth = std::max(accurateRipLabel->sizeHint().width(), coverArtLabel->sizeHint().width());
+    accurateRipLabel->setMinimumWidth(serverLabelWidth);
+    coverArtLabel->setMinimumWidth(serverLabelWidth);
     formatLabel->setToolTip(format->toolTip());
     fallbackLabel->setToolTip(fallback->toolTip());
 
