@@ -64,6 +64,8 @@ protected:
         setText(Mp3Page, 208, mp3Dir());
         combo(CdPage, 115)->setEditText(QStringLiteral("  /dev/fakecd  "));
         check(Mp3Page, 205, false);
+        // No name server beyond the loopback unless a test names one.
+        check(CddbPage, 422, false);
         // One encoder at a time unless a test asks for more: the run one
         // program after the other.
         setEncodersAtOnce(1);

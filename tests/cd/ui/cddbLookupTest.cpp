@@ -462,6 +462,7 @@ protected:
     static CddbSettings settingsFor(const QStringList &servers)
     {
         CddbSettings settings;
+        settings.useMusicBrainz = false; // the CDDB servers alone
         for (const QString &entry : servers)
             settings.servers.push_back({entry.toStdString(), true});
         return settings;
