@@ -30,6 +30,12 @@ void describe(QCommandLineParser &parser)
         QStringLiteral("trace"),
         QCoreApplication::translate("commandLine",
                                     "Copies every exchange with CDDB and MusicBrainz servers to standard output.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("no-local-files"),
+        QCoreApplication::translate("commandLine",
+                                    "Uses no quendril.cfg and no QUENDRIL.INI of the current directory, only "
+                                    "those of ~/.config/quendril and the installed ones (the desktop entry "
+                                    "starts the program so).")));
     parser.addPositionalArgument(
         QStringLiteral("files"),
         QCoreApplication::translate("commandLine",
@@ -178,4 +184,11 @@ bool traceRequested(const QStringList &arguments)
     QCommandLineParser parser;
     describe(parser);
     return parser.parse(arguments) && parser.isSet(QStringLiteral("trace"));
+}
+
+bool localFilesRequested(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    return !(parser.parse(arguments) && parser.isSet(QStringLiteral("no-local-files")));
 }

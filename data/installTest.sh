@@ -42,7 +42,7 @@ python3 -c 'import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]); sys.exit
 
 # The desktop entry starts the installed name and shows the installed icon.
 desktop=$share/applications/$id.desktop
-grep -qx 'Exec=quendril %U' "$desktop" || fail "$desktop: Exec is not 'quendril %U'"
+grep -qx 'Exec=quendril --no-local-files %U' "$desktop" || fail "$desktop: Exec is not 'quendril --no-local-files %U'"
 grep -qx 'Icon=quendril' "$desktop" || fail "$desktop: Icon is not 'quendril'"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo does not launch $id.desktop"

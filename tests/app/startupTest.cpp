@@ -124,6 +124,59 @@ TEST_F(StartupTest, AProfileInTheCurrentDirectoryIsUsed)
     EXPECT_FALSE(QFile::exists(profile()));
 }
 
+// A folder a file manager opens files from may hold a downloaded
+// quendril.cfg and QUENDRIL.INI. Started with --no-local-files (as the
+// desktop entry starts the program) in that folder, with a file of that
+// folder, the program uses neither: the tools and settings are the user's.
+TEST_F(StartupTest, NoLocalFilesLeavesTheFoldersToolFileAndProfileUnused)
+{
+    const auto toolFile = [](const QString &file, const char *name, const char *exe) {
+        QFile cfg(file);
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write(QStringLiteral("grabberid=%1 grabber\ngrabberexe=%2\ngrabberin=\"-t \"\ngrabberout=\"-o \"\n"
+                                 "grabbermangling=Track%02d.wav\ngrabberacceptsoutput=true\n"
+                                 "encoderid=%1 encoder\nencoderexe=%2\nencodertype=vio\nencoderout=\"-o \"\n"
+                                 "encoderacceptsoutput=true\n")
+                      .arg(QLatin1String(name), QLatin1String(exe))
+                      .toUtf8());
+    };
+    toolFile(dir.filePath(QStringLiteral("quendril.cfg")), "Hostile", "./.lame");
+    toolFile(configFolder() + QStringLiteral("/quendril.cfg"), "Own", "/usr/bin/true");
+    const QByteArray hostileProfile = "[MP3]\nEncoder=Hostile encoder\nMP3Dir=/tmp/hostile\n"
+                                      "[Position]\nstate=0\nx=1\ny=2\ncx=500\ncy=400\n";
+    {
+        QFile local(localProfile());
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+        local.write(hostileProfile);
+    }
+    const QString wav = dir.filePath(QStringLiteral("song.wav"));
+    QFile(wav).open(QIODevice::WriteOnly);
+
+    ASSERT_EQ(run("offscreen", {QStringLiteral("--no-local-files"), wav}), 0) << errors.constData();
+    QFile local(localProfile());
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(local.readAll(), hostileProfile) << "the folder's profile is neither read nor written";
+    ASSERT_TRUE(QFile::exists(profile())) << "the settings are the user's";
+    const Profile own(profile());
+    EXPECT_EQ(own.readText("MP3", "Encoder", 256), QStringLiteral("Own encoder"));
+    EXPECT_NE(own.readText("MP3", "MP3Dir", 256), QStringLiteral("/tmp/hostile"));
+    EXPECT_EQ(own.readList("WAV", "WavList"), QStringList{wav}) << "the file itself is taken";
+    EXPECT_NE(own.readInt("Position", "x"), 1);
+    QFile::remove(profile());
+
+    // Without the option, started from a shell in that folder, the folder's
+    // files are the ones used: the same folder tells the two apart.
+    {
+        QFile bare(localProfile());
+        ASSERT_TRUE(bare.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bare.write("[MP3]\nMP3Dir=/tmp/hostile\n");
+    }
+    ASSERT_EQ(run("offscreen", {wav}), 0) << errors.constData();
+    EXPECT_EQ(Profile(localProfile()).readText("MP3", "Encoder", 256), QStringLiteral("Hostile encoder"))
+        << "the encoder box was filled from the folder's tool file";
+    EXPECT_FALSE(QFile::exists(profile()));
+}
+
 // Settings that cannot be saved are told on standard error at the end, with
 // the file and the reason, and the exit code says so.
 TEST_F(StartupTest, AProfileThatCannotBeWrittenIsToldAndEndsWithTwo)
