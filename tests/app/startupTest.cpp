@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <array>
@@ -249,6 +251,43 @@ TEST_F(StartupTest, ProfileOfAnEarlierVersionIsLeftTyped)
     EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
     EXPECT_TRUE(text.contains("SuperGrab=true\n")) << text.constData();
     EXPECT_TRUE(text.contains("Selected%20servers=1, 8\n")) << text.constData();
+    const auto saved = position();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0, 40, 50, 640, 480}));
+}
+
+// The same profile on a real X server of 1024 x 768 without a window
+// manager, the window left up a while before a SIGTERM closes it: the place
+// comes back as stored (x 40, 50 above the screen's bottom), not a default.
+TEST_F(StartupTest, ProfileOfAnEarlierVersionKeepsItsPlaceOnAnXServer)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_TEST_DIR "/fixtures/legacy-QUENDRIL.INI"), profile()));
+    QFile::setPermissions(profile(), QFile::ReadOwner | QFile::WriteOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QUENDRIL_TELL_SHOWN"), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                            program, QStringLiteral("-platform"), QStringLiteral("xcb")});
+    QByteArray out;
+    while (!out.contains("shown ") && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("shown ")) << process.readAllStandardError().constData();
+    // Long enough for the X server to have placed and mapped the window.
+    QTest::qWait(1000);
+    // The signal goes to the program itself, not to xvfb-run's shell.
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(process.processId()),
+                                          QStringLiteral("-x"), QStringLiteral("quendril")});
+    ASSERT_TRUE(pgrep.waitForFinished(10000));
+    const int quendril = pgrep.readAllStandardOutput().trimmed().toInt();
+    ASSERT_GT(quendril, 0) << "the program under xvfb-run is not found";
+    ASSERT_EQ(::kill(pid_t(quendril), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
     const auto saved = position();
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0, 40, 50, 640, 480}));
