@@ -344,6 +344,26 @@ TEST_F(StartupTest, AnAudioCdOnTheCommandLineBecomesTheDrive)
     EXPECT_EQ(Profile(profile()).readList("WAV", "WavList"), QStringList{wav});
 }
 
+// --help, without a display, names every option and each kind of argument,
+// and what the program makes.
+TEST_F(StartupTest, HelpNamesEveryOptionAndArgumentKind)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    for (const char *part : {"-h, --help", "-v, --version", "--trace", "--no-local-files", "FILE.wav", "DEVICE",
+                             "IMAGE.cue", "WAV files", "/dev/sr0", "cdda://", ".cue, .toc, .nrg", "MP3",
+                             "ID3v2.4 and ID3v1", "FLAC", "Ogg Vorbis", "Opus", "Vorbis comments", "MusicBrainz",
+                             "CDDB", "CD-Text", "-platform"})
+        EXPECT_TRUE(help.contains(QString::fromLatin1(part))) << part << " in " << help.toStdString();
+}
+
 // The command line is checked before a display is needed: an unknown option
 // gets the usage, not Qt's complaint about the display; Qt's own options
 // are not unknown.
