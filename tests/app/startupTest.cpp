@@ -312,6 +312,44 @@ TEST_F(StartupTest, FilesOnTheCommandLineJoinTheWavList)
               (QStringList{QStringLiteral("/music/old.wav"), dir.filePath(QStringLiteral("a.wav")), absolute}));
 }
 
+// Two windows of the program on one profile: one given a WAV file, the
+// other an audio CD. Each saves what it changed, so the one closed last
+// keeps the other's WAV list, and the first one's drive is not put back.
+TEST_F(StartupTest, TwoWindowsOnOneProfileKeepEachOthersChanges)
+{
+    {
+        Profile session(profile());
+        session.writeText("CD", "Drive", QStringLiteral("/dev/sr0"));
+    }
+    const QString wav = dir.filePath(QStringLiteral("a.wav"));
+    QFile(wav).open(QIODevice::WriteOnly);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUENDRIL_TELL_SHOWN"), QStringLiteral("1"));
+    std::array<QProcess, 2> windows;
+    const std::array<QStringList, 2> arguments = {QStringList{wav}, QStringList{QStringLiteral("cdda://sr7")}};
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows[i].setProcessEnvironment(env);
+        windows[i].setWorkingDirectory(dir.path());
+        windows[i].start(program, arguments[i]);
+    }
+    // Both have loaded the profile before either closes.
+    for (QProcess &window : windows) {
+        QByteArray out;
+        while (!out.contains("shown ") && window.waitForReadyRead(30000))
+            out += window.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("shown ")) << window.readAllStandardError().constData();
+    }
+    for (QProcess &window : windows) {
+        ::kill(pid_t(window.processId()), SIGTERM);
+        ASSERT_TRUE(window.waitForFinished(30000));
+        EXPECT_EQ(window.exitCode(), SIGTERM) << window.readAllStandardError().constData();
+    }
+    const Profile after(profile());
+    EXPECT_EQ(after.readList("WAV", "WavList"), QStringList{wav}) << "the first window's WAV list stays";
+    EXPECT_EQ(after.readText("CD", "Drive", 256), QStringLiteral("/dev/sr7")) << "the second window's drive";
+}
+
 // A kill, Ctrl+C or the end of the session closes the window as its close
 // button does, so the settings are saved; then the program ends as the
 // signal would have ended it, so that a shell shows 128 + its number.
