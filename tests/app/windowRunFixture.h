@@ -57,7 +57,8 @@ protected:
         ASSERT_TRUE(client_->create(makeFactory_ ? makeFactory_(*client_) : ClientWindow::DialogFactory{}));
         QObject::connect(&client_->conversion().job(), &conversion::ConversionJob::finished, client_.get(),
                          [this] { ++finishedCount_; });
-        collectErrors();
+        if (!windowLines_)
+            collectErrors();
         setEncoder(QStringLiteral("Fake encoder"));
         setGrabber(QStringLiteral("Fake grabber"));
         setText(CdPage, 120, tempDir());
@@ -162,6 +163,9 @@ protected:
     // program's own.
     std::function<ClientWindow::DialogFactory(ClientWindow &)> makeFactory_;
     int finishedCount_ = 0;
+    // The run's reports go to the window's own message lines, not to the
+    // test's lists.
+    bool windowLines_ = false;
 };
 
 } // namespace runtest
