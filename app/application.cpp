@@ -126,7 +126,21 @@ int runQuendril(int argc, char **argv)
                 if (!frame->grab().save(file))
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             }
-            frame->close();
+            // With QUENDRIL_SCREENSHOT_RUN, a run of the WAV list as well,
+            // pictured a second in.
+            if (!qEnvironmentVariableIsSet("QUENDRIL_SCREENSHOT_RUN")) {
+                frame->close();
+                return;
+            }
+            frame->client()->notebook()->turnToPage(frame->client()->pageId(WavPage));
+            frame->client()->convert();
+            QTimer::singleShot(1000, frame, [frame, folder] {
+                const QString file = folder + QStringLiteral("/run.png");
+                if (!frame->grab().save(file))
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                frame->client()->stop();
+                QTimer::singleShot(500, frame, [frame] { frame->close(); });
+            });
         });
     }
 
