@@ -99,7 +99,7 @@ public:
         static const auto type = QEvent::Type(QEvent::registerEventType());
         return type;
     }
-    Probe(long long posted, bool tabSwitch) : QEvent(kind()), posted(posted), tabSwitch(tabSwitch) {}
+    Probe(long long postedAt, bool isTabSwitch) : QEvent(kind()), posted(postedAt), tabSwitch(isTabSwitch) {}
     long long posted;
     bool tabSwitch;
 };
@@ -308,7 +308,7 @@ int main(int argc, char **argv)
     std::printf("  wall: program %.2f s, xargs -P %d %.2f s, ratio %.3fx\n", runSeconds / runs, cores,
                 baseSeconds / runs, runSeconds / baseSeconds);
     const auto row = [](const char *name, const std::vector<double> &program, const std::vector<double> &base,
-                        const char *target) {
+                        const char *goal) {
         const double pm = percentile(program, 0.5), bm = percentile(base, 0.5);
         const double p95 = percentile(program, 0.95), b95 = percentile(base, 0.95);
         std::printf("  %-12s during the run: median %7.2f ms  95%% %7.2f ms  max %7.2f ms  (%zu)\n", name, pm, p95,
@@ -316,7 +316,7 @@ int main(int argc, char **argv)
         std::printf("  %-12s under xargs:    median %7.2f ms  95%% %7.2f ms  max %7.2f ms  (%zu)\n", name, bm, b95,
                     percentile(base, 1.0), base.size());
         std::printf("  %-12s ratio: median %.2fx  95%% %.2fx%s\n", name, bm > 0 ? pm / bm : 0.0,
-                    b95 > 0 ? p95 / b95 : 0.0, target);
+                    b95 > 0 ? p95 / b95 : 0.0, goal);
     };
     row("posted event", runPosts, basePosts, "");
     row("tab switch", runSwitches, baseSwitches, "  (target at most 2x)");
