@@ -43,7 +43,9 @@ private:
     {
         windowStart_ = pos;
         windowSize_ = 0;
-        const std::size_t want = fillSize_;
+        // No more than the file holds, so a short file is read in one call.
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(fillSize_, fileSize_ - std::min(pos, fileSize_)));
         fillSize_ = std::min(fillSize_ * 2, kWindowSize);
         while (windowSize_ < want) {
             const ssize_t got =
