@@ -1,7 +1,10 @@
 #include "wav/wavInfoReader.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QObject>
+#include <QTimer>
 #include <mutex>
 #include <utility>
 
@@ -58,14 +61,68 @@ WavInfoReader::WavInfoReader(QObject *context, Slice slice) : shared_(std::make_
 
 WavInfoReader::~WavInfoReader()
 {
+    gate_.reset();
     const std::lock_guard lock(shared_->mutex);
     shared_->context = nullptr;
 }
+
+// Holds reads back until the next frame the program paints has been painted,
+// so that the rows they fill are not handled before it: the first paint of
+// any widget starts a zero timer, which runs once that frame is whole. A
+// program that paints nothing (no window shown) starts them after a while.
+class WavInfoReader::Gate final : public QObject {
+public:
+    explicit Gate(std::function<void()> open) : open_(std::move(open))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(kMostWaitMs, this, &Gate::openNow);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            QTimer::singleShot(0, this, &Gate::openNow);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kMostWaitMs = 500;
+
+    void openNow()
+    {
+        if (!open_)
+            return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        std::exchange(open_, nullptr)();
+    }
+
+    std::function<void()> open_;
+    bool painted_ = false;
+};
 
 void WavInfoReader::read(std::vector<std::string> paths)
 {
     if (paths.empty())
         return;
+    if (!QCoreApplication::instance()) {
+        start(std::move(paths));
+        return;
+    }
+    waiting_.push_back(std::move(paths));
+    if (!gate_) {
+        gate_ = std::make_unique<Gate>([this] {
+            for (std::vector<std::string> &waiting : waiting_)
+                start(std::move(waiting));
+            waiting_.clear();
+            // Deleted later: this runs inside the gate.
+            gate_.release()->deleteLater();
+        });
+    }
+}
+
+void WavInfoReader::start(std::vector<std::string> paths)
+{
     wavInfoPool().start([shared = shared_, paths = std::move(paths)] {
         std::vector<WavInfo> infos;
         std::size_t wanted = kFirstSlice;

@@ -698,6 +698,24 @@ TEST_F(WavPageTest, storedListIsPaintedBeforeItsHeadersAreReadAndFilledAsTheyCom
     viewport->removeEventFilter(&paints);
 }
 
+// The reads wait for the window's first frame, but not for good.
+TEST_F(WavPageTest, aPageNeverShownGetsItsHeadersAll)
+{
+    addThroughDialog({pcm_, text_});
+    page_->page()->save();
+    page_.reset();
+    page_.reset(createDialog(300));
+    wavPage_ = new wav::WavPage(*page_, std::make_unique<ChosenFiles>(&choice_, &asked_));
+    wavPage_->load();
+    list_ = findControl<ListWidget>(page_.get(), kWavListId);
+    ASSERT_NE(list_, nullptr);
+    ASSERT_EQ(list_->recordCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return allRead(); }));
+    EXPECT_EQ(fieldsOf(0).timeText, "1:00");
+    EXPECT_EQ(fieldsOf(1).size, 12u);
+    EXPECT_FALSE(page_->isVisible());
+}
+
 TEST_F(WavPageTest, pageClosedWhileItsHeadersAreReadGetsNone)
 {
     addFiles(50);
