@@ -21,11 +21,37 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 namespace {
+
+// For bench/startup.cpp (QUENDRIL_EXIT_AFTER_PAINT): the first paint of any
+// widget starts a zero timer, which runs once that frame is painted whole and
+// handed to the display; it tells when, on the monotonic clock, and closes.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(QWidget *window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, window_, [window = window_] {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("painted %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
+            window->close();
+        });
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
 
 [[noreturn]] void endProcess(int exitCode)
 {
@@ -158,6 +184,9 @@ int runQuendril(int argc, char **argv)
                 frame->close();
         });
     }
+
+    if (qEnvironmentVariableIsSet("QUENDRIL_EXIT_AFTER_PAINT"))
+        new FirstPaint(frame);
 
     QApplication::exec();
     // However the loop ended, no grabber or encoder outlives the process

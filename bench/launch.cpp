@@ -1,12 +1,17 @@
-// A chain of short programs through the launcher, each started when the
-// previous one's end is told by the launcher, with session windows, against a
-// plain posix_spawn + waitpid loop.
+// Short programs through the launcher with the Tool output window as a new
+// profile has it (installed, not shown: "Show tool windows" is off), each
+// started when a previous one's end is told by the launcher: one at a time
+// against a plain posix_spawn + waitpid loop, and several at once (one per
+// core) against posix_spawn keeping as many running.
+//
+//   bench_launch [programs, default 200]
 
 #include "tools/launcher.h"
 #include "tools/ui/sessionWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +29,22 @@ constexpr const char kProgram[] = "/bin/true";
 
 class Chain final {
 public:
-    Chain(Launcher &launcher, int count) : launcher_(launcher), remaining_(count)
+    // count programs, at most atOnce of them running.
+    Chain(Launcher &launcher, int count, int atOnce = 1) : launcher_(launcher), toStart_(count), running_(0)
     {
+        atOnce_ = atOnce;
         connection_ = QObject::connect(&launcher_, &Launcher::finished, &launcher_, [this] {
-            if (--remaining_ > 0)
+            --running_;
+            if (toStart_ > 0)
                 start();
-            else
+            else if (running_ == 0)
                 QCoreApplication::quit();
         });
+    }
+    void startAll()
+    {
+        for (int i = 0; i < atOnce_ && toStart_ > 0; ++i)
+            start();
     }
     ~Chain() { QObject::disconnect(connection_); }
     Chain(const Chain &) = delete;
@@ -45,29 +58,40 @@ public:
             std::fprintf(stderr, "start failed\n");
             std::exit(1);
         }
+        --toStart_;
+        ++running_;
     }
 
 private:
     Launcher &launcher_;
     QMetaObject::Connection connection_;
-    int remaining_;
+    int toStart_;
+    int running_;
+    int atOnce_ = 1;
 };
 
-double launcherChain(Launcher &launcher, int count)
+double launcherChain(Launcher &launcher, int count, int atOnce = 1)
 {
-    Chain chain(launcher, count);
+    Chain chain(launcher, count, atOnce);
     QElapsedTimer timer;
     timer.start();
-    chain.start();
+    chain.startAll();
     QCoreApplication::exec();
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double spawnLoop(int count)
+// count programs, at most atOnce running: a new one as soon as one ends.
+double spawnLoop(int count, int atOnce = 1)
 {
     QElapsedTimer timer;
     timer.start();
+    int running = 0;
     for (int i = 0; i < count; ++i) {
+        if (running == atOnce) {
+            int status = 0;
+            waitpid(-1, &status, 0);
+            --running;
+        }
         char program[] = "/bin/true";
         char *argv[] = {program, nullptr};
         pid_t pid = 0;
@@ -75,8 +99,11 @@ double spawnLoop(int count)
             std::fprintf(stderr, "posix_spawn failed\n");
             std::exit(1);
         }
+        ++running;
+    }
+    for (; running > 0; --running) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(-1, &status, 0);
     }
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -88,6 +115,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int programs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kPrograms;
+    const int cores = std::max(1, QThread::idealThreadCount());
 
     // Warm up both: the first window and the first fork pay for loading.
     Launcher launcher;
@@ -96,15 +125,17 @@ int main(int argc, char **argv)
     spawnLoop(10);
 
     // The machine may be busy: the best of a few alternating rounds of each.
-    double plain = 1e300;
-    double launched = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        plain = std::min(plain, spawnLoop(kPrograms));
-        launched = std::min(launched, launcherChain(launcher, kPrograms));
+    for (const int atOnce : {1, cores}) {
+        double plain = 1e300;
+        double launched = 1e300;
+        for (int round = 0; round < kRounds; ++round) {
+            plain = std::min(plain, spawnLoop(programs, atOnce));
+            launched = std::min(launched, launcherChain(launcher, programs, atOnce));
+        }
+        std::printf("%d programs, %2d at once, best of %d rounds: launcher %.1f ms (%.3f ms each), posix_spawn %.1f ms "
+                    "(%.3f ms each)\n",
+                    programs, atOnce, kRounds, launched, launched / programs, plain, plain / programs);
+        std::printf("  ratio launcher / plain: %.2fx (target <= 2x)\n", launched / plain);
     }
-    std::printf("%d programs, best of %d rounds: launcher chain %.1f ms (%.3f ms each), posix_spawn loop %.1f ms (%.3f "
-                "ms each)\n",
-                kPrograms, kRounds, launched, launched / kPrograms, plain, plain / kPrograms);
-    std::printf("ratio launcher / plain: %.2f (target <= 2)\n", launched / plain);
     return 0;
 }

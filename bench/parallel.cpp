@@ -1,13 +1,21 @@
-// Encoders at once: 16 WAV files of 60 s through the real lame with the
-// shipped quendril.cfg ("LAME MP3 (CBR)", 128 kb/s), through the real main
-// window and launcher: the program's run with one encoder per core against
-// `xargs -P <cores> lame` on the same files, and with one encoder against a
-// plain shell loop of lame. Prints the times, the ratios and the cores used.
+// Encoders at once with the settings a new user has (the tool output as it
+// shows by default, low priority as stored): WAV files through the real lame
+// with the shipped quendril.cfg ("LAME MP3 (CBR)", 128 kb/s), through the real
+// main window and launcher, against the same lame commands at the same
+// priority (nice 18 and the idle I/O class when low priority is on) from
+// `xargs -P` or a shell loop:
+//   - 16 files of 60 s with one encoder per core, against xargs -P <cores>;
+//   - the same with one encoder, against a shell loop;
+//   - 500 files of 1 s with one encoder per core, against xargs -P <cores>:
+//     the program's own cost per file (starts, ends, tool output) shows.
+// Prints the times, the ratios and the cores used.
 //
-//   bench_parallel [runs per mode, default 3]
+//   bench_parallel [runs per mode, default 3] [short files, default 500]
 
 #include "app/clientWindow.h"
 #include "app/conversionControl.h"
+#include "tools/ui/mp3Page.h"
+#include "wav/ui/wavPage.h"
 #include "core/report.h"
 #include "ui/dialogs/controls.h"
 #include "ui/lists/listWidget.h"
@@ -38,8 +46,8 @@
 
 namespace {
 
-constexpr int kFiles = 16;
-constexpr int kSeconds = 60;
+constexpr int kLongFiles = 16;
+constexpr int kLongSeconds = 60;
 // What the program hands lame for these settings (the shipped entry's
 // before piece, the names, the bitrate piece, the low quality piece).
 constexpr const char *kLameOptions = "--nohist -b 128 -q 7";
@@ -111,6 +119,32 @@ double timeShell(const QString &directory, const QString &command)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// One set of files: their folder, the list of names the baselines read
+// (two lines a file: input and output), the paths.
+struct FileSet {
+    QString names;
+    QStringList inputs;
+};
+
+bool makeFiles(const QString &root, const QString &folder, int count, int seconds, const QString &mp3Dir,
+               FileSet &set)
+{
+    QDir(root).mkpath(folder);
+    set.names = root + u'/' + folder + QStringLiteral(".names");
+    QFile names(set.names);
+    if (!names.open(QIODevice::WriteOnly))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QString input = root + u'/' + folder + QStringLiteral("/track %1.wav").arg(i, 3, 10, QLatin1Char('0'));
+        if (!writeWav(input, seconds, i % 16))
+            return false;
+        set.inputs << input;
+        names.write(
+            (input + u'\n' + mp3Dir + u'/' + QFileInfo(input).completeBaseName() + QStringLiteral(".mp3\n")).toUtf8());
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,6 +153,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int shortCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
     const int cores = std::max(1, QThread::idealThreadCount());
     if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) {
         std::fprintf(stderr, "lame is not installed (scripts/setup installs it)\n");
@@ -128,21 +163,19 @@ int main(int argc, char **argv)
     QTemporaryDir root;
     if (!root.isValid() || !QDir::setCurrent(root.path()))
         return 1;
-    QDir(root.path()).mkpath(QStringLiteral("in"));
     QDir(root.path()).mkpath(QStringLiteral("mp3"));
     const QString mp3Dir = root.filePath(QStringLiteral("mp3"));
     if (!QFile::copy(QStringLiteral(QUENDRIL_SOURCE_DIR "/quendril.cfg"), QStringLiteral("quendril.cfg")))
         return 1;
-    QStringList inputs;
-    for (int i = 0; i < kFiles; ++i) {
-        inputs << root.filePath(QStringLiteral("in/track %1.wav").arg(i, 2, 10, QLatin1Char('0')));
-        if (!writeWav(inputs.back(), kSeconds, i))
-            return 1;
-    }
+    FileSet longFiles, shortFiles;
+    if (!makeFiles(root.path(), QStringLiteral("long"), kLongFiles, kLongSeconds, mp3Dir, longFiles) ||
+        !makeFiles(root.path(), QStringLiteral("short"), shortCount, 1, mp3Dir, shortFiles))
+        return 1;
 
     ClientWindow client;
     if (!client.create())
         return 1;
+    client.show(); // the window as a user has it: the tool output opens beside it
     report::attachLines([](const QString &) {},
                         [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     QEventLoop *runLoop = nullptr;
@@ -153,20 +186,18 @@ int main(int argc, char **argv)
     QWidget *mp3 = client.pageDialog(Mp3Page);
     findControl<DropDownList>(mp3, 202)->setEntryText(QStringLiteral("LAME MP3 (CBR)"));
     findControl<QLineEdit>(mp3, 208)->setText(mp3Dir);
-    findControl<QCheckBox>(mp3, 205)->setChecked(false); // the baselines run at normal priority too
+    // Low priority as stored (on for a new profile): the baselines run at
+    // the priority the launcher gives the encoder.
+    const bool lowPriority = findControl<QCheckBox>(mp3, 205)->isChecked();
     ListWidget *wavList = findControl<ListWidget>(client.pageDialog(WavPage), 32776);
-    for (const QString &input : inputs) {
-        auto records = ListWidget::allocateRecords<WavInfo>(1);
-        records.front()->text = input;
-        records.front()->fields<WavInfo>()->path = QFile::encodeName(input).toStdString();
-        wavList->insertRecords(std::move(records));
-    }
     auto *encoders = findControl<QSpinBox>(mp3, 213);
-    if (!encoders)
+    if (!encoders || !wavList)
         return 1;
 
     // One run of the program; seconds, negative when it did not make every file.
-    const auto programRun = [&](int count) {
+    const auto programRun = [&](const FileSet &set, int count) {
+        wavList->removeAllRecords();
+        client.wavPage()->addPaths(set.inputs);
         encoders->setValue(count);
         emptyDirectory(mp3Dir);
         QEventLoop loop;
@@ -179,62 +210,63 @@ int main(int argc, char **argv)
         runLoop = nullptr;
         while (client.conversion().programsRunning())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return QDir(mp3Dir).entryList(QDir::Files).size() == kFiles ? time : -1.0;
+        return QDir(mp3Dir).entryList(QDir::Files).size() == set.inputs.size() ? time : -1.0;
     };
-    const auto shellRun = [&](const QString &command) {
+    const auto shellRun = [&](const FileSet &set, const QString &command) {
         emptyDirectory(mp3Dir);
-        const double time = timeShell(root.path(), command);
-        return QDir(mp3Dir).entryList(QDir::Files).size() == kFiles ? time : -1.0;
+        const double time = timeShell(root.path(), command + QStringLiteral(" <'") + set.names + u'\'');
+        return QDir(mp3Dir).entryList(QDir::Files).size() == set.inputs.size() ? time : -1.0;
     };
-    // The baselines read the input and output names from a list, two lines
-    // a file, and call lame at the encoder's priority: the launcher raises it
-    // by one where the system allows (nice says so and runs it unchanged where
-    // it does not).
-    QFile names(root.filePath(QStringLiteral("names")));
-    if (!names.open(QIODevice::WriteOnly))
-        return 1;
-    for (const QString &input : inputs)
-        names.write(
-            (input + u'\n' + mp3Dir + u'/' + QFileInfo(input).completeBaseName() + QStringLiteral(".mp3\n")).toUtf8());
-    names.close();
-    const QString lame = QStringLiteral("nice -n -1 lame %1").arg(kLameOptions);
-    const QString loop =
-        QStringLiteral("while read -r in && read -r out; do %1 \"$in\" \"$out\" || exit 1; done <names").arg(lame);
-    const QString xargs = QStringLiteral("xargs -d '\\n' -n 2 -P %1 %2 <names").arg(cores).arg(lame);
+    // lame at the encoder's priority: idle (nice 18, idle I/O) with low
+    // priority, else raised by one where the system allows (nice says so
+    // and runs it unchanged where it does not).
+    const QString lame = (lowPriority ? QStringLiteral("nice -n 18 ionice -c 3 lame %1")
+                                      : QStringLiteral("nice -n -1 lame %1"))
+                             .arg(kLameOptions);
+    const QString loop = QStringLiteral("while read -r in && read -r out; do %1 \"$in\" \"$out\" || exit 1; done").arg(lame);
+    const QString xargs = QStringLiteral("xargs -d '\\n' -n 2 -P %1 %2").arg(cores).arg(lame);
 
-    std::printf("parallel: %d WAV files of %d s, lame \"%s\", %d cores, median of %d runs\n", kFiles, kSeconds,
-                kLameOptions, cores, runs);
-    // The four measured in turn, run after run, so that the machine's state
-    // (caches, clock, other load) weighs on each alike.
-    std::vector<double> parallelPrograms, parallelBaselines, serialPrograms, serialBaselines;
+    std::printf("parallel: lame \"%s\", %d cores, low priority %s, show tool windows %s, median of %d runs\n",
+                kLameOptions, cores, lowPriority ? "on" : "off",
+                client.mp3Page() && client.mp3Page()->showToolWindows() ? "on" : "off", runs);
+    struct Mode {
+        const char *name;
+        const FileSet *files;
+        int encoders;
+        QString baseline;
+        const char *baselineName;
+        double target;
+        std::vector<double> program, base;
+    };
+    std::vector<Mode> modes;
+    modes.push_back({"16 x 60 s, one encoder per core", &longFiles, cores, xargs, "xargs -P", 1.1, {}, {}});
+    modes.push_back({"16 x 60 s, one encoder", &longFiles, 1, loop, "shell loop", 1.05, {}, {}});
+    modes.push_back({"short files of 1 s, one encoder per core", &shortFiles, cores, xargs, "xargs -P", 1.1, {}, {}});
+    // Each measured in turn, run after run, so that the machine's state
+    // (caches, clock, other load) weighs on each alike; which of a pair goes
+    // first changes from run to run: the second of two full loads in a row
+    // may find the clock lowered.
     for (int run = 0; run < runs; ++run) {
-        // Which of a pair goes first changes from run to run: the second
-        // of two full loads in a row may find the clock lowered.
-        const bool programFirst = run % 2 == 0;
-        if (programFirst)
-            parallelPrograms.push_back(programRun(cores));
-        parallelBaselines.push_back(shellRun(xargs));
-        if (!programFirst)
-            parallelPrograms.push_back(programRun(cores));
-        if (programFirst)
-            serialPrograms.push_back(programRun(1));
-        serialBaselines.push_back(shellRun(loop));
-        if (!programFirst)
-            serialPrograms.push_back(programRun(1));
-        for (const auto *times : {&parallelPrograms, &parallelBaselines, &serialPrograms, &serialBaselines}) {
-            if (times->back() < 0) {
-                std::fprintf(stderr, "a run did not make its %d MP3 files\n", kFiles);
+        for (Mode &mode : modes) {
+            const bool programFirst = run % 2 == 0;
+            if (programFirst)
+                mode.program.push_back(programRun(*mode.files, mode.encoders));
+            mode.base.push_back(shellRun(*mode.files, mode.baseline));
+            if (!programFirst)
+                mode.program.push_back(programRun(*mode.files, mode.encoders));
+            if (mode.program.back() < 0 || mode.base.back() < 0) {
+                std::fprintf(stderr, "%s: a run did not make its MP3 files\n", mode.name);
                 return 1;
             }
         }
     }
-    const double parallelProgram = median(parallelPrograms), parallelBaseline = median(parallelBaselines);
-    const double serialProgram = median(serialPrograms), serialBaseline = median(serialBaselines);
-    std::printf("  %2d encoders   program %.3f s  xargs -P %d %.3f s  ratio %.3fx (target at most 1.1x)\n", cores,
-                parallelProgram, cores, parallelBaseline, parallelProgram / parallelBaseline);
-    std::printf("   1 encoder    program %.3f s  shell loop %.3f s  ratio %.3fx (target at most 1.05x)\n",
-                serialProgram, serialBaseline, serialProgram / serialBaseline);
-    std::printf("  speed-up of %d encoders over one: %.2fx\n", cores, serialProgram / parallelProgram);
+    for (const Mode &mode : modes) {
+        const double program = median(mode.program), base = median(mode.base);
+        std::printf("  %-42s %4lld files  program %.3f s  %s %.3f s  ratio %.3fx (target at most %.2fx)\n", mode.name,
+                    (long long)mode.files->inputs.size(), program, mode.baselineName, base, program / base,
+                    mode.target);
+    }
+    std::printf("  speed-up of %d encoders over one: %.2fx\n", cores, median(modes[1].program) / median(modes[0].program));
     std::fflush(stdout);
     return 0;
 }

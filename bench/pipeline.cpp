@@ -1,9 +1,12 @@
 // The conversion run's own overhead: 12 tracks through tool scripts that only
-// sleep (grab 0.2 s, encode 0.3 s), without and with super grab, through the
-// real main window and launcher. Prints the wall time beside the ideal
-// schedule: without super grab n(g + e), with it g + (n - 1) max(g, e) + e.
+// sleep (grab 0.2 s, encode 0.3 s), through the real main window and
+// launcher, with "Encoders at once" set to 1 (super grab off and on) and to N
+// (both again). Prints the wall time beside the ideal schedule of each: one
+// encoder without super grab n(g + e), with it g + (n - 1) max(g, e) + e; N
+// encoders beside the one grabber: each encode starts when its grab has ended
+// and an encoder is free (the grabber never waits while N >= e / g).
 //
-//   bench_pipeline [runs per mode, default 3]
+//   bench_pipeline [runs per mode, default 3] [N, default 4]
 
 #include "app/clientWindow.h"
 #include "app/conversionControl.h"
@@ -21,11 +24,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +60,26 @@ public:
     }
 };
 
+// The ideal end of the run: grabs back to back, each encode as soon as its
+// grab has ended and one of the encoders is free; with one encoder and no
+// super grab, the next grab waits for the encode.
+double idealSchedule(int encoders, bool superGrab)
+{
+    if (encoders == 1 && !superGrab)
+        return kTracks * (kGrab + kEncode);
+    if (encoders == 1)
+        return kGrab + (kTracks - 1) * std::max(kGrab, kEncode) + kEncode;
+    std::vector<double> free(std::size_t(encoders), 0.0);
+    double end = 0;
+    for (int n = 1; n <= kTracks; ++n) {
+        auto soonest = std::min_element(free.begin(), free.end());
+        const double start = std::max(n * kGrab, *soonest);
+        *soonest = start + kEncode;
+        end = std::max(end, *soonest);
+    }
+    return end;
+}
+
 bool writeScript(const QString &path, const QString &body)
 {
     QFile file(path);
@@ -80,6 +105,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int many = argc > 2 ? std::max(2, std::atoi(argv[2])) : 4;
 
     QTemporaryDir root;
     if (!root.isValid() || !QDir::setCurrent(root.path()))
@@ -128,11 +154,18 @@ int main(int argc, char **argv)
         tracks->setEmphasis(tracks->insertRecords(std::move(records)), CRA_SELECTED, true);
     }
 
+    auto *encoders = findControl<QSpinBox>(mp3, 213);
+    if (!encoders)
+        return 1;
     std::printf("pipeline: %d tracks, grab %.1f s, encode %.1f s, median of %d runs\n", kTracks, kGrab, kEncode, runs);
-    for (const bool superGrab : {false, true}) {
+    for (const auto &[atOnce, superGrab] : {std::pair{1, false}, {1, true}, {many, false}, {many, true}}) {
         findControl<QCheckBox>(cd, 118)->setChecked(superGrab);
-        const double ideal =
-            superGrab ? kGrab + (kTracks - 1) * std::max(kGrab, kEncode) + kEncode : kTracks * (kGrab + kEncode);
+        encoders->setValue(atOnce);
+        if (encoders->value() != atOnce) {
+            std::fprintf(stderr, "\"Encoders at once\" does not take %d here\n", atOnce);
+            return 1;
+        }
+        const double ideal = idealSchedule(atOnce, superGrab);
         std::vector<double> times;
         app.steps.clear();
         for (int run = 0; run < runs; ++run) {
@@ -155,8 +188,8 @@ int main(int argc, char **argv)
         std::sort(times.begin(), times.end());
         const double wall = times[times.size() / 2];
         std::sort(app.steps.begin(), app.steps.end());
-        std::printf("  super grab %-3s  wall %.3f s  ideal %.3f s  ratio %.3fx\n", superGrab ? "on" : "off", wall,
-                    ideal, wall / ideal);
+        std::printf("  encoders %d  super grab %-3s  wall %.3f s  ideal %.3f s  ratio %.3fx\n", atOnce,
+                    superGrab ? "on" : "off", wall, ideal, wall / ideal);
         std::printf("                  step after a program's end (next start included): median %.2f ms, max %.2f ms\n",
                     app.steps[app.steps.size() / 2], app.steps.back());
     }

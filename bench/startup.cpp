@@ -1,14 +1,24 @@
-// Start-up cost of QUENDRIL beside a bare Qt window: wall time from starting
-// the process until its main window is shown, and its peak resident memory. Both programs close right after their
-// window is first shown. Target: within 1.5x of the bare window in time and memory.
+// Start-up as a user sees it: wall time from starting the process until the
+// first frame of its window is painted and handed to the X server, and peak
+// resident memory, against a bare Qt Widgets window timed the same way. The
+// program is timed with an empty profile and with 5,000 and 100,000 WAV files
+// in its list (the headers are read after the first paint). Runs on Xvfb
+// (started through xvfb-run when there is no display) unless QT_QPA_PLATFORM
+// names another platform. Target: within 1.3x of the bare window, also with
+// 100,000 files.
 //
-//   bench_startup [runs] [path to quendril]
+//   bench_startup [runs] [path to quendril] [list sizes, default 0,5000,100000]
 //   bench_startup --bare | --bare-empty   (the baseline windows themselves)
 
+#include "core/profile.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +27,8 @@
 #include <ctime>
 #include <filesystem>
 #include <spawn.h>
+#include <fcntl.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +46,28 @@ long long monotonicNanoseconds()
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
+// Tells when the first frame was painted, as the program does under
+// QUENDRIL_EXIT_AFTER_PAINT: the first paint event of any widget starts a zero
+// timer, which runs once that frame is painted whole and flushed.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(QWidget *window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, window_, [window = window_] {
+            std::printf("painted %lld\n", monotonicNanoseconds());
+            window->close();
+        });
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
 // The baseline: a window with one line of text, so that it pays for the
 // font set-up as every window showing text does; "--bare-empty" leaves the
 // text out to show what that set-up costs.
@@ -47,14 +81,49 @@ int bareWindow(int argc, char **argv, bool withText)
     }
     window.setWindowTitle(QStringLiteral("QUENDRIL"));
     window.resize(440, 370);
+    new FirstPaint(&window);
     window.show();
-    QTimer::singleShot(0, &window, [&window] {
-        std::printf("shown %lld\n", monotonicNanoseconds());
-        window.close();
-    });
     QApplication::exec();
     std::fflush(stdout);
     std::_Exit(0);
+}
+
+// A profile in the scratch folder listing `count` WAV files of one second
+// each, made there too.
+bool makeProfile(const std::string &folder, int count)
+{
+    const QString dir = QString::fromStdString(folder);
+    if (!QDir().mkpath(dir + QStringLiteral("/wav")))
+        return false;
+    unsigned char header[44] = {};
+    const std::uint32_t dataBytes = 176400;
+    std::memcpy(header, "RIFF", 4);
+    qToLittleEndian<std::uint32_t>(36 + dataBytes, header + 4);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    qToLittleEndian<std::uint32_t>(16, header + 16);
+    qToLittleEndian<std::uint16_t>(1, header + 20);
+    qToLittleEndian<std::uint16_t>(2, header + 22);
+    qToLittleEndian<std::uint32_t>(44100, header + 24);
+    qToLittleEndian<std::uint32_t>(176400, header + 28);
+    qToLittleEndian<std::uint16_t>(4, header + 32);
+    qToLittleEndian<std::uint16_t>(16, header + 34);
+    std::memcpy(header + 36, "data", 4);
+    qToLittleEndian<std::uint32_t>(dataBytes, header + 40);
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        // The header only: the samples are never read at start-up.
+        const std::string path = folder + "/wav/track" + std::to_string(i) + ".wav";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, header, sizeof header) != ssize_t(sizeof header) || ::close(fd) != 0)
+            return false;
+        files << QString::fromStdString(path);
+    }
+    const QString ini = dir + QStringLiteral("/QUENDRIL.INI");
+    QFile::remove(ini);
+    Profile profile(ini);
+    if (count > 0)
+        profile.writeList("WAV", "WavList", files);
+    return true;
 }
 
 struct Sample {
@@ -97,10 +166,12 @@ bool runOnce(const std::vector<std::string> &command, Sample &sample)
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid)
         return false;
-    const std::size_t mark = output.rfind("shown ");
-    if (mark == std::string::npos)
+    const std::size_t mark = output.rfind("painted ");
+    if (mark == std::string::npos) {
+        std::fprintf(stderr, "%s: no first paint told (status %d)\n", args[0], status);
         return false;
-    const long long shown = std::atoll(output.c_str() + mark + 6);
+    }
+    const long long shown = std::atoll(output.c_str() + mark + 8);
     sample.milliseconds = double(shown - start) / 1e6;
     sample.peakKiB = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -126,7 +197,7 @@ bool measure(const char *name, const std::vector<std::string> &command, int runs
     }
     std::sort(times.begin(), times.end());
     summary = {times[times.size() / 2], peak};
-    std::printf("%-13s median %8.1f ms   peak RSS %8ld KiB   (%d runs)\n", name, summary.medianMs, summary.peakKiB,
+    std::printf("%-24s median %8.1f ms   peak RSS %8ld KiB   (%d runs)\n", name, summary.medianMs, summary.peakKiB,
                 runs);
     return true;
 }
@@ -140,8 +211,6 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], "--bare-empty") == 0)
         return bareWindow(argc, argv, false);
 
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    const std::string quendril = argc > 2 ? argv[2] : QUENDRIL_BINARY_DIR "/quendril";
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) {
@@ -150,34 +219,75 @@ int main(int argc, char **argv)
     }
     self[length] = '\0';
 
-    // Each program runs in a scratch directory so the profile it writes
-    // goes there, and headless unless a platform is asked for.
+    // On a real X server: xvfb-run starts one for this run.
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if ((!platform || !*platform) && !std::getenv("DISPLAY")) {
+        std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"), const_cast<char *>("-s"),
+                                 const_cast<char *>("-screen 0 1280x1024x24"), self};
+        for (int i = 1; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        ::execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "xcb", 1);
+
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    // Absolute: the programs run in a scratch folder.
+    const std::string quendril =
+        std::filesystem::absolute(argc > 2 ? argv[2] : QUENDRIL_BINARY_DIR "/quendril").string();
+    std::vector<int> sizes{0, 5000, 100000};
+    if (argc > 3) {
+        sizes.clear();
+        std::stringstream list(argv[3]);
+        for (std::string item; std::getline(list, item, ',');)
+            sizes.push_back(std::atoi(item.c_str()));
+    }
+
+    // Each program runs in a scratch directory, whose QUENDRIL.INI is the
+    // profile it reads and writes.
     char scratch[] = "/tmp/quendril-bench-XXXXXX";
     if (!mkdtemp(scratch) || chdir(scratch) != 0) {
         std::perror("scratch directory");
         return 1;
     }
-    setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
-    setenv("QUENDRIL_EXIT_AFTER_SHOW", "1", 1);
+    setenv("QUENDRIL_EXIT_AFTER_PAINT", "1", 1);
+    std::printf("platform %s\n", std::getenv("QT_QPA_PLATFORM"));
 
     Summary empty{};
     Summary bare{};
-    Summary program{};
     // One warm-up start of each fills the file cache for all.
     Sample warm{};
     runOnce({self, "--bare-empty"}, warm);
     runOnce({self, "--bare"}, warm);
+    if (!makeProfile(scratch, 0))
+        return 1;
     runOnce({quendril}, warm);
     if (!measure("empty window", {self, "--bare-empty"}, runs, empty) ||
-        !measure("bare window", {self, "--bare"}, runs, bare) || !measure("quendril", {quendril}, runs, program))
+        !measure("bare window", {self, "--bare"}, runs, bare))
         return 1;
 
-    std::printf("ratio to the bare window    time %.2fx   memory %.2fx   (target 1.50x)\n",
-                program.medianMs / bare.medianMs, double(program.peakKiB) / double(bare.peakKiB));
-    std::printf("ratio to the empty window   time %.2fx   memory %.2fx\n", program.medianMs / empty.medianMs,
-                double(program.peakKiB) / double(empty.peakKiB));
+    int status = 0;
+    for (const int count : sizes) {
+        if (!makeProfile(scratch, count)) {
+            std::perror("WAV files");
+            return 1;
+        }
+        Summary program{};
+        const std::string name = "quendril, " + std::to_string(count) + " WAVs";
+        runOnce({quendril}, warm); // the files' inodes into the cache
+        if (!measure(name.c_str(), {quendril}, runs, program)) {
+            status = 1;
+            continue;
+        }
+        std::printf("  ratio to the bare window    time %.2fx   memory %.2fx   (target 1.30x)\n",
+                    program.medianMs / bare.medianMs, double(program.peakKiB) / double(bare.peakKiB));
+        std::printf("  ratio to the empty window   time %.2fx   memory %.2fx\n", program.medianMs / empty.medianMs,
+                    double(program.peakKiB) / double(empty.peakKiB));
+    }
 
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
-    return 0;
+    return status;
 }

@@ -42,6 +42,22 @@ int openRegularFile(const std::string &path)
     return fd;
 }
 
+int openRegularFileOnce(const std::string &path, std::uint64_t &size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || refuseUnlessRegular(info)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    size = std::uint64_t(info.st_size);
+    return fd;
+}
+
 bool isRegularFileOrAbsent(const QString &path)
 {
     if (path.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 
 // Every file the program reads by name goes through here first. A named pipe,
@@ -15,6 +16,14 @@
 // stat's own error, EISDIR for a directory, EINVAL for anything else that is
 // no regular file.
 int openRegularFile(const std::string &path);
+
+// For reading a file's start by name many times over (the WAV list's
+// headers): one open and one fstat. The open never waits (O_NONBLOCK, which
+// reads of a regular file do not heed, so it is left set), and a pipe, device,
+// socket or directory is closed again unread. Unlike openRegularFile a device
+// node is opened (without waiting); nothing is ever read from it. size is set
+// to the file's length. Failures as openRegularFile's.
+int openRegularFileOnce(const std::string &path, std::uint64_t &size);
 
 // True when path names a regular file (symbolic links followed) or nothing at
 // all, so a reader that opens by name itself, such as QSettings, may be given

@@ -43,7 +43,9 @@ private:
     {
         windowStart_ = pos;
         windowSize_ = 0;
-        const std::size_t want = fillSize_;
+        // No more than the file holds, so a short file is read in one call.
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(fillSize_, fileSize_ - std::min(pos, fileSize_)));
         fillSize_ = std::min(fillSize_ * 2, kWindowSize);
         while (windowSize_ < want) {
             const ssize_t got =
@@ -220,6 +222,32 @@ int openWavFile(const std::string &path, WavHeader &header)
         std::min<std::uint64_t>(found.dataLength64, std::numeric_limits<std::uint32_t>::max()));
     header = found;
     return fd;
+}
+
+WavRead readWavHeader(const std::string &path, WavHeader &header, std::uint64_t &fileSize)
+{
+    std::uint64_t size = 0;
+    const int fd = openRegularFileOnce(path, size);
+    if (fd < 0)
+        return WavRead::NotOpened;
+    fileSize = size;
+    WavHeader found;
+    std::uint64_t dataPos = 0;
+    std::uint32_t dataSize = 0;
+    std::uint32_t riffSize = 0;
+    bool read = false;
+    {
+        ChunkReader reader(fd, size);
+        read = readHeader(reader, found, dataPos, dataSize, riffSize);
+    }
+    ::close(fd);
+    if (!read)
+        return WavRead::NotWave;
+    found.dataLength64 = sampleBytes(dataSize, riffSize, dataPos, size);
+    found.dataLength = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(found.dataLength64, std::numeric_limits<std::uint32_t>::max()));
+    header = found;
+    return WavRead::Wave;
 }
 
 void closeWavFile(int handle)

@@ -41,6 +41,19 @@ struct WavHeader {
 // is no WAV file. On -1 and -2 header is left unchanged and no file stays open.
 int openWavFile(const std::string &path, WavHeader &header);
 
+// What readWavHeader found.
+enum class WavRead {
+    NotOpened, // no regular file there, or it cannot be opened
+    NotWave,   // a regular file, but no WAV file we can read
+    Wave,      // header is filled
+};
+
+// Reads the header of the file at path without keeping it open, as the WAV
+// list does for every file it shows: one open that never waits, one fstat,
+// one read of the file's start (more only when chunks before the samples
+// fill it), one close. fileSize is set for every regular file opened.
+WavRead readWavHeader(const std::string &path, WavHeader &header, std::uint64_t &fileSize);
+
 // Closes a handle returned by openWavFile. Every successful open is followed
 // by one close.
 void closeWavFile(int handle);

@@ -108,11 +108,23 @@ WavInfo describeWav(std::uint32_t formatTag, std::uint32_t channels, std::uint32
     return info;
 }
 
-WavInfo describeOtherFile(const std::string &path)
+namespace {
+
+// A file that is no WAV file, of this length.
+WavInfo otherFile(std::uint64_t size)
 {
     WavInfo info;
     info.typeText = QT_TRANSLATE_NOOP("WavInfo", "Unknown");
     info.timeText = QT_TRANSLATE_NOOP("WavInfo", "N/A");
+    info.size = std::uint32_t(std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
+    return info;
+}
+
+} // namespace
+
+WavInfo describeOtherFile(const std::string &path)
+{
+    WavInfo info = otherFile(0);
     // A pipe or device shows as a file that cannot be opened.
     const int fd = openRegularFile(path);
     if (fd >= 0) {
@@ -129,11 +141,16 @@ WavInfo describeOtherFile(const std::string &path)
 WavInfo readWavInfo(const std::string &path)
 {
     WavHeader values;
-    const int handle = openWavFile(path, values);
-    if (handle <= 0)
-        return describeOtherFile(path);
-    WavInfo info = describeWav(values.formatTag, values.channels, values.bitsPerSample, values.sampleRate,
-                               values.byteRate, values.dataLength);
-    closeWavFile(handle);
-    return info;
+    std::uint64_t fileSize = 0;
+    switch (readWavHeader(path, values, fileSize)) {
+    case WavRead::Wave:
+        return describeWav(values.formatTag, values.channels, values.bitsPerSample, values.sampleRate,
+                           values.byteRate, values.dataLength);
+    case WavRead::NotWave:
+        return otherFile(fileSize);
+    case WavRead::NotOpened:
+        break;
+    }
+    // A pipe or device shows as a file that cannot be opened.
+    return otherFile(0);
 }

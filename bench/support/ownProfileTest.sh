@@ -6,7 +6,7 @@ set -euo pipefail
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/.config"
-env -u XDG_CONFIG_HOME HOME="$home" "$1" 1 "$2" >/dev/null
+env -u XDG_CONFIG_HOME HOME="$home" "$1" 1 "$2" 0,50 >/dev/null
 if [ -e "$home/.config/quendril" ]; then
   echo "a benchmark wrote into the user's config folder:" >&2
   find "$home/.config/quendril" >&2

@@ -96,6 +96,9 @@ std::vector<WavCase> wavCases()
         {"chunkBeforeFormat",
          riff(chunk("LIST", "INFOISFT" + le32(4) + "abcd") + chunk("fmt ", kPcm) + chunk("data", samples(100))), 1, 1,
          2, 44100, 16, 12 + 24 + 24 + 8},
+        // Tags before the samples that fill more than one read of the file's start.
+        {"longChunkBeforeData", riff(chunk("fmt ", kPcm) + chunk("LIST", samples(3000)) + chunk("data", samples(8))),
+         1, 1, 2, 44100, 16, 12 + 24 + 3008 + 8},
         {"chunkBetweenFormatAndData", riff(chunk("fmt ", kPcm) + chunk("fact", le32(25)) + chunk("data", samples(8))),
          1, 1, 2, 44100, 16, 12 + 24 + 12 + 8},
         // Odd chunks are followed by a pad byte; the next chunk is found after it.
@@ -198,8 +201,17 @@ TEST_P(WavHeaderTable, readsOrRefuses)
     }
 
     const int before = openDescriptorCount();
+    // The list's reader, which keeps no file open, finds the same.
+    WavHeader once = sentinel();
+    std::uint64_t fileSize = 0;
+    const WavRead read = readWavHeader(path, once, fileSize);
+    EXPECT_EQ(openDescriptorCount(), before) << "readWavHeader left a file open";
+    EXPECT_EQ(fileSize, c.bytes.size());
+    EXPECT_EQ(read, c.result == 1 ? WavRead::Wave : c.result == -1 ? WavRead::NotOpened : WavRead::NotWave);
+
     WavHeader header = sentinel();
     const int handle = openWavFile(path, header);
+    EXPECT_TRUE(sameHeader(once, header)) << "readWavHeader and openWavFile differ";
     if (c.result != 1) {
         EXPECT_EQ(handle, c.result);
         EXPECT_TRUE(sameHeader(header, sentinel())) << "values were set on failure";
@@ -297,8 +309,10 @@ TEST(WavHeader, nonRegularFilesAreRefusedWithoutWaiting)
         const int code = exitCodeInChild([&] {
             const int before = openDescriptorCount();
             WavHeader header = sentinel();
+            std::uint64_t size = 7;
             return openWavFile(path, header) == kWavOpenFailed && sameHeader(header, sentinel()) &&
-                   openDescriptorCount() == before;
+                   readWavHeader(path, header, size) == WavRead::NotOpened && sameHeader(header, sentinel()) &&
+                   size == 7 && openDescriptorCount() == before;
         });
         EXPECT_EQ(code, 0) << path << (code == kChildHung ? ": hung" : ": not refused");
     }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -83,10 +84,60 @@ int ToolOutputWindow::addSession(const QString &title, std::function<void()> clo
 {
     const int key = nextKey_++;
     sessions_[key] = Session{title, {}, std::move(closedByUser), true};
-    const int tab = tabs_->insertTab(runningCount() - 1, title);
-    tabs_->setTabData(tab, key);
-    tabs_->setTabToolTip(tab, title);
+    const int tab = runningCount() - 1;
+    order_.insert(order_.begin() + tab, key);
+    if (followTabs()) {
+        tabs_->insertTab(tab, title);
+        tabs_->setTabData(tab, key);
+        tabs_->setTabToolTip(tab, title);
+    }
     return key;
+}
+
+QTabBar *ToolOutputWindow::tabBar() const
+{
+    syncTabs();
+    return tabs_;
+}
+
+// Every change to a QTabBar lays out all its tabs, measuring each title: a
+// run of many short programs would pay that three times a program. So the
+// tabs follow the sessions only while the window is shown; hidden, only the
+// order is kept, and the tab bar is built anew once it is shown or asked for.
+bool ToolOutputWindow::followTabs()
+{
+    if (!isVisible()) {
+        tabsStale_ = true;
+        return false;
+    }
+    syncTabs();
+    return true;
+}
+
+void ToolOutputWindow::syncTabs() const
+{
+    if (!tabsStale_)
+        return;
+    tabsStale_ = false;
+    // The tab shown before stays shown where it is still there, else the one
+    // now at its place.
+    const int current = tabs_->currentIndex();
+    const int currentKey = current >= 0 ? tabs_->tabData(current).toInt() : 0;
+    const QSignalBlocker blocker(tabs_);
+    while (tabs_->count() > 0)
+        tabs_->removeTab(tabs_->count() - 1);
+    int select = std::min(std::max(current, 0), int(order_.size()) - 1);
+    for (std::size_t tab = 0; tab < order_.size(); ++tab) {
+        const int key = order_[tab];
+        const QString &title = sessions_.at(key).title;
+        tabs_->addTab(title);
+        tabs_->setTabData(int(tab), key);
+        tabs_->setTabToolTip(int(tab), title);
+        if (key == currentKey)
+            select = int(tab);
+    }
+    if (select >= 0)
+        tabs_->setCurrentIndex(select);
 }
 
 int ToolOutputWindow::runningCount() const
@@ -97,16 +148,13 @@ int ToolOutputWindow::runningCount() const
 
 int ToolOutputWindow::keyAt(int tab) const
 {
-    return tab >= 0 && tab < tabs_->count() ? tabs_->tabData(tab).toInt() : 0;
+    return tab >= 0 && std::size_t(tab) < order_.size() ? order_[std::size_t(tab)] : 0;
 }
 
 int ToolOutputWindow::tabOf(int key) const
 {
-    for (int tab = 0; tab < tabs_->count(); ++tab) {
-        if (keyAt(tab) == key)
-            return tab;
-    }
-    return -1;
+    const auto found = std::find(order_.begin(), order_.end(), key);
+    return found == order_.end() ? -1 : int(found - order_.begin());
 }
 
 bool ToolOutputWindow::isRunning(int key) const
@@ -182,7 +230,7 @@ void ToolOutputWindow::setSessionTitle(int key, const QString &title)
     if (key == shown_)
         drawPending();
     found->second.title = title;
-    if (const int tab = tabOf(key); tab >= 0) {
+    if (const int tab = tabOf(key); tab >= 0 && followTabs()) {
         tabs_->setTabText(tab, title);
         tabs_->setTabToolTip(tab, title);
     }
@@ -195,16 +243,20 @@ void ToolOutputWindow::sessionEnded(int key)
         return;
     found->second.running = false;
     found->second.closedByUser = nullptr;
-    if (const int tab = tabOf(key); tab >= 0)
-        tabs_->moveTab(tab, tabs_->count() - 1);
+    if (const int tab = tabOf(key); tab >= 0) {
+        order_.erase(order_.begin() + tab);
+        order_.push_back(key);
+        if (followTabs())
+            tabs_->moveTab(tab, tabs_->count() - 1);
+    }
     // The oldest finished tabs give way to the new ones.
-    for (int finished = tabs_->count() - runningCount(); finished > kMaxFinished; --finished)
+    for (int finished = int(order_.size()) - runningCount(); finished > kMaxFinished; --finished)
         removeTab(runningCount());
 }
 
 void ToolOutputWindow::beginRun()
 {
-    for (int tab = tabs_->count() - 1; tab >= 0; --tab) {
+    for (int tab = int(order_.size()) - 1; tab >= 0; --tab) {
         if (!isRunning(keyAt(tab)))
             removeTab(tab);
     }
@@ -226,8 +278,12 @@ void ToolOutputWindow::closeTab(int tab)
 
 void ToolOutputWindow::removeTab(int tab)
 {
+    if (tab < 0 || std::size_t(tab) >= order_.size())
+        return;
     sessions_.erase(keyAt(tab));
-    tabs_->removeTab(tab);
+    order_.erase(order_.begin() + tab);
+    if (followTabs())
+        tabs_->removeTab(tab);
     showSession();
 }
 
@@ -255,6 +311,7 @@ void ToolOutputWindow::showSession()
 void ToolOutputWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    syncTabs();
     showSession();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QTabBar;
 
@@ -68,7 +69,9 @@ public:
     // or above it) where the screen leaves room. Already shown: left as it is.
     void open(const QWidget *main = nullptr);
 
-    QTabBar *tabBar() const { return tabs_; }
+    // The tabs, brought up to date first (hidden, the window keeps only
+    // their order).
+    QTabBar *tabBar() const;
     QPlainTextEdit *output() const { return output_; }
     int sessionCount() const { return int(sessions_.size()); }
     int runningCount() const;
@@ -93,6 +96,10 @@ private:
     };
 
     int tabOf(int key) const;
+    // Whether a change goes to the tab bar now (the window is shown); if
+    // not, the tab bar is marked to be built anew.
+    bool followTabs();
+    void syncTabs() const;
     void closeTab(int tab);
     void removeTab(int tab);
     // The tab shown changed, or the window was shown or hidden.
@@ -100,6 +107,8 @@ private:
     void place(const QWidget *main);
 
     std::map<int, Session> sessions_;
+    std::vector<int> order_; // the sessions' keys in tab order
+    mutable bool tabsStale_ = false; // the tab bar does not show order_ yet
     int nextKey_ = 1;
     int shown_ = 0; // the key of the session drawn, 0 while hidden
     QTabBar *tabs_;

@@ -105,7 +105,8 @@ namespace wav {
 
 WavPage::WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser)
     : Page(dialog), chooser_(std::move(chooser)),
-      byPath_([](const ListRecord &record) { return std::optional<QString>(record.text); })
+      byPath_([](const ListRecord &record) { return std::optional<QString>(record.text); }),
+      headers_(std::make_unique<WavInfoReader>(this, [this](std::vector<WavInfo> infos) { headersRead(infos); }))
 {
     if (const auto *controls = dialog.controls<WavPageControls>())
         list_ = controls->files;
@@ -321,7 +322,7 @@ void WavPage::addPaths(const QStringList &paths)
     insertFiles(acceptedFiles(fileNames(absolute)));
 }
 
-void WavPage::insertFiles(const std::vector<std::string> &paths, const ListRecord *before)
+void WavPage::insertFiles(const std::vector<std::string> &paths, const ListRecord *before, bool readHeaders)
 {
     if (paths.empty() || !list_)
         return;
@@ -329,7 +330,8 @@ void WavPage::insertFiles(const std::vector<std::string> &paths, const ListRecor
     for (std::size_t i = 0; i < paths.size(); ++i) {
         records[i]->fields<WavInfo>()->path = paths[i];
         records[i]->text = wav::displayPath(*records[i]->fields<WavInfo>());
-        readInfo(*records[i], kbps_);
+        if (readHeaders)
+            readInfo(*records[i], kbps_);
     }
     if (before && list_->contains(before))
         list_->insertRecordsAfter(list_->previousRecord(before), std::move(records));
@@ -347,6 +349,25 @@ void WavPage::readInfo(ListRecord &record, std::uint16_t kbps) const
     fields->path = std::move(path);
     fields->mp3Size = estimateEncodedSize(sizeRatio_, wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps);
     record.icon = fields->isWav ? wavIcon_ : otherFileIcon_;
+}
+
+void WavPage::headersRead(std::vector<WavInfo> &infos)
+{
+    if (!list_)
+        return;
+    for (WavInfo &info : infos) {
+        for (ListRecord *r : byPath_.find(list_, displayPath(info))) {
+            WavInfo *fields = r->fields<WavInfo>();
+            if (!fields || fields->path != info.path || !fields->typeText.empty())
+                continue; // gone, or read again since
+            *fields = std::move(info);
+            fields->mp3Size =
+                estimateEncodedSize(sizeRatio_, wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps_);
+            r->icon = fields->isWav ? wavIcon_ : otherFileIcon_;
+            break;
+        }
+    }
+    list_->invalidateRecords();
 }
 
 void WavPage::refreshMp3Sizes()
@@ -372,7 +393,9 @@ void WavPage::loadProfile()
     std::vector<std::string> paths;
     for (const QByteArray &path : stored.files)
         paths.push_back(path.toStdString());
-    insertFiles(paths);
+    // Listed at once, the headers read after the window is painted.
+    insertFiles(paths, nullptr, false);
+    headers_->read(std::move(paths));
 
     ContainerInfo saved = list_->containerInfo();
     if (readContainerInfo(profile, kSettingsGroup, saved)) {

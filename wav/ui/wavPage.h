@@ -6,6 +6,7 @@
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavFileDialog.h"
 #include "wav/wavInfo.h"
+#include "wav/wavInfoReader.h"
 
 #include <QHash>
 #include <QIcon>
@@ -87,8 +88,11 @@ private:
     // The paths a user adds that can be listed: files that exist and are
     // not folders (the others reported), each once in the list.
     std::vector<std::string> acceptedFiles(const std::vector<std::string> &paths) const;
-    // At the end, or before the record `before`.
-    void insertFiles(const std::vector<std::string> &paths, const ListRecord *before = nullptr);
+    // At the end, or before the record `before`; without readHeaders the
+    // rows wait for headersRead.
+    void insertFiles(const std::vector<std::string> &paths, const ListRecord *before = nullptr,
+                     bool readHeaders = true);
+    void headersRead(std::vector<WavInfo> &infos);
     void readInfo(ListRecord &record, std::uint16_t kbps) const;
     void refreshMp3Sizes();
     void loadProfile();
@@ -104,6 +108,7 @@ private:
     PopupState popup_;
     QHash<QString, QString> progress_; // by path
     RecordIndex<QString> byPath_;      // the rows a progress line goes to
+    std::unique_ptr<WavInfoReader> headers_; // the stored list's, after the first paint
 };
 
 } // namespace wav

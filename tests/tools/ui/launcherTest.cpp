@@ -547,6 +547,60 @@ TEST(ToolOutputWindow, DrawsTheShownTabInBatchesAndKeepsTheOthersAsText)
     window.hide();
 }
 
+// Hidden, the window leaves its tab bar alone (each change to it measures
+// every tab); shown, or asked for its tabs, it has the tabs the sessions
+// have, in their order, the shown tab kept where it still is.
+TEST(ToolOutputWindow, HiddenItKeepsTheTabsOrderAndBuildsThemWhenShown)
+{
+    tools::ui::ToolOutputWindow window;
+    auto *bar = window.findChild<QTabBar *>(); // the tab bar itself, not brought up to date
+    ASSERT_NE(bar, nullptr);
+    const auto texts = [](const QTabBar *tabs) {
+        QStringList shown;
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            shown << tabs->tabText(tab);
+        return shown;
+    };
+    const int a = window.addSession(QStringLiteral("a"), [] {});
+    const int b = window.addSession(QStringLiteral("b"), [] {});
+    const int c = window.addSession(QStringLiteral("c"), [] {});
+    window.sessionEnded(b);
+    window.setSessionTitle(c, QStringLiteral("c done"));
+    window.sessionEnded(a);
+    EXPECT_EQ(bar->count(), 0) << "the hidden window's tab bar was changed";
+    EXPECT_EQ(window.keyAt(0), c);
+    EXPECT_EQ(window.keyAt(2), a);
+    EXPECT_TRUE(window.isRunning(window.keyAt(0)));
+
+    window.show();
+    EXPECT_EQ(texts(bar), (QStringList{QStringLiteral("c done"), QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(bar->tabToolTip(1), QStringLiteral("b"));
+    bar->setCurrentIndex(1); // b shown
+    window.addLine(b, QStringLiteral("b's line"), false);
+    window.drawPending();
+    EXPECT_EQ(window.output()->toPlainText(), QStringLiteral("b's line"));
+
+    // Shown, every change goes straight to the tab bar.
+    const int d = window.addSession(QStringLiteral("d"), [] {});
+    EXPECT_EQ(texts(bar), (QStringList{QStringLiteral("c done"), QStringLiteral("d"), QStringLiteral("b"),
+                                       QStringLiteral("a")}));
+    window.hide();
+    window.sessionEnded(c);
+    window.sessionEnded(d);
+    EXPECT_EQ(bar->count(), 4);
+    // Asked for, the tabs are brought up to date; b is still the tab shown.
+    EXPECT_EQ(texts(window.tabBar()),
+              (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c done"), QStringLiteral("d")}));
+    EXPECT_EQ(window.keyAt(bar->currentIndex()), b);
+    window.show();
+    EXPECT_EQ(window.output()->toPlainText(), QStringLiteral("b's line"));
+    // A new run: the finished tabs go.
+    window.beginRun();
+    EXPECT_EQ(bar->count(), 0);
+    EXPECT_EQ(window.sessionCount(), 0);
+    window.hide();
+}
+
 // A megabyte on one line keeps only its start on the way to the window.
 TEST_F(LauncherTest, AnEndlessLineIsCutOnItsWayToTheWindow)
 {

@@ -1,5 +1,6 @@
 #include "wav/ui/wavPage.h"
 
+#include "core/profile.h"
 #include "core/report.h"
 #include "support/wavFiles.h"
 #include "tools/mp3Bitrate.h"
@@ -10,6 +11,7 @@
 #include "ui/lists/listDelegate.h"
 #include "ui/pages/controlId.h"
 #include "wav/ui/wavFileDialog.h"
+#include "wav/wavInfoReader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <semaphore>
 #include <sys/stat.h>
 
 namespace {
@@ -93,12 +96,23 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
     }
 
-    // The page closes, then starts anew from the profile.
+    // The page closes, then starts anew from the profile, and the stored
+    // files' headers come in.
     void restartPage()
     {
         page_->page()->save();
         page_.reset();
         startPage();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return allRead(); }));
+    }
+
+    // Every row has its header read (a file that is no WAV file too).
+    bool allRead() const
+    {
+        for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
+            if (r->fields<WavInfo>()->typeText.empty())
+                return false;
+        return true;
     }
 
     QStringList paths() const
@@ -623,6 +637,101 @@ TEST_F(WavPageTest, profileKeepsTheListAndTheViewAndReadsHeadersAgain)
           QByteArray("ContainerInfo\\SplitBar=100"), QByteArray("ContainerInfo\\LastLeftField=1")})
         EXPECT_TRUE(text.contains(line + '\n')) << line.constData() << " in\n" << text.constData();
     EXPECT_FALSE(text.contains("@ByteArray")) << text.constData();
+}
+
+// Counts the paint events a widget gets.
+class Paints final : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(WavPageTest, storedListIsPaintedBeforeItsHeadersAreReadAndFilledAsTheyCome)
+{
+    // A named pipe with no writer: reading it would wait for good.
+    const QString pipe = file(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    addThroughDialog({pcm_, adpcm_, text_});
+    page_->page()->save();
+    // The header reader's one thread is held until the page is on screen.
+    std::binary_semaphore go(0);
+    wav::wavInfoPool().start([&go] { go.acquire(); });
+    {
+        Profile profile(QStringLiteral("QUENDRIL.INI"));
+        QStringList files = profile.readList("WAV", "WavList");
+        files.insert(1, pipe);
+        profile.writeList("WAV", "WavList", files);
+    }
+    page_.reset();
+    startPage();
+
+    Paints paints;
+    QWidget *viewport = qobject_cast<QAbstractItemView *>(list_->currentView())->viewport();
+    viewport->installEventFilter(&paints);
+    viewport->update();
+    const bool painted = QTest::qWaitFor([&paints] { return paints.count > 0; });
+    const QStringList listed = paths();
+    const bool unread = list_->recordCount() == 4 && fieldsOf(0).typeText.empty() && fieldsOf(0).size == 0;
+    go.release();
+    ASSERT_TRUE(painted);
+    EXPECT_EQ(listed, (QStringList{pcm_, pipe, adpcm_, text_}));
+    EXPECT_TRUE(unread);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return allRead(); }));
+    EXPECT_EQ(fieldsOf(0).typeText, "PCM");
+    EXPECT_EQ(fieldsOf(0).size, 10584000u);
+    EXPECT_EQ(fieldsOf(0).timeText, "1:00");
+    EXPECT_EQ(fieldsOf(0).mp3Size, 960000u); // at the bitrate told after the load
+    EXPECT_TRUE(fieldsOf(0).isWav);
+    EXPECT_EQ(fieldsOf(1).typeText, "Unknown"); // the pipe, never waited on
+    EXPECT_EQ(fieldsOf(1).size, 0u);
+    EXPECT_EQ(fieldsOf(2).typeText, "ADPCM");
+    EXPECT_EQ(fieldsOf(2).timeText, "0:01");
+    EXPECT_EQ(fieldsOf(3).typeText, "Unknown");
+    EXPECT_EQ(fieldsOf(3).size, 12u);
+    EXPECT_EQ(iconImage(list_->recordAt(0)->icon), iconImage(resourceIcon(1002)));
+    viewport->removeEventFilter(&paints);
+}
+
+// The reads wait for the window's first frame, but not for good.
+TEST_F(WavPageTest, aPageNeverShownGetsItsHeadersAll)
+{
+    addThroughDialog({pcm_, text_});
+    page_->page()->save();
+    page_.reset();
+    page_.reset(createDialog(300));
+    wavPage_ = new wav::WavPage(*page_, std::make_unique<ChosenFiles>(&choice_, &asked_));
+    wavPage_->load();
+    list_ = findControl<ListWidget>(page_.get(), kWavListId);
+    ASSERT_NE(list_, nullptr);
+    ASSERT_EQ(list_->recordCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return allRead(); }));
+    EXPECT_EQ(fieldsOf(0).timeText, "1:00");
+    EXPECT_EQ(fieldsOf(1).size, 12u);
+    EXPECT_FALSE(page_->isVisible());
+}
+
+TEST_F(WavPageTest, pageClosedWhileItsHeadersAreReadGetsNone)
+{
+    addFiles(50);
+    page_->page()->save();
+    std::binary_semaphore go(0);
+    wav::wavInfoPool().start([&go] { go.acquire(); });
+    page_.reset();
+    startPage();
+    page_.reset(); // before a header was read
+    go.release();
+    wav::wavInfoPool().waitForDone();
+    QApplication::processEvents(); // a slice handed back would land now
+    startPage();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return allRead(); }));
+    EXPECT_EQ(list_->recordCount(), 50);
+    EXPECT_EQ(fieldsOf(49).size, 176400u * 50);
 }
 
 TEST_F(WavPageTest, missingFileAtStartIsListedWithSizeZero)
