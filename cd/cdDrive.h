@@ -31,6 +31,13 @@ bool readTrackInfo(DiscToc &toc, std::uint8_t track, TocEntry &entry);
 // stopping at the first failure (entries before it stay filled).
 bool readAllTracks(DiscToc &toc);
 
+// Fills the disc's catalogue number and each entry's ISRC where the drive or
+// image reports them (a cue sheet's CATALOG and ISRC lines, the Q
+// subchannel of a drive); needs readAllTracks first. A text that is no
+// catalogue number or ISRC is left out; a drive that cannot tell is no
+// failure, so this reports nothing.
+void readDiscCodes(DiscToc &toc);
+
 // Plays a track through the drive's audio output from its start to its end;
 // needs readDiskInfo first. An image cannot play: that is a failing control.
 bool playTrack(DiscToc &toc, std::uint8_t track);
@@ -60,7 +67,7 @@ std::string libcdioImageName(const std::string &deviceName, std::string &links);
 void removeImageLinks(std::string &links);
 
 // The whole read of a disc: clearDiscToc, openDrive, readDiskInfo,
-// readAllTracks, closeDrive; the first failure ends it (the caller then
+// readAllTracks, readDiscCodes, closeDrive; the first failure ends it (the caller then
 // destroys toc).
 bool readDisc(DiscToc &toc, const std::string &deviceName);
 

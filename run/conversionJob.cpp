@@ -389,6 +389,7 @@ void ConversionJob::startNextGrab()
     request.trackNumber = trackNumber;
     request.lowPriority = settings_.superGrab && settings_.lowPriority;
     request.drive = settings_.drive;
+    request.readOffset = settings_.readOffset;
     auto task = std::make_unique<GrabTask>(launcher_, trackFileBase_ + nextTrack_, trackNumber);
     GrabTask *grab = task.get();
     connect(grab, &GrabTask::started, this, [this, grab] {

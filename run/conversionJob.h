@@ -49,6 +49,7 @@ struct ConversionSettings {
     std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
     std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
+    int readOffset = 0;           // the drive's "Read offset (samples)", for the grabber
 };
 
 // What the run reaches outside itself: the two lists, looked up afresh at

@@ -90,6 +90,39 @@ TEST_F(CdDriveTest, ThreeTrackDiscAsTheDriveReportsIt)
     EXPECT_EQ(toc.leadOut.frames(), 4890);
 }
 
+// A cue sheet's CATALOG and ISRC lines as libcdio reports them: the disc's
+// catalogue number and each track's ISRC where its sheet names one.
+TEST_F(CdDriveTest, CatalogueNumberAndIsrcsOfACueSheet)
+{
+    const std::vector<Track> tracks = testimage::threeTrackDisc();
+    ASSERT_FALSE(testimage::writeBin(QDir(dir.path()), QStringLiteral("coded"), tracks).isEmpty());
+    const QString sheet = QStringLiteral("CATALOG 0724349691126\n"
+                                         "FILE \"coded.bin\" BINARY\n"
+                                         "  TRACK 01 AUDIO\n"
+                                         "    ISRC GBAYE6800011\n"
+                                         "    INDEX 01 00:00:00\n"
+                                         "  TRACK 02 AUDIO\n"
+                                         "    INDEX 01 00:02:10\n"
+                                         "  TRACK 03 AUDIO\n"
+                                         "    ISRC USRC17607839\n"
+                                         "    INDEX 01 00:03:10\n");
+    const QString cue = dir.filePath(QStringLiteral("coded.cue"));
+    ASSERT_TRUE(testimage::writeText(cue, sheet));
+    DiscToc toc;
+    ASSERT_TRUE(readDisc(toc, cue.toStdString())) << errors.join('\n').toStdString();
+    EXPECT_EQ(toc.catalogue, "0724349691126");
+    ASSERT_EQ(toc.trackTable.size(), 3u);
+    EXPECT_EQ(toc.trackTable[0].isrc, "GBAYE6800011");
+    EXPECT_EQ(toc.trackTable[1].isrc, "");
+    EXPECT_EQ(toc.trackTable[2].isrc, "USRC17607839");
+
+    // A sheet without them, read into the same table, leaves none behind.
+    ASSERT_TRUE(readDisc(toc, image(tracks)));
+    EXPECT_EQ(toc.catalogue, "");
+    for (const TocEntry &entry : toc.trackTable)
+        EXPECT_EQ(entry.isrc, "") << entry.trackNumber;
+}
+
 TEST_F(CdDriveTest, DataAndFourChannelTracksAreMarkedAndMeasuredAlike)
 {
     DiscToc toc;
