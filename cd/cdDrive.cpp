@@ -413,6 +413,26 @@ bool readDisc(DiscToc &toc, const std::string &deviceName)
     return closeDrive(toc);
 }
 
+bool isDiscImage(const std::string &driveName)
+{
+    struct stat info {};
+    return ::stat(driveName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ejectDisc(const std::string &driveName, const EjectCall &eject)
+{
+    if (driveName.empty() || isDiscImage(driveName))
+        return false;
+    if (eject)
+        return eject(driveName);
+    const driver_return_code_t result = cdio_eject_media_drive(driveName.c_str());
+    if (result != DRIVER_OP_SUCCESS) {
+        reportControlFailure(result);
+        return false;
+    }
+    return true;
+}
+
 void playTrackOnDrive(std::string_view driveBoxText, std::uint8_t track)
 {
     DiscToc toc;

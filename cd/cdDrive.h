@@ -3,6 +3,7 @@
 #include "cd/discToc.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,17 @@ bool readDisc(DiscToc &toc, const std::string &deviceName);
 // read the disc information, play the track and close, each even if the one
 // before failed. The drive is released in any case.
 void playTrackOnDrive(std::string_view driveBoxText, std::uint8_t track);
+
+// Whether the drive name is a disc image: a file (a .cue, .toc, .nrg or any
+// other), not a device.
+bool isDiscImage(const std::string &driveName);
+
+// Opens a device's tray through libcdio ("Eject when done"): true when the
+// tray was opened; a failure is on the error line. A disc image is left
+// alone (false, nothing reported). eject is the call made for a device, the
+// libcdio one when none is given; tests put their own in its place.
+using EjectCall = std::function<bool(const std::string &device)>;
+bool ejectDisc(const std::string &driveName, const EjectCall &eject = {});
 
 // The CD page's Stop: open the drive of the box text; if that worked, stop
 // and close.

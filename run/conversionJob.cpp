@@ -1,5 +1,6 @@
 #include "run/conversionJob.h"
 
+#include "cd/cdDrive.h"
 #include "cd/fileNames.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
@@ -70,6 +71,11 @@ bool usableWavFile(const std::string &path)
 }
 
 } // namespace
+
+void RunEnvironment::ejectDrive(const std::string &drive)
+{
+    ejectDisc(drive);
+}
 
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
 {
@@ -504,6 +510,8 @@ void ConversionJob::advance(AppHandle app, int exitCode)
                            .arg(QString::number(failures_)));
         else
             showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
+        if (failures_ == 0 && settings_.ejectWhenDone && !settings_.trackNumbers.empty())
+            environment_->ejectDrive(settings_.drive);
         emit finished();
     }
 }

@@ -50,6 +50,7 @@ struct ConversionSettings {
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
     std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
     int readOffset = 0;           // the drive's "Read offset (samples)", for the grabber
+    bool ejectWhenDone = false;   // "Eject when done": the tray opens after a run that grabbed without error
 };
 
 // What the run reaches outside itself: the two lists, looked up afresh at
@@ -66,6 +67,9 @@ public:
     // Removes and frees the first WAV-list record whose path (the bytes the
     // run was given) equals text.
     virtual void removeWavRecord(const std::string &text) = 0;
+    // Opens the drive's tray at the end of a run that grabbed its tracks
+    // without an error ("Eject when done"); a disc image is left alone.
+    virtual void ejectDrive(const std::string &drive);
 };
 
 // A file of the run, in the run's order: the WAV list's files first, then

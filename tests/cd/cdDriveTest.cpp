@@ -351,3 +351,33 @@ TEST(DriveName, IsTheWholeBoxTextTrimmed)
 }
 
 } // namespace
+
+namespace {
+
+// "Eject when done" opens a device's tray through the call it is given (the
+// libcdio one in the program), never a disc image's.
+TEST(EjectDisc, CallsForADeviceAndLeavesAnImageAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cue = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+    ASSERT_FALSE(cue.isEmpty());
+    std::vector<std::string> calls;
+    const EjectCall record = [&calls](const std::string &device) {
+        calls.push_back(device);
+        return true;
+    };
+    EXPECT_TRUE(isDiscImage(cue.toStdString()));
+    EXPECT_FALSE(ejectDisc(cue.toStdString(), record));
+    EXPECT_FALSE(ejectDisc(dir.filePath(QStringLiteral("disc.bin")).toStdString(), record));
+    EXPECT_FALSE(ejectDisc("", record));
+    EXPECT_TRUE(calls.empty());
+
+    // A device node, or a device that is not there now: the call is made.
+    EXPECT_FALSE(isDiscImage("/dev/null"));
+    EXPECT_TRUE(ejectDisc("/dev/null", record));
+    EXPECT_TRUE(ejectDisc("/dev/sr7", record));
+    EXPECT_EQ(calls, (std::vector<std::string>{"/dev/null", "/dev/sr7"}));
+}
+
+} // namespace
