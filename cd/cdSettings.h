@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 class Profile;
@@ -18,6 +19,10 @@ struct CdSettings {
     QString artist;         // "Artist"
     QString comments;       // "Comments"
     QString category;       // "Category"
+    // "Read offset (samples)" of each drive, by its name in the drive box;
+    // a drive not named here reads at offset 0.
+    QMap<QString, int> readOffsets;
+    bool ejectWhenDone = false; // "Eject when done"
 
     friend bool operator==(const CdSettings &, const CdSettings &) = default;
 };

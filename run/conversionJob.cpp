@@ -114,6 +114,7 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     stopRequested_ = false;
     files_ = plan.runFiles();
     trackFileBase_ = plan.firstTrack;
+    cover_.reset(settings_.coverArt);
     emit filesListed(files_);
     advance(kStartMarker, 0);
 }
@@ -195,7 +196,12 @@ void ConversionJob::encoderEnded(const EncodeTask &encode)
         made = false;
     } else if (found && !tagFile(written, record)) {
         made = false; // tagFile said why
-    } else if (!encode.partial().empty() && std::rename(encode.partial().c_str(), encode.mp3Target().c_str()) != 0) {
+    } else if (found && cover_.active()) {
+        // The disc's front cover, into the made and tagged file.
+        if (const auto format = audioFormatForExtension(encoderOutputExtension(settings_.encoder)))
+            cover_.addTo(written, *format, settings_.id3v2Tag && isMpegAudioFile(written));
+    }
+    if (made && !encode.partial().empty() && std::rename(encode.partial().c_str(), encode.mp3Target().c_str()) != 0) {
         const int error = errno;
         showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3 (%4)")
                       .arg(report::text(encode.partial().c_str()), report::text(encode.mp3Target().c_str()),

@@ -291,6 +291,12 @@ void CdPage::refreshed(const RefreshResult &result)
     else
         tracks_.buildTrackList(*result.toc, result.disc ? &*result.disc : nullptr, result.match, result.request.texts,
                                settings.format, settings.fallbackFormat);
+    setCover(result.cover);
+}
+
+void CdPage::setCover(const QByteArray &image)
+{
+    cover_ = image;
 }
 
 void CdPage::play()

@@ -9,6 +9,7 @@
 #include "ui/dialogs/pageControls.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,11 @@ public:
     // manager opened with the program).
     void setDrive(const QString &drive);
 
+    // The front cover of the disc the last Refresh named (a JPEG or PNG
+    // file's bytes), for the page and for Convert; empty: none.
+    void setCover(const QByteArray &image);
+    const QByteArray &cover() const { return cover_; }
+
     // What the page's controls hold, as the profile keeps it, and back.
     CdSettings settings() const;
     void setSettings(const CdSettings &settings);
@@ -110,6 +116,7 @@ private:
     std::function<CddbSettings()> cddbSettings_;
     CdPageControls ui_;
     TrackList tracks_;
+    QByteArray cover_;
 };
 
 } // namespace cd

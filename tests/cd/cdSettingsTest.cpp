@@ -27,7 +27,9 @@ TEST(CdSettings, ReadsEveryKeyOfTheProfile)
                               QStringLiteral("Rumours"),
                               QStringLiteral("Fleetwood Mac"),
                               QStringLiteral("a, b"),
-                              QStringLiteral("rock")};
+                              QStringLiteral("rock"),
+                              {},
+                              false};
     EXPECT_EQ(settings, expected);
 }
 

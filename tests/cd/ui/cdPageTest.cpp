@@ -163,7 +163,7 @@ TEST_F(CdPageTest, TheSettingsValueFollowsTheControlsBothWays)
     CdSettings settings = cdPage()->settings();
     EXPECT_EQ(settings.grabber, "cd-paranoia");
     EXPECT_EQ(settings.title, "Title");
-    settings = {"cdparanoia", "/dev/sr9", "/tmp/wav", "-Z", true, true, "Tango", "Piazzolla", "live", "jazz"};
+    settings = {"cdparanoia", "/dev/sr9", "/tmp/wav", "-Z", true, true, "Tango", "Piazzolla", "live", "jazz", {}, false};
     cdPage()->setSettings(settings);
     EXPECT_EQ(cdPage()->settings(), settings);
     EXPECT_EQ(control<DropDownList>(cdpage::kGrabberBox)->currentIndex(), 1);
