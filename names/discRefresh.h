@@ -65,7 +65,8 @@ struct RefreshResult {
 // next source is asked. The status line ends saying which source named the
 // disc. When MusicBrainz named it and a "Cover art server" is set, the
 // release's front cover is fetched from there (fetchFrontCover); no cover is
-// told on the status line after the names' source, and is no error. Cancel (token) ends the lookups on the network (what they found is
+// told on the status line after the names' source, and is no error (a Cancel
+// during that fetch keeps MusicBrainz's names). Cancel (token) ends the lookups on the network (what they found is
 // dropped); the disc is then named from its CD-Text when it has one, and the
 // status line ends with "Lookup cancelled.".
 RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, const MatchChooser &chooseMatch,
