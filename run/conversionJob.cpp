@@ -199,7 +199,7 @@ void ConversionJob::encoderEnded(const EncodeTask &encode)
     } else if (found && cover_.active()) {
         // The disc's front cover, into the made and tagged file.
         if (const auto format = audioFormatForExtension(encoderOutputExtension(settings_.encoder)))
-            cover_.addTo(written, *format, settings_.id3v2Tag && isMpegAudioFile(written));
+            cover_.addTo(written, encode.mp3Target(), *format, settings_.id3v2Tag && isMpegAudioFile(written));
     }
     if (made && !encode.partial().empty() && std::rename(encode.partial().c_str(), encode.mp3Target().c_str()) != 0) {
         const int error = errno;

@@ -28,7 +28,7 @@ void RunCover::reset(const std::string &image)
     fileName_ = cover::coverFileNameOf(checked->type).toStdString();
 }
 
-void RunCover::addTo(const std::string &path, AudioFormat format, bool id3v2)
+void RunCover::addTo(const std::string &path, const std::string &target, AudioFormat format, bool id3v2)
 {
     if (!cover_)
         return;
@@ -38,15 +38,15 @@ void RunCover::addTo(const std::string &path, AudioFormat format, bool id3v2)
             showError(report::text(result.error));
     }
     if (!written_)
-        writeBeside(path);
+        writeBeside(target);
 }
 
-void RunCover::writeBeside(const std::string &path)
+void RunCover::writeBeside(const std::string &target)
 {
     written_ = true;
-    const std::size_t slash = path.rfind('/');
-    const std::string target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + fileName_;
-    const QString name = QString::fromStdString(target);
+    const std::size_t slash = target.rfind('/');
+    const QString name =
+        QString::fromStdString((slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + fileName_);
     // A picture the user keeps there stays.
     if (QFile::exists(name))
         return;

@@ -17,14 +17,15 @@ public:
     void reset(const std::string &image);
     bool active() const { return cover_.has_value(); }
 
-    // Embeds the cover into the made file of format (an MP3 file only when it
-    // has an ID3v2 tag, id3v2) and, the first time, writes the picture into
-    // the file's directory unless a file of that name is there. A failure is
-    // on the error line and is no failure of the file.
-    void addTo(const std::string &path, AudioFormat format, bool id3v2);
+    // Embeds the cover into the made file at path, of format (an MP3 file
+    // only when it has an ID3v2 tag, id3v2) and, the first time, writes the
+    // picture into the directory of target, the name the file gets, unless a
+    // file of that name is there. A failure is on the error line and is no
+    // failure of the file.
+    void addTo(const std::string &path, const std::string &target, AudioFormat format, bool id3v2);
 
 private:
-    void writeBeside(const std::string &path);
+    void writeBeside(const std::string &target);
 
     std::optional<FrontCover> cover_;
     std::string fileName_; // "cover.jpg", "cover.png"
