@@ -69,6 +69,8 @@ int runQuendril(int argc, char **argv)
         endProcess(*exitCode);
     QApplication::setApplicationName(QStringLiteral("QUENDRIL"));
     QApplication::setApplicationVersion(QString::fromLatin1(version::kProgram));
+    // Before the tool file and the profile are looked for.
+    setLocalFilesUsed(localFilesRequested(QApplication::arguments()));
     // The texts in the user's language when a catalogue for it is installed.
     installTranslations();
     // The desktop entry the window belongs to, for its icon and name in the

@@ -200,13 +200,16 @@ bool ClientWindow::create(const DialogFactory &factory)
     report::attachLines(lineSetter(statusLine_), [this, show = lineSetter(errorLine_)](const QString &text) {
         // Which job an error came from: the lines are set on this thread in
         // the order the worker's signals come.
-        errorInJob_ = jobRunning_ && !text.isEmpty();
-        errorFromRefresh_ = false;
+        startupError_ = false;
         show(text);
     });
     linesAttached_ = true;
-    if (!tools_.problem.isEmpty())
+    if (!tools_.problem.isEmpty()) {
         showError(tools_.problem);
+        // The tool file's problem stays until the user has read it: a
+        // Refresh of a disc named on the command line does not take it away.
+        startupError_ = true;
+    }
     return true;
 }
 
@@ -243,12 +246,12 @@ void ClientWindow::attachJobs(LookupJobs &jobs)
 {
     jobs_ = &jobs;
     connect(&jobs, &LookupJobs::busyChanged, cancel_, &QWidget::setEnabled);
+    // A job's errors come after its start on this thread, in the order the
+    // worker's signals come: the line holds this job's errors only.
     connect(&jobs, &LookupJobs::busyChanged, this, [this](bool busy) {
-        jobRunning_ = busy;
-        if (!busy)
-            errorInJob_ = false; // a refresh has had its say in refreshFinished
+        if (busy)
+            clearErrorsBefore();
     });
-    connect(&jobs, &LookupJobs::refreshFinished, this, &ClientWindow::refreshFinished);
 }
 
 cd::CdPage *ClientWindow::cdPage() const
@@ -294,6 +297,7 @@ void ClientWindow::convert()
         cd && cd->trackList().list() && cd->trackList().list()->nextRecordWithEmphasis(nullptr, CRA_SELECTED);
     if (closed_)
         return;
+    clearErrorsBefore();
     if (tools_.encoders.empty() || (tools_.grabbers.empty() && tracksChosen)) {
         showError(tr("Convert cannot start: %1").arg(tools_.problem));
         return;
@@ -339,22 +343,13 @@ void ClientWindow::runFinished()
     stop_->setEnabled(false);
 }
 
-// An error an earlier Refresh left on the line goes once a Refresh
-// succeeds: the disc was read and, with "Use CDDB", a record found.
-void ClientWindow::refreshFinished(const RefreshResult &result)
+// Convert and Refresh begin with an empty error line (the numbering goes
+// on): what it shows then is this job's.
+void ClientWindow::clearErrorsBefore()
 {
-    const bool succeeded = result.toc && (!result.request.useCddb || result.disc);
-    if (errorInJob_) {
-        // Reported while this refresh ran: it stays up now, and a later
-        // success clears it.
-        errorInJob_ = false;
-        errorFromRefresh_ = true;
+    if (startupError_)
         return;
-    }
-    if (succeeded && errorFromRefresh_) {
-        errorFromRefresh_ = false;
-        errorLine_->setMessage(QString());
-    }
+    errorLine_->setMessage(QString());
 }
 
 void ClientWindow::closeWindow()

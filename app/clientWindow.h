@@ -13,7 +13,6 @@
 #include <memory>
 
 class LookupJobs;
-struct RefreshResult;
 class ConversionControl;
 class Notebook;
 class MessageLine;
@@ -131,7 +130,7 @@ private:
     void fitProgressText(const QString &text);
     int trackListWidth() const;
     void connectBitrate(tools::Mp3Page &mp3);
-    void refreshFinished(const RefreshResult &result);
+    void clearErrorsBefore();
 
     ToolLists tools_;
     Launcher launcher_;
@@ -152,7 +151,5 @@ private:
     QHBoxLayout *strip_ = nullptr;
     bool closed_ = false;
     bool linesAttached_ = false;    // the report goes to this window's lines
-    bool jobRunning_ = false;       // a job of the worker runs
-    bool errorInJob_ = false;       // the error line's text came while a job ran
-    bool errorFromRefresh_ = false; // the error line's text came from a Refresh
+    bool startupError_ = false;     // the error line holds the tool file's problem
 };

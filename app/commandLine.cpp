@@ -15,9 +15,11 @@ namespace {
 void describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
-        QCoreApplication::translate("commandLine", "Converts audio CD tracks and WAV files into tagged MP3, FLAC, "
-                                                   "Ogg Vorbis and Opus files with the grabbers and encoders of "
-                                                   "quendril.cfg."));
+        QCoreApplication::translate("commandLine",
+                                    "Converts audio CD tracks and WAV files into MP3 files with ID3v2.4 and ID3v1 "
+                                    "tags, FLAC files, and Ogg Vorbis and Opus files with Vorbis comments, with the "
+                                    "grabbers and encoders of quendril.cfg. Discs are named from MusicBrainz, CDDB "
+                                    "or their CD-Text. Qt's options (-platform, -style, ...) are taken as well."));
     // One dash or two, as Qt's own options are written.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // Not Qt's help option: its --help-all would list Qt's options only once
@@ -30,12 +32,18 @@ void describe(QCommandLineParser &parser)
         QStringLiteral("trace"),
         QCoreApplication::translate("commandLine",
                                     "Copies every exchange with CDDB and MusicBrainz servers to standard output.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("no-local-files"),
+        QCoreApplication::translate("commandLine",
+                                    "Uses no quendril.cfg and no QUENDRIL.INI of the current directory, only "
+                                    "those of ~/.config/quendril and the installed tool file (the menu entry "
+                                    "starts the program so).")));
     parser.addPositionalArgument(
         QStringLiteral("files"),
         QCoreApplication::translate("commandLine",
                                     "WAV files to add to the WAV list (paths or file: URIs); an audio CD (a device "
-                                    "such as /dev/sr0, a cdda:// URI) or a disc image (.cue, .toc, .nrg) to read "
-                                    "on the CD page."),
+                                    "such as /dev/sr0, a cdda:// URI, the folder gvfs mounts it on) or a disc "
+                                    "image (.cue, .toc, .nrg) to read on the CD page."),
         QStringLiteral("[FILE.wav | DEVICE | IMAGE.cue ...]"));
 }
 
@@ -178,4 +186,11 @@ bool traceRequested(const QStringList &arguments)
     QCommandLineParser parser;
     describe(parser);
     return parser.parse(arguments) && parser.isSet(QStringLiteral("trace"));
+}
+
+bool localFilesRequested(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    return !(parser.parse(arguments) && parser.isSet(QStringLiteral("no-local-files")));
 }

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <optional>
 
-// The program's command line: --help, --version, --trace, and nothing else
-// of its own. Qt's own options (-platform, -style, ...) are Qt's to take.
+// The program's command line: --help, --version, --trace, --no-local-files,
+// and nothing else of its own. Qt's own options (-platform, -style, ...) are Qt's to take.
 
 // Answers --help and --version before any window system is needed: prints
 // the text to standard output and gives the exit code 0. An option neither
@@ -22,6 +22,10 @@ std::optional<int> checkCommandLine(const QStringList &arguments);
 // among the arguments, or QUENDRIL_TRACE=1 in the environment. Read once at
 // start-up; the worker is given the answer.
 bool traceRequested(const QStringList &arguments);
+// Whether the files of the current directory (quendril.cfg, QUENDRIL.INI)
+// may count: not with --no-local-files. The folders of the files the
+// arguments name never count either way.
+bool localFilesRequested(const QStringList &arguments);
 // What the arguments name, as a file manager's "Open with" passes them (paths
 // or URIs): the files for the WAV list, in order ("file:" URIs as their local
 // paths), and the drive of an audio CD, the last one given: a "cdda://sr0" or

@@ -161,11 +161,10 @@ std::optional<conversion::ConversionSettings> settingsFromPages(const Conversion
     settings.superGrab = cd && cd->superGrab();
     if (cd) {
         settings.trackTotal = cd->trackList().trackTotal();
-        const CdSettings cdSettings = cd->settings();
-        settings.readOffset = cdSettings.readOffsets.value(QString::fromStdString(settings.drive), 0);
-        settings.ejectWhenDone = cdSettings.ejectWhenDone;
-        if (!mp3 || mp3->settings().coverArt)
-            settings.coverArt = cd->cover().toStdString();
+        settings.readOffset = cd->readOffset();
+        settings.ejectWhenDone = cd->ejectWhenDone();
+        if (!mp3 || mp3->coverArt())
+            settings.coverArt = cd->coverImage().toStdString();
     }
     if (pages.wav)
         settings.wavQueue = pages.wav->filePaths();

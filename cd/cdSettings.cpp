@@ -2,6 +2,8 @@
 
 #include "core/profile.h"
 
+#include <QStringList>
+
 namespace {
 
 constexpr const char *kGrabber = "Grabber";
@@ -14,6 +16,34 @@ constexpr const char *kTitle = "Title";
 constexpr const char *kArtist = "Artist";
 constexpr const char *kComments = "Comments";
 constexpr const char *kCategory = "Category";
+// One entry per drive: the offset, a space, the drive ("6 /dev/sr0").
+constexpr const char *kReadOffsets = "Read offsets";
+constexpr const char *kEjectWhenDone = "EjectWhenDone";
+
+// The entries of "Read offsets" that read; a malformed one is left out.
+std::map<QString, int> readOffsetsOf(const QStringList &entries)
+{
+    std::map<QString, int> offsets;
+    for (const QString &entry : entries) {
+        const qsizetype space = entry.indexOf(QLatin1Char(' '));
+        if (space <= 0 || space + 1 >= entry.size())
+            continue;
+        bool ok = false;
+        const int offset = entry.left(space).toInt(&ok);
+        if (ok && offset >= cd::kMinReadOffset && offset <= cd::kMaxReadOffset)
+            offsets[entry.mid(space + 1)] = offset;
+    }
+    return offsets;
+}
+
+QStringList entriesOf(const std::map<QString, int> &offsets)
+{
+    QStringList entries;
+    for (const auto &[drive, offset] : offsets)
+        if (offset != 0 && !drive.isEmpty())
+            entries << QString::number(offset) + QLatin1Char(' ') + drive;
+    return entries;
+}
 
 } // namespace
 
@@ -32,6 +62,9 @@ void loadCdSettings(const Profile &profile, CdSettings &settings)
     loadText(profile, group, kArtist, settings.artist);
     loadText(profile, group, kComments, settings.comments);
     loadText(profile, group, kCategory, settings.category);
+    if (profile.contains(group, kReadOffsets))
+        settings.readOffsets = readOffsetsOf(profile.readList(group, kReadOffsets));
+    loadBool(profile, group, kEjectWhenDone, settings.ejectWhenDone);
 }
 
 void saveCdSettings(Profile &profile, const CdSettings &settings)
@@ -47,6 +80,14 @@ void saveCdSettings(Profile &profile, const CdSettings &settings)
     profile.writeText(group, kArtist, settings.artist);
     profile.writeText(group, kComments, settings.comments);
     profile.writeText(group, kCategory, settings.category);
+    profile.writeList(group, kReadOffsets, entriesOf(settings.readOffsets));
+    profile.writeBool(group, kEjectWhenDone, settings.ejectWhenDone);
+}
+
+int readOffsetOf(const CdSettings &settings, const QString &drive)
+{
+    const auto found = settings.readOffsets.find(drive);
+    return found != settings.readOffsets.end() ? found->second : 0;
 }
 
 } // namespace cd

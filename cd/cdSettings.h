@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QMap>
 #include <QString>
+#include <map>
 
 class Profile;
 
@@ -19,10 +19,10 @@ struct CdSettings {
     QString artist;         // "Artist"
     QString comments;       // "Comments"
     QString category;       // "Category"
-    // "Read offset (samples)" of each drive, by its name in the drive box;
-    // a drive not named here reads at offset 0.
-    QMap<QString, int> readOffsets;
-    bool ejectWhenDone = false; // "Eject when done"
+    // "Read offsets": the read offset correction of each drive, in samples,
+    // by the drive box's text; a drive not in it reads with 0.
+    std::map<QString, int> readOffsets;
+    bool ejectWhenDone = false; // "EjectWhenDone"
 
     friend bool operator==(const CdSettings &, const CdSettings &) = default;
 };
@@ -31,6 +31,12 @@ namespace cd {
 
 // The profile application the CD page's settings live in.
 inline constexpr const char *kSettingsGroup = "CD";
+// The range of a drive's read offset correction, in samples.
+inline constexpr int kMinReadOffset = -5000;
+inline constexpr int kMaxReadOffset = 5000;
+
+// A drive's read offset as settings keep it: 0 for a drive without one.
+int readOffsetOf(const CdSettings &settings, const QString &drive);
 
 // Reads the settings over settings: a key that is missing, empty or of
 // another type keeps the value settings holds (the page's defaults).

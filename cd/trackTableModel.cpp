@@ -13,7 +13,7 @@ const char *const kTitles[TrackTableModel::ColumnCount] = {
     QT_TRANSLATE_NOOP("cd::TrackList", "Icon"),     QT_TRANSLATE_NOOP("cd::TrackList", "Filename"),
     QT_TRANSLATE_NOOP("cd::TrackList", "Track #"),  QT_TRANSLATE_NOOP("cd::TrackList", "Type"),
     QT_TRANSLATE_NOOP("cd::TrackList", "Time"),     QT_TRANSLATE_NOOP("cd::TrackList", "Size"),
-    QT_TRANSLATE_NOOP("cd::TrackList", "MP3 Size"), QT_TRANSLATE_NOOP("cd::TrackList", "Title"),
+    QT_TRANSLATE_NOOP("cd::TrackList", "Encoded size"), QT_TRANSLATE_NOOP("cd::TrackList", "Title"),
     QT_TRANSLATE_NOOP("cd::TrackList", "Artist"),   QT_TRANSLATE_NOOP("cd::TrackList", "Album"),
     QT_TRANSLATE_NOOP("cd::TrackList", "Year"),     QT_TRANSLATE_NOOP("cd::TrackList", "Genre"),
     QT_TRANSLATE_NOOP("cd::TrackList", "Comment"),  QT_TRANSLATE_NOOP("cd::TrackList", "Progress"),

@@ -139,15 +139,24 @@ char *CddbConnection::readWholeLine(char *buffer, std::size_t size)
     char *line = readReplyLine(buffer, size);
     if (!line)
         return nullptr;
-    const std::size_t length = std::strlen(line);
+    std::size_t length = std::strlen(line);
     bool complete = length < size - 1 || length == 0 || line[length - 1] == '\n';
     while (!complete) {
-        // A line longer than the buffer: its rest is not another line.
+        // A line longer than the buffer: its rest is not another line. A
+        // line longer than a whole record may be is no CDDB reply: the
+        // server is left, whatever it still sends.
+        if (length > cddb::kMaxRecordBytes) {
+            lineTooLong = 1;
+            closeTransport();
+            connected = 0;
+            return nullptr;
+        }
         char rest[kReplySize];
         if (!readReplyLine(rest, sizeof rest))
             return nullptr;
         const std::size_t restLength = std::strlen(rest);
-        complete = restLength < sizeof rest - 1 || rest[restLength - 1] == '\n';
+        length += restLength;
+        complete = restLength < sizeof rest - 1 || restLength == 0 || rest[restLength - 1] == '\n';
     }
     return line;
 }

@@ -106,6 +106,7 @@ struct CddbConnection final : TcpConnection {
 
     DiscInfo disc;                           // the record of the last successful readDisc
     int inMultiLine = 0;                     // 1 while the lines of a multi-line reply are still to be read
+    int lineTooLong = 0;                     // 1 when the server sent a line longer than a whole record may be
     int protocolLevel = 0;                   // 0 until negotiateProtocol, then 6 or lower
     std::unique_ptr<CddbHttpTransport> http; // none for a direct connection
     std::string scriptPath;                  // through HTTP: the server's CDDB script, "/~cddb/cddb.cgi"

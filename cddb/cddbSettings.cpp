@@ -18,6 +18,8 @@ constexpr const char *kUseHttp = "Use HTTP";
 constexpr const char *kTryAll = "Try All";
 constexpr const char *kUseMusicBrainz = "Use MusicBrainz";
 constexpr const char *kMusicBrainzServer = "MusicBrainz server";
+constexpr const char *kAccurateRipServer = "AccurateRip server";
+constexpr const char *kCoverArtServer = "Cover art server";
 
 std::vector<cddb::ServerListEntry> loadServers(const Profile &profile, const char *textsKey, const char *selectionKey)
 {
@@ -64,6 +66,8 @@ void loadCddbSettings(const Profile &profile, CddbSettings &settings)
     loadBool(profile, kSettingsGroup, kTryAll, settings.tryAll);
     loadBool(profile, kSettingsGroup, kUseMusicBrainz, settings.useMusicBrainz);
     loadString(profile, kMusicBrainzServer, settings.musicBrainzServer);
+    loadString(profile, kAccurateRipServer, settings.accurateRipServer);
+    loadString(profile, kCoverArtServer, settings.coverArtServer);
 }
 
 void saveCddbSettings(Profile &profile, const CddbSettings &settings)
@@ -78,6 +82,8 @@ void saveCddbSettings(Profile &profile, const CddbSettings &settings)
     profile.writeBool(kSettingsGroup, kTryAll, settings.tryAll);
     profile.writeBool(kSettingsGroup, kUseMusicBrainz, settings.useMusicBrainz);
     profile.writeText(kSettingsGroup, kMusicBrainzServer, QString::fromStdString(settings.musicBrainzServer));
+    profile.writeText(kSettingsGroup, kAccurateRipServer, QString::fromStdString(settings.accurateRipServer));
+    profile.writeText(kSettingsGroup, kCoverArtServer, QString::fromStdString(settings.coverArtServer));
 }
 
 } // namespace cddb

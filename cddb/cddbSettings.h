@@ -13,7 +13,8 @@ inline constexpr const char *kDefaultFormat = "%k-%t";
 inline constexpr const char *kDefaultFallbackFormat = "%l_%k";
 // The MusicBrainz server the CDDB page starts with.
 inline constexpr const char *kDefaultMusicBrainzServer = "https://musicbrainz.org";
-// The Cover Art Archive the front covers of discs MusicBrainz names come from.
+// The AccurateRip and Cover Art Archive servers it starts with.
+inline constexpr const char *kDefaultAccurateRipServer = "http://www.accuraterip.com";
 inline constexpr const char *kDefaultCoverArtServer = "https://coverartarchive.org";
 
 // One item of a server list and whether it is selected.
@@ -37,9 +38,10 @@ struct CddbSettings {
     std::string email;                                         // "E-mail (server ~ID)"
     std::string format = cddb::kDefaultFormat;                 // file names of tracks with a CDDB record
     std::string fallbackFormat = cddb::kDefaultFallbackFormat; // file names without one
-    bool useMusicBrainz = false;                               // "Use ~MusicBrainz": ask it before the CDDB servers
+    bool useMusicBrainz = true;                                // "Use ~MusicBrainz": ask it before the CDDB servers
     std::string musicBrainzServer = cddb::kDefaultMusicBrainzServer; // "MusicBrainz ser~ver"
-    std::string coverArtServer = cddb::kDefaultCoverArtServer;       // "Cover art server"; empty: no cover
+    std::string accurateRipServer = cddb::kDefaultAccurateRipServer; // "AccurateRip server"
+    std::string coverArtServer = cddb::kDefaultCoverArtServer;       // "Cover art server"
 
     // Not on the page: how long one step may wait for a server, and whether
     // the exchanges are traced on standard output (--trace, QUENDRIL_TRACE=1).

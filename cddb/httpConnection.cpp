@@ -160,40 +160,42 @@ void HttpConnection::reportStatus(const net::Reply &reply) const
     const int detail = status % 100;
     const QString reason = report::text(reply.reason.constData());
     const QByteArray location = reply.header("Location");
+    // Each text names the server that answered so.
+    const QString server = hostAndPort(report::text(host.c_str()), port);
     if (status < 100 || status > 599) {
-        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Unknown error."));
+        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Unknown error from %1.").arg(server));
         return;
     }
     switch (status / 100) {
     case 2:
         if (detail == 2 || detail == 4)
-            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1").arg(reason));
+            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1 (%2)").arg(reason, server));
         break;
     case 3:
         if (detail == 4)
-            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1").arg(reason));
+            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1 (%2)").arg(reason, server));
         else if (!location.isEmpty())
-            showError((detail == 5 ? QCoreApplication::translate("HttpConnection", "HTTP Error: Retry with proxy at %1")
-                                   : QCoreApplication::translate("HttpConnection", "HTTP Error: Retry at %1"))
-                          .arg(report::text(location.trimmed().constData())));
+            showError((detail == 5 ? QCoreApplication::translate("HttpConnection", "HTTP Error: Retry with proxy at %1 (%2)")
+                                   : QCoreApplication::translate("HttpConnection", "HTTP Error: Retry at %1 (%2)"))
+                          .arg(report::text(location.trimmed().constData()), server));
         break;
     case 4:
         if (detail == 1) {
             const QByteArray challenge = reply.header("WWW-Authenticate");
             if (!challenge.isEmpty())
-                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Challenge is %1")
-                              .arg(report::text(challenge.constData())));
+                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Challenge is %1 (%2)")
+                              .arg(report::text(challenge.constData()), server));
         } else if (detail == 7) {
             const QByteArray challenge = reply.header("Proxy-Authenticate");
             if (!challenge.isEmpty())
-                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Proxy challenge is %1")
-                              .arg(report::text(challenge.constData())));
+                showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Proxy challenge is %1 (%2)")
+                              .arg(report::text(challenge.constData()), server));
         } else {
-            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1").arg(reason));
+            showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1 (%2)").arg(reason, server));
         }
         break;
     default: // 5xx
-        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1").arg(reason));
+        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: %1 (%2)").arg(reason, server));
         break;
     }
 }
@@ -230,7 +232,7 @@ void HttpConnection::reportFailure(const net::Reply &reply)
         // The server or proxy closed the connection instead of answering,
         // or answered no HTTP.
         state_.socketError = kSocketSystemError;
-        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Unknown error."));
+        showError(QCoreApplication::translate("HttpConnection", "HTTP Error: Unknown error from %1.").arg(where));
         return;
     default:
         state_.socketError = kSocketSystemError;

@@ -1,6 +1,7 @@
 #include "cddb/serverLoop.h"
 
 #include "cddb/cddbConnection.h"
+#include "cddb/cddbProtocol.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
 
@@ -130,6 +131,7 @@ bool askServers(const CddbSettings &settings, CancelToken &token, AfterDelivery 
     for (const ChosenServer &server : chosenServers(settings)) {
         connection.closeTransport();
         connection.timedOut = 0; // an entry that opens nothing did not time out
+        connection.lineTooLong = 0;
         const int serverError = report::nextErrorNumber();
         const Outcome outcome = ask(connection, server);
         if (outcome == Outcome::Cancelled || cancelled(connection))
@@ -141,6 +143,9 @@ bool askServers(const CddbSettings &settings, CancelToken &token, AfterDelivery 
                 report::clearErrorLine();
             if (afterDelivery == AfterDelivery::Stop)
                 break;
+        } else if (connection.lineTooLong) {
+            showError(QCoreApplication::translate("ServerLoop", "CDDB Error: %1 sent a line longer than %2 bytes.")
+                          .arg(report::text(server.entry.c_str()), QString::number(kMaxRecordBytes)));
         } else if (connection.timedOut) {
             showError(
                 QCoreApplication::translate("ServerLoop", "CDDB Error: %1 did not answer within %2.")

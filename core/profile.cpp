@@ -12,9 +12,12 @@
 #include <QVariant>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -104,14 +107,129 @@ std::vector<int> legacySelection(const QByteArray &bytes)
     return rows;
 }
 
+// A value as the file holds it, for comparing what a write would store with
+// what was read: texts compare as texts whatever type a reader made of them
+// ("true", "5", a list of one and its text alike); an absent key is nullopt;
+// bytes never equal a text.
+std::optional<QStringList> storedWords(const QVariant &value)
+{
+    const auto word = [](const QVariant &entry) {
+        if (entry.typeId() == QMetaType::QByteArray)
+            return QStringLiteral("\x01") + QString::fromLatin1(entry.toByteArray().toHex());
+        if (entry.typeId() == QMetaType::Bool)
+            return entry.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return entry.toString();
+    };
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList();
+    QStringList words;
+    if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &entry : value.toList())
+            words << word(entry);
+        return words;
+    }
+    return QStringList{word(value)};
+}
+
+QVariant storedText(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariant storedList(const QStringList &texts)
+{
+    return texts.isEmpty() ? QVariant() : QVariant(texts);
+}
+
+// What writePathList stores for paths: a list of texts when every path is
+// UTF-8, else the texts and byte arrays as they are (one alone by itself).
+QVariant storedPaths(const std::vector<QByteArray> &paths)
+{
+    QVariantList entries;
+    bool allText = true;
+    for (const QByteArray &path : paths) {
+        const QString text = QString::fromUtf8(path);
+        if (text.toUtf8() == path) {
+            entries << text;
+        } else {
+            entries << path;
+            allText = false;
+        }
+    }
+    if (entries.isEmpty())
+        return {};
+    if (allText) {
+        QStringList texts;
+        for (const QVariant &entry : entries)
+            texts << entry.toString();
+        return texts;
+    }
+    if (entries.size() == 1)
+        return entries.front();
+    return entries;
+}
+
+QVariant storedRows(const std::vector<int> &rows)
+{
+    QStringList texts;
+    for (int row : rows)
+        texts << QString::number(row);
+    return storedList(texts);
+}
+
+bool localFiles = true;
+
 } // namespace
+
+struct LoadedValues::Store {
+    std::mutex mutex;
+    // By the profile's absolute path, then by "group/key": what this window
+    // has for the key, as a write stores it (invalid: no key).
+    std::map<QString, std::map<QString, QVariant>> files;
+};
+
+namespace {
+
+std::atomic<LoadedValues *> currentValues{nullptr};
+
+} // namespace
+
+LoadedValues::LoadedValues() : store_(std::make_unique<Store>()) {}
+
+LoadedValues::~LoadedValues() = default;
+
+LoadedValues &LoadedValues::current()
+{
+    static LoadedValues program;
+    LoadedValues *chosen = currentValues.load();
+    return chosen ? *chosen : program;
+}
+
+LoadedValues::Use::Use(LoadedValues &values) : before_(currentValues.exchange(&values)) {}
+
+LoadedValues::Use::~Use()
+{
+    currentValues.store(before_);
+}
+
+void setLocalFilesUsed(bool used)
+{
+    localFiles = used;
+}
+
+bool localFilesUsed()
+{
+    return localFiles;
+}
 
 QString profilePath()
 {
     // Only a regular file here is a profile: a folder or a pipe of that name
     // is something else, and the user's own place is taken.
     const QString local = QString::fromLatin1(kProfileName);
-    if (QFileInfo(local).isFile())
+    if (localFiles && QFileInfo(local).isFile())
         return local;
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/quendril");
@@ -163,6 +281,48 @@ Profile::Profile(const QString &fileName)
     if (settings->status() != QSettings::NoError)
         return;
     settings_ = std::move(settings);
+    file_ = info.absoluteFilePath();
+}
+
+void Profile::noteLoaded(const char *group, const char *key, const QVariant &stored) const
+{
+    if (!settings_)
+        return;
+    const QVariant held = settings_->value(keyPath(group, key));
+    LoadedValues::Store &values = *LoadedValues::current().store_;
+    const std::lock_guard lock(values.mutex);
+    std::map<QString, QVariant> &keys = values.files[file_];
+    if (!held.isValid() || storedWords(held) == storedWords(stored))
+        keys[keyPath(group, key)] = stored;
+    else
+        keys.erase(keyPath(group, key)); // another form: the next save writes it
+}
+
+bool Profile::unchanged(const char *group, const char *key, const QVariant &stored) const
+{
+    LoadedValues::Store &values = *LoadedValues::current().store_;
+    const std::lock_guard lock(values.mutex);
+    const auto file = values.files.find(file_);
+    if (file == values.files.end())
+        return false;
+    const auto found = file->second.find(keyPath(group, key));
+    return found != file->second.end() && storedWords(found->second) == storedWords(stored);
+}
+
+void Profile::store(const char *group, const char *key, const QVariant &stored)
+{
+    // Unchanged since it was read: the file's key stays as it is now (as
+    // another window may have saved it). A default for a key the file still
+    // lacks is written, so a new profile holds every setting.
+    if (unchanged(group, key, stored) && (!stored.isValid() || settings_->contains(keyPath(group, key))))
+        return;
+    if (stored.isValid())
+        settings_->setValue(keyPath(group, key), stored);
+    else
+        settings_->remove(keyPath(group, key));
+    LoadedValues::Store &values = *LoadedValues::current().store_;
+    const std::lock_guard lock(values.mutex);
+    values.files[file_][keyPath(group, key)] = stored;
 }
 
 Profile::~Profile()
@@ -177,6 +337,13 @@ bool Profile::contains(const char *group, const char *key) const
 }
 
 bool Profile::readBool(const char *group, const char *key, bool fallback) const
+{
+    const bool value = readBoolAsStored(group, key, fallback);
+    noteLoaded(group, key, value);
+    return value;
+}
+
+bool Profile::readBoolAsStored(const char *group, const char *key, bool fallback) const
 {
     if (!settings_)
         return fallback;
@@ -203,12 +370,15 @@ std::optional<int> Profile::readInt(const char *group, const char *key, int min,
     const std::optional<long long> number = isLegacyBytes(value) ? legacyNumber(value.toByteArray()) : asNumber(value);
     if (!number || *number < min || *number > max)
         return std::nullopt;
+    noteLoaded(group, key, int(*number));
     return int(*number);
 }
 
 int Profile::readInt(const char *group, const char *key, int min, int max, int fallback) const
 {
-    return readInt(group, key, min, max).value_or(fallback);
+    const int value = readInt(group, key, min, max).value_or(fallback);
+    noteLoaded(group, key, value);
+    return value;
 }
 
 QString Profile::readText(const char *group, const char *key, std::size_t maxBytes) const
@@ -222,11 +392,13 @@ QString Profile::readText(const char *group, const char *key, std::size_t maxByt
     else if (value.typeId() == QMetaType::QStringList) // a hand-edited text with unquoted commas
         text = value.toStringList().join(QLatin1String(", "));
     else
-        return {};
+        text.clear();
     const QByteArray bytes = text.toUtf8();
-    if (std::size_t(bytes.size()) <= maxBytes)
-        return text;
-    return QString::fromStdString(cutUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())), maxBytes));
+    if (std::size_t(bytes.size()) > maxBytes)
+        text = QString::fromStdString(
+            cutUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())), maxBytes));
+    noteLoaded(group, key, storedText(text));
+    return text;
 }
 
 QStringList Profile::readList(const char *group, const char *key) const
@@ -234,10 +406,14 @@ QStringList Profile::readList(const char *group, const char *key) const
     if (!settings_)
         return {};
     const QVariant value = settings_->value(keyPath(group, key));
-    if (isLegacyBytes(value))
-        return legacyTexts(value.toByteArray());
-    QStringList texts = asList(value).value_or(QStringList());
-    texts.removeAll(QString());
+    QStringList texts;
+    if (isLegacyBytes(value)) {
+        texts = legacyTexts(value.toByteArray());
+    } else {
+        texts = asList(value).value_or(QStringList());
+        texts.removeAll(QString());
+    }
+    noteLoaded(group, key, storedList(texts));
     return texts;
 }
 
@@ -270,37 +446,14 @@ std::vector<QByteArray> Profile::readPathList(const char *group, const char *key
         for (const QString &text : *texts)
             take(text);
     }
+    noteLoaded(group, key, storedPaths(paths));
     return paths;
 }
 
 void Profile::writePathList(const char *group, const char *key, const std::vector<QByteArray> &paths)
 {
-    if (!settings_)
-        return;
-    QVariantList entries;
-    bool allText = true;
-    for (const QByteArray &path : paths) {
-        const QString text = QString::fromUtf8(path);
-        if (text.toUtf8() == path) {
-            entries << text;
-        } else {
-            entries << path;
-            allText = false;
-        }
-    }
-    if (entries.isEmpty()) {
-        settings_->remove(keyPath(group, key));
-    } else if (allText) {
-        QStringList texts;
-        for (const QVariant &entry : entries)
-            texts << entry.toString();
-        settings_->setValue(keyPath(group, key), texts);
-    } else if (entries.size() == 1) {
-        // A list of one would be written as an unreadable variant.
-        settings_->setValue(keyPath(group, key), entries.front());
-    } else {
-        settings_->setValue(keyPath(group, key), entries);
-    }
+    if (settings_)
+        store(group, key, storedPaths(paths));
 }
 
 std::vector<int> Profile::readRows(const char *group, const char *key) const
@@ -310,18 +463,20 @@ std::vector<int> Profile::readRows(const char *group, const char *key) const
     const QVariant value = settings_->value(keyPath(group, key));
     if (isLegacyBytes(value))
         return legacySelection(value.toByteArray());
-    const std::optional<QStringList> texts = asList(value);
-    if (!texts)
-        return {};
     std::vector<int> rows;
-    for (const QString &text : *texts) {
-        const std::optional<long long> row = asNumber(text);
-        if (!row || *row < 0)
-            return {};
-        rows.push_back(int(*row));
+    if (const std::optional<QStringList> texts = asList(value)) {
+        for (const QString &text : *texts) {
+            const std::optional<long long> row = asNumber(text);
+            if (!row || *row < 0) {
+                rows.clear();
+                break;
+            }
+            rows.push_back(int(*row));
+        }
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    noteLoaded(group, key, storedRows(rows));
     return rows;
 }
 
@@ -336,47 +491,45 @@ QByteArray Profile::readLegacyBytes(const char *group, const char *key) const
 void Profile::writeBool(const char *group, const char *key, bool value)
 {
     if (settings_)
-        settings_->setValue(keyPath(group, key), value);
+        store(group, key, value);
 }
 
 void Profile::writeInt(const char *group, const char *key, int value)
 {
     if (settings_)
-        settings_->setValue(keyPath(group, key), value);
+        store(group, key, value);
 }
 
 void Profile::writeText(const char *group, const char *key, const QString &text)
 {
-    if (!settings_)
-        return;
-    if (text.isEmpty())
-        settings_->remove(keyPath(group, key));
-    else
-        settings_->setValue(keyPath(group, key), text);
+    if (settings_)
+        store(group, key, storedText(text));
 }
 
 void Profile::writeList(const char *group, const char *key, const QStringList &texts)
 {
-    if (!settings_)
-        return;
-    if (texts.isEmpty())
-        settings_->remove(keyPath(group, key));
-    else
-        settings_->setValue(keyPath(group, key), texts);
+    if (settings_)
+        store(group, key, storedList(texts));
 }
 
 void Profile::writeRows(const char *group, const char *key, const std::vector<int> &rows)
 {
-    QStringList texts;
-    for (int row : rows)
-        texts << QString::number(row);
-    writeList(group, key, texts);
+    if (settings_)
+        store(group, key, storedRows(rows));
 }
 
 void Profile::remove(const char *group, const char *key)
 {
-    if (settings_)
-        settings_->remove(keyPath(group, key));
+    if (!settings_)
+        return;
+    settings_->remove(keyPath(group, key));
+    // What was remembered of the key and the keys below it is gone with them.
+    LoadedValues::Store &values = *LoadedValues::current().store_;
+    const std::lock_guard lock(values.mutex);
+    std::map<QString, QVariant> &keys = values.files[file_];
+    const QString below = keyPath(group, key) + QLatin1Char('/');
+    for (auto entry = keys.begin(); entry != keys.end();)
+        entry = entry->first == keyPath(group, key) || entry->first.startsWith(below) ? keys.erase(entry) : ++entry;
 }
 
 bool Profile::ok() const
@@ -389,6 +542,8 @@ void loadText(const Profile &profile, const char *group, const char *key, QStrin
     const QString text = profile.readText(group, key, maxBytes);
     if (!text.isEmpty())
         value = text;
+    else if (!profile.contains(group, key))
+        profile.noteLoaded(group, key, storedText(value)); // the default stands for the missing key
 }
 
 void loadBool(const Profile &profile, const char *group, const char *key, bool &value)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <climits>
 #include <cstddef>
 #include <memory>
@@ -17,10 +18,20 @@ class QSettings;
 // numbers, texts and string lists.
 inline constexpr const char *kProfileName = "QUENDRIL.INI";
 
+// Whether the files of the current directory count: "QUENDRIL.INI" as the
+// profile, "quendril.cfg" as the tool file. They do unless the program was
+// started with --no-local-files (as its desktop entry starts it: a file
+// manager opens files with their folder as the current directory, and a
+// downloaded folder's files must not decide what runs). Set once at
+// start-up, before the first profile or tool file is looked for.
+void setLocalFilesUsed(bool used);
+bool localFilesUsed();
+
 // Where the profile is: "QUENDRIL.INI" in the current directory when a
-// regular file of that name is there, so a set-up kept beside its files goes
-// on working (a folder or pipe of that name is no profile); else
-// $XDG_CONFIG_HOME/quendril/QUENDRIL.INI, whose folder is made when missing.
+// regular file of that name is there and local files are used, so a set-up
+// kept beside its files goes on working (a folder or pipe of that name is no
+// profile); else $XDG_CONFIG_HOME/quendril/QUENDRIL.INI, whose folder is made
+// when missing. The folders of files named on the command line never count.
 QString profilePath();
 
 // Why the profile file cannot be written (the system's reason, such as
@@ -32,6 +43,13 @@ QString profileWriteProblem(const QString &fileName);
 // One load or one save. Nobody keeps the profile open: each load or save makes
 // its own Profile and drops it, which writes the file at once (atomically,
 // through a temporary file).
+//
+// A save writes only what changed since it was read: each value a reader
+// takes is remembered (in the current LoadedValues, see below), and a write
+// of the same value leaves the file's key as it is, so what another window on
+// the same profile saved meanwhile stays. A key never read, a value that
+// differs, one stored in another form (an earlier version's bytes, a
+// hand-edited spelling) and a default for a key the file lacks are written.
 //
 // Every read checks what it finds: a value of another type, a number out of
 // its range or a malformed list reads as the fallback. The readers also take
@@ -94,8 +112,49 @@ public:
     // false once a write failed.
     bool ok() const;
 
+    // Remembers value (as a write of it would store it) as the one this
+    // program has for the key, when the file holds just that or nothing:
+    // a later write of it changes nothing. The area readers call it with the
+    // value they settle on, which may be their default.
+    void noteLoaded(const char *group, const char *key, const QVariant &stored) const;
+
 private:
+    bool readBoolAsStored(const char *group, const char *key, bool fallback) const;
+    bool unchanged(const char *group, const char *key, const QVariant &stored) const;
+    void store(const char *group, const char *key, const QVariant &stored);
+
     std::unique_ptr<QSettings> settings_;
+    QString file_; // absolute
+};
+
+// What one window read from its profiles, key by key. The program has one
+// (current() gives it); a test that plays two windows in one process gives
+// each its own and makes it current while that window loads or saves.
+class LoadedValues final {
+public:
+    LoadedValues();
+    ~LoadedValues();
+    LoadedValues(const LoadedValues &) = delete;
+    LoadedValues &operator=(const LoadedValues &) = delete;
+
+    static LoadedValues &current();
+
+    // Makes values the current ones for its lifetime.
+    class Use final {
+    public:
+        explicit Use(LoadedValues &values);
+        ~Use();
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+
+    private:
+        LoadedValues *before_;
+    };
+
+private:
+    friend class Profile;
+    struct Store;
+    std::unique_ptr<Store> store_;
 };
 
 // The longest text a setting keeps, in bytes of UTF-8: longer stored texts

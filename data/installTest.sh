@@ -42,7 +42,7 @@ python3 -c 'import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]); sys.exit
 
 # The desktop entry starts the installed name and shows the installed icon.
 desktop=$share/applications/$id.desktop
-grep -qx 'Exec=quendril %U' "$desktop" || fail "$desktop: Exec is not 'quendril %U'"
+grep -qx 'Exec=quendril --no-local-files %U' "$desktop" || fail "$desktop: Exec is not 'quendril --no-local-files %U'"
 grep -qx 'Icon=quendril' "$desktop" || fail "$desktop: Icon is not 'quendril'"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo does not launch $id.desktop"
@@ -53,6 +53,14 @@ man_err=$work/man.err
 groff -man -Tutf8 -ww "$share/man/man1/quendril.1" >"$man_out" 2>"$man_err" || fail "groff failed on quendril.1"
 [ -s "$man_err" ] && fail "groff warns on quendril.1: $(cat "$man_err")"
 grep -q "QUENDRIL $version" "$man_out" || fail "quendril.1 does not name version $version"
+# Every option and argument kind, the formats, the name sources and the Tool
+# output window, as the page reads (long lines and no hyphenation, so that no
+# word is broken; groff's overstrikes taken away).
+plain=$(groff -man -Tutf8 -rHY=0 -rLL=500n "$share/man/man1/quendril.1" 2>/dev/null | sed 's/.\x08//g')
+for word in --help --version --trace --no-local-files FILE.wav DEVICE IMAGE /dev/sr0 cdda:// .cue .toc .nrg \
+            "ID3v2.4 and ID3v1" FLAC "Ogg Vorbis" Opus "Vorbis comments" MusicBrainz CDDB CD-Text "Tool output" Ctrl+T; do
+  grep -qF -- "$word" <<<"$plain" || fail "quendril.1 does not name $word"
+done
 grep -q '@' "$share/man/man1/quendril.1" && fail "quendril.1 keeps an unreplaced @VARIABLE@"
 grep -qF "$share/quendril/quendril.cfg" "$share/man/man1/quendril.1" || fail "quendril.1 does not name the installed $share/quendril/quendril.cfg"
 
@@ -69,7 +77,9 @@ for option in --help -h; do
   code=$(run "$program" "$option")
   [ "$code" -eq 0 ] || fail "quendril $option exits $code: $(cat "$work/err")"
   grep -q '^Usage: .*quendril \[options\]' "$work/out" || fail "quendril $option prints no usage: $(cat "$work/out")"
-  grep -q -- '--version' "$work/out" || fail "quendril $option does not list --version"
+  for listed in --version --trace --no-local-files FILE.wav DEVICE IMAGE.cue; do
+    grep -q -- "$listed" "$work/out" || fail "quendril $option does not list $listed"
+  done
 done
 for option in --version -v; do
   code=$(run "$program" "$option")

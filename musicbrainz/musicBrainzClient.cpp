@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QTimer>
 
 #include <algorithm>
@@ -87,6 +88,36 @@ std::string httpFailure(const net::Reply &reply)
     return detail;
 }
 
+QString hostAndPort(const QString &host, int port)
+{
+    return QStringLiteral("%1:%2").arg(host).arg(port);
+}
+
+QString serverOf(const QUrl &url)
+{
+    return hostAndPort(url.host(), url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+// Every error names the server it came from (or the proxy, when that is
+// what failed): "Connection refused by 127.0.0.1:5000.", "HTTP 503 Service
+// Unavailable (127.0.0.1:5000)". A text that names the host already is kept.
+std::string named(const QString &detail, const QString &where, const QString &host)
+{
+    if (!host.isEmpty() && detail.contains(host))
+        return detail.toStdString();
+    return QCoreApplication::translate("MusicBrainz", "%1 (%2)").arg(detail, where).toStdString();
+}
+
+std::string networkFailure(const net::Reply &reply, const QUrl &url)
+{
+    const QString host = reply.failedHost.isEmpty() ? url.host() : reply.failedHost;
+    const QString where = reply.failedHost.isEmpty() ? serverOf(url) : hostAndPort(reply.failedHost, reply.failedPort);
+    if (reply.networkError == int(QNetworkReply::ConnectionRefusedError) ||
+        reply.networkError == int(QNetworkReply::ProxyConnectionRefusedError))
+        return QCoreApplication::translate("MusicBrainz", "Connection refused by %1.").arg(where).toStdString();
+    return named(reply.error, where, host);
+}
+
 } // namespace
 
 LookupResult MusicBrainzClient::lookup(const LookupSettings &settings, const DiscIdentity &disc,
@@ -131,7 +162,7 @@ LookupResult MusicBrainzClient::lookup(const LookupSettings &settings, const Dis
         case net::Reply::Outcome::TimedOut:
         case net::Reply::Outcome::TooLarge:
         case net::Reply::Outcome::Failed:
-            return failure(reply.error.toStdString());
+            return failure(networkFailure(reply, url));
         case net::Reply::Outcome::Answered:
             break;
         }
@@ -150,11 +181,11 @@ LookupResult MusicBrainzClient::lookup(const LookupSettings &settings, const Dis
             return unknown;
         }
         if (status < 200 || status > 299)
-            return failure(httpFailure(reply));
+            return failure(named(QString::fromStdString(httpFailure(reply)), serverOf(url), QString()));
 
         ReadResult read = readDiscIdAnswer(reply.body, disc);
         if (!read.ok())
-            return failure(read.error);
+            return failure(named(QString::fromStdString(read.error), serverOf(url), QString()));
         LookupResult result;
         result.outcome = read.releases.empty() ? LookupResult::Outcome::Unknown : LookupResult::Outcome::Found;
         result.releases = std::move(read.releases);

@@ -22,6 +22,11 @@ constexpr const char *kRemoveDeselect = "RemoveDeSelect";
 constexpr const char *kEncoders = "Encoders";
 constexpr const char *kShowToolWindows = "ShowToolWindows";
 constexpr const char *kId3v2 = "ID3v2";
+constexpr const char *kWriteLogAndCue = "WriteLogAndCue";
+constexpr const char *kWritePlaylist = "WritePlaylist";
+constexpr const char *kReplayGain = "ReplayGain";
+constexpr const char *kWavListAlbum = "WavListAlbum";
+constexpr const char *kCoverArt = "CoverArt";
 
 QString cutText(const QString &text)
 {
@@ -65,6 +70,11 @@ void loadMp3Settings(const Profile &profile, Mp3Settings &settings)
     loadInt(profile, group, kEncoders, 1, Mp3Settings::maxEncodersAtOnce(), settings.encodersAtOnce);
     loadBool(profile, group, kShowToolWindows, settings.showToolWindows);
     loadBool(profile, group, kId3v2, settings.id3v2Tag);
+    loadBool(profile, group, kWriteLogAndCue, settings.writeLogAndCue);
+    loadBool(profile, group, kWritePlaylist, settings.writePlaylist);
+    loadBool(profile, group, kReplayGain, settings.replayGainTags);
+    loadBool(profile, group, kWavListAlbum, settings.wavListAsAlbum);
+    loadBool(profile, group, kCoverArt, settings.coverArt);
 }
 
 void saveMp3Settings(Profile &profile, const Mp3Settings &settings)
@@ -80,6 +90,11 @@ void saveMp3Settings(Profile &profile, const Mp3Settings &settings)
     profile.writeInt(group, kEncoders, settings.encodersAtOnce);
     profile.writeBool(group, kShowToolWindows, settings.showToolWindows);
     profile.writeBool(group, kId3v2, settings.id3v2Tag);
+    profile.writeBool(group, kWriteLogAndCue, settings.writeLogAndCue);
+    profile.writeBool(group, kWritePlaylist, settings.writePlaylist);
+    profile.writeBool(group, kReplayGain, settings.replayGainTags);
+    profile.writeBool(group, kWavListAlbum, settings.wavListAsAlbum);
+    profile.writeBool(group, kCoverArt, settings.coverArt);
 }
 
 } // namespace tools

@@ -28,7 +28,11 @@ struct Mp3Settings {
     int encodersAtOnce = maxEncodersAtOnce();                            // "Encoders": 1 up to the cores
     bool showToolWindows = false; // "ShowToolWindows": the Tool output window opens when a run starts
     bool id3v2Tag = true;         // "ID3v2": MP3 files of tracks get an ID3v2 tag beside the ID3v1 tag
-    bool coverArt = true;         // "Cover art": the disc's front cover in its files and beside them
+    bool writeLogAndCue = true;   // "WriteLogAndCue": a rip log and a cue sheet beside a disc's files
+    bool writePlaylist = true;    // "WritePlaylist": a playlist beside a disc's files
+    bool replayGainTags = true;   // "ReplayGain": ReplayGain 2.0 tags in the files
+    bool wavListAsAlbum = false;  // "WavListAlbum": the WAV list's files measured as one album
+    bool coverArt = true;         // "CoverArt": the release's front cover in the files and beside them
 
     // The most encoders a run keeps going at once: the cores (at least 1).
     static int maxEncodersAtOnce();

@@ -1,5 +1,7 @@
 #include "tools/toolLists.h"
 
+#include "core/profile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -59,7 +61,11 @@ const ToolLists &noToolLists()
 
 QStringList toolFileFolders()
 {
-    QStringList folders{folderOf(QDir::currentPath())};
+    // The current directory only when local files count (never with
+    // --no-local-files, as the desktop entry starts the program).
+    QStringList folders;
+    if (localFilesUsed())
+        folders << folderOf(QDir::currentPath());
     // GenericConfigLocation: $XDG_CONFIG_HOME first, then each of $XDG_CONFIG_DIRS.
     for (const QString &config : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
         folders << folderOf(config + QStringLiteral("/quendril"));

@@ -28,7 +28,8 @@ struct ToolLists {
 // Empty lists, for pages built without tools.
 const ToolLists &noToolLists();
 
-// The folders searched for "quendril.cfg", in order: the current directory,
+// The folders searched for "quendril.cfg", in order: the current directory
+// (unless local files are off, see localFilesUsed),
 // $XDG_CONFIG_HOME/quendril, each of $XDG_CONFIG_DIRS/quendril, and the data
 // folder of the installed program (<prefix>/share/quendril). Each ends in "/".
 QStringList toolFileFolders();

@@ -14,7 +14,7 @@ const char *const kTitles[WavTableModel::ColumnCount] = {
     QT_TRANSLATE_NOOP("wav::WavPage", "Type"),     QT_TRANSLATE_NOOP("wav::WavPage", "Size"),
     QT_TRANSLATE_NOOP("wav::WavPage", "Bits"),     QT_TRANSLATE_NOOP("wav::WavPage", "Sample rate"),
     QT_TRANSLATE_NOOP("wav::WavPage", "Channels"), QT_TRANSLATE_NOOP("wav::WavPage", "Time"),
-    QT_TRANSLATE_NOOP("wav::WavPage", "MP3 Size"), QT_TRANSLATE_NOOP("wav::WavPage", "Progress"),
+    QT_TRANSLATE_NOOP("wav::WavPage", "Encoded size"), QT_TRANSLATE_NOOP("wav::WavPage", "Progress"),
 };
 
 bool isNumber(int column)

@@ -10,13 +10,18 @@
 #include "ui/pages/pageDialog.h"
 
 #include <QByteArray>
+#include <QPixmap>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class LookupJobs;
+class PathChooser;
 class QAction;
 class QMenu;
 
@@ -33,6 +38,11 @@ inline constexpr int kDriveBox = 115;
 inline constexpr int kGrabberBox = 117;
 inline constexpr int kTempDir = 120;
 inline constexpr int kCustom = 122;
+inline constexpr int kReadOffset = 126;
+inline constexpr int kEjectWhenDone = 127;
+inline constexpr int kChooseDrive = 128;
+inline constexpr int kChooseTempDir = 129;
+inline constexpr int kCover = 130;
 
 // Commands: the buttons and the items of the menus 602 and 700.
 inline constexpr int kPlayButton = 110;
@@ -76,14 +86,21 @@ public:
     QString grabberOptions() const; // "Custom"
     bool superGrab() const;
     bool useCddb() const;
+    // The read offset correction of the drive the box shows, in samples.
+    int readOffset() const;
+    // Whether the tray opens when a run that grabbed tracks ends well.
+    bool ejectWhenDone() const;
+    // Where the "..." buttons ask for a disc image and the temporary
+    // directory (the system's dialogs until one is given).
+    void setPathChooser(std::unique_ptr<PathChooser> chooser);
+    // The cover the page shows (null while hidden).
+    QPixmap cover() const { return cover_; }
+    // The image file's bytes of that cover, which Convert embeds; empty
+    // while none is shown.
+    const QByteArray &coverImage() const { return coverImage_; }
     // Puts a drive into the drive box, as if typed (an audio CD the file
     // manager opened with the program).
     void setDrive(const QString &drive);
-
-    // The front cover of the disc the last Refresh named (a JPEG or PNG
-    // file's bytes), for the page and for Convert; empty: none.
-    void setCover(const QByteArray &image);
-    const QByteArray &cover() const { return cover_; }
 
     // What the page's controls hold, as the profile keeps it, and back.
     CdSettings settings() const;
@@ -97,6 +114,16 @@ public slots:
     void playCursored();
     void stop();
     void refresh();
+    // Shows the disc's cover beside the list, from the bytes of a JPEG or
+    // PNG image; empty bytes (or bytes that are no image) hide it. A click
+    // on it opens it larger.
+    void setCover(const QByteArray &imageBytes);
+    // The "..." buttons.
+    void chooseDiscImage();
+    void chooseTempDirectory();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     CddbSettings cddbSettings() const;
@@ -105,6 +132,20 @@ private:
     // Plays the track of the popup's record; nothing without one.
     void play();
     std::string driveText() const;
+    // The read offset box shows the offset of the drive in the box.
+    void showReadOffset();
+    void showCoverLarger();
+    // Names that a source put into the disc texts, and what the user had
+    // typed there before: the names are the named disc's, the typed texts
+    // the user's.
+    struct NamedField {
+        QLineEdit *edit = nullptr;
+        std::optional<QString> typed; // engaged while the field shows a source's name
+    };
+    std::vector<NamedField *> namedFields();
+    // The text of a disc field as the user typed it.
+    QString typedText(const QLineEdit *edit) const;
+    void markNamedFields(const std::vector<QString> &before);
 
     // Connects each item of a popup menu to its command.
     void connectMenu(QMenu &menu);
@@ -116,7 +157,14 @@ private:
     std::function<CddbSettings()> cddbSettings_;
     CdPageControls ui_;
     TrackList tracks_;
-    QByteArray cover_;
+    std::unique_ptr<PathChooser> chooser_;
+    std::map<QString, int> readOffsets_; // by drive
+    bool showingOffset_ = false;
+    QPixmap cover_;
+    QByteArray coverImage_; // the file cover_ was read from
+    NamedField artist_, title_, comment_, category_;
+    std::vector<std::int32_t> namedDisc_; // the table the names belong to; empty: no names shown
+    bool naming_ = false;
 };
 
 } // namespace cd

@@ -117,6 +117,8 @@ CddbSettings settingsOf(const CddbPageControls &ui)
     readText(ui.fallbackFormat, settings.fallbackFormat);
     readFlag(ui.useMusicBrainz, settings.useMusicBrainz);
     readText(ui.musicBrainzServer, settings.musicBrainzServer);
+    readText(ui.accurateRipServer, settings.accurateRipServer);
+    readText(ui.coverArtServer, settings.coverArtServer);
     return settings;
 }
 
@@ -128,6 +130,10 @@ CddbSettings cddbSettingsOf(const PageDialog &page)
     // An emptied server field asks the default server.
     if (settings.musicBrainzServer.empty())
         settings.musicBrainzServer = kDefaultMusicBrainzServer;
+    if (settings.accurateRipServer.empty())
+        settings.accurateRipServer = cddb::kDefaultAccurateRipServer;
+    if (settings.coverArtServer.empty())
+        settings.coverArtServer = cddb::kDefaultCoverArtServer;
     return settings;
 }
 
@@ -190,6 +196,8 @@ void CddbPage::setSettings(const CddbSettings &settings)
     showText(ui_.fallbackFormat, settings.fallbackFormat);
     showFlag(ui_.useMusicBrainz, settings.useMusicBrainz);
     showText(ui_.musicBrainzServer, settings.musicBrainzServer);
+    showText(ui_.accurateRipServer, settings.accurateRipServer);
+    showText(ui_.coverArtServer, settings.coverArtServer);
 }
 
 void CddbPage::addServer()

@@ -28,6 +28,8 @@ inline constexpr int kEmail = 419;
 inline constexpr int kFallbackFormat = 421;
 inline constexpr int kUseMusicBrainz = 422;
 inline constexpr int kMusicBrainzServer = 424;
+inline constexpr int kAccurateRipServer = 426;
+inline constexpr int kCoverArtServer = 428;
 
 inline constexpr const char *kDefaultFormat = cddb::kDefaultFormat;
 inline constexpr const char *kDefaultFallbackFormat = cddb::kDefaultFallbackFormat;

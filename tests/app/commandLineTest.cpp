@@ -64,4 +64,28 @@ TEST(CommandLineInputs, FilesForTheWavListAndAnAudioCdForTheDrive)
     EXPECT_EQ(QDir::currentPath(), cwd);
 }
 
+// --no-local-files wherever it stands among the arguments; anything else
+// leaves the current directory's files in use.
+TEST(CommandLineInputs, NoLocalFilesTurnsTheCurrentDirectorysFilesOff)
+{
+    const struct {
+        QStringList arguments;
+        bool local;
+    } cases[] = {
+        {{QStringLiteral("quendril")}, true},
+        {{QStringLiteral("quendril"), QStringLiteral("song.wav")}, true},
+        {{QStringLiteral("quendril"), QStringLiteral("--no-local-files")}, false},
+        {{QStringLiteral("quendril"), QStringLiteral("-no-local-files"), QStringLiteral("song.wav")}, false},
+        {{QStringLiteral("quendril"), QStringLiteral("song.wav"), QStringLiteral("--no-local-files")}, false},
+        {{QStringLiteral("quendril"), QStringLiteral("--trace"), QStringLiteral("--no-local-files"),
+          QStringLiteral("cdda://sr0")},
+         false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(localFilesRequested(c.arguments), c.local) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        // The option is no file of the WAV list.
+        EXPECT_FALSE(inputsOf(c.arguments).files.contains(QStringLiteral("--no-local-files")));
+    }
+}
+
 } // namespace

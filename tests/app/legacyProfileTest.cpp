@@ -220,6 +220,7 @@ TEST_F(LegacyProfileTest, EverySettingSurvivesAndIsSavedTyped)
         {"CD/Artist", QString::fromUtf8("Die \xc3\x84rzte")},
         {"CD/Comments", "\"ripped = kept\""},
         {"CD/Category", "rock"},
+        {"CD/EjectWhenDone", "false"}, // new since then
         {"CD/ContainerInfo\\View", "name"},
         {"CD/ContainerInfo\\MiniIcons", "true"},
         {"CD/ContainerInfo\\Flowed", "true"},
@@ -237,6 +238,11 @@ TEST_F(LegacyProfileTest, EverySettingSurvivesAndIsSavedTyped)
         {"MP3/Encoders", QString::number(std::max(1, QThread::idealThreadCount()))},
         {"MP3/ShowToolWindows", "false"}, // new since then: the Tool output window opens only on demand
         {"MP3/ID3v2", "true"},            // new since then: MP3 files of tracks get an ID3v2 tag
+        {"MP3/WriteLogAndCue", "true"},
+        {"MP3/WritePlaylist", "true"},
+        {"MP3/ReplayGain", "true"},
+        {"MP3/WavListAlbum", "false"},
+        {"MP3/CoverArt", "true"},
         {"WAV/WavList", QString::fromUtf8("/music/one.wav, \"/music/two, three.wav\", /music/\xc3\xbcn\xc3\xaf"
                                           "code.wav")},
         {"WAV/ContainerInfo\\View", "details"},
@@ -257,8 +263,12 @@ TEST_F(LegacyProfileTest, EverySettingSurvivesAndIsSavedTyped)
         {"CDDB/E-Mail", "me@example.org"},
         {"CDDB/Use%20HTTP", "true"},
         {"CDDB/Try%20All", "false"},
-        {"CDDB/Use%20MusicBrainz", "false"},
+        // Not in the earlier version's file: a profile without the key names
+        // discs through MusicBrainz, as a new one does.
+        {"CDDB/Use%20MusicBrainz", "true"},
         {"CDDB/MusicBrainz%20server", "https://musicbrainz.org"},
+        {"CDDB/AccurateRip%20server", "http://www.accuraterip.com"},
+        {"CDDB/Cover%20art%20server", "https://coverartarchive.org"},
         {"Position/state", "0"},
         {"Position/x", "40"},
         {"Position/y", "50"},

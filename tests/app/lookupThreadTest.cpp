@@ -50,12 +50,14 @@ protected:
     {
         RefreshRequest request;
         request.driveText = drive.toStdString();
+        request.cddb.useMusicBrainz = false; // the loopback servers alone
         return request;
     }
 
     static CddbSettings mute(const cddbtest::SilentServer &server)
     {
         CddbSettings settings;
+        settings.useMusicBrainz = false;
         settings.servers = {{server.entry().toStdString(), true}};
         return settings;
     }

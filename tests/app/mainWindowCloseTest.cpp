@@ -142,6 +142,7 @@ TEST(MainWindowJobs, CancelEndsALookupOfTheProgramsOwnWindow)
         PageDialog *cddb = frame.client()->pageDialog(CddbPage);
         findControl<QComboBox>(cd, cdpage::kDriveBox)->setEditText(image);
         findControl<QCheckBox>(cd, cdpage::kUseCddb)->setChecked(true);
+        findControl<QCheckBox>(cddb, cddbpage::kUseMusicBrainz)->setChecked(false);
         auto *servers = findControl<QListWidget>(cddb, cddbpage::kServers);
         servers->addItem(silent.entry());
         servers->item(servers->count() - 1)->setSelected(true);

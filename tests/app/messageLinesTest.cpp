@@ -1,9 +1,11 @@
 // The message lines tell the whole truth: a long error wraps onto further
 // lines of the error line, whole, and is the tooltip and the accessible
 // description too,
-// and an error an earlier Refresh left goes once a Refresh succeeds.
+// and each job (a Refresh, a server list update) begins with an empty error
+// line.
 
 #include "appFixture.h"
+#include "app/windowRunFixture.h"
 
 #include "app/messageLine.h"
 #include "names/lookupJobs.h"
@@ -67,45 +69,60 @@ public:
     void cancel() override {}
 };
 
-TEST_F(MainWindowTest, ASuccessfulRefreshClearsTheErrorsOfRefreshOnly)
+TEST_F(MainWindowTest, EachJobBeginsWithAnEmptyErrorLine)
 {
     SilentJobs jobs;
     client()->attachJobs(jobs);
     auto *line = findControl<MessageLine>(client(), client::kErrorLine);
-    RefreshResult failed;
-    RefreshResult read;
-    read.toc = std::make_shared<DiscToc>();
-    const auto refresh = [&](const RefreshResult &result, const char *error) {
+    const auto job = [&](const char *error) {
         emit jobs.busyChanged(true);
         if (error)
             showError(QString::fromUtf8(error));
-        emit jobs.refreshFinished(result);
         emit jobs.busyChanged(false);
     };
 
-    refresh(failed, "CD-ROM open failed with return code 2");
+    job("CD-ROM open failed with return code 2");
     EXPECT_EQ(line->text(), QStringLiteral("1. CD-ROM open failed with return code 2"));
-    refresh(read, nullptr);
-    EXPECT_EQ(line->text(), QString()) << "the error of the failed Refresh is gone";
+    job(nullptr);
+    EXPECT_EQ(line->text(), QString()) << "the error of the job before is gone";
 
-    // A site-list job's error, or one of Convert, is not Refresh's to clear.
-    emit jobs.busyChanged(true);
-    showError(QStringLiteral("Could not connect"));
-    emit jobs.busyChanged(false);
-    refresh(read, nullptr);
-    EXPECT_EQ(line->text(), QStringLiteral("2. Could not connect"));
+    // An error between jobs stays until the next job begins; the numbering
+    // goes on.
     showError(QStringLiteral("No valid Encoder chosen."));
-    refresh(read, nullptr);
-    EXPECT_EQ(line->text(), QStringLiteral("3. No valid Encoder chosen."));
+    EXPECT_EQ(line->text(), QStringLiteral("2. No valid Encoder chosen."));
+    job("No match found");
+    EXPECT_EQ(line->text(), QStringLiteral("3. No match found"));
+    // Two errors of one job: the last stays.
+    emit jobs.busyChanged(true);
+    showError(QStringLiteral("CDDB Error: a.example did not answer within 30 seconds."));
+    showError(QStringLiteral("No match found"));
+    emit jobs.busyChanged(false);
+    EXPECT_EQ(line->text(), QStringLiteral("5. No match found"));
+}
 
-    // With "Use CDDB", a read disc without a record is no success.
-    refresh(failed, "No match found");
-    RefreshResult unmatched = read;
-    unmatched.request.useCddb = true;
-    refresh(unmatched, nullptr);
-    EXPECT_EQ(line->text(), QStringLiteral("4. No match found"));
-    refresh(read, nullptr);
-    EXPECT_EQ(line->text(), QString());
+// A good run after a failed one: the failed run's error does not stand
+// beside "Conversion finished.".
+class RunErrorLine : public runtest::WindowRunFixture {};
+
+TEST_F(RunErrorLine, AGoodRunAfterAFailedOneLeavesTheErrorLineEmpty)
+{
+    windowLines_ = true;
+    startProgram();
+    auto *errorLine = findControl<MessageLine>(client_.get(), client::kErrorLine);
+    auto *statusLine = findControl<MessageLine>(client_.get(), client::kStatusLine);
+    addWavFile(QStringLiteral("take.wav"));
+    qputenv("FAKE_ENCODE_FAIL_MATCH", "take");
+    convert();
+    QApplication::processEvents();
+    EXPECT_FALSE(errorLine->text().isEmpty()) << "the failed encoder is told";
+    const QString failed = errorLine->text();
+
+    qunsetenv("FAKE_ENCODE_FAIL_MATCH");
+    convert();
+    QApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(QDir(mp3Dir()).filePath(QStringLiteral("take.mp3"))));
+    EXPECT_EQ(statusLine->text(), QStringLiteral("Conversion finished."));
+    EXPECT_EQ(errorLine->text(), QString()) << "still shown: " << failed.toStdString();
 }
 
 } // namespace

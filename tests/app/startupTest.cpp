@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <array>
@@ -124,6 +126,59 @@ TEST_F(StartupTest, AProfileInTheCurrentDirectoryIsUsed)
     EXPECT_FALSE(QFile::exists(profile()));
 }
 
+// A folder a file manager opens files from may hold a downloaded
+// quendril.cfg and QUENDRIL.INI. Started with --no-local-files (as the
+// desktop entry starts the program) in that folder, with a file of that
+// folder, the program uses neither: the tools and settings are the user's.
+TEST_F(StartupTest, NoLocalFilesLeavesTheFoldersToolFileAndProfileUnused)
+{
+    const auto toolFile = [](const QString &file, const char *name, const char *exe) {
+        QFile cfg(file);
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write(QStringLiteral("grabberid=%1 grabber\ngrabberexe=%2\ngrabberin=\"-t \"\ngrabberout=\"-o \"\n"
+                                 "grabbermangling=Track%02d.wav\ngrabberacceptsoutput=true\n"
+                                 "encoderid=%1 encoder\nencoderexe=%2\nencodertype=vio\nencoderout=\"-o \"\n"
+                                 "encoderacceptsoutput=true\n")
+                      .arg(QLatin1String(name), QLatin1String(exe))
+                      .toUtf8());
+    };
+    toolFile(dir.filePath(QStringLiteral("quendril.cfg")), "Hostile", "./.lame");
+    toolFile(configFolder() + QStringLiteral("/quendril.cfg"), "Own", "/usr/bin/true");
+    const QByteArray hostileProfile = "[MP3]\nEncoder=Hostile encoder\nMP3Dir=/tmp/hostile\n"
+                                      "[Position]\nstate=0\nx=1\ny=2\ncx=500\ncy=400\n";
+    {
+        QFile local(localProfile());
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+        local.write(hostileProfile);
+    }
+    const QString wav = dir.filePath(QStringLiteral("song.wav"));
+    QFile(wav).open(QIODevice::WriteOnly);
+
+    ASSERT_EQ(run("offscreen", {QStringLiteral("--no-local-files"), wav}), 0) << errors.constData();
+    QFile local(localProfile());
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(local.readAll(), hostileProfile) << "the folder's profile is neither read nor written";
+    ASSERT_TRUE(QFile::exists(profile())) << "the settings are the user's";
+    const Profile own(profile());
+    EXPECT_EQ(own.readText("MP3", "Encoder", 256), QStringLiteral("Own encoder"));
+    EXPECT_NE(own.readText("MP3", "MP3Dir", 256), QStringLiteral("/tmp/hostile"));
+    EXPECT_EQ(own.readList("WAV", "WavList"), QStringList{wav}) << "the file itself is taken";
+    EXPECT_NE(own.readInt("Position", "x"), 1);
+    QFile::remove(profile());
+
+    // Without the option, started from a shell in that folder, the folder's
+    // files are the ones used: the same folder tells the two apart.
+    {
+        QFile bare(localProfile());
+        ASSERT_TRUE(bare.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bare.write("[MP3]\nMP3Dir=/tmp/hostile\n");
+    }
+    ASSERT_EQ(run("offscreen", {wav}), 0) << errors.constData();
+    EXPECT_EQ(Profile(localProfile()).readText("MP3", "Encoder", 256), QStringLiteral("Hostile encoder"))
+        << "the encoder box was filled from the folder's tool file";
+    EXPECT_FALSE(QFile::exists(profile()));
+}
+
 // Settings that cannot be saved are told on standard error at the end, with
 // the file and the reason, and the exit code says so.
 TEST_F(StartupTest, AProfileThatCannotBeWrittenIsToldAndEndsWithTwo)
@@ -201,6 +256,43 @@ TEST_F(StartupTest, ProfileOfAnEarlierVersionIsLeftTyped)
     EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0, 40, 50, 640, 480}));
 }
 
+// The same profile on a real X server of 1024 x 768 without a window
+// manager, the window left up a while before a SIGTERM closes it: the place
+// comes back as stored (x 40, 50 above the screen's bottom), not a default.
+TEST_F(StartupTest, ProfileOfAnEarlierVersionKeepsItsPlaceOnAnXServer)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDRIL_TEST_DIR "/fixtures/legacy-QUENDRIL.INI"), profile()));
+    QFile::setPermissions(profile(), QFile::ReadOwner | QFile::WriteOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QUENDRIL_TELL_SHOWN"), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                            program, QStringLiteral("-platform"), QStringLiteral("xcb")});
+    QByteArray out;
+    while (!out.contains("shown ") && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("shown ")) << process.readAllStandardError().constData();
+    // Long enough for the X server to have placed and mapped the window.
+    QTest::qWait(1000);
+    // The signal goes to the program itself, not to xvfb-run's shell.
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(process.processId()),
+                                          QStringLiteral("-x"), QStringLiteral("quendril")});
+    ASSERT_TRUE(pgrep.waitForFinished(10000));
+    const int quendril = pgrep.readAllStandardOutput().trimmed().toInt();
+    ASSERT_GT(quendril, 0) << "the program under xvfb-run is not found";
+    ASSERT_EQ(::kill(pid_t(quendril), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const auto saved = position();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (std::array<std::int32_t, 5>{0, 40, 50, 640, 480}));
+}
+
 // "quendril FILE.wav..." (a file manager's "Open with"): the files join the
 // WAV list, relative names made absolute.
 TEST_F(StartupTest, FilesOnTheCommandLineJoinTheWavList)
@@ -218,6 +310,44 @@ TEST_F(StartupTest, FilesOnTheCommandLineJoinTheWavList)
     ASSERT_EQ(run("offscreen", {QStringLiteral("a.wav"), absolute}), 0) << errors.constData();
     EXPECT_EQ(Profile(profile()).readList("WAV", "WavList"),
               (QStringList{QStringLiteral("/music/old.wav"), dir.filePath(QStringLiteral("a.wav")), absolute}));
+}
+
+// Two windows of the program on one profile: one given a WAV file, the
+// other an audio CD. Each saves what it changed, so the one closed last
+// keeps the other's WAV list, and the first one's drive is not put back.
+TEST_F(StartupTest, TwoWindowsOnOneProfileKeepEachOthersChanges)
+{
+    {
+        Profile session(profile());
+        session.writeText("CD", "Drive", QStringLiteral("/dev/sr0"));
+    }
+    const QString wav = dir.filePath(QStringLiteral("a.wav"));
+    QFile(wav).open(QIODevice::WriteOnly);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUENDRIL_TELL_SHOWN"), QStringLiteral("1"));
+    std::array<QProcess, 2> windows;
+    const std::array<QStringList, 2> arguments = {QStringList{wav}, QStringList{QStringLiteral("cdda://sr7")}};
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows[i].setProcessEnvironment(env);
+        windows[i].setWorkingDirectory(dir.path());
+        windows[i].start(program, arguments[i]);
+    }
+    // Both have loaded the profile before either closes.
+    for (QProcess &window : windows) {
+        QByteArray out;
+        while (!out.contains("shown ") && window.waitForReadyRead(30000))
+            out += window.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("shown ")) << window.readAllStandardError().constData();
+    }
+    for (QProcess &window : windows) {
+        ::kill(pid_t(window.processId()), SIGTERM);
+        ASSERT_TRUE(window.waitForFinished(30000));
+        EXPECT_EQ(window.exitCode(), SIGTERM) << window.readAllStandardError().constData();
+    }
+    const Profile after(profile());
+    EXPECT_EQ(after.readList("WAV", "WavList"), QStringList{wav}) << "the first window's WAV list stays";
+    EXPECT_EQ(after.readText("CD", "Drive", 256), QStringLiteral("/dev/sr7")) << "the second window's drive";
 }
 
 // A kill, Ctrl+C or the end of the session closes the window as its close
@@ -250,6 +380,26 @@ TEST_F(StartupTest, AnAudioCdOnTheCommandLineBecomesTheDrive)
         << errors.constData();
     EXPECT_EQ(Profile(profile()).readText("CD", "Drive", 256), QStringLiteral("/dev/sr7"));
     EXPECT_EQ(Profile(profile()).readList("WAV", "WavList"), QStringList{wav});
+}
+
+// --help, without a display, names every option and each kind of argument,
+// and what the program makes.
+TEST_F(StartupTest, HelpNamesEveryOptionAndArgumentKind)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    for (const char *part : {"-h, --help", "-v, --version", "--trace", "--no-local-files", "FILE.wav", "DEVICE",
+                             "IMAGE.cue", "WAV files", "/dev/sr0", "cdda://", ".cue, .toc, .nrg", "MP3",
+                             "ID3v2.4 and ID3v1", "FLAC", "Ogg Vorbis", "Opus", "Vorbis comments", "MusicBrainz",
+                             "CDDB", "CD-Text", "-platform"})
+        EXPECT_TRUE(help.contains(QString::fromLatin1(part))) << part << " in " << help.toStdString();
 }
 
 // The command line is checked before a display is needed: an unknown option

@@ -57,13 +57,16 @@ protected:
         ASSERT_TRUE(client_->create(makeFactory_ ? makeFactory_(*client_) : ClientWindow::DialogFactory{}));
         QObject::connect(&client_->conversion().job(), &conversion::ConversionJob::finished, client_.get(),
                          [this] { ++finishedCount_; });
-        collectErrors();
+        if (!windowLines_)
+            collectErrors();
         setEncoder(QStringLiteral("Fake encoder"));
         setGrabber(QStringLiteral("Fake grabber"));
         setText(CdPage, 120, tempDir());
         setText(Mp3Page, 208, mp3Dir());
         combo(CdPage, 115)->setEditText(QStringLiteral("  /dev/fakecd  "));
         check(Mp3Page, 205, false);
+        // No name server beyond the loopback unless a test names one.
+        check(CddbPage, 422, false);
         // One encoder at a time unless a test asks for more: the run one
         // program after the other.
         setEncodersAtOnce(1);
@@ -160,6 +163,9 @@ protected:
     // program's own.
     std::function<ClientWindow::DialogFactory(ClientWindow &)> makeFactory_;
     int finishedCount_ = 0;
+    // The run's reports go to the window's own message lines, not to the
+    // test's lists.
+    bool windowLines_ = false;
 };
 
 } // namespace runtest

@@ -31,7 +31,7 @@ TEST(TrackTableModel, ShowsTheDesignedColumnsAndTheTracksTexts)
     QStringList titles;
     for (int c = 0; c < model.columnCount(); ++c)
         titles << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    EXPECT_EQ(titles, (QStringList{"Icon", "Filename", "Track #", "Type", "Time", "Size", "MP3 Size", "Title", "Artist",
+    EXPECT_EQ(titles, (QStringList{"Icon", "Filename", "Track #", "Type", "Time", "Size", "Encoded size", "Title", "Artist",
                                    "Album", "Year", "Genre", "Comment", "Progress"}));
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(cell(model, 0, Model::Filename), "01 Intro");

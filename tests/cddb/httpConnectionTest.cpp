@@ -154,7 +154,8 @@ TEST_F(HttpTest, AServerThatClosesWithoutAnswerIsAnError)
     ASSERT_TRUE(server.start(QJsonObject{{"mode", "script"}, {"responses", responses}}));
     ASSERT_EQ(open(server.url()), 1);
     EXPECT_EQ(send("sites\n"), -1);
-    EXPECT_EQ(errors, QStringList({"HTTP Error: Unknown error."}));
+    EXPECT_EQ(errors, QStringList({QStringLiteral("HTTP Error: Unknown error from 127.0.0.1:%1.")
+                                       .arg(QUrl(QString::fromUtf8(server.url())).port())}));
 }
 
 // How responses are read: the body by its length, its chunks or the end of
@@ -186,7 +187,11 @@ TEST_P(HttpResponseTest, ReadsStatusHeadersAndBody)
 
     EXPECT_EQ(send("sites\n"), c.ok ? 6 : -1);
     EXPECT_EQ(bodyLines(), c.ok ? c.body : QStringList());
-    EXPECT_EQ(errors, c.errors);
+    // Each error names the server, as {server} stands for it.
+    const QUrl url(QString::fromUtf8(server.url()));
+    QStringList expected = c.errors;
+    expected.replaceInStrings(QStringLiteral("{server}"), QStringLiteral("%1:%2").arg(url.host()).arg(url.port()));
+    EXPECT_EQ(errors, expected);
     if (c.followUp) {
         EXPECT_EQ(send("sites\n"), 6);
         EXPECT_EQ(bodyLines(), QStringList({"ok\n"}));
@@ -223,33 +228,33 @@ INSTANTIATE_TEST_SUITE_P(
                      "HTTP/1.1 204 No Content\r\n\r\n",
                      false,
                      {},
-                     {"HTTP Error: No Content"},
+                     {"HTTP Error: No Content ({server})"},
                      true},
         ResponseCase{"RedirectWithLocation",
                      "HTTP/1.1 302 Found\r\nLocation: http://elsewhere.invalid/cgi\r\nContent-Length: 0\r\n\r\n",
                      false,
                      {},
-                     {"HTTP Error: Retry at http://elsewhere.invalid/cgi"},
+                     {"HTTP Error: Retry at http://elsewhere.invalid/cgi ({server})"},
                      true},
         ResponseCase{"RedirectWithoutLocation", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", false, {}, {}, true},
         ResponseCase{"NotFound",
                      "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\ngone\n",
                      false,
                      {},
-                     {"HTTP Error: Not Found"},
+                     {"HTTP Error: Not Found ({server})"},
                      true},
         ResponseCase{"ChallengeWithoutHeader", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", false, {}, {}, true},
         ResponseCase{"Challenge",
                      "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=cddb\r\nContent-Length: 0\r\n\r\n",
                      false,
                      {},
-                     {"HTTP Error: Challenge is Basic realm=cddb"},
+                     {"HTTP Error: Challenge is Basic realm=cddb ({server})"},
                      true},
         ResponseCase{"ServerError",
                      "HTTP/1.1 503 Busy\r\nRetry-After: 120\r\nContent-Length: 0\r\n\r\n",
                      false,
                      {},
-                     {"HTTP Error: Busy"},
+                     {"HTTP Error: Busy ({server})"},
                      true},
         // HTTP/1.0 without keep-alive: the next request goes on a new
         // connection, and a body without length runs to the end of this one.
@@ -261,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         ResponseCase{
             "Http10BodyUntilClose", "HTTP/1.0 200 OK\r\n\r\n210 OK\r\n.\r\n", true, {"210 OK\r\n", ".\r\n"}, {}, true},
-        ResponseCase{"NoStatusLine", "garbage\r\n\r\n", false, {}, {"HTTP Error: Unknown error."}, false}),
+        ResponseCase{"NoStatusLine", "garbage\r\n\r\n", false, {}, {"HTTP Error: Unknown error from {server}."}, false}),
     [](const ::testing::TestParamInfo<ResponseCase> &row) { return std::string(row.param.name); });
 
 TEST_F(HttpTest, InvalidUrlsMakeNoRequest)
@@ -344,7 +349,8 @@ TEST_F(HttpTest, CommandBecomesTheQueryOfOneGet)
     // Any status but 200 fails the command; the URL is emptied all the same.
     EXPECT_EQ(http.sendCommand(conversation, "sites\n", 6), -1);
     EXPECT_EQ(http.pendingRequest(), "");
-    EXPECT_EQ(errors, QStringList({"HTTP Error: Oops"}));
+    EXPECT_EQ(errors, QStringList({QStringLiteral("HTTP Error: Oops (127.0.0.1:%1)")
+                                       .arg(QUrl(QString::fromUtf8(server.url())).port())}));
 }
 
 TEST_F(HttpTest, UserTextsCannotAddRequestLines)

@@ -417,3 +417,128 @@ TEST_F(ProfileTest, ASelectableListIsWrittenAsTwoKeysAndEmptiedDeletesBoth)
 }
 
 } // namespace
+
+namespace {
+
+// One window's settings as its pages load and save them.
+struct WindowSettings {
+    QString drive = QStringLiteral("/dev/sr0");
+    QString mp3Dir = QStringLiteral("~/Music");
+    bool superGrab = false;
+    int bitrate = 128;
+    std::vector<QByteArray> wavFiles;
+    SelectableList servers;
+
+    void load(const QString &file)
+    {
+        const Profile profile(file);
+        loadText(profile, "CD", "Drive", drive);
+        loadText(profile, "MP3", "Mp3Dir", mp3Dir);
+        loadBool(profile, "CD", "SuperGrab", superGrab);
+        loadInt(profile, "MP3", "Bitrate", 8, 320, bitrate);
+        wavFiles = profile.readPathList("WAV", "WavList");
+        servers = loadSelectableList(profile, "CDDB", "Servers", "Selected servers");
+    }
+
+    void save(const QString &file) const
+    {
+        Profile profile(file);
+        profile.writeText("CD", "Drive", drive);
+        profile.writeText("MP3", "Mp3Dir", mp3Dir);
+        profile.writeBool("CD", "SuperGrab", superGrab);
+        profile.writeInt("MP3", "Bitrate", bitrate);
+        profile.writePathList("WAV", "WavList", wavFiles);
+        saveSelectableList(profile, "CDDB", "Servers", "Selected servers", servers);
+    }
+};
+
+} // namespace
+
+// Two windows on one profile: each save writes the keys that window changed
+// since it loaded, so neither loses what the other saved.
+TEST_F(ProfileTest, TwoWindowsOnOneProfileKeepEachOthersChanges)
+{
+    writeFile("[CD]\nDrive=/dev/sr1\nSuperGrab=false\n"
+              "[MP3]\nMp3Dir=/music\nBitrate=192\n"
+              "[WAV]\nWavList=/in/a.wav\n"
+              "[CDDB]\nServers=gnudb.org, freedb.example\nSelected%20servers=0\n");
+    LoadedValues first;
+    LoadedValues second;
+    WindowSettings a;
+    WindowSettings b;
+    {
+        const LoadedValues::Use use(first);
+        a.load(path());
+    }
+    {
+        const LoadedValues::Use use(second);
+        b.load(path());
+    }
+    EXPECT_EQ(a.mp3Dir, QStringLiteral("/music"));
+    EXPECT_EQ(b.wavFiles, (std::vector<QByteArray>{"/in/a.wav"}));
+
+    // The first window gets another MP3 folder and a WAV file more, and
+    // closes first.
+    a.mp3Dir = QStringLiteral("/elsewhere");
+    a.wavFiles.emplace_back("/in/b.wav");
+    {
+        const LoadedValues::Use use(first);
+        a.save(path());
+    }
+    // The second turns Super grab on, picks the other server and closes.
+    b.superGrab = true;
+    b.servers.selected = {1};
+    {
+        const LoadedValues::Use use(second);
+        b.save(path());
+    }
+
+    WindowSettings after;
+    after.load(path());
+    EXPECT_EQ(after.mp3Dir, QStringLiteral("/elsewhere")) << fileBytes(path()).constData();
+    EXPECT_EQ(after.wavFiles, (std::vector<QByteArray>{"/in/a.wav", "/in/b.wav"})) << fileBytes(path()).constData();
+    EXPECT_TRUE(after.superGrab);
+    EXPECT_EQ(after.servers.selected, (std::vector<int>{1}));
+    EXPECT_EQ(after.drive, QStringLiteral("/dev/sr1"));
+    EXPECT_EQ(after.bitrate, 192);
+
+    // A key both changed: the one saved last counts. Emptying the WAV list
+    // is a change too.
+    a.drive = QStringLiteral("/dev/sr2");
+    b.drive = QStringLiteral("/dev/sr3");
+    b.wavFiles.clear();
+    {
+        const LoadedValues::Use use(first);
+        a.save(path());
+    }
+    {
+        const LoadedValues::Use use(second);
+        b.save(path());
+    }
+    after.load(path());
+    EXPECT_EQ(after.drive, QStringLiteral("/dev/sr3"));
+    EXPECT_TRUE(after.wavFiles.empty());
+    EXPECT_EQ(after.mp3Dir, QStringLiteral("/elsewhere"));
+}
+
+// What is written whatever was read: a new profile gets every setting, and
+// an earlier version's bytes or a hand-edited spelling are written typed
+// although the value is the same.
+TEST_F(ProfileTest, UnchangedValuesInAnotherFormAndMissingKeysAreWritten)
+{
+    writeFile("[CD]\nSuperGrab=@ByteArray(\\x1)\n[MP3]\nBitrate=@ByteArray(\\xc0\\0\\0\\0)\nMp3Dir=/music\n"
+              "[WAV]\nWavList=@ByteArray(/in/a.wav\\0\\0)\n");
+    LoadedValues window;
+    const LoadedValues::Use use(window);
+    WindowSettings settings;
+    settings.load(path());
+    EXPECT_TRUE(settings.superGrab);
+    EXPECT_EQ(settings.bitrate, 192);
+    EXPECT_EQ(settings.wavFiles, (std::vector<QByteArray>{"/in/a.wav"}));
+    settings.save(path());
+    const QByteArray text = fileBytes(path());
+    for (const char *line : {"SuperGrab=true\n", "Bitrate=192\n", "WavList=/in/a.wav\n", "Drive=/dev/sr0\n",
+                             "Mp3Dir=/music\n"})
+        EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
+    EXPECT_FALSE(text.contains("@")) << text.constData();
+}

@@ -134,7 +134,7 @@ TEST(CoverArtServerTest, NoCoverAnywhere)
     EXPECT_EQ(fetched.error, QNetworkReply::ContentNotFoundError);
     QByteArray bytes;
     EXPECT_FALSE(findCover(manager, server.url(), &bytes));
-    EXPECT_EQ(server.requestLines().size(), 3);
+    EXPECT_EQ(server.allRequestLines().size(), 3);
 }
 
 TEST(CoverArtServerTest, NotAnImage)

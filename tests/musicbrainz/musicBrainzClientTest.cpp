@@ -120,6 +120,9 @@ TEST_F(MusicBrainzClientTest, Scenarios)
         EXPECT_EQ(server.requests().size(), row.requests);
         if (row.error) {
             EXPECT_EQ(result.error.rfind(row.error, 0), 0u) << result.error;
+            // The error names the server that gave it.
+            const std::string where = " (127.0.0.1:" + std::to_string(server.port()) + ")";
+            EXPECT_TRUE(result.error.ends_with(where)) << result.error;
         } else {
             EXPECT_EQ(result.error, "");
         }
@@ -271,7 +274,13 @@ TEST_F(MusicBrainzClientTest, RefusedConnection)
     settings.timeout = 20s;
     const LookupResult result = client_.lookup(settings, disc_);
     EXPECT_EQ(result.outcome, Outcome::Failed);
-    EXPECT_EQ(result.error, "MusicBrainz Error: Connection refused");
+    EXPECT_EQ(result.error, "MusicBrainz Error: Connection refused by 127.0.0.1:" + std::to_string(port) + ".");
+    // Through a proxy that refuses, the proxy is named.
+    settings.server = QStringLiteral("http://musicbrainz.invalid");
+    settings.proxyUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const LookupResult viaProxy = client_.lookup(settings, disc_);
+    EXPECT_EQ(viaProxy.outcome, Outcome::Failed);
+    EXPECT_EQ(viaProxy.error, "MusicBrainz Error: Connection refused by 127.0.0.1:" + std::to_string(port) + ".");
 }
 
 // A certificate for 127.0.0.1 made for the test by openssl, which the setup

@@ -29,6 +29,7 @@ protected:
         RefreshRequest request;
         request.driveText = driveText.toStdString();
         request.useCddb = cddb;
+        request.cddb.useMusicBrainz = false; // no server beyond the loopback
         request.texts.artist = "Page Artist";
         int asked = 0;
         RefreshResult result = refreshDisc(request, token, [&asked](const std::vector<CddbMatch> &) {

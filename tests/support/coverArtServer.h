@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // The loopback Cover Art Archive of scripts/coverArtServer.py, started as a
 // real process for one test with its routes (see the script). It writes
 // every request it receives to a log the test reads back.
@@ -60,7 +62,18 @@ public:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
 
     // The request lines received so far, in order ("GET /release/... HTTP/1.1").
+    // The request lines in order; Qt's network access may send a request a
+    // second time when the server closed the connection it kept (the stand-in
+    // closes after every answer), and such a repeat right after the request
+    // itself is left out.
     QStringList requestLines() const
+    {
+        QStringList lines = allRequestLines();
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        return lines;
+    }
+
+    QStringList allRequestLines() const
     {
         QStringList lines;
         QFile file(logPath_);

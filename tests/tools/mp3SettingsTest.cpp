@@ -20,6 +20,48 @@ TEST(Mp3Settings, ANewProfileGivesTheDefaults)
     EXPECT_EQ(settings.encodersAtOnce, std::max(1, QThread::idealThreadCount()));
     EXPECT_FALSE(settings.showToolWindows) << "the Tool output window opens on demand";
     EXPECT_TRUE(settings.id3v2Tag);
+    // What a disc's files get beside them and in their tags: all but the
+    // WAV list as one album.
+    EXPECT_TRUE(settings.writeLogAndCue);
+    EXPECT_TRUE(settings.writePlaylist);
+    EXPECT_TRUE(settings.replayGainTags);
+    EXPECT_FALSE(settings.wavListAsAlbum);
+    EXPECT_TRUE(settings.coverArt);
+}
+
+// Each option of the rip and its files under its own key, read back typed;
+// a profile that has only some keeps the others' defaults.
+TEST(Mp3Settings, TheFileOptionsEachUnderTheirKey)
+{
+    const struct {
+        const char *key;
+        bool Mp3Settings::*value;
+    } options[] = {{"WriteLogAndCue", &Mp3Settings::writeLogAndCue},
+                   {"WritePlaylist", &Mp3Settings::writePlaylist},
+                   {"ReplayGain", &Mp3Settings::replayGainTags},
+                   {"WavListAlbum", &Mp3Settings::wavListAsAlbum},
+                   {"CoverArt", &Mp3Settings::coverArt}};
+    for (const auto &option : options) {
+        const Mp3Settings defaults;
+        ProfileFile file;
+        file.write(QByteArray("[MP3]\n") + option.key + (defaults.*option.value ? "=false\n" : "=true\n"));
+        Mp3Settings settings;
+        tools::loadMp3Settings(Profile(file.path()), settings);
+        Mp3Settings expected;
+        expected.*option.value = !(defaults.*option.value);
+        EXPECT_EQ(settings, expected) << option.key;
+
+        ProfileFile written;
+        {
+            Profile profile(written.path());
+            tools::saveMp3Settings(profile, settings);
+        }
+        EXPECT_TRUE(written.text().contains(QByteArray(option.key) + (settings.*option.value ? "=true\n" : "=false\n")))
+            << written.text().constData();
+        Mp3Settings back;
+        tools::loadMp3Settings(Profile(written.path()), back);
+        EXPECT_EQ(back, settings) << option.key;
+    }
 }
 
 TEST(Mp3Settings, StoredValuesAreKept)

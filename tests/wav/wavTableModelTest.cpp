@@ -38,7 +38,7 @@ TEST(WavTableModel, ShowsTheDesignedColumnsAndTheFilesTexts)
     for (int c = 0; c < model.columnCount(); ++c)
         titles << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(titles, (QStringList{"Icon", "Filename", "Type", "Size", "Bits", "Sample rate", "Channels", "Time",
-                                   "MP3 Size", "Progress"}));
+                                   "Encoded size", "Progress"}));
     const auto cell = [&model](int row, int column) { return model.index(row, column).data().toString(); };
     EXPECT_EQ(cell(0, Model::Filename), "/music/a.wav");
     EXPECT_EQ(cell(0, Model::Type), "PCM");

@@ -4,11 +4,16 @@
 #include "tools/mp3Bitrate.h"
 #include "tools/toolDefinitions.h"
 #include "ui/dialogs/controls.h"
+#include "ui/dialogs/pathChooser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <vector>
 
 namespace {
@@ -28,10 +33,11 @@ namespace tools {
 
 Mp3Page::Mp3Page(PageDialog &dialog, std::vector<EncoderEntry> encoders)
     : Page(dialog), encoders_(std::move(encoders)), ui_(controlsOf(dialog)),
-      hasControls_(dialog.controls<Mp3PageControls>() != nullptr)
+      hasControls_(dialog.controls<Mp3PageControls>() != nullptr), chooser_(makeSystemPathChooser())
 {
     if (!hasControls_)
         return;
+    connect(ui_.chooseMp3Directory, &QToolButton::clicked, this, &Mp3Page::chooseMp3Directory);
     connect(ui_.bitrate, &QComboBox::editTextChanged, this, &Mp3Page::bitrateEdited);
     connect(ui_.encoder, &QComboBox::currentTextChanged, this, &Mp3Page::encoderEdited);
     connect(ui_.encoder, &QComboBox::editTextChanged, this, &Mp3Page::encoderEdited);
@@ -65,6 +71,7 @@ void Mp3Page::load()
             loadMp3Settings(profile, stored);
         setSettings(stored);
     }
+    enableBitrate();
     toldSizeRatio_ = sizeRatio();
     emit sizeRatioChanged(toldSizeRatio_);
     emit bitrateChanged(bitrate());
@@ -94,6 +101,11 @@ Mp3Settings Mp3Page::settings() const
     settings.encodersAtOnce = ui_.encodersAtOnce->value();
     settings.showToolWindows = ui_.showToolWindows->isChecked();
     settings.id3v2Tag = ui_.id3v2Tag->isChecked();
+    settings.writeLogAndCue = ui_.writeLogAndCue->isChecked();
+    settings.writePlaylist = ui_.writePlaylist->isChecked();
+    settings.replayGainTags = ui_.replayGainTags->isChecked();
+    settings.wavListAsAlbum = ui_.wavListAsAlbum->isChecked();
+    settings.coverArt = ui_.coverArt->isChecked();
     return settings;
 }
 
@@ -116,6 +128,73 @@ void Mp3Page::setSettings(const Mp3Settings &settings)
     ui_.encodersAtOnce->setValue(settings.encodersAtOnce);
     ui_.showToolWindows->setChecked(settings.showToolWindows);
     ui_.id3v2Tag->setChecked(settings.id3v2Tag);
+    ui_.writeLogAndCue->setChecked(settings.writeLogAndCue);
+    ui_.writePlaylist->setChecked(settings.writePlaylist);
+    ui_.replayGainTags->setChecked(settings.replayGainTags);
+    ui_.wavListAsAlbum->setChecked(settings.wavListAsAlbum);
+    ui_.coverArt->setChecked(settings.coverArt);
+    enableBitrate();
+}
+
+// Without its controls the page tells the defaults.
+bool Mp3Page::writeLogAndCue() const
+{
+    return hasControls_ ? ui_.writeLogAndCue->isChecked() : Mp3Settings{}.writeLogAndCue;
+}
+
+bool Mp3Page::writePlaylist() const
+{
+    return hasControls_ ? ui_.writePlaylist->isChecked() : Mp3Settings{}.writePlaylist;
+}
+
+bool Mp3Page::replayGainTags() const
+{
+    return hasControls_ ? ui_.replayGainTags->isChecked() : Mp3Settings{}.replayGainTags;
+}
+
+bool Mp3Page::wavListAsAlbum() const
+{
+    return hasControls_ ? ui_.wavListAsAlbum->isChecked() : Mp3Settings{}.wavListAsAlbum;
+}
+
+bool Mp3Page::coverArt() const
+{
+    return hasControls_ ? ui_.coverArt->isChecked() : Mp3Settings{}.coverArt;
+}
+
+void Mp3Page::setPathChooser(std::unique_ptr<PathChooser> chooser)
+{
+    if (chooser)
+        chooser_ = std::move(chooser);
+}
+
+void Mp3Page::chooseMp3Directory()
+{
+    const QString current = mp3Directory();
+    const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : QDir::homePath();
+    QString folder = chooser_->chooseDirectory(&dialog(), tr("Choose the MP3 directory"), start);
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    ui_.mp3Directory->setText(folder);
+}
+
+// An encoder the tool file does not list (a saved choice no longer offered)
+// may take one.
+bool Mp3Page::encoderTakesBitrate() const
+{
+    const std::string id = encoder().toStdString();
+    for (const EncoderEntry &entry : encoders_)
+        if (entry.encoderid == id)
+            return !entry.encoderbitrate.empty();
+    return true;
+}
+
+void Mp3Page::enableBitrate()
+{
+    if (hasControls_)
+        ui_.bitrate->setEnabled(encoderTakesBitrate());
 }
 
 QString Mp3Page::encoder() const
@@ -194,6 +273,7 @@ double Mp3Page::sizeRatio() const
 
 void Mp3Page::encoderEdited()
 {
+    enableBitrate();
     // Only a change of the rule is news; filling the box at load is told there.
     if (toldSizeRatio_ < 0 || signalsBlocked())
         return;

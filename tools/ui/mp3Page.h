@@ -5,6 +5,7 @@
 #include "ui/dialogs/pageControls.h"
 #include "ui/pages/pageDialog.h"
 
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -23,8 +24,16 @@ inline constexpr int kRemoveDeselect = 211;
 inline constexpr int kEncodersAtOnce = 213; // its label is 212
 inline constexpr int kShowToolWindows = 214;
 inline constexpr int kId3v2Tag = 215;
+inline constexpr int kChooseMp3Directory = 216;
+inline constexpr int kWriteLogAndCue = 217;
+inline constexpr int kWritePlaylist = 218;
+inline constexpr int kReplayGainTags = 219;
+inline constexpr int kWavListAsAlbum = 220;
+inline constexpr int kCoverArt = 221;
 
 } // namespace mp3page
+
+class PathChooser;
 
 namespace tools {
 
@@ -62,6 +71,15 @@ public:
     bool showToolWindows() const;
     // Whether MP3 files of tracks get an ID3v2 tag beside the ID3v1 tag.
     bool id3v2Tag() const;
+    // What a run writes beside a disc's files and into the tags.
+    bool writeLogAndCue() const;
+    bool writePlaylist() const;
+    bool replayGainTags() const;
+    bool wavListAsAlbum() const;
+    bool coverArt() const;
+    // Where the "..." button asks for the MP3 directory (the system's
+    // dialog until one is given).
+    void setPathChooser(std::unique_ptr<PathChooser> chooser);
 
     // The chosen encoder's encodersizeratio: > 0 for an encoder whose size
     // follows the audio (a lossless one), 0 when the bitrate rules the size
@@ -81,8 +99,13 @@ signals:
 private slots:
     void bitrateEdited(const QString &text);
     void encoderEdited();
+    void chooseMp3Directory();
 
 private:
+    // The bitrate box is for encoders whose command takes a bitrate.
+    void enableBitrate();
+    bool encoderTakesBitrate() const;
+
     std::vector<EncoderEntry> encoders_;
 
     // The builder's controls; on a dialog of another builder none, and the
@@ -90,6 +113,7 @@ private:
     Mp3PageControls ui_;
     bool hasControls_ = false;
     double toldSizeRatio_ = -1; // the last sizeRatioChanged; -1 before the first
+    std::unique_ptr<PathChooser> chooser_;
 };
 
 } // namespace tools

@@ -28,9 +28,10 @@ constexpr const char *kRights = QT_TRANSLATE_NOOP("QUENDRIL", "© 2026 The QUEND
 constexpr const char *kContact = QT_TRANSLATE_NOOP("QUENDRIL", "Bugs and ideas: the QUENDRIL issue tracker");
 constexpr const char *kNotice = QT_TRANSLATE_NOOP(
     "QUENDRIL",
-    "QUENDRIL turns audio CD tracks and WAV files into MP3 files with ID3 tags. It does no audio work of its "
-    "own: it starts the grabber and encoder programs named in quendril.cfg (such as cd-paranoia and lame) and "
-    "asks the CDDB servers you list for the names of a disc's tracks.\n\n"
+    "QUENDRIL turns audio CD tracks and WAV files into MP3, FLAC, Ogg Vorbis and Opus files, tagged with "
+    "ID3v2.4 and ID3v1 tags or Vorbis comments. It does no audio work of its own: it starts the grabber and "
+    "encoder programs named in quendril.cfg (such as cd-paranoia, lame, flac, oggenc and opusenc) and asks "
+    "MusicBrainz, the CDDB servers you list or the disc's CD-Text for the names of a disc's tracks.\n\n"
     "QUENDRIL is free software. It comes with ABSOLUTELY NO WARRANTY, to the extent permitted by law. Copy only "
     "what you have the right to copy.");
 

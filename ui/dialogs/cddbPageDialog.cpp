@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace dialogBuilder;
 
@@ -58,6 +59,20 @@ PageDialog *createCddbPage(QWidget *parent)
     QLineEdit *fallback = entryField(page, 421, 256);
     QCheckBox *useMusicBrainz = checkBox(page, 422, QT_TRANSLATE_NOOP("QUENDRIL", "Use ~MusicBrainz"));
     QLineEdit *musicBrainzServer = entryField(page, 424, 256);
+    QLineEdit *accurateRipServer = entryField(page, 426, 256);
+    QLineEdit *coverArtServer = entryField(page, 428, 256);
+    accurateRipServer->setToolTip(
+        QCoreApplication::translate("QUENDRIL", "Where the rips' checksums are looked up (a mirror may be named)"));
+    coverArtServer->setToolTip(
+        QCoreApplication::translate("QUENDRIL", "Where the front covers of MusicBrainz releases are fetched"));
+    // What the % codes of a file name format stand for.
+    const QString codes = QCoreApplication::translate(
+        "QUENDRIL", "%k track number, %t title, %a artist, %l album, %y year, %g genre, %c comment, "
+                    "%C the CD comment field, %m minutes, %s seconds (two digits), %S length in seconds, %% a %");
+    format->setToolTip(QCoreApplication::translate("QUENDRIL", "File names of tracks a source named: %1").arg(codes));
+    fallback->setToolTip(
+        QCoreApplication::translate("QUENDRIL", "Fallback file name format, for tracks no source named: %1")
+            .arg(codes));
 
     QLabel *serversLabel = label(page, 401, QT_TRANSLATE_NOOP("QUENDRIL", "CDDB se~rvers"), servers);
     QLabel *httpLabel = label(page, 403, QT_TRANSLATE_NOOP("QUENDRIL", "CDDB servers through ~HTTP"), httpServers);
@@ -68,10 +83,20 @@ PageDialog *createCddbPage(QWidget *parent)
     QLabel *fallbackLabel = label(page, 420, QT_TRANSLATE_NOOP("QUENDRIL", "Fallbac~k FF"), fallback);
     QLabel *musicBrainzLabel =
         label(page, 423, QT_TRANSLATE_NOOP("QUENDRIL", "MusicBrain~z server"), musicBrainzServer);
+    QLabel *accurateRipLabel = label(page, 425, QT_TRANSLATE_NOOP("QUENDRIL", "AccurateRip server"), accurateRipServer);
+    QLabel *coverArtLabel = label(page, 427, QT_TRANSLATE_NOOP("QUENDRIL", "Cover art server"), coverArtServer);
+    // The two fields beside the proxy and the e-mail start in one column.
+    const int serverLabelWidth = std::max(accurateRipLabel->sizeHint().width(), coverArtLabel->sizeHint().width());
+    accurateRipLabel->setMinimumWidth(serverLabelWidth);
+    coverArtLabel->setMinimumWidth(serverLabelWidth);
+    formatLabel->setToolTip(format->toolTip());
+    fallbackLabel->setToolTip(fallback->toolTip());
 
     newServer->setPlaceholderText(QCoreApplication::translate("QUENDRIL", "host:port or http://host:port/path"));
     proxy->setPlaceholderText(QStringLiteral("http://host:port"));
     musicBrainzServer->setPlaceholderText(QStringLiteral("https://musicbrainz.org"));
+    accurateRipServer->setPlaceholderText(QStringLiteral("http://www.accuraterip.com"));
+    coverArtServer->setPlaceholderText(QStringLiteral("https://coverartarchive.org"));
     // Each list shows a few servers however small the window.
     for (QListWidget *list : {servers, httpServers})
         list->setMinimumHeight(4 * list->fontMetrics().height());
@@ -98,10 +123,20 @@ PageDialog *createCddbPage(QWidget *parent)
     options->addWidget(update);
     fields->addLayout(options, 1, 1, 1, 3);
 
+    // The AccurateRip and cover servers at the right of the proxy and the
+    // e-mail.
+    const auto besides = [gap](QWidget *field, QLabel *otherLabel, QWidget *other) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(field, 1);
+        row->addSpacing(gap);
+        row->addWidget(otherLabel);
+        row->addWidget(other, 1);
+        return row;
+    };
     fields->addWidget(proxyLabel, 2, 0);
-    fields->addWidget(proxy, 2, 1, 1, 3);
+    fields->addLayout(besides(proxy, accurateRipLabel, accurateRipServer), 2, 1, 1, 3);
     fields->addWidget(emailLabel, 3, 0);
-    fields->addWidget(email, 3, 1, 1, 3);
+    fields->addLayout(besides(email, coverArtLabel, coverArtServer), 3, 1, 1, 3);
     fields->addWidget(musicBrainzLabel, 4, 0);
     auto *musicBrainz = new QHBoxLayout;
     musicBrainz->addWidget(musicBrainzServer, 1);
@@ -117,9 +152,9 @@ PageDialog *createCddbPage(QWidget *parent)
     layout->addLayout(fields);
 
     setTabChain({servers, addServer, deleteServer, httpServers, addHttp, deleteHttp, newServer, useHttp, tryAll, update,
-                 proxy, email, musicBrainzServer, useMusicBrainz, format, fallback});
+                 proxy, accurateRipServer, email, coverArtServer, musicBrainzServer, useMusicBrainz, format, fallback});
     page->setControls(CddbPageControls{servers, addServer, deleteServer, httpServers, addHttp, deleteHttp, newServer,
                                        useHttp, tryAll, update, proxy, email, musicBrainzServer, useMusicBrainz, format,
-                                       fallback});
+                                       fallback, accurateRipServer, coverArtServer});
     return page;
 }

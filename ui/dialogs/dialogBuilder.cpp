@@ -8,10 +8,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace dialogBuilder {
 
@@ -78,6 +80,28 @@ QPushButton *pushButton(PageDialog *page, int id, const char *text, int iconId)
     // A page is no dialog: Enter must not press a button it did not aim at.
     button->setAutoDefault(false);
     return button;
+}
+
+QToolButton *chooserButton(PageDialog *page, int id, const QString &accessibleName, const QString &toolTip)
+{
+    // A tool button: as narrow as its three dots, yet in the tab chain.
+    auto *button = new QToolButton(page);
+    button->setText(QStringLiteral("..."));
+    setControlId(button, id);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(toolTip);
+    return button;
+}
+
+QWidget *withChooser(QWidget *field, QToolButton *button)
+{
+    auto *row = new QWidget(field->parentWidget());
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field, 1);
+    layout->addWidget(button);
+    return row;
 }
 
 QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode mode)

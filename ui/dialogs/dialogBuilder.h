@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // Builders of the page dialogs' controls. Each control gets its id; each
@@ -37,6 +38,11 @@ QComboBox *editableCombo(PageDialog *page, int id);
 DropDownList *dropDownList(PageDialog *page, int id);
 QCheckBox *checkBox(PageDialog *page, int id, const char *text);
 QPushButton *pushButton(PageDialog *page, int id, const char *text, int iconId = 0);
+// A "..." button that opens a chooser for the field beside it (no mnemonic:
+// its accessible name and tooltip say what it chooses).
+QToolButton *chooserButton(PageDialog *page, int id, const QString &accessibleName, const QString &toolTip);
+// The field with its chooser button at its right, as one cell of a grid.
+QWidget *withChooser(QWidget *field, QToolButton *button);
 QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode mode);
 ListWidget *container(PageDialog *page, int id);
 

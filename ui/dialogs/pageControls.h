@@ -15,37 +15,49 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QToolButton;
 
 // Dialog 100, the CD page.
 struct CdPageControls {
-    ListWidget *tracks = nullptr;    // 101
-    QPushButton *play = nullptr;     // 110
-    QPushButton *stop = nullptr;     // 111
-    QPushButton *refresh = nullptr;  // 112
-    QCheckBox *useCddb = nullptr;    // 113
-    QCheckBox *superGrab = nullptr;  // 118
-    QLineEdit *artist = nullptr;     // 103
-    QLineEdit *title = nullptr;      // 105
-    QLineEdit *comment = nullptr;    // 107
-    QLineEdit *category = nullptr;   // 123
-    QComboBox *drive = nullptr;      // 115
-    DropDownList *grabber = nullptr; // 117
-    QLineEdit *tempDir = nullptr;    // 120
-    QLineEdit *custom = nullptr;     // 122
+    ListWidget *tracks = nullptr;         // 101
+    QPushButton *play = nullptr;          // 110
+    QPushButton *stop = nullptr;          // 111
+    QPushButton *refresh = nullptr;       // 112
+    QCheckBox *useCddb = nullptr;         // 113
+    QCheckBox *superGrab = nullptr;       // 118
+    QLineEdit *artist = nullptr;          // 103
+    QLineEdit *title = nullptr;           // 105
+    QLineEdit *comment = nullptr;         // 107
+    QLineEdit *category = nullptr;        // 123
+    QComboBox *drive = nullptr;           // 115
+    DropDownList *grabber = nullptr;      // 117
+    QLineEdit *tempDir = nullptr;         // 120
+    QLineEdit *custom = nullptr;          // 122
+    QToolButton *chooseDrive = nullptr;   // 128: "..." beside the drive, a disc image
+    QToolButton *chooseTempDir = nullptr; // 129: "..." beside the temporary directory
+    QSpinBox *readOffset = nullptr;       // 126, its label 125
+    QCheckBox *ejectWhenDone = nullptr;   // 127
+    QLabel *cover = nullptr;              // 130: the disc's cover beside the list
 };
 
 // Dialog 200, the MP3 page.
 struct Mp3PageControls {
-    DropDownList *encoder = nullptr;      // 202
-    QComboBox *bitrate = nullptr;         // 204
-    QCheckBox *lowPriority = nullptr;     // 205
-    QCheckBox *highQuality = nullptr;     // 206
-    QSpinBox *encodersAtOnce = nullptr;   // 213
-    QLineEdit *mp3Directory = nullptr;    // 208
-    QLineEdit *custom = nullptr;          // 210
-    QCheckBox *removeDeselect = nullptr;  // 211
-    QCheckBox *id3v2Tag = nullptr;        // 215
-    QCheckBox *showToolWindows = nullptr; // 214
+    DropDownList *encoder = nullptr;           // 202
+    QComboBox *bitrate = nullptr;              // 204
+    QCheckBox *lowPriority = nullptr;          // 205
+    QCheckBox *highQuality = nullptr;          // 206
+    QSpinBox *encodersAtOnce = nullptr;        // 213
+    QLineEdit *mp3Directory = nullptr;         // 208
+    QLineEdit *custom = nullptr;               // 210
+    QCheckBox *removeDeselect = nullptr;       // 211
+    QCheckBox *id3v2Tag = nullptr;             // 215
+    QCheckBox *showToolWindows = nullptr;      // 214
+    QToolButton *chooseMp3Directory = nullptr; // 216: "..." beside the MP3 directory
+    QCheckBox *writeLogAndCue = nullptr;       // 217
+    QCheckBox *writePlaylist = nullptr;        // 218
+    QCheckBox *replayGainTags = nullptr;       // 219
+    QCheckBox *wavListAsAlbum = nullptr;       // 220
+    QCheckBox *coverArt = nullptr;             // 221
 };
 
 // Dialog 300, the WAV page.
@@ -71,6 +83,8 @@ struct CddbPageControls {
     QCheckBox *useMusicBrainz = nullptr;     // 422
     QLineEdit *format = nullptr;             // 417
     QLineEdit *fallbackFormat = nullptr;     // 421
+    QLineEdit *accurateRipServer = nullptr;  // 426, its label 425
+    QLineEdit *coverArtServer = nullptr;     // 428, its label 427
 };
 
 // Dialog 500, the fuzzy-match dialog.

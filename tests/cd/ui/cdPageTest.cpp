@@ -12,24 +12,32 @@
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/menus.h"
+#include "ui/dialogs/pathChooser.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -163,9 +171,23 @@ TEST_F(CdPageTest, TheSettingsValueFollowsTheControlsBothWays)
     CdSettings settings = cdPage()->settings();
     EXPECT_EQ(settings.grabber, "cd-paranoia");
     EXPECT_EQ(settings.title, "Title");
-    settings = {"cdparanoia", "/dev/sr9", "/tmp/wav", "-Z", true, true, "Tango", "Piazzolla", "live", "jazz", {}, false};
+    settings = {"cdparanoia",
+                "/dev/sr9",
+                "/tmp/wav",
+                "-Z",
+                true,
+                true,
+                "Tango",
+                "Piazzolla",
+                "live",
+                "jazz",
+                {{"/dev/sr9", 48}, {"/dev/sr0", -12}},
+                true};
     cdPage()->setSettings(settings);
     EXPECT_EQ(cdPage()->settings(), settings);
+    EXPECT_EQ(control<QSpinBox>(cdpage::kReadOffset)->value(), 48);
+    EXPECT_TRUE(control<QCheckBox>(cdpage::kEjectWhenDone)->isChecked());
+    EXPECT_TRUE(cdPage()->ejectWhenDone());
     EXPECT_EQ(control<DropDownList>(cdpage::kGrabberBox)->currentIndex(), 1);
     EXPECT_EQ(control<QLineEdit>(cdpage::kComment)->text(), "live");
     EXPECT_EQ(control<QLineEdit>(cdpage::kCategory)->text(), "jazz");
@@ -422,6 +444,163 @@ TEST_F(CdPageTest, ABitrateChangeRecomputesTheMp3Sizes)
         cdPage()->trackList().setBitrate(step.kbps);
         EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, step.mp3Size) << step.kbps;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Stands in for the system's dialogs: answers with answer and keeps what it
+// was asked.
+struct ChosenPath final : PathChooser {
+    QString answer;
+    QStringList asked; // kind, title, start, filter
+    QString chooseDirectory(QWidget *, const QString &title, const QString &start) override
+    {
+        asked = {QStringLiteral("folder"), title, start};
+        return answer;
+    }
+    QString chooseFile(QWidget *, const QString &title, const QString &start, const QString &filter) override
+    {
+        asked = {QStringLiteral("file"), title, start, filter};
+        return answer;
+    }
+};
+
+// The "..." buttons: a disc image becomes the drive, a folder the temporary
+// directory; Cancel leaves each as it was.
+TEST_F(CdPageTest, TheDiscImageAndTheTemporaryDirectoryArePicked)
+{
+    open();
+    auto chooser = std::make_unique<ChosenPath>();
+    ChosenPath *seen = chooser.get();
+    cdPage()->setPathChooser(std::move(chooser));
+    const struct {
+        int id;
+        const char *name;
+    } buttons[] = {{cdpage::kChooseDrive, "Choose a disc image"},
+                   {cdpage::kChooseTempDir, "Choose the temporary directory"}};
+    for (const auto &button : buttons) {
+        auto *control = findControl<QToolButton>(page.get(), button.id);
+        ASSERT_NE(control, nullptr) << button.id;
+        EXPECT_EQ(control->text(), "...");
+        EXPECT_EQ(control->accessibleName(), button.name);
+        EXPECT_FALSE(control->toolTip().isEmpty());
+        EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus) << "reached by Tab";
+    }
+
+    const QString image =
+        testimage::writeCueImage(QDir(dir.path()), QStringLiteral("picked"), testimage::threeTrackDisc());
+    control<QComboBox>(cdpage::kDriveBox)->setEditText(QStringLiteral("/dev/sr0"));
+    seen->answer = image;
+    control<QToolButton>(cdpage::kChooseDrive)->click();
+    EXPECT_EQ(seen->asked,
+              QStringList({"file", "Choose a disc image", QDir::homePath(), "Disc images (*.cue *.toc *.nrg *.bin)"}));
+    EXPECT_EQ(cdPage()->drive(), image);
+    // The next choice starts where the image is.
+    seen->answer.clear();
+    control<QToolButton>(cdpage::kChooseDrive)->click();
+    EXPECT_EQ(seen->asked.value(2), dir.path());
+    EXPECT_EQ(cdPage()->drive(), image) << "Cancel keeps the drive";
+
+    seen->answer = dir.path();
+    control<QToolButton>(cdpage::kChooseTempDir)->click();
+    EXPECT_EQ(seen->asked.value(0), "folder");
+    EXPECT_EQ(seen->asked.value(1), "Choose the temporary directory");
+    EXPECT_EQ(cdPage()->tempDirectory(), dir.path() + "/");
+    seen->answer.clear();
+    control<QToolButton>(cdpage::kChooseTempDir)->click();
+    EXPECT_EQ(seen->asked.value(2), dir.path() + "/");
+    EXPECT_EQ(cdPage()->tempDirectory(), dir.path() + "/");
+}
+
+// Each drive keeps its own read offset: the box shows the offset of the drive
+// the drive box names and follows it; both come back after a restart.
+TEST_F(CdPageTest, TheReadOffsetFollowsTheDrive)
+{
+    open();
+    auto *offset = control<QSpinBox>(cdpage::kReadOffset);
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->minimum(), -5000);
+    EXPECT_EQ(offset->maximum(), 5000);
+    EXPECT_FALSE(offset->toolTip().isEmpty());
+    EXPECT_EQ(findControl<QLabel>(page.get(), 125)->text(), "Re&ad offset (samples)");
+    EXPECT_EQ(findControl<QLabel>(page.get(), 125)->buddy(), offset);
+    auto *drive = control<QComboBox>(cdpage::kDriveBox);
+    auto *eject = control<QCheckBox>(cdpage::kEjectWhenDone);
+    ASSERT_NE(eject, nullptr);
+    EXPECT_FALSE(eject->isChecked()) << "off in a new profile";
+    EXPECT_FALSE(eject->toolTip().isEmpty());
+
+    drive->setEditText(QStringLiteral("/dev/sr0"));
+    offset->setValue(6);
+    drive->setEditText(QStringLiteral("/dev/sr1"));
+    EXPECT_EQ(offset->value(), 0) << "a drive without an offset of its own";
+    offset->setValue(-1164);
+    EXPECT_EQ(cdPage()->readOffset(), -1164);
+    drive->setEditText(QStringLiteral("/dev/sr0"));
+    EXPECT_EQ(offset->value(), 6);
+    EXPECT_EQ(cdPage()->readOffset(), 6);
+    eject->setChecked(true);
+    page->page()->save();
+
+    QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("CD/Read offsets")).toStringList(),
+              QStringList({"6 /dev/sr0", "-1164 /dev/sr1"}));
+    EXPECT_EQ(ini.value(QStringLiteral("CD/EjectWhenDone")).toString(), "true");
+
+    open();
+    EXPECT_EQ(cdPage()->drive(), "/dev/sr0");
+    EXPECT_EQ(control<QSpinBox>(cdpage::kReadOffset)->value(), 6);
+    EXPECT_TRUE(cdPage()->ejectWhenDone());
+    control<QComboBox>(cdpage::kDriveBox)->setEditText(QStringLiteral("/dev/sr1"));
+    EXPECT_EQ(control<QSpinBox>(cdpage::kReadOffset)->value(), -1164);
+}
+
+// The cover shows beside the list once given, small; a click opens it
+// larger; empty bytes (or bytes that are no image) hide it.
+TEST_F(CdPageTest, TheCoverShowsBesideTheListAndOpensLarger)
+{
+    open();
+    page->resize(700, 500);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto *cover = control<QLabel>(cdpage::kCover);
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FALSE(cover->isVisible()) << "hidden until a cover is given";
+    EXPECT_FALSE(cover->accessibleName().isEmpty());
+
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    cdPage()->setCover(png);
+    ASSERT_TRUE(cover->isVisible());
+    EXPECT_EQ(cdPage()->cover().size(), QSize(600, 400));
+    const QPixmap small = cover->pixmap();
+    EXPECT_LT(small.width(), 600);
+    EXPECT_EQ(small.width() * 400 / 600, small.height()) << "the picture keeps its shape";
+    EXPECT_EQ(small.toImage().pixelColor(small.width() / 2, small.height() / 2), QColor(200, 30, 40));
+    // Beside the list, at its right.
+    EXPECT_GE(cover->x(), tracks()->x() + tracks()->width());
+
+    QTest::mouseClick(cover, Qt::LeftButton);
+    QDialog *larger = page->findChild<QDialog *>(QStringLiteral("coverWindow"));
+    ASSERT_NE(larger, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(larger));
+    const QList<QLabel *> pictures = larger->findChildren<QLabel *>();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_GT(pictures.front()->pixmap().width(), small.width());
+    larger->close();
+
+    cdPage()->setCover({});
+    EXPECT_FALSE(cover->isVisible());
+    EXPECT_TRUE(cdPage()->cover().isNull());
+    cdPage()->setCover(png);
+    cdPage()->setCover(QByteArray("not an image"));
+    EXPECT_FALSE(cover->isVisible());
 }
 
 } // namespace

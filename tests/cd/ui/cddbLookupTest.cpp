@@ -7,18 +7,18 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbConnection.h"
 #include "cddb/discId.h"
-#include "names/discRefresh.h"
 #include "cddb/serverLoop.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "names/lookupThread.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
-#include "ui/dialogs/dialogs.h"
-#include "ui/dialogs/menus.h"
+#include "names/discRefresh.h"
+#include "names/lookupThread.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
 #include "tags/id3.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/menus.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -462,6 +462,7 @@ protected:
     static CddbSettings settingsFor(const QStringList &servers)
     {
         CddbSettings settings;
+        settings.useMusicBrainz = false; // the CDDB servers alone
         for (const QString &entry : servers)
             settings.servers.push_back({entry.toStdString(), true});
         return settings;
@@ -727,6 +728,23 @@ TEST_F(LookupFunctionTest, AServerThatSaysNothingTimesOutAndTheNextIsAsked)
         // Told, then cleared when the next server delivered.
         EXPECT_EQ(errors_, QStringList({"CDDB Error: " + silentEntry + " did not answer within 1 s.", QString()}));
     }
+}
+
+// A greeting that never ends, as fast as the lookup reads it: the line's
+// bound ends it long before the step's 30 s, and the next server is asked.
+TEST_F(LookupFunctionTest, AnEndlessLineIsAnErrorNamingItsServer)
+{
+    CddbServer endless;
+    CddbServer good;
+    ASSERT_TRUE(endless.start({}, {"--endless-greeting"}));
+    ASSERT_TRUE(good.start({stored("rock")}));
+    CddbSettings settings;
+    settings.servers = {{endless.entry().toStdString(), true}, {good.entry().toStdString(), true}};
+    errors_.clear();
+    const LookupResult result = lookupOnServers(disc_.toc, settings, token_, {});
+    ASSERT_TRUE(result.disc.has_value());
+    EXPECT_EQ(errors_,
+              QStringList({"CDDB Error: " + endless.entry() + " sent a line longer than 1048576 bytes.", QString()}));
 }
 
 TEST_F(LookupFunctionTest, HostileRepliesAreBounded)

@@ -1,6 +1,6 @@
 // Refresh on the CD page with the real worker: the disc's codes from its
 // image reach the track records, and the front cover the Cover Art Archive
-// stand-in serves reaches the page, which Convert takes it from.
+// stand-in serves is shown on the page, which Convert takes its bytes from.
 
 #include "support/coverArtServer.h"
 #include "support/discImage.h"
@@ -125,13 +125,15 @@ TEST_F(DiscCoverTest, RefreshGivesTheRecordsTheDiscsCodesAndThePageTheCover)
     EXPECT_EQ(track(0).names.releaseId, kRelease.toStdString());
     QFile served(jpeg);
     ASSERT_TRUE(served.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(cdPage()->cover() == served.readAll()) << "the page does not hold the served cover";
+    EXPECT_TRUE(cdPage()->coverImage() == served.readAll()) << "the page does not hold the served cover";
+    EXPECT_FALSE(cdPage()->cover().isNull()) << "the page shows no cover";
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
 
     // A Refresh that finds no cover takes the earlier one away.
     settings_.coverArtServer.clear();
     refresh();
-    EXPECT_TRUE(cdPage()->cover().isEmpty());
+    EXPECT_TRUE(cdPage()->coverImage().isEmpty());
+    EXPECT_TRUE(cdPage()->cover().isNull());
 }
 
 } // namespace

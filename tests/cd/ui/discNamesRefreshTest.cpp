@@ -1,16 +1,18 @@
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "names/discNames.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "names/lookupThread.h"
+#include "core/profile.h"
 #include "core/report.h"
+#include "names/discNames.h"
+#include "names/lookupThread.h"
 #include "refreshPages.h"
 #include "ui/dialogs/dialogs.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
 #include "support/mbServerProcess.h"
 #include "support/runningDialog.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -158,8 +161,7 @@ TEST_F(DiscNamesRefreshTest, SeveralReleasesAreChosenInTheCloseMatchDialog)
                                     "Anna & Ben / Three Tones, 2005-06, GB, CD",
                                     "Anna & Ben / Sanshoku, CD, similar disc, by track lengths"}));
     EXPECT_EQ(pageField(cdpage::kTitle), "Three Tones");
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }),
-              QStringList({"Tone 1", "Tone 2", "Tone 3"}));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Tone 1", "Tone 2", "Tone 3"}));
     EXPECT_EQ(track(0).tag.year, "2005");
 }
 
@@ -287,6 +289,110 @@ TEST_F(DiscNamesRefreshTest, CancelDuringACddbLookupStillReadsTheCdText)
     EXPECT_FALSE(last_.disc.has_value());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
     EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Lookup cancelled.");
+}
+
+// The names a source found are the named disc's: the next disc finds the
+// fields as the user typed them (the title's default "Title", an empty
+// artist, the typed comment and genre) and none of the names reach its
+// tracks; what the user types stays; the profile keeps the typed texts.
+class NamesOfTheirDiscTest : public DiscNamesRefreshTest {
+protected:
+    void SetUp() override
+    {
+        DiscNamesRefreshTest::SetUp();
+        named_ = testimage::writeCueImageWithCdText(
+            QDir(dir_.path()), QStringLiteral("named"), testimage::threeTrackDisc(),
+            {{QString::fromUtf8("Gr\u00f6\u00dfte Hits; Live-Unplugged!"),
+              QString::fromUtf8("Die \u00c4rzte & Friends")},
+             {{QStringLiteral("Eins"), QString()}, {QStringLiteral("Zwei"), QString()}, {}}});
+        // Another disc: two tracks of other lengths, no CD-Text.
+        plain_ = testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("plain"), {{300}, {450}});
+        ASSERT_FALSE(plain_.isEmpty());
+    }
+
+    void expectNoNamesOfTheNamedDisc()
+    {
+        EXPECT_EQ(pageField(cdpage::kArtist), "");
+        EXPECT_EQ(pageField(cdpage::kTitle), "Title");
+        EXPECT_EQ(pageField(cdpage::kComment), "my comment");
+        EXPECT_EQ(pageField(cdpage::kCategory), "my genre");
+        EXPECT_EQ(discNames(), nullptr);
+        ASSERT_EQ(list_->recordCount(), 2);
+        EXPECT_EQ(names(), QStringList({"Title_01", "Title_02"}));
+        EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.album; }), QStringList(2, "Title"));
+        EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist; }), QStringList(2, ""));
+        EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.genre; }), QStringList(2, "my genre"));
+    }
+
+    // Saves both pages and makes them anew from the profile, as a restart.
+    void restart()
+    {
+        page_->page()->save();
+        cddb_->page()->save();
+        page_.reset(createDialog(100));
+        new cd::CdPage(*page_, {}, worker_.get(), [this] { return cddbSettingsOf(*cddb_); });
+        cddb_.reset(createDialog(400));
+        new cddb::CddbPage(*cddb_, worker_.get());
+        page_->page()->load();
+        cddb_->page()->load();
+        page_->show();
+        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
+    }
+
+    QString named_;
+    QString plain_;
+};
+
+TEST_F(NamesOfTheirDiscTest, AnotherDiscGetsNoneOfTheNamesOfTheDiscBefore)
+{
+    useImage(named_);
+    refresh();
+    EXPECT_EQ(pageField(cdpage::kArtist), QString::fromUtf8("Die \u00c4rzte & Friends"));
+    EXPECT_EQ(pageField(cdpage::kTitle), QString::fromUtf8("Gr\u00f6\u00dfte Hits; Live-Unplugged!"));
+    // The same disc again keeps its names.
+    refresh();
+    EXPECT_EQ(pageField(cdpage::kArtist), QString::fromUtf8("Die \u00c4rzte & Friends"));
+    EXPECT_EQ(track(0).tag.album, QString::fromUtf8("Gr\u00f6\u00dfte Hits; Live-Unplugged!").toStdString());
+
+    useImage(plain_);
+    refresh();
+    expectNoNamesOfTheNamedDisc();
+
+    // A text the user types over a name is the user's: it stays.
+    useImage(named_);
+    refresh();
+    QLineEdit *artist = findControl<QLineEdit>(page_.get(), cdpage::kArtist);
+    artist->selectAll();
+    QTest::keyClicks(artist, QStringLiteral("Typed Artist"));
+    useImage(plain_);
+    refresh();
+    EXPECT_EQ(pageField(cdpage::kArtist), "Typed Artist");
+    EXPECT_EQ(pageField(cdpage::kTitle), "Title");
+    EXPECT_EQ(track(0).tag.artist, "Typed Artist");
+    EXPECT_EQ(track(0).tag.album, "Title");
+}
+
+TEST_F(NamesOfTheirDiscTest, TheProfileKeepsWhatTheUserTyped)
+{
+    useImage(named_);
+    refresh();
+    ASSERT_EQ(pageField(cdpage::kArtist), QString::fromUtf8("Die \u00c4rzte & Friends"));
+    restart();
+    // The fields show what the user typed, not the names of the disc before.
+    EXPECT_EQ(pageField(cdpage::kArtist), "");
+    EXPECT_EQ(pageField(cdpage::kTitle), "Title");
+    EXPECT_EQ(pageField(cdpage::kComment), "my comment");
+    QFile profile(profilePath());
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    const QByteArray text = profile.readAll();
+    EXPECT_FALSE(text.contains("Hits")) << text.constData();
+    EXPECT_FALSE(text.contains("Friends")) << text.constData();
+    EXPECT_TRUE(text.contains("Comments=my comment")) << text.constData();
+
+    findControl<QCheckBox>(cddb_.get(), cddbpage::kUseMusicBrainz)->setChecked(false);
+    useImage(plain_);
+    refresh();
+    expectNoNamesOfTheNamedDisc();
 }
 
 } // namespace

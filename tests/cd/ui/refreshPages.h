@@ -8,14 +8,15 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "names/lookupThread.h"
 #include "core/report.h"
-#include "ui/dialogs/dialogs.h"
+#include "names/lookupThread.h"
 #include "support/runningDialog.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,6 +53,9 @@ protected:
         new cd::CdPage(*page_, {}, worker_.get(), [this] { return cddbSettingsOf(*cddb_); });
         page_->page()->load();
         cddb_->page()->load();
+        // No server beyond the loopback: the tests that ask MusicBrainz
+        // name their own.
+        findControl<QCheckBox>(cddb_.get(), cddbpage::kUseMusicBrainz)->setChecked(false);
         page_->show();
         list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
         ASSERT_NE(list_, nullptr);
@@ -77,11 +81,11 @@ protected:
         dialogs_ = 0;
         bool replied = false;
         // Connected after the page: the page has built its list when this runs.
-        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &LookupThread::refreshFinished, page_.get(),
-                                                               [this, &replied](const RefreshResult &result) {
-                                                                   last_ = result;
-                                                                   replied = true;
-                                                               });
+        const QMetaObject::Connection reply = QObject::connect(
+            worker_.get(), &LookupThread::refreshFinished, page_.get(), [this, &replied](const RefreshResult &result) {
+                last_ = result;
+                replied = true;
+            });
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (during)

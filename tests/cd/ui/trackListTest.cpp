@@ -163,7 +163,7 @@ protected:
 
 TEST_F(TrackListTest, ColumnsInTheirOrderWithTheNamePaneSplitAt100)
 {
-    const char *titles[] = {"Icon",   "Track #", "Type", "Time",  "Size",    "MP3 Size", "Title",
+    const char *titles[] = {"Icon",   "Track #", "Type", "Time",  "Size",    "Encoded size", "Title",
                             "Artist", "Album",   "Year", "Genre", "Comment", "Progress"};
     ASSERT_EQ(list_->columns().size(), std::size_t(kColumnCount));
     EXPECT_EQ(list_->columns()[kFilename].title, "Filename");

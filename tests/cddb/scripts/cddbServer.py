@@ -344,6 +344,17 @@ class CddbpHandler(socketserver.StreamRequestHandler):
         if self.server.silent:
             time.sleep(self.server.lifetime)
             return
+        if self.server.endless_greeting:
+            # A greeting that never ends: bytes as fast as the client takes
+            # them, until it goes away.
+            self.wfile.write(b"201 ")
+            chunk = b"x" * 65536
+            try:
+                while True:
+                    self.wfile.write(chunk)
+                    self.wfile.flush()
+            except OSError:
+                return
         talk = Conversation(self.server, http_mode=False)
         banner = self.server.banner or "201 %s CDDBP server v1.5.2PL0 ready at %s" % (HOST, time.ctime())
         self.send([banner])
@@ -453,6 +464,7 @@ def main():
     parser.add_argument("--endless-matches", action="store_true")
     parser.add_argument("--many-matches", type=int, default=0)
     parser.add_argument("--endless-record", action="store_true")
+    parser.add_argument("--endless-greeting", action="store_true")
     args = parser.parse_args()
 
     server = Server((HOST, args.port), HttpHandler if args.http else CddbpHandler)
@@ -472,6 +484,7 @@ def main():
     server.endless_matches = args.endless_matches
     server.many_matches = args.many_matches
     server.endless_record = args.endless_record
+    server.endless_greeting = args.endless_greeting
 
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
     signal.signal(signal.SIGINT, lambda *_: os._exit(0))

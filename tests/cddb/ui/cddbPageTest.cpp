@@ -166,13 +166,14 @@ TEST_F(CddbPageTest, EmptyFormatFallsBackToDefault)
     EXPECT_FALSE(ini.contains("CDDB/Format"));
 }
 
-TEST_F(CddbPageTest, MusicBrainzTheControlsStartOffWithTheMainServer)
+// A new profile names discs out of the box: MusicBrainz is asked.
+TEST_F(CddbPageTest, MusicBrainzTheControlsStartOnWithTheMainServer)
 {
     open();
     ASSERT_NE(useMusicBrainz(), nullptr);
     ASSERT_NE(server(), nullptr);
     EXPECT_EQ(useMusicBrainz()->text(), "Use &MusicBrainz");
-    EXPECT_FALSE(useMusicBrainz()->isChecked());
+    EXPECT_TRUE(useMusicBrainz()->isChecked());
     EXPECT_EQ(server()->text(), "https://musicbrainz.org");
     EXPECT_EQ(server()->maxLength(), 256);
     auto *label = findControl<QLabel>(page.get(), 423);
@@ -181,8 +182,64 @@ TEST_F(CddbPageTest, MusicBrainzTheControlsStartOffWithTheMainServer)
     EXPECT_EQ(label->buddy(), server());
 
     const CddbSettings settings = cddbSettingsOf(*page);
-    EXPECT_FALSE(settings.useMusicBrainz);
+    EXPECT_TRUE(settings.useMusicBrainz);
     EXPECT_EQ(settings.musicBrainzServer, "https://musicbrainz.org");
+}
+
+// The AccurateRip and Cover Art Archive servers: their defaults, a mirror
+// kept in the profile, an emptied field asking the default again.
+TEST_F(CddbPageTest, TheAccurateRipAndCoverServersComeBackFromTheProfile)
+{
+    const struct {
+        int id;
+        int labelId;
+        const char *label;
+        const char *key;
+        const char *fallback;
+        std::string CddbSettings::*value;
+    } fields[] = {{cddbpage::kAccurateRipServer, 425, "AccurateRip server", "CDDB/AccurateRip server",
+                   "http://www.accuraterip.com", &CddbSettings::accurateRipServer},
+                  {cddbpage::kCoverArtServer, 427, "Cover art server", "CDDB/Cover art server",
+                   "https://coverartarchive.org", &CddbSettings::coverArtServer}};
+    open();
+    for (const auto &field : fields) {
+        auto *edit = control<QLineEdit>(field.id);
+        ASSERT_NE(edit, nullptr) << field.key;
+        EXPECT_EQ(edit->text(), field.fallback);
+        EXPECT_FALSE(edit->toolTip().isEmpty());
+        auto *label = findControl<QLabel>(page.get(), field.labelId);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), field.label);
+        EXPECT_EQ(label->buddy(), edit);
+        edit->setText(QStringLiteral("http://127.0.0.1:%1").arg(field.id));
+    }
+    restart();
+    for (const auto &field : fields) {
+        EXPECT_EQ(control<QLineEdit>(field.id)->text(), QStringLiteral("http://127.0.0.1:%1").arg(field.id));
+        EXPECT_EQ(cddbSettingsOf(*page).*field.value, "http://127.0.0.1:" + std::to_string(field.id));
+        control<QLineEdit>(field.id)->clear();
+        EXPECT_EQ(cddbSettingsOf(*page).*field.value, field.fallback);
+    }
+    restart();
+    QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+    for (const auto &field : fields) {
+        EXPECT_EQ(control<QLineEdit>(field.id)->text(), field.fallback);
+        EXPECT_FALSE(ini.contains(QLatin1String(field.key))) << field.key;
+    }
+}
+
+// The file name formats tell their % codes; the fallback format what it is.
+TEST_F(CddbPageTest, TheFormatFieldsExplainTheirCodes)
+{
+    open();
+    for (const int id : {kFormat, kFallbackFormat}) {
+        const QString tip = control<QLineEdit>(id)->toolTip();
+        for (const char *code : {"%k track number", "%t title", "%a artist", "%l album", "%y year", "%g genre",
+                                 "%c comment", "%C the CD comment field", "%m", "%s", "%S", "%%"})
+            EXPECT_TRUE(tip.contains(QLatin1String(code))) << id << " " << code << " in " << tip.toStdString();
+    }
+    EXPECT_TRUE(control<QLineEdit>(kFallbackFormat)->toolTip().contains("no source named"));
+    EXPECT_EQ(findControl<QLabel>(page.get(), 420)->toolTip(), control<QLineEdit>(kFallbackFormat)->toolTip());
 }
 
 TEST_F(CddbPageTest, MusicBrainzTheSettingsComeBackFromTheProfileAndReachTheJobs)
@@ -238,6 +295,7 @@ TEST_F(CddbPageTest, TheSettingsValueFollowsTheControlsBothWays)
     auto *cddbPage = qobject_cast<cddb::CddbPage *>(page->page());
     ASSERT_NE(cddbPage, nullptr);
     EXPECT_EQ(cddbPage->settings(), CddbSettings{});
+    EXPECT_TRUE(cddbPage->settings().useMusicBrainz) << "a new profile asks MusicBrainz";
     CddbSettings settings;
     settings.servers = {{"a.example:888", false}, {"b.example:888", true}};
     settings.httpServers = {{"http://h.example/cddb.cgi", true}};
@@ -249,6 +307,8 @@ TEST_F(CddbPageTest, TheSettingsValueFollowsTheControlsBothWays)
     settings.fallbackFormat = "%k";
     settings.useMusicBrainz = true;
     settings.musicBrainzServer = "http://127.0.0.1:5000";
+    settings.accurateRipServer = "http://127.0.0.1:5001";
+    settings.coverArtServer = "http://127.0.0.1:5002";
     cddbPage->setSettings(settings);
     EXPECT_EQ(cddbPage->settings(), settings);
     EXPECT_EQ(cddbSettingsOf(*page), settings);

@@ -4,6 +4,7 @@
 #include "tools/toolLists.h"
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/pathChooser.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -81,7 +83,8 @@ protected:
         ASSERT_TRUE(QFile(QStringLiteral("QUENDRIL.INI")).open(QIODevice::WriteOnly));
         QFile cfg(QStringLiteral("quendril.cfg"));
         ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-        cfg.write("encoderid=Lame fast\nencoderexe=lame\n\nencoderid=Lame best\nencoderexe=lame\n");
+        cfg.write("encoderid=Lame fast\nencoderexe=lame\nencoderbitrate=\"-b \"\n\n"
+                  "encoderid=Lame best\nencoderexe=lame\nencoderbitrate=\"-b \"\n");
     }
 
     void TearDown() override
@@ -145,6 +148,108 @@ TEST_F(Mp3PageTest, FirstStartShowsTheDefaults)
     EXPECT_FALSE(mp3()->showToolWindows());
     EXPECT_EQ(mp3()->bitrate(), 128);
     EXPECT_EQ(told_, std::vector<std::uint16_t>{128}) << "the loaded bitrate is told once";
+    // What a disc's files get: on, but the WAV list as one album.
+    for (const int id :
+         {mp3page::kWriteLogAndCue, mp3page::kWritePlaylist, mp3page::kReplayGainTags, mp3page::kCoverArt})
+        EXPECT_TRUE(control<QCheckBox>(id)->isChecked()) << id;
+    EXPECT_FALSE(control<QCheckBox>(mp3page::kWavListAsAlbum)->isChecked());
+}
+
+// Each new option of the page under its own key, back after a restart; a
+// profile of before them gives their defaults.
+TEST_F(Mp3PageTest, TheFileOptionsSurviveARestart)
+{
+    const struct {
+        int id;
+        const char *key;
+        bool (tools::Mp3Page::*read)() const;
+    } options[] = {{mp3page::kWriteLogAndCue, "MP3/WriteLogAndCue", &tools::Mp3Page::writeLogAndCue},
+                   {mp3page::kWritePlaylist, "MP3/WritePlaylist", &tools::Mp3Page::writePlaylist},
+                   {mp3page::kReplayGainTags, "MP3/ReplayGain", &tools::Mp3Page::replayGainTags},
+                   {mp3page::kWavListAsAlbum, "MP3/WavListAlbum", &tools::Mp3Page::wavListAsAlbum},
+                   {mp3page::kCoverArt, "MP3/CoverArt", &tools::Mp3Page::coverArt}};
+    openPage();
+    for (const auto &option : options) {
+        QCheckBox *box = control<QCheckBox>(option.id);
+        ASSERT_NE(box, nullptr) << option.id;
+        EXPECT_FALSE(box->toolTip().isEmpty()) << option.id;
+        EXPECT_EQ(box->objectName().toInt(), option.id);
+        box->setChecked(!box->isChecked());
+    }
+    closePage();
+    QSettings stored = profile();
+    EXPECT_EQ(stored.value(QStringLiteral("MP3/WriteLogAndCue")).toString(), "false");
+    EXPECT_EQ(stored.value(QStringLiteral("MP3/WavListAlbum")).toString(), "true");
+    openPage();
+    for (const auto &option : options) {
+        EXPECT_EQ(control<QCheckBox>(option.id)->isChecked(), option.id == mp3page::kWavListAsAlbum) << option.key;
+        EXPECT_EQ((mp3()->*option.read)(), option.id == mp3page::kWavListAsAlbum) << option.key;
+        EXPECT_TRUE(stored.contains(QLatin1String(option.key))) << option.key;
+    }
+}
+
+// The bitrate box is for encoders whose command takes a bitrate: FLAC's
+// entry has no bitrate piece.
+TEST_F(Mp3PageTest, TheBitrateBoxFollowsTheEncodersBitratePiece)
+{
+    QFile cfg(QStringLiteral("quendril.cfg"));
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cfg.write("encoderid=Lame\nencoderexe=lame\nencoderbitrate=\"-b \"\n\n"
+              "encoderid=FLAC\nencoderexe=flac\nencoderext=flac\nencodersizeratio=0.6\n");
+    cfg.close();
+    openPage();
+    EXPECT_TRUE(bitrate()->isEnabled());
+    control<DropDownList>(mp3page::kEncoderBox)->setCurrentIndex(1);
+    EXPECT_FALSE(bitrate()->isEnabled());
+    control<DropDownList>(mp3page::kEncoderBox)->setCurrentIndex(0);
+    EXPECT_TRUE(bitrate()->isEnabled());
+    // An encoder the tool file no longer has may take one.
+    control<DropDownList>(mp3page::kEncoderBox)->setEntryText(QStringLiteral("Gone"));
+    EXPECT_TRUE(bitrate()->isEnabled());
+    closePage();
+
+    QSettings(dir_.filePath(QStringLiteral("QUENDRIL.INI")), QSettings::IniFormat)
+        .setValue(QStringLiteral("MP3/Encoder"), QStringLiteral("FLAC"));
+    openPage();
+    EXPECT_EQ(encoderText(), QStringLiteral("FLAC"));
+    EXPECT_FALSE(bitrate()->isEnabled()) << "as loaded";
+}
+
+// The "..." beside the MP3 directory asks for a folder, starting at the one
+// the field names; a cancelled choice leaves the field.
+TEST_F(Mp3PageTest, TheMp3DirectoryIsPickedByItsButton)
+{
+    struct Chooser final : PathChooser {
+        QString answer;
+        QStringList asked; // title, start
+        QString chooseDirectory(QWidget *, const QString &title, const QString &start) override
+        {
+            asked = {title, start};
+            return answer;
+        }
+        QString chooseFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    };
+    openPage();
+    auto chooser = std::make_unique<Chooser>();
+    Chooser *seen = chooser.get();
+    mp3()->setPathChooser(std::move(chooser));
+    auto *button = control<QToolButton>(mp3page::kChooseMp3Directory);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "...");
+    EXPECT_EQ(button->accessibleName(), "Choose the MP3 directory");
+    EXPECT_FALSE(button->toolTip().isEmpty());
+
+    control<QLineEdit>(mp3page::kMp3Directory)->setText(dir_.path());
+    seen->answer = dir_.filePath(QStringLiteral("music"));
+    button->click();
+    EXPECT_EQ(seen->asked, QStringList({"Choose the MP3 directory", dir_.path()}));
+    EXPECT_EQ(mp3()->mp3Directory(), dir_.filePath(QStringLiteral("music/")));
+
+    seen->answer.clear();
+    button->click();
+    EXPECT_EQ(mp3()->mp3Directory(), dir_.filePath(QStringLiteral("music/")));
+    // A field naming no folder starts the dialog at home.
+    EXPECT_EQ(seen->asked.value(1), QDir::homePath());
 }
 
 // The page's settings value is what its controls show, and showing a value

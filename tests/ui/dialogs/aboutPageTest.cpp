@@ -48,4 +48,17 @@ TEST(AboutPage, ColoursComeFromThePaletteAndTheFontFromTheDesktop)
     EXPECT_GT(labelWithText(page.get(), QStringLiteral("QUENDRIL"))->font().pointSizeF(), dialogFont().pointSizeF());
 }
 
+// The notice names every format the program makes and the tags they get.
+TEST(AboutPage, TheNoticeNamesTheFormats)
+{
+    std::unique_ptr<PageDialog> page(createDialog(600));
+    QString notice;
+    for (const QLabel *label : page->findChildren<QLabel *>())
+        if (label->wordWrap())
+            notice += label->text();
+    for (const char *word : {"MP3", "FLAC", "Ogg Vorbis", "Opus", "ID3v2.4", "ID3v1", "Vorbis comments"})
+        EXPECT_TRUE(notice.contains(QLatin1String(word))) << word << " in " << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QLatin1String("into MP3 files with ID3 tags")));
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -30,13 +31,28 @@ using Named = std::vector<std::pair<const QObject *, int>>;
 Named named(const PageDialog &page)
 {
     if (const auto *c = page.controls<CdPageControls>())
-        return {{c->tracks, 101},    {c->play, 110},    {c->stop, 111},    {c->refresh, 112}, {c->useCddb, 113},
-                {c->superGrab, 118}, {c->artist, 103},  {c->title, 105},   {c->comment, 107}, {c->category, 123},
-                {c->drive, 115},     {c->grabber, 117}, {c->tempDir, 120}, {c->custom, 122}};
+        return {{c->tracks, 101},     {c->play, 110},          {c->stop, 111},        {c->refresh, 112},
+                {c->useCddb, 113},    {c->superGrab, 118},     {c->artist, 103},      {c->title, 105},
+                {c->comment, 107},    {c->category, 123},      {c->drive, 115},       {c->grabber, 117},
+                {c->tempDir, 120},    {c->custom, 122},        {c->chooseDrive, 128}, {c->chooseTempDir, 129},
+                {c->readOffset, 126}, {c->ejectWhenDone, 127}, {c->cover, 130}};
     if (const auto *c = page.controls<Mp3PageControls>())
-        return {{c->encoder, 202},        {c->bitrate, 204},        {c->lowPriority, 205}, {c->highQuality, 206},
-                {c->encodersAtOnce, 213}, {c->mp3Directory, 208},   {c->custom, 210},      {c->removeDeselect, 211},
-                {c->id3v2Tag, 215},       {c->showToolWindows, 214}};
+        return {{c->encoder, 202},
+                {c->bitrate, 204},
+                {c->lowPriority, 205},
+                {c->highQuality, 206},
+                {c->encodersAtOnce, 213},
+                {c->mp3Directory, 208},
+                {c->custom, 210},
+                {c->removeDeselect, 211},
+                {c->id3v2Tag, 215},
+                {c->showToolWindows, 214},
+                {c->chooseMp3Directory, 216},
+                {c->writeLogAndCue, 217},
+                {c->writePlaylist, 218},
+                {c->replayGainTags, 219},
+                {c->wavListAsAlbum, 220},
+                {c->coverArt, 221}};
     if (const auto *c = page.controls<WavPageControls>())
         return {{c->files, 32776}};
     if (const auto *c = page.controls<CddbPageControls>())
@@ -55,7 +71,9 @@ Named named(const PageDialog &page)
                 {c->musicBrainzServer, 424},
                 {c->useMusicBrainz, 422},
                 {c->format, 417},
-                {c->fallbackFormat, 421}};
+                {c->fallbackFormat, 421},
+                {c->accurateRipServer, 426},
+                {c->coverArtServer, 428}};
     if (const auto *c = page.controls<FuzzyMatchControls>())
         return {{c->matches, 501}, {c->ok, PageDialog::DID_OK}, {c->cancel, PageDialog::DID_CANCEL}};
     if (const auto *c = page.controls<AboutPageControls>())
@@ -147,6 +165,31 @@ TEST(PageControls, FieldsGrowWithThePage)
         QApplication::processEvents();
         EXPECT_GE(field->width(), small + 150);
         expectNothingCut(*page);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The controls whose name does not say what they do tell it in a tooltip:
+// "Super grab", both "Custom" fields with their labels, "Encoders at once",
+// "Fallback FF" and the new options and servers.
+TEST(PageControls, TheOptionsThatNeedItExplainThemselves)
+{
+    const struct {
+        int dialogId;
+        std::vector<int> ids;
+    } pages[] = {{100, {118, 121, 122, 126, 127, 128, 129}},
+                 {200, {209, 210, 212, 213, 216, 217, 218, 219, 220, 221}},
+                 {400, {417, 420, 421, 426, 428}}};
+    for (const auto &entry : pages) {
+        std::unique_ptr<PageDialog> page(createDialog(entry.dialogId));
+        for (const int id : entry.ids) {
+            const QWidget *control = qobject_cast<const QWidget *>(findControlObject(page.get(), id));
+            ASSERT_NE(control, nullptr) << entry.dialogId << " " << id;
+            EXPECT_FALSE(control->toolTip().isEmpty()) << entry.dialogId << " " << id;
+        }
     }
 }
 

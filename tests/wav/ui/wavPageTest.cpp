@@ -207,7 +207,7 @@ TEST_F(WavPageTest, startsInSplitDetailsViewWithTheNineColumns)
     for (const ListColumn &column : list_->columns())
         titles << column.title;
     EXPECT_EQ(titles, (QStringList{"Icon", "Filename", "Type", "Size", "Bits", "Sample rate", "Channels", "Time",
-                                   "MP3 Size", "Progress"}));
+                                   "Encoded size", "Progress"}));
     for (const ListColumn &column : list_->columns()) {
         EXPECT_TRUE(column.titleAlignment & Qt::AlignHCenter) << column.title.toStdString();
         EXPECT_TRUE(column.separator && column.titleSeparator) << column.title.toStdString();
