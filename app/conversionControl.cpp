@@ -161,6 +161,10 @@ std::optional<conversion::ConversionSettings> settingsFromPages(const Conversion
     settings.superGrab = cd && cd->superGrab();
     if (cd) {
         settings.trackTotal = cd->trackList().trackTotal();
+        settings.readOffset = cd->readOffset();
+        settings.ejectWhenDone = cd->ejectWhenDone();
+        if (!mp3 || mp3->coverArt())
+            settings.coverArt = cd->coverImage().toStdString();
     }
     if (pages.wav)
         settings.wavQueue = pages.wav->filePaths();

@@ -8,6 +8,7 @@
 // After cdio.h, which it needs.
 #include <QCoreApplication>
 #include <cdio/audio.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,35 @@ std::string linkCueImage(const std::string &sheet, const std::string &dataFile)
     return folder;
 }
 
+// A text libcdio handed over (it frees with free), taken when it is exactly
+// length characters that all pass the test, else empty.
+template <typename Accept> std::string codeOf(char *given, std::size_t length, Accept accept)
+{
+    std::string code;
+    if (given) {
+        const std::string text(given, ::strnlen(given, length + 1));
+        if (text.size() == length && std::all_of(text.begin(), text.end(), accept))
+            code = text;
+        cdio_free(given);
+    }
+    return code;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// An ISRC: country and registrant (five letters or digits), year and number
+// (seven digits); letters as the drive gives them in capitals.
+std::string isrcOf(char *given)
+{
+    std::string code = codeOf(given, CDIO_ISRC_SIZE, [](char c) { return isDigit(c) || (c >= 'A' && c <= 'Z'); });
+    if (!std::all_of(code.begin() + std::min<std::ptrdiff_t>(5, std::ptrdiff_t(code.size())), code.end(), isDigit))
+        code.clear();
+    return code;
+}
+
 } // namespace
 
 void clearDiscToc(DiscToc &toc)
@@ -161,6 +191,7 @@ void clearDiscToc(DiscToc &toc)
     toc.lastTrack = 0;
     toc.leadOut = {};
     toc.trackTable = {};
+    toc.catalogue.clear();
 }
 
 bool openDrive(DiscToc &toc, const std::string &deviceName)
@@ -266,6 +297,24 @@ bool readAllTracks(DiscToc &toc)
     return true;
 }
 
+void readDiscCodes(DiscToc &toc)
+{
+    CdIo_t *cdio = openHandle(toc);
+    toc.catalogue.clear();
+    if (!cdio)
+        return;
+    // A drive without a catalogue number in the Q subchannel answers with
+    // zeros.
+    toc.catalogue = codeOf(cdio_get_mcn(cdio), CDIO_MCN_SIZE, isDigit);
+    if (std::all_of(toc.catalogue.begin(), toc.catalogue.end(), [](char c) { return c == '0'; }))
+        toc.catalogue.clear();
+    for (TocEntry &entry : toc.trackTable) {
+        entry.isrc.clear();
+        if (!entry.isData())
+            entry.isrc = isrcOf(cdio_get_track_isrc(cdio, track_t(entry.trackNumber)));
+    }
+}
+
 bool playTrack(DiscToc &toc, std::uint8_t track)
 {
     TocEntry entry;
@@ -358,7 +407,30 @@ std::string driveNameFromBox(std::string_view boxText)
 bool readDisc(DiscToc &toc, const std::string &deviceName)
 {
     clearDiscToc(toc);
-    return openDrive(toc, deviceName) && readDiskInfo(toc) && readAllTracks(toc) && closeDrive(toc);
+    if (!(openDrive(toc, deviceName) && readDiskInfo(toc) && readAllTracks(toc)))
+        return false;
+    readDiscCodes(toc);
+    return closeDrive(toc);
+}
+
+bool isDiscImage(const std::string &driveName)
+{
+    struct stat info {};
+    return ::stat(driveName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ejectDisc(const std::string &driveName, const EjectCall &eject)
+{
+    if (driveName.empty() || isDiscImage(driveName))
+        return false;
+    if (eject)
+        return eject(driveName);
+    const driver_return_code_t result = cdio_eject_media_drive(driveName.c_str());
+    if (result != DRIVER_OP_SUCCESS) {
+        reportControlFailure(result);
+        return false;
+    }
+    return true;
 }
 
 void playTrackOnDrive(std::string_view driveBoxText, std::uint8_t track)

@@ -3,6 +3,7 @@
 #include "cd/discToc.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ bool readTrackInfo(DiscToc &toc, std::uint8_t track, TocEntry &entry);
 // Sizes the track table to the track count and fills it in track order,
 // stopping at the first failure (entries before it stay filled).
 bool readAllTracks(DiscToc &toc);
+
+// Fills the disc's catalogue number and each entry's ISRC where the drive or
+// image reports them (a cue sheet's CATALOG and ISRC lines, the Q
+// subchannel of a drive); needs readAllTracks first. A text that is no
+// catalogue number or ISRC is left out; a drive that cannot tell is no
+// failure, so this reports nothing.
+void readDiscCodes(DiscToc &toc);
 
 // Plays a track through the drive's audio output from its start to its end;
 // needs readDiskInfo first. An image cannot play: that is a failing control.
@@ -60,7 +68,7 @@ std::string libcdioImageName(const std::string &deviceName, std::string &links);
 void removeImageLinks(std::string &links);
 
 // The whole read of a disc: clearDiscToc, openDrive, readDiskInfo,
-// readAllTracks, closeDrive; the first failure ends it (the caller then
+// readAllTracks, readDiscCodes, closeDrive; the first failure ends it (the caller then
 // destroys toc).
 bool readDisc(DiscToc &toc, const std::string &deviceName);
 
@@ -68,6 +76,17 @@ bool readDisc(DiscToc &toc, const std::string &deviceName);
 // read the disc information, play the track and close, each even if the one
 // before failed. The drive is released in any case.
 void playTrackOnDrive(std::string_view driveBoxText, std::uint8_t track);
+
+// Whether the drive name is a disc image: a file (a .cue, .toc, .nrg or any
+// other), not a device.
+bool isDiscImage(const std::string &driveName);
+
+// Opens a device's tray through libcdio ("Eject when done"): true when the
+// tray was opened; a failure is on the error line. A disc image is left
+// alone (false, nothing reported). eject is the call made for a device, the
+// libcdio one when none is given; tests put their own in its place.
+using EjectCall = std::function<bool(const std::string &device)>;
+bool ejectDisc(const std::string &driveName, const EjectCall &eject = {});
 
 // The CD page's Stop: open the drive of the box text; if that worked, stop
 // and close.

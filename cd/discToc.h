@@ -30,6 +30,9 @@ struct TocEntry {
     std::uint32_t dataFlag = 0; // 1 for a data track
     std::uint16_t channels = 0; // 4 for four-channel audio, else 2
     std::uint16_t trackNumber = 0;
+    // The track's ISRC as the drive or image reports it: 12 letters and
+    // digits ("GBAYE6800011"); empty when it reports none.
+    std::string isrc;
 
     bool isData() const { return dataFlag != 0; }
 
@@ -50,6 +53,9 @@ struct DiscToc {
     std::uint8_t lastTrack = 0;
     RedBookAddress leadOut;           // start of the lead-out: end of the last track
     std::vector<TocEntry> trackTable; // first to last, entry of track t at t - firstTrack
+    // The disc's catalogue number (its MCN, the UPC/EAN of the release): 13
+    // digits; empty when the drive or image reports none (or only zeros).
+    std::string catalogue;
 
     DiscToc() = default;
     ~DiscToc();

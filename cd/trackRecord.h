@@ -70,6 +70,11 @@ struct TrackRecord {
     std::uint16_t minutes = 0;  // 0 for a data track
     std::uint16_t seconds = 0;  // 0 for a data track
     std::uint32_t channels = 0; // 2 or 4
+    // What the disc itself reports (cd/cdDrive's readDiscCodes), for the
+    // tags and the cue sheet: the track's ISRC and the disc's catalogue
+    // number (MCN); empty when the drive or image reports none.
+    std::string isrc;
+    std::string catalogue;
 
     bool isData() const { return dataFlag != 0; }
     int iconId() const { return isData() ? kDataTrackIcon : kAudioTrackIcon; }

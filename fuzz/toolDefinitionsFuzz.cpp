@@ -12,7 +12,7 @@ bool sameGrabber(const GrabberEntry &a, const GrabberEntry &b)
     return a.grabberid == b.grabberid && a.grabberexe == b.grabberexe && a.grabbertype == b.grabbertype &&
            a.grabberin == b.grabberin && a.grabberout == b.grabberout && a.grabbermangling == b.grabbermangling &&
            a.grabberbefore == b.grabberbefore && a.grabberafter == b.grabberafter &&
-           a.grabberacceptsoutput == b.grabberacceptsoutput && a.grabbernodrive == b.grabbernodrive;
+           a.grabberacceptsoutput == b.grabberacceptsoutput && a.grabbernodrive == b.grabbernodrive && a.grabberoffset == b.grabberoffset;
 }
 
 bool sameEncoder(const EncoderEntry &a, const EncoderEntry &b)

@@ -4,8 +4,10 @@
 #include "cd/cdText.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
+#include "cover/coverArtArchive.h"
 #include "musicbrainz/discIdentity.h"
 #include "musicbrainz/musicBrainzClient.h"
+#include "names/coverFetch.h"
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -81,6 +83,41 @@ std::optional<DiscNames> askMusicBrainz(const DiscToc &toc, const CddbSettings &
     return discNamesOf(*release, toc, settings.musicBrainzServer);
 }
 
+// The front cover of the release MusicBrainz named the disc by; the status
+// line tells when there is none. A release whose ids are no MusicBrainz ids
+// (a stand-in service's) gives nothing to ask for.
+QByteArray frontCoverOf(const DiscNames &names, const CddbSettings &settings, CancelToken &token)
+{
+    if (settings.coverArtServer.empty() ||
+        cover::coverArtPaths(report::text(names.releaseId), report::text(names.releaseGroupId)).isEmpty())
+        return {};
+    CoverFetchRequest request;
+    request.server = report::text(settings.coverArtServer);
+    request.proxyUrl = report::text(settings.proxy);
+    request.email = report::text(settings.email);
+    request.timeout = settings.stepTimeout;
+    request.trace = settings.trace;
+    request.cancelled = [&token] { return token.cancelled(); };
+    showStatus(QCoreApplication::translate("DiscRefresh", "Looking for cover art on %1").arg(request.server));
+    const CoverFetchResult found = fetchFrontCover(names, request);
+    if (!found.missing.isEmpty())
+        showStatus(QCoreApplication::translate("DiscRefresh", "Names from MusicBrainz; no cover art: %1.")
+                       .arg(found.missing));
+    else
+        showStatus(QCoreApplication::translate("DiscRefresh", "Names from MusicBrainz"));
+    return found.image;
+}
+
+// With "Use MusicBrainz" and a cover art server, a disc another source named
+// has no cover: the status line, which names that source, says so.
+QString withoutCover(const QString &status, const CddbSettings &settings)
+{
+    if (!settings.useMusicBrainz || settings.coverArtServer.empty())
+        return status;
+    return QCoreApplication::translate("DiscRefresh", "%1; no cover art: the disc is not named by MusicBrainz.")
+        .arg(status);
+}
+
 } // namespace
 
 RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, const MatchChooser &chooseMatch,
@@ -103,6 +140,9 @@ RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, con
             result.names.reset();
         if (result.names) {
             showStatus(QCoreApplication::translate("DiscRefresh", "Names from MusicBrainz"));
+            result.cover = frontCoverOf(*result.names, request.cddb, token);
+            if (token.cancelled())
+                showStatus(QCoreApplication::translate("DiscRefresh", "Lookup cancelled."));
             return result;
         }
     }
@@ -112,8 +152,9 @@ RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, con
         result.match = found.match;
         if (result.disc && !token.cancelled()) {
             result.names = discNamesOf(*result.disc, result.match, found.server);
-            showStatus(QCoreApplication::translate("DiscRefresh", "Names from CDDB server %1")
-                           .arg(report::text(found.server.c_str())));
+            showStatus(withoutCover(QCoreApplication::translate("DiscRefresh", "Names from CDDB server %1")
+                                        .arg(report::text(found.server.c_str())),
+                                    request.cddb));
             return result;
         }
         if (token.cancelled()) {
@@ -127,7 +168,7 @@ RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, con
     if (const std::optional<CdText> text = readCdTextOfDrive(drive)) {
         result.names = discNamesOf(*text, *toc);
         if (!cancelled)
-            showStatus(QCoreApplication::translate("DiscRefresh", "Names from CD-Text"));
+            showStatus(withoutCover(QCoreApplication::translate("DiscRefresh", "Names from CD-Text"), request.cddb));
     }
     if (cancelled)
         showStatus(QCoreApplication::translate("DiscRefresh", "Lookup cancelled."));

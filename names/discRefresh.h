@@ -5,6 +5,8 @@
 #include "cddb/cddbSettings.h"
 #include "names/discNames.h"
 
+#include <QByteArray>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,10 @@ struct RefreshResult {
     // The disc's names from the first source that had them (a CDDB record
     // is here too); none when no source named the disc.
     std::optional<DiscNames> names;
+    // The release's front cover (a JPEG or PNG file's bytes) when
+    // MusicBrainz named the disc and the Cover Art Archive had one; empty
+    // otherwise.
+    QByteArray cover;
 };
 
 // Reads the disc's table of contents from the request's drive (failures are
@@ -57,7 +63,10 @@ struct RefreshResult {
 // chooseMatch like close CDDB matches, one line each; no choice goes on with
 // the next source. A MusicBrainz failure is told on the error line and the
 // next source is asked. The status line ends saying which source named the
-// disc. Cancel (token) ends the lookups on the network (what they found is
+// disc. When MusicBrainz named it and a "Cover art server" is set, the
+// release's front cover is fetched from there (fetchFrontCover); no cover is
+// told on the status line after the names' source, and is no error (a Cancel
+// during that fetch keeps MusicBrainz's names). Cancel (token) ends the lookups on the network (what they found is
 // dropped); the disc is then named from its CD-Text when it has one, and the
 // status line ends with "Lookup cancelled.".
 RefreshResult refreshDisc(const RefreshRequest &request, CancelToken &token, const MatchChooser &chooseMatch,

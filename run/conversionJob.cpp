@@ -1,5 +1,6 @@
 #include "run/conversionJob.h"
 
+#include "cd/cdDrive.h"
 #include "cd/fileNames.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
@@ -71,6 +72,11 @@ bool usableWavFile(const std::string &path)
 
 } // namespace
 
+void RunEnvironment::ejectDrive(const std::string &drive)
+{
+    ejectDisc(drive);
+}
+
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
 {
     connect(&launcher_, &Launcher::progress, this, &ConversionJob::toolProgress);
@@ -108,6 +114,7 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     stopRequested_ = false;
     files_ = plan.runFiles();
     trackFileBase_ = plan.firstTrack;
+    cover_.reset(settings_.coverArt);
     emit filesListed(files_);
     advance(kStartMarker, 0);
 }
@@ -189,7 +196,12 @@ void ConversionJob::encoderEnded(const EncodeTask &encode)
         made = false;
     } else if (found && !tagFile(written, record)) {
         made = false; // tagFile said why
-    } else if (!encode.partial().empty() && std::rename(encode.partial().c_str(), encode.mp3Target().c_str()) != 0) {
+    } else if (found && cover_.active()) {
+        // The disc's front cover, into the made and tagged file.
+        if (const auto format = audioFormatForExtension(encoderOutputExtension(settings_.encoder)))
+            cover_.addTo(written, encode.mp3Target(), *format, settings_.id3v2Tag && isMpegAudioFile(written));
+    }
+    if (made && !encode.partial().empty() && std::rename(encode.partial().c_str(), encode.mp3Target().c_str()) != 0) {
         const int error = errno;
         showError(QCoreApplication::translate("ConversionJob", "Could not rename %1 to %2. errno = %3 (%4)")
                       .arg(report::text(encode.partial().c_str()), report::text(encode.mp3Target().c_str()),
@@ -389,6 +401,7 @@ void ConversionJob::startNextGrab()
     request.trackNumber = trackNumber;
     request.lowPriority = settings_.superGrab && settings_.lowPriority;
     request.drive = settings_.drive;
+    request.readOffset = settings_.readOffset;
     auto task = std::make_unique<GrabTask>(launcher_, trackFileBase_ + nextTrack_, trackNumber);
     GrabTask *grab = task.get();
     connect(grab, &GrabTask::started, this, [this, grab] {
@@ -503,6 +516,8 @@ void ConversionJob::advance(AppHandle app, int exitCode)
                            .arg(QString::number(failures_)));
         else
             showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
+        if (failures_ == 0 && settings_.ejectWhenDone && !settings_.trackNumbers.empty())
+            environment_->ejectDrive(settings_.drive);
         emit finished();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/strings.h"
+#include "run/runCover.h"
 #include "run/runLedger.h"
 #include "run/runTasks.h"
 #include "tags/tagWriter.h"
@@ -49,6 +50,12 @@ struct ConversionSettings {
     std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
     std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
+    int readOffset = 0;           // the drive's "Read offset (samples)", for the grabber
+    bool ejectWhenDone = false;   // "Eject when done": the tray opens after a run that grabbed without error
+    // The disc's front cover (a JPEG or PNG file's bytes) embedded in each
+    // file of a track and written beside them; empty: none, or "Cover art" is
+    // off.
+    std::string coverArt;
 };
 
 // What the run reaches outside itself: the two lists, looked up afresh at
@@ -65,6 +72,9 @@ public:
     // Removes and frees the first WAV-list record whose path (the bytes the
     // run was given) equals text.
     virtual void removeWavRecord(const std::string &text) = 0;
+    // Opens the drive's tray at the end of a run that grabbed its tracks
+    // without an error ("Eject when done"); a disc image is left alone.
+    virtual void ejectDrive(const std::string &drive);
 };
 
 // A file of the run, in the run's order: the WAV list's files first, then
@@ -200,6 +210,7 @@ private:
     // later Convert may grab into them again, and only they are removed as
     // the run's own) and the partial files the encodes write.
     RunLedger ledger_;
+    RunCover cover_; // the disc's front cover, for the files of tracks
 };
 
 } // namespace conversion

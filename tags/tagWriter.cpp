@@ -178,6 +178,7 @@ TagWriteResult writeMp3(const std::string &path, const TrackTags &tags)
     setTextFrame(tag, "TCON", genreTextOf(tags));
     setTextFrame(tag, "TRCK", numberText(tags.trackNumber, tags.trackTotal));
     setTextFrame(tag, "TPOS", numberText(tags.discNumber, tags.discTotal));
+    setTextFrame(tag, "TSRC", tags.isrc);
     setComment(tag, tags.comment);
     for (const IdField &field : kIdFields) {
         if (field.id3Description)
@@ -217,6 +218,7 @@ void fillVorbisComment(TagLib::Ogg::XiphComment &comment, const TrackTags &tags)
     comment.removeFields("TOTALTRACKS");
     comment.removeFields("TOTALDISCS");
     setField(comment, "COMMENT", tags.comment);
+    setField(comment, "ISRC", tags.isrc);
     for (const IdField &field : kIdFields) {
         comment.removeFields(field.vorbisKey);
         for (const String &value : idValues(tags.*field.value))
@@ -298,6 +300,7 @@ TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal)
     tags.releaseCountry = names.releaseCountry;
     tags.releaseStatus = names.releaseStatus;
     tags.releaseType = names.releaseType;
+    tags.isrc = record.isrc;
     return tags;
 }
 

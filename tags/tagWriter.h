@@ -54,6 +54,9 @@ struct TrackTags {
     std::string releaseCountry;
     std::string releaseStatus;
     std::string releaseType;
+    // The track's ISRC as the disc reports it: TSRC in ID3v2, ISRC in
+    // Vorbis comments.
+    std::string isrc;
 
     friend bool operator==(const TrackTags &, const TrackTags &) = default;
 };
@@ -62,11 +65,12 @@ struct TrackTags {
 // number with the disc's track count when it is known (0 otherwise), and what
 // the disc's names gave it (album artist, disc number and total, whole date,
 // MusicBrainz ids and release texts; the artist's id only while the record's
-// artist is the one it names).
+// artist is the one it names), and the ISRC the disc reports for it.
 TrackTags trackTagsOf(const TrackRecord &record, std::uint32_t trackTotal);
 
 // The other way: the record's TagBlock texts and names set from tags (the
-// track number, track total and ID3v1 genre number are the record's own).
+// track number, track total, ID3v1 genre number and ISRC are the record's
+// own: the disc's, not the names').
 // trackTagsOf gives the same tags back.
 void applyTrackTags(TrackRecord &record, const TrackTags &tags);
 

@@ -120,6 +120,11 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
     // The drive and the directory are the user's texts: one blank in them
     // must not make two arguments of them.
     std::string parameters;
+    if (request.readOffset != 0 && !grabber.grabberoffset.empty()) {
+        parameters += grabber.grabberoffset;
+        parameters += std::to_string(request.readOffset);
+        parameters += ' ';
+    }
     parameters += grabber.grabberbefore;
     parameters += ' ';
     if (grabber.grabbernodrive != 1) {

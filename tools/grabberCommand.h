@@ -19,6 +19,9 @@ struct GrabberRequest {
     std::uint32_t trackNumber = 0;
     bool lowPriority = false;
     std::string drive; // the drive box text: a device such as /dev/sr0, or a disc image
+    // The drive's read offset in samples, given to a grabber whose entry has
+    // a grabberoffset piece; 0 gives nothing.
+    int readOffset = 0;
 };
 
 struct GrabberRun {

@@ -172,6 +172,7 @@ const KeyAction<GrabberEntry> kGrabberKeys[] = {
     {"grabberafter", [](GrabberEntry &e, const std::string &v) { e.grabberafter = cutUtf8(v, kToolOptionLimit); }},
     {"grabberacceptsoutput", [](GrabberEntry &e, const std::string &v) { e.grabberacceptsoutput = flagValue(v); }},
     {"grabbernodrive", [](GrabberEntry &e, const std::string &v) { e.grabbernodrive = flagValue(v); }},
+    {"grabberoffset", [](GrabberEntry &e, const std::string &v) { e.grabberoffset = cutUtf8(v, kToolPieceLimit); }},
 };
 
 const KeyAction<EncoderEntry> kEncoderKeys[] = {

@@ -27,7 +27,7 @@ enum class ProgramType : std::uint8_t {
 // The longest text, in bytes, that each kind of key takes.
 inline constexpr std::size_t kToolIdLimit = 63;          // grabberid, encoderid
 inline constexpr std::size_t kToolExecutableLimit = 127; // grabberexe, encoderexe
-inline constexpr std::size_t kToolPieceLimit = 31;       // ...in, ...out, grabbermangling, encoderbitrate
+inline constexpr std::size_t kToolPieceLimit = 31;       // ...in, ...out, grabbermangling, grabberoffset, encoderbitrate
 inline constexpr std::size_t kToolOptionLimit = 63;      // ...before, ...after, encoderlq, encoderhq
 inline constexpr std::size_t kToolExtensionLimit = 15;   // encoderext
 
@@ -42,6 +42,9 @@ struct GrabberEntry {
     std::string grabberafter;
     std::uint32_t grabberacceptsoutput = 0;
     std::uint32_t grabbernodrive = 0;
+    // The piece before the drive's read offset in samples ("-O " for
+    // cd-paranoia); empty for a grabber that cannot correct the offset.
+    std::string grabberoffset;
 };
 
 struct EncoderEntry {

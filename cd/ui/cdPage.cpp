@@ -325,6 +325,7 @@ void CdPage::setCover(const QByteArray &imageBytes)
     QPixmap picture;
     if (imageBytes.isEmpty() || !picture.loadFromData(imageBytes)) {
         cover_ = QPixmap();
+        coverImage_.clear();
         if (ui_.cover) {
             ui_.cover->clear();
             ui_.cover->hide();
@@ -332,6 +333,7 @@ void CdPage::setCover(const QByteArray &imageBytes)
         return;
     }
     cover_ = picture;
+    coverImage_ = imageBytes;
     if (!ui_.cover)
         return;
     const int side = 6 * ui_.cover->fontMetrics().height();
@@ -491,6 +493,8 @@ void CdPage::refreshed(const RefreshResult &result)
         markNamedFields(before);
         namedDisc_ = disc;
     }
+    // The cover of the release MusicBrainz named the disc by, or none.
+    setCover(result.cover);
 }
 
 // The fields the names filled (the album artist and title always, the

@@ -95,6 +95,9 @@ public:
     void setPathChooser(std::unique_ptr<PathChooser> chooser);
     // The cover the page shows (null while hidden).
     QPixmap cover() const { return cover_; }
+    // The image file's bytes of that cover, which Convert embeds; empty
+    // while none is shown.
+    const QByteArray &coverImage() const { return coverImage_; }
     // Puts a drive into the drive box, as if typed (an audio CD the file
     // manager opened with the program).
     void setDrive(const QString &drive);
@@ -158,6 +161,7 @@ private:
     std::map<QString, int> readOffsets_; // by drive
     bool showingOffset_ = false;
     QPixmap cover_;
+    QByteArray coverImage_; // the file cover_ was read from
     NamedField artist_, title_, comment_, category_;
     std::vector<std::int32_t> namedDisc_; // the table the names belong to; empty: no names shown
     bool naming_ = false;

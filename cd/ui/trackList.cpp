@@ -125,6 +125,7 @@ TrackRecord recordOf(const TocEntry &entry, std::uint16_t kbps, double sizeRatio
                                                               entry.length.second, entry.size, entry.channels);
     if (!track.isData())
         track.mp3Size = mp3Size(track, kbps, sizeRatio);
+    track.isrc = entry.isrc;
     return track;
 }
 
@@ -274,6 +275,7 @@ void TrackList::buildTrackList(const DiscToc &toc, const DiscNames *names, const
         ListRecord &record = *records[i];
         TrackRecord &track = *record.fields<TrackRecord>();
         track = recordOf(toc.trackTable[i], kbps, sizeRatio_);
+        track.catalogue = toc.catalogue;
         const TrackTags tags = names ? tagsOf(*names, i, texts) : tagsOf(texts);
         applyTrackTags(track, tags);
         if (!track.isData())

@@ -90,6 +90,39 @@ TEST_F(CdDriveTest, ThreeTrackDiscAsTheDriveReportsIt)
     EXPECT_EQ(toc.leadOut.frames(), 4890);
 }
 
+// A cue sheet's CATALOG and ISRC lines as libcdio reports them: the disc's
+// catalogue number and each track's ISRC where its sheet names one.
+TEST_F(CdDriveTest, CatalogueNumberAndIsrcsOfACueSheet)
+{
+    const std::vector<Track> tracks = testimage::threeTrackDisc();
+    ASSERT_FALSE(testimage::writeBin(QDir(dir.path()), QStringLiteral("coded"), tracks).isEmpty());
+    const QString sheet = QStringLiteral("CATALOG 0724349691126\n"
+                                         "FILE \"coded.bin\" BINARY\n"
+                                         "  TRACK 01 AUDIO\n"
+                                         "    ISRC GBAYE6800011\n"
+                                         "    INDEX 01 00:00:00\n"
+                                         "  TRACK 02 AUDIO\n"
+                                         "    INDEX 01 00:02:10\n"
+                                         "  TRACK 03 AUDIO\n"
+                                         "    ISRC USRC17607839\n"
+                                         "    INDEX 01 00:03:10\n");
+    const QString cue = dir.filePath(QStringLiteral("coded.cue"));
+    ASSERT_TRUE(testimage::writeText(cue, sheet));
+    DiscToc toc;
+    ASSERT_TRUE(readDisc(toc, cue.toStdString())) << errors.join('\n').toStdString();
+    EXPECT_EQ(toc.catalogue, "0724349691126");
+    ASSERT_EQ(toc.trackTable.size(), 3u);
+    EXPECT_EQ(toc.trackTable[0].isrc, "GBAYE6800011");
+    EXPECT_EQ(toc.trackTable[1].isrc, "");
+    EXPECT_EQ(toc.trackTable[2].isrc, "USRC17607839");
+
+    // A sheet without them, read into the same table, leaves none behind.
+    ASSERT_TRUE(readDisc(toc, image(tracks)));
+    EXPECT_EQ(toc.catalogue, "");
+    for (const TocEntry &entry : toc.trackTable)
+        EXPECT_EQ(entry.isrc, "") << entry.trackNumber;
+}
+
 TEST_F(CdDriveTest, DataAndFourChannelTracksAreMarkedAndMeasuredAlike)
 {
     DiscToc toc;
@@ -315,6 +348,36 @@ TEST(DriveName, IsTheWholeBoxTextTrimmed)
     };
     for (const auto &[box, name] : cases)
         EXPECT_EQ(driveNameFromBox(box), name) << box;
+}
+
+} // namespace
+
+namespace {
+
+// "Eject when done" opens a device's tray through the call it is given (the
+// libcdio one in the program), never a disc image's.
+TEST(EjectDisc, CallsForADeviceAndLeavesAnImageAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cue = testimage::writeCueImage(QDir(dir.path()), QStringLiteral("disc"), testimage::threeTrackDisc());
+    ASSERT_FALSE(cue.isEmpty());
+    std::vector<std::string> calls;
+    const EjectCall record = [&calls](const std::string &device) {
+        calls.push_back(device);
+        return true;
+    };
+    EXPECT_TRUE(isDiscImage(cue.toStdString()));
+    EXPECT_FALSE(ejectDisc(cue.toStdString(), record));
+    EXPECT_FALSE(ejectDisc(dir.filePath(QStringLiteral("disc.bin")).toStdString(), record));
+    EXPECT_FALSE(ejectDisc("", record));
+    EXPECT_TRUE(calls.empty());
+
+    // A device node, or a device that is not there now: the call is made.
+    EXPECT_FALSE(isDiscImage("/dev/null"));
+    EXPECT_TRUE(ejectDisc("/dev/null", record));
+    EXPECT_TRUE(ejectDisc("/dev/sr7", record));
+    EXPECT_EQ(calls, (std::vector<std::string>{"/dev/null", "/dev/sr7"}));
 }
 
 } // namespace

@@ -155,7 +155,9 @@ TEST_F(DiscNamesOrderTest, TheFirstSourceThatKnowsTheDiscNamesIt)
             break;
         case Source::Cddb:
             EXPECT_EQ(names.server, cddb.entry().toStdString());
-            EXPECT_EQ(last, "Names from CDDB server " + cddb.entry());
+            // With "Use MusicBrainz" the status line says there is no cover.
+            EXPECT_EQ(last, "Names from CDDB server " + cddb.entry() +
+                                (c.scenario ? "; no cover art: the disc is not named by MusicBrainz." : ""));
             EXPECT_EQ(names.artist, "Cddb Artist");
             EXPECT_EQ(names.title, "Cddb Album");
             EXPECT_EQ(names.comment, "from the server");

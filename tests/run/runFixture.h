@@ -103,6 +103,10 @@ public:
             wavFiles.erase(found);
     }
 
+    // The drives whose tray the run opened, in order.
+    std::vector<std::string> ejected;
+    void ejectDrive(const std::string &drive) override { ejected.push_back(drive); }
+
     void removeTrack(std::uint32_t trackNumber)
     {
         std::erase_if(tracks, [trackNumber](const Track &t) { return t.record.trackNumber == trackNumber; });

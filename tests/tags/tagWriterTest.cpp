@@ -227,7 +227,8 @@ const char *const kId3Keys[] = {"TIT2",
                                 "TXXX:MusicBrainz Album Release Country",
                                 "TXXX:MusicBrainz Album Status",
                                 "TXXX:MusicBrainz Album Type",
-                                "UFID:http://musicbrainz.org"};
+                                "UFID:http://musicbrainz.org",
+                                "TSRC"};
 const char *const kVorbisKeys[] = {"TITLE",
                                    "ARTIST",
                                    "ALBUM",
@@ -248,7 +249,8 @@ const char *const kVorbisKeys[] = {"TITLE",
                                    "RELEASECOUNTRY",
                                    "RELEASESTATUS",
                                    "RELEASETYPE",
-                                   "MUSICBRAINZ_TRACKID"};
+                                   "MUSICBRAINZ_TRACKID",
+                                   "ISRC"};
 
 std::string numberText(std::uint32_t number, std::uint32_t total)
 {
@@ -292,6 +294,7 @@ Fields expectedFields(AudioFormat format, const TrackTags &t, const std::string 
                   t.comment};
     }
     values.insert(values.end(), std::begin(mbIds), std::end(mbIds));
+    values.push_back(t.isrc);
     Fields fields;
     std::size_t i = 0;
     for (const std::string &value : values) {
@@ -364,6 +367,7 @@ TrackTags fullTags()
     t.releaseStatus = "official";
     t.releaseType = "album";
     t.date = "1995-07-07";
+    t.isrc = "JPK639500203";
     return t;
 }
 
@@ -701,6 +705,11 @@ TEST(TagWriter, TagsOfACdTrack)
     EXPECT_EQ(tags.discNumber, 0u);
     EXPECT_TRUE(tags.albumArtist.empty());
     EXPECT_TRUE(tags.musicBrainzReleaseId.empty());
+    EXPECT_TRUE(tags.isrc.empty());
+    TrackRecord coded = record;
+    coded.isrc = "GBAYE6800011";
+    coded.catalogue = "0724349691126";
+    EXPECT_EQ(trackTagsOf(coded, 12).isrc, "GBAYE6800011") << "the disc's ISRC goes into the tags";
 
     // The genre shown: the text, else the ID3v1 number's name, else none.
     TrackTags genre;
@@ -723,6 +732,13 @@ TEST(TagWriter, TagsOfACdTrackMadeFromTheDiscsNames)
     whole.id3Genre = id3GenreNumber(whole.genre);
     TrackRecord record = cdTrack();
     applyTrackTags(record, whole);
+    // The ISRC is the disc's, never the names': the record keeps its own.
+    EXPECT_EQ(record.isrc, "");
+    record.isrc = whole.isrc;
+    TrackTags otherIsrc = whole;
+    otherIsrc.isrc = "GBAYE6800011";
+    applyTrackTags(record, otherIsrc);
+    EXPECT_EQ(record.isrc, whole.isrc);
     EXPECT_EQ(record.tag.title, whole.title) << "the record holds the title whole";
     EXPECT_EQ(record.tag.title.size(), 300u);
 

@@ -187,7 +187,8 @@ TEST_F(DiscNamesRefreshTest, AReleaseFoundByTrackLengthsIsOfferedAsASimilarDisc)
             EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
             EXPECT_EQ(pageField(cdpage::kTitle), QString::fromUtf8("Caf\u00e9 Album"));
             EXPECT_EQ(track(0).names.releaseId, "");
-            EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Names from CD-Text");
+            EXPECT_EQ(statuses_.value(statuses_.size() - 1),
+                      "Names from CD-Text; no cover art: the disc is not named by MusicBrainz.");
         } else {
             EXPECT_EQ(pageField(cdpage::kTitle), "Beinahe");
             EXPECT_EQ(track(0).names.releaseId, "release-near");

@@ -13,6 +13,8 @@ request through a proxy (an absolute URL) is answered the same way.
 Scenarios, each a list of answers for the requests in order (the last one
 repeats):
   one            one release whose first medium holds the disc id
+  mbid           one, with real MusicBrainz ids for the release and its group
+                 (MBID_RELEASE, MBID_GROUP), as the cover art tests need
   several        three releases: two hold the disc id, one matches by its track count
   multidisc      a release of two CDs and a DVD, the disc being the second CD
   fuzzy          the toc answer: no disc id, two media of the track count
@@ -76,9 +78,13 @@ def medium(position, fmt, titles, disc_ids=(), lengths=None, album_credit=None, 
             "tracks": tracks}
 
 
-def release(rid, title, album_credit, date, country, media, genres=None, group_genres=None):
+MBID_RELEASE = "76df3287-6cda-33eb-8e9a-044b5e15ffdd"
+MBID_GROUP = "1b022e01-4da6-387b-8658-8678046e4cef"
+
+
+def release(rid, title, album_credit, date, country, media, genres=None, group_genres=None, group_id=None):
     body = {"id": rid, "title": title, "status": "Official", "date": date, "country": country,
-            "release-group": {"id": "group-" + rid, "title": title, "primary-type": "Album"},
+            "release-group": {"id": group_id or "group-" + rid, "title": title, "primary-type": "Album"},
             "artist-credit": album_credit, "media": media, "quality": "normal"}
     if genres is not None:
         body["genres"] = [{"id": "genre-" + name, "name": name, "count": count, "disambiguation": ""}
@@ -102,6 +108,10 @@ def body_of(kind, disc_id, count):
                             [medium(1, "CD", ["Früh", "Mittag", "Nacht"][:count] + titles("Extra", count - 3),
                                     [disc_id], album_credit=duo, own={1: credit("Cleo")})],
                             genres, group_genres)]
+    elif kind == "mbid":
+        releases = [release(MBID_RELEASE, "Drei Töne", duo, "2004-03-15", "DE",
+                            [medium(1, "CD", ["Früh", "Mittag", "Nacht"][:count] + titles("Extra", count - 3),
+                                    [disc_id], album_credit=duo)], group_id=MBID_GROUP)]
     elif kind == "long":
         # A title longer than the list's fields hold, in Japanese.
         long_title = ("\u5915\u713c\u3051\u306e\u6b4c " * 34)[:200]
@@ -142,6 +152,7 @@ def body_of(kind, disc_id, count):
 NOT_FOUND = (404, {}, json.dumps({"error": "Not Found", "help": "For usage, please see the docs."}))
 SCENARIOS = {
     "one": [(200, {}, "one")],
+    "mbid": [(200, {}, "mbid")],
     "long": [(200, {}, "long")],
     "several": [(200, {}, "several")],
     "multidisc": [(200, {}, "multidisc")],
@@ -189,7 +200,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         disc_id = target.path.rsplit("/", 1)[-1]
         toc = urllib.parse.parse_qs(target.query).get("toc", ["1 1"])[0].split()
         count = int(toc[1]) - int(toc[0]) + 1 if len(toc) > 1 else 1
-        if body in ("one", "long", "several", "multidisc", "fuzzy", "toc-several", "genres", "group-genres"):
+        if body in ("one", "mbid", "long", "several", "multidisc", "fuzzy", "toc-several", "genres", "group-genres"):
             body = body_of(body, disc_id, count)
         data = body.encode("utf-8")
         self.send_response(status)
