@@ -13,6 +13,8 @@ inline constexpr const char *kDefaultFormat = "%k-%t";
 inline constexpr const char *kDefaultFallbackFormat = "%l_%k";
 // The MusicBrainz server the CDDB page starts with.
 inline constexpr const char *kDefaultMusicBrainzServer = "https://musicbrainz.org";
+// Where a run that grabs tracks asks for the disc's AccurateRip entries.
+inline constexpr const char *kDefaultAccurateRipServer = "http://www.accuraterip.com";
 
 // One item of a server list and whether it is selected.
 struct ServerListEntry {
@@ -37,6 +39,7 @@ struct CddbSettings {
     std::string fallbackFormat = cddb::kDefaultFallbackFormat; // file names without one
     bool useMusicBrainz = false;                               // "Use ~MusicBrainz": ask it before the CDDB servers
     std::string musicBrainzServer = cddb::kDefaultMusicBrainzServer; // "MusicBrainz ser~ver"
+    std::string accurateRipServer = cddb::kDefaultAccurateRipServer; // "AccurateRip server"
 
     // Not on the page: how long one step may wait for a server, and whether
     // the exchanges are traced on standard output (--trace, QUENDRIL_TRACE=1).

@@ -81,6 +81,8 @@ ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(pare
         if (!awaitingEnds())
             ledger_.removeFolders();
     });
+    connect(&results_, &RipResults::fileNote, this, &ConversionJob::fileNote);
+    connect(&results_, &RipResults::done, this, &ConversionJob::finished);
 }
 
 ConversionJob::~ConversionJob() = default;
@@ -108,6 +110,7 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     stopRequested_ = false;
     files_ = plan.runFiles();
     trackFileBase_ = plan.firstTrack;
+    results_.begin(settings_, files_);
     emit filesListed(files_);
     advance(kStartMarker, 0);
 }
@@ -203,6 +206,7 @@ void ConversionJob::encoderEnded(const EncodeTask &encode)
         return;
     }
     ledger_.keepPartial(encode.partial());
+    results_.fileMade(encode.file(), encode.mp3Target(), found ? &record : nullptr);
     if (!encode.listFile().empty() && settings_.removeAfterEncoding)
         environment_->removeWavRecord(encode.listFile());
     if (found && settings_.removeAfterEncoding)
@@ -345,6 +349,7 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
         return false;
     }
     encodes_.push_back(std::move(task));
+    results_.encodeStarted(request, file, track);
     return true;
 }
 
@@ -401,6 +406,7 @@ void ConversionJob::startNextGrab()
     connect(grab, &GrabTask::stopped, this, [this, grab] { tell(grab->file(), FileStep::Stopped, 0); });
     connect(grab, &GrabTask::failed, this, [this, grab](int exitCode) {
         tell(grab->file(), FileStep::Failed, exitCode);
+        results_.grabFailed(grab->file(), launcher_.lastOutputLine(grab->app()));
         abortRun(settings_.grabber.grabberexe.c_str(), exitCode, grab->app());
     });
     connect(grab, &GrabTask::wroteNothing, this, [this, grab](const std::string &wav) {
@@ -418,6 +424,7 @@ void ConversionJob::startNextGrab()
         event_ = Event::GrabberEnded;
     });
     if (grab->start(request)) {
+        results_.grabStarted(request);
         grab_ = std::move(task);
     } else {
         tell(grab->file(), FileStep::Failed, 0);
@@ -437,7 +444,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
     // how the run went on and how it ended.
     if (stopRequested_) {
         showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
-        emit finished();
+        endRun(true);
         return;
     }
 
@@ -465,7 +472,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
             // runs is terminated and the run ends with it.
             if (encodes_.empty()) {
                 showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
-                emit finished();
+                endRun(true);
             } else {
                 for (const auto &encode : encodes_)
                     encode->terminate();
@@ -503,8 +510,18 @@ void ConversionJob::advance(AppHandle app, int exitCode)
                            .arg(QString::number(failures_)));
         else
             showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
-        emit finished();
+        endRun(false);
     }
+}
+
+// The run's end: finished follows once the reads beside the encodes and the
+// files beside the rip are done.
+void ConversionJob::endRun(bool stopped)
+{
+    if (results_.busy())
+        results_.end(stopped);
+    else
+        emit finished();
 }
 
 void ConversionJob::stop()

@@ -92,8 +92,10 @@ public slots:
     void stop();
     void refresh();
 
-private:
+    // The CDDB page's settings as the page gets them (the defaults without them).
     CddbSettings cddbSettings() const;
+
+private:
     RefreshRequest refreshRequest() const;
     void refreshed(const RefreshResult &result);
     // Plays the track of the popup's record; nothing without one.
