@@ -527,6 +527,7 @@ void ConversionJob::endRun(bool stopped)
 void ConversionJob::stop()
 {
     stopRequested_ = true;
+    results_.stop();
     if (grab_ && !grab_->terminate())
         showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
                       .arg(report::text(settings_.grabber.grabberexe.c_str())));

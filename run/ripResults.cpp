@@ -221,12 +221,20 @@ void RipResults::writeAlbumGains(const std::vector<Entry *> &files)
         writeGain(*entry, entry->analysis->meter->result(), &album);
 }
 
+void RipResults::stop()
+{
+    if (!busy())
+        return;
+    stopped_ = true;
+    analysis_.cancel();
+}
+
 void RipResults::end(bool stopped)
 {
     if (!begun_ || ended_)
         return;
     ended_ = true;
-    stopped_ = stopped;
+    stopped_ = stopped_ || stopped;
     if (stopped)
         analysis_.cancel();
     tryFinish();
@@ -259,7 +267,7 @@ void RipResults::tryFinish()
         if (!disc->error.isEmpty() && !stopped_)
             summary = disc->error;
     }
-    if (!summary.isEmpty())
+    if (!summary.isEmpty() && !stopped_)
         showStatus(summary);
     writeFilesBeside();
     emit done();

@@ -50,6 +50,9 @@ public:
     // every read and the disc's answer are in and the files beside the
     // rip are written: at once when nothing is left.
     void end(bool stopped);
+    // Stop: the reads and the request end at once; what they had not
+    // found is left out.
+    void stop();
     // True between begin and done.
     bool busy() const { return begun_ && !finished_; }
 

@@ -175,6 +175,10 @@ protected:
         settings_.writeLogAndCue = true;
         settings_.writePlaylist = true;
         settings_.accurateRipServer = server_.url().toStdString();
+        lists_.tracks.clear();
+        lists_.wavFiles.clear();
+        errors_.clear();
+        statuses_.clear();
         addTrack(1, QStringLiteral("01 Noise A"), true, "Noise A");
         addTrack(2, QStringLiteral("02 Noise B"), true, "Noise B");
         addTrack(3, QStringLiteral("03 Noise C"), true, "Noise C");
@@ -320,6 +324,19 @@ TEST_P(RipChecks, ADiscNotInTheDatabaseAndAWavList)
         EXPECT_EQ(notes_[track], QStringLiteral("Not in the database")) << track;
     ASSERT_FALSE(statuses_.empty());
     EXPECT_EQ(statuses_.back(), QStringLiteral("0 of 3 tracks accurately ripped."));
+
+    // A malformed answer: the rip goes on without verdicts, and the status
+    // line and the log name the server.
+    ASSERT_TRUE(server_.serve(path_, QByteArray("not a dBAR answer")));
+    notes_.clear();
+    ripAll();
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    EXPECT_TRUE(notes_.empty());
+    EXPECT_EQ(dirEntries(mp3Dir()).filter(QStringLiteral(".") + ext).size(), 4); // and loose.*
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_TRUE(statuses_.back().contains(server_.url())) << statuses_.back().toStdString();
+    const QString log = QString::fromUtf8(readFile(mp3Dir() + QStringLiteral("/Test Album.log")));
+    EXPECT_TRUE(log.contains(statuses_.back())) << log.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, RipChecks,
@@ -328,3 +345,40 @@ INSTANTIATE_TEST_SUITE_P(Encoders, RipChecks,
                              return std::string(mode.param).starts_with("FLAC") ? std::string("Flac")
                                                                                 : std::string("Mp3");
                          });
+
+// Stop after the first track: the log is written all the same, saying
+// which tracks were not made, and the playlist holds the one made.
+TEST_F(RunFixture, AfterStopTheLogSaysWhichTracksWereNotMade)
+{
+    startProgram();
+    qputenv("FAKE_GRAB_SLEEP", "0.5");
+    settings_.writeLogAndCue = true;
+    settings_.writePlaylist = true;
+    settings_.replayGain = true;
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
+    addTrack(3, QStringLiteral("03 Three"), true, "Three");
+    bool firstDone = false;
+    QObject::connect(job_.get(), &conversion::ConversionJob::fileChanged, job_.get(),
+                     [&](const conversion::RunFile &file, conversion::FileStep step, int) {
+                         firstDone = firstDone || (file.track == 1 && step == conversion::FileStep::Done);
+                     });
+
+    pressConvert();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, 20000));
+    stop();
+    waitForEnd(20000);
+
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("01 One.mp3"), QStringLiteral("Test Album.cue"),
+                                                 QStringLiteral("Test Album.log"), QStringLiteral("Test Album.m3u8")}));
+    const QString log = QString::fromUtf8(readFile(mp3Dir() + QStringLiteral("/Test Album.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("01 One.mp3"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Track 2: not made, the run was stopped"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Track 3: not made, the run was stopped"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("The run was stopped."))) << log.toStdString();
+    const QString playlist = QString::fromUtf8(readFile(mp3Dir() + QStringLiteral("/Test Album.m3u8")));
+    EXPECT_TRUE(playlist.contains(QStringLiteral("\n01 One.mp3"))) << playlist.toStdString();
+    EXPECT_FALSE(playlist.contains(QStringLiteral("02 Two"))) << playlist.toStdString();
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion stopped."));
+}
