@@ -206,12 +206,13 @@ void ConversionJob::encoderEnded(const EncodeTask &encode)
         return;
     }
     ledger_.keepPartial(encode.partial());
-    results_.fileMade(encode.file(), encode.mp3Target(), found ? &record : nullptr);
     if (!encode.listFile().empty() && settings_.removeAfterEncoding)
         environment_->removeWavRecord(encode.listFile());
     if (found && settings_.removeAfterEncoding)
         environment_->deselectTrack(encode.track());
     tell(encode.file(), FileStep::Done, 0);
+    // Its ReplayGain values and its verdict, after "done".
+    results_.fileMade(encode.file(), encode.mp3Target(), found ? &record : nullptr);
 }
 
 // The tags of a track's file, by the encoder's format: the ID3v1 tag

@@ -182,8 +182,13 @@ protected:
         addTrack(1, QStringLiteral("01 Noise A"), true, "Noise A");
         addTrack(2, QStringLiteral("02 Noise B"), true, "Noise B");
         addTrack(3, QStringLiteral("03 Noise C"), true, "Noise C");
+        // The Progress column's last word on each track.
         QObject::connect(job_.get(), &conversion::ConversionJob::fileNote, job_.get(),
                          [this](const conversion::RunFile &file, const QString &text) { notes_[file.track] = text; });
+        QObject::connect(job_.get(), &conversion::ConversionJob::fileChanged, job_.get(),
+                         [this](const conversion::RunFile &file, conversion::FileStep, int) {
+                             notes_[file.track] = QStringLiteral("(a step)");
+                         });
         convert(180000);
     }
 
@@ -331,7 +336,8 @@ TEST_P(RipChecks, ADiscNotInTheDatabaseAndAWavList)
     notes_.clear();
     ripAll();
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
-    EXPECT_TRUE(notes_.empty());
+    for (std::uint32_t track = 1; track <= 3; ++track)
+        EXPECT_EQ(notes_[track], QStringLiteral("(a step)")) << "no verdict";
     EXPECT_EQ(dirEntries(mp3Dir()).filter(QStringLiteral(".") + ext).size(), 4); // and loose.*
     ASSERT_FALSE(statuses_.empty());
     EXPECT_TRUE(statuses_.back().contains(server_.url())) << statuses_.back().toStdString();
