@@ -16,7 +16,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <cctype>
 #include <map>
+#include <optional>
+#include <string_view>
 
 using namespace runtest;
 
@@ -115,6 +118,30 @@ double gainOf(const QString &text)
     return text.section(QLatin1Char(' '), 0, 0).toDouble();
 }
 
+// A file's ReplayGain value of which ("TRACK", "ALBUM") in dB against
+// -18 LUFS as its format keeps it: TXXX frames in MP3 files, Vorbis
+// comments in FLAC and Ogg files, and in Opus files the R128 gain (Q7.8 dB
+// against -23 LUFS, opusenc's output gain being 0). Nothing when absent.
+std::optional<double> gainIn(const std::map<QString, QString> &tags, const QString &ext, const QString &which)
+{
+    if (ext == QLatin1String("opus")) {
+        const auto found = tags.find(QStringLiteral("R128_%1_GAIN").arg(which));
+        return found == tags.end() ? std::nullopt : std::optional(found->second.toInt() / 256.0 + 5.0);
+    }
+    const QString key = (ext == QLatin1String("mp3") ? QStringLiteral("TXXX:") : QString()) +
+                        QStringLiteral("REPLAYGAIN_%1_GAIN").arg(which);
+    const auto found = tags.find(key);
+    return found == tags.end() ? std::nullopt : std::optional(gainOf(found->second));
+}
+
+// The peak beside a gain (Opus files keep none).
+bool hasPeak(const std::map<QString, QString> &tags, const QString &ext, const QString &which)
+{
+    return ext == QLatin1String("opus") ||
+           tags.count((ext == QLatin1String("mp3") ? QStringLiteral("TXXX:") : QString()) +
+                      QStringLiteral("REPLAYGAIN_%1_PEAK").arg(which));
+}
+
 // The three tracks of the disc, noise of each track's own.
 const std::vector<testimage::Track> kDisc = {
     {300, false, false, true}, {450, false, false, true}, {400, false, false, true}};
@@ -192,7 +219,14 @@ protected:
         convert(180000);
     }
 
-    QString extension() const { return QString::fromLatin1(GetParam()).startsWith("LAME") ? "mp3" : "flac"; }
+    QString extension() const
+    {
+        const QString encoder = QString::fromLatin1(GetParam());
+        return encoder.startsWith(QLatin1String("LAME"))  ? QStringLiteral("mp3")
+               : encoder.startsWith(QLatin1String("Ogg")) ? QStringLiteral("ogg")
+               : encoder.startsWith(QLatin1String("Opus")) ? QStringLiteral("opus")
+                                                           : QStringLiteral("flac");
+    }
 
     QTemporaryDir reference_;
     QString cue_;
@@ -278,17 +312,16 @@ TEST_P(RipChecks, VerdictsReplayGainAndTheFilesBesideTheRip)
     const std::map<QString, double> scanned = loudgain(exact_, true);
     ASSERT_EQ(scanned.size(), 4u);
     const bool mp3 = ext == QLatin1String("mp3");
-    auto key = [mp3](const char *name) {
-        return mp3 ? QStringLiteral("TXXX:") + QLatin1String(name) : QString::fromLatin1(name);
-    };
     for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE(t + 1);
         std::map<QString, QString> tags = readTags(mp3Dir() + QLatin1Char('/') + files[t]);
-        ASSERT_TRUE(tags.count(key("REPLAYGAIN_TRACK_GAIN"))) << files[t].toStdString();
-        EXPECT_NEAR(gainOf(tags[key("REPLAYGAIN_TRACK_GAIN")]), -18.0 - scanned.at(exact_[t]), 0.1);
-        EXPECT_NEAR(gainOf(tags[key("REPLAYGAIN_ALBUM_GAIN")]), -18.0 - scanned.at(QStringLiteral("Album")), 0.1);
-        EXPECT_TRUE(tags.count(key("REPLAYGAIN_TRACK_PEAK")));
-        EXPECT_TRUE(tags.count(key("REPLAYGAIN_ALBUM_PEAK")));
+        const std::optional<double> track = gainIn(tags, ext, QStringLiteral("TRACK"));
+        const std::optional<double> album = gainIn(tags, ext, QStringLiteral("ALBUM"));
+        ASSERT_TRUE(track && album) << files[t].toStdString();
+        EXPECT_NEAR(*track, -18.0 - scanned.at(exact_[t]), 0.1);
+        EXPECT_NEAR(*album, -18.0 - scanned.at(QStringLiteral("Album")), 0.1);
+        EXPECT_TRUE(hasPeak(tags, ext, QStringLiteral("TRACK")));
+        EXPECT_TRUE(hasPeak(tags, ext, QStringLiteral("ALBUM")));
         // The names the run tagged stay.
         EXPECT_EQ(tags[mp3 ? QStringLiteral("TALB") : QStringLiteral("ALBUM")], QStringLiteral("Test Album"));
     }
@@ -314,13 +347,12 @@ TEST_P(RipChecks, ADiscNotInTheDatabaseAndAWavList)
     // No disc: no log and no cue sheet, and the database is not asked.
     EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("loose.") + ext, QStringLiteral("playlist.m3u8")}));
     EXPECT_TRUE(server_.requests().isEmpty());
-    const bool mp3 = ext == QLatin1String("mp3");
-    std::map<QString, QString> tags = readTags(mp3Dir() + QStringLiteral("/loose.") + ext);
-    const QString trackGain = mp3 ? QStringLiteral("TXXX:REPLAYGAIN_TRACK_GAIN") : QStringLiteral("REPLAYGAIN_TRACK_GAIN");
+    const std::map<QString, QString> tags = readTags(mp3Dir() + QStringLiteral("/loose.") + ext);
     const std::map<QString, double> scanned = loudgain({wav}, false);
-    ASSERT_TRUE(tags.count(trackGain));
-    EXPECT_NEAR(gainOf(tags[trackGain]), -18.0 - scanned.at(wav), 0.1);
-    EXPECT_FALSE(tags.count(mp3 ? QStringLiteral("TXXX:REPLAYGAIN_ALBUM_GAIN") : QStringLiteral("REPLAYGAIN_ALBUM_GAIN")));
+    const std::optional<double> looseGain = gainIn(tags, ext, QStringLiteral("TRACK"));
+    ASSERT_TRUE(looseGain.has_value());
+    EXPECT_NEAR(*looseGain, -18.0 - scanned.at(wav), 0.1);
+    EXPECT_FALSE(gainIn(tags, ext, QStringLiteral("ALBUM")).has_value());
 
     // The disc, unknown to the database.
     ripAll();
@@ -346,10 +378,13 @@ TEST_P(RipChecks, ADiscNotInTheDatabaseAndAWavList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, RipChecks,
-                         ::testing::Values("FLAC (lossless)", "LAME MP3 (CBR)"),
+                         ::testing::Values("FLAC (lossless)", "LAME MP3 (CBR)", "Ogg Vorbis", "Opus"),
                          [](const ::testing::TestParamInfo<const char *> &mode) {
-                             return std::string(mode.param).starts_with("FLAC") ? std::string("Flac")
-                                                                                : std::string("Mp3");
+                             std::string name;
+                             for (const char c : std::string_view(mode.param))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
                          });
 
 // Stop after the first track: the log is written all the same, saying
