@@ -354,6 +354,25 @@ TEST_P(RipChecks, ADiscNotInTheDatabaseAndAWavList)
     EXPECT_NEAR(*looseGain, -18.0 - scanned.at(wav), 0.1);
     EXPECT_FALSE(gainIn(tags, ext, QStringLiteral("ALBUM")).has_value());
 
+    // "WAV list as one album": the list's files get the album's values too.
+    const QString second = root_.filePath(QStringLiteral("second.wav"));
+    ASSERT_TRUE(writePcm(second, testimage::trackBytes(kDisc, 1)));
+    openSession();
+    setEncoder(QString::fromLatin1(GetParam()));
+    settings_.replayGain = true;
+    settings_.wavListAsAlbum = true;
+    lists_.wavFiles = {wav.toStdString(), second.toStdString()};
+    convert(60000);
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    const std::map<QString, double> albumScan = loudgain({wav, second}, true);
+    for (const QString &name : {QStringLiteral("loose."), QStringLiteral("second.")}) {
+        const std::optional<double> album = gainIn(readTags(mp3Dir() + QLatin1Char('/') + name + ext), ext,
+                                                   QStringLiteral("ALBUM"));
+        ASSERT_TRUE(album.has_value()) << name.toStdString();
+        EXPECT_NEAR(*album, -18.0 - albumScan.at(QStringLiteral("Album")), 0.1);
+    }
+    QFile::remove(mp3Dir() + QStringLiteral("/second.") + ext);
+
     // The disc, unknown to the database.
     ripAll();
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
