@@ -169,8 +169,9 @@ std::optional<conversion::ConversionSettings> settingsFromPages(const Conversion
     settings.replayGain = true;
     settings.writeLogAndCue = true;
     settings.writePlaylist = true;
+    // The disc is checked against "AccurateRip server" (cddb.accurateRipServer)
+    // once a page offers that setting; until then a run asks no database.
     const CddbSettings cddb = cd ? cd->cddbSettings() : CddbSettings{};
-    settings.accurateRipServer = cddb.accurateRipServer;
     settings.proxy = cddb.proxy;
     settings.email = cddb.email;
     if (const DiscNames *names = cd ? cd->trackList().discNames() : nullptr) {
