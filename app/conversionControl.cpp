@@ -3,7 +3,9 @@
 #include "cd/cdDrive.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
+#include "cddb/cddbSettings.h"
 #include "core/report.h"
+#include "names/discNames.h"
 #include "tools/toolLists.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/lists/listWidget.h"
@@ -166,6 +168,24 @@ std::optional<conversion::ConversionSettings> settingsFromPages(const Conversion
         if (!mp3 || mp3->coverArt())
             settings.coverArt = cd->coverImage().toStdString();
     }
+    // What the run learns and writes beside the files: the MP3 page's
+    // options, on in a new profile.
+    settings.replayGain = true;
+    settings.writeLogAndCue = true;
+    settings.writePlaylist = true;
+    // The disc is checked against "AccurateRip server" (cddb.accurateRipServer)
+    // once a page offers that setting; until then a run asks no database.
+    const CddbSettings cddb = cd ? cd->cddbSettings() : CddbSettings{};
+    settings.proxy = cddb.proxy;
+    settings.email = cddb.email;
+    if (const DiscNames *names = cd ? cd->trackList().discNames() : nullptr) {
+        settings.nameSource = names->source == DiscNames::Source::MusicBrainz ? "MusicBrainz"
+                              : names->source == DiscNames::Source::Cddb      ? "CDDB"
+                                                                              : "CD-Text";
+        if (!names->server.empty())
+            settings.nameSource += " (" + names->server + ")";
+        settings.musicBrainzDiscId = names->discId;
+    }
     if (pages.wav)
         settings.wavQueue = pages.wav->filePaths();
     return settings;
@@ -181,6 +201,8 @@ ConversionControl::ConversionControl(Launcher &launcher, const ToolLists &tools,
                      [this](const conversion::RunFile &file, conversion::FileStep step, int value) {
                          fileChanged(file, step, value);
                      });
+    QObject::connect(&job_, &ConversionJob::fileNote, &job_,
+                     [this](const conversion::RunFile &file, const QString &text) { showText(file, text); });
     QObject::connect(&job_, &ConversionJob::finished, &job_, [this] {
         ticker_.stop();
         tally_.end(nowMs());
@@ -304,8 +326,10 @@ bool ConversionControl::begin()
     RunDirectories::fill(*settings, job_);
     // The grabber reads a cue sheet from the data file its FILE line names,
     // as the track list was read.
-    if (!settings->trackNumbers.empty())
+    if (!settings->trackNumbers.empty()) {
+        settings->tocDrive = driveNameFromBox(settings->drive);
         settings->drive = libcdioImageName(settings->drive, imageLinks_);
+    }
     job_.begin(std::move(*settings), *environment_);
     return true;
 }

@@ -87,6 +87,8 @@ ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(pare
         if (!awaitingEnds())
             ledger_.removeFolders();
     });
+    connect(&results_, &RipResults::fileNote, this, &ConversionJob::fileNote);
+    connect(&results_, &RipResults::done, this, &ConversionJob::finished);
 }
 
 ConversionJob::~ConversionJob() = default;
@@ -115,6 +117,7 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     files_ = plan.runFiles();
     trackFileBase_ = plan.firstTrack;
     cover_.reset(settings_.coverArt);
+    results_.begin(settings_, files_);
     emit filesListed(files_);
     advance(kStartMarker, 0);
 }
@@ -220,6 +223,8 @@ void ConversionJob::encoderEnded(const EncodeTask &encode)
     if (found && settings_.removeAfterEncoding)
         environment_->deselectTrack(encode.track());
     tell(encode.file(), FileStep::Done, 0);
+    // Its ReplayGain values and its verdict, after "done".
+    results_.fileMade(encode.file(), encode.mp3Target(), found ? &record : nullptr);
 }
 
 // The tags of a track's file, by the encoder's format: the ID3v1 tag
@@ -357,6 +362,7 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
         return false;
     }
     encodes_.push_back(std::move(task));
+    results_.encodeStarted(request, file, track);
     return true;
 }
 
@@ -414,6 +420,7 @@ void ConversionJob::startNextGrab()
     connect(grab, &GrabTask::stopped, this, [this, grab] { tell(grab->file(), FileStep::Stopped, 0); });
     connect(grab, &GrabTask::failed, this, [this, grab](int exitCode) {
         tell(grab->file(), FileStep::Failed, exitCode);
+        results_.grabFailed(grab->file(), launcher_.lastOutputLine(grab->app()));
         abortRun(settings_.grabber.grabberexe.c_str(), exitCode, grab->app());
     });
     connect(grab, &GrabTask::wroteNothing, this, [this, grab](const std::string &wav) {
@@ -431,6 +438,7 @@ void ConversionJob::startNextGrab()
         event_ = Event::GrabberEnded;
     });
     if (grab->start(request)) {
+        results_.grabStarted(request);
         grab_ = std::move(task);
     } else {
         tell(grab->file(), FileStep::Failed, 0);
@@ -450,7 +458,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
     // how the run went on and how it ended.
     if (stopRequested_) {
         showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
-        emit finished();
+        endRun(true);
         return;
     }
 
@@ -478,7 +486,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
             // runs is terminated and the run ends with it.
             if (encodes_.empty()) {
                 showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
-                emit finished();
+                endRun(true);
             } else {
                 for (const auto &encode : encodes_)
                     encode->terminate();
@@ -518,13 +526,24 @@ void ConversionJob::advance(AppHandle app, int exitCode)
             showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
         if (failures_ == 0 && settings_.ejectWhenDone && !settings_.trackNumbers.empty())
             environment_->ejectDrive(settings_.drive);
-        emit finished();
+        endRun(false);
     }
+}
+
+// The run's end: finished follows once the reads beside the encodes and the
+// files beside the rip are done.
+void ConversionJob::endRun(bool stopped)
+{
+    if (results_.busy())
+        results_.end(stopped);
+    else
+        emit finished();
 }
 
 void ConversionJob::stop()
 {
     stopRequested_ = true;
+    results_.stop();
     if (grab_ && !grab_->terminate())
         showError(QCoreApplication::translate("ConversionJob", "Could not kill %1, sorry.")
                       .arg(report::text(settings_.grabber.grabberexe.c_str())));

@@ -2,6 +2,7 @@
 
 #include "core/strings.h"
 #include "run/runCover.h"
+#include "run/ripResults.h"
 #include "run/runLedger.h"
 #include "run/runTasks.h"
 #include "tags/tagWriter.h"
@@ -47,6 +48,10 @@ struct ConversionSettings {
     bool id3v2Tag = true;                    // MP3 files of tracks also get an ID3v2 tag
     int encoders = 1;                        // "Encoders at once": 1 is the run one program after the other
     std::string drive;                       // the whole trimmed text of the drive box
+    // The drive or disc image the CD page read its table from, when the
+    // grabber is given another name for it (a cue sheet's links); empty:
+    // drive.
+    std::string tocDrive;
     std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
     std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
@@ -56,6 +61,20 @@ struct ConversionSettings {
     // file of a track and written beside them; empty: none, or "Cover art" is
     // off.
     std::string coverArt;
+
+    // What the run learns and writes beside the files (all off unless the
+    // pages say so).
+    bool replayGain = false;     // "ReplayGain tags": track (and album) values in the made files
+    bool writeLogAndCue = false; // "Write log and cue sheet": %l.log and %l.cue of a run that grabs
+    bool writePlaylist = false;  // "Write playlist": %l.m3u8
+    bool wavListAsAlbum = false; // "WAV list as one album": album values for the WAV list's files
+    // "AccurateRip server" of a run that grabs tracks; empty: the database
+    // is not asked.
+    std::string accurateRipServer;
+    std::string proxy; // "Proxy URL" of the CDDB page, for the AccurateRip request
+    std::string email; // for the User-Agent
+    std::string nameSource;        // where the disc's names came from, for the log
+    std::string musicBrainzDiscId; // for the log
 };
 
 // What the run reaches outside itself: the two lists, looked up afresh at
@@ -155,6 +174,9 @@ signals:
     void finished();
     // The run has begun with these files.
     void filesListed(const std::vector<conversion::RunFile> &files);
+    // What a file's Progress column says once its checks are in ("Accurate
+    // (confidence 12)"), after its step.
+    void fileNote(const conversion::RunFile &file, const QString &text);
     // A file's step: value is the percentage a tool told (-1: none yet) while
     // grabbing or encoding, the exit code when it failed.
     void fileChanged(const conversion::RunFile &file, conversion::FileStep step, int value);
@@ -182,6 +204,7 @@ private:
     void tell(std::size_t file, FileStep step, int value);
     void toolProgress(AppHandle app, int percent);
     std::string partialNameFor(const std::string &mp3Target) const;
+    void endRun(bool stopped);
 
     Launcher &launcher_;
     ConversionSettings settings_;
@@ -211,6 +234,10 @@ private:
     // the run's own) and the partial files the encodes write.
     RunLedger ledger_;
     RunCover cover_; // the disc's front cover, for the files of tracks
+
+    // The reads beside the encodes, the verdicts, ReplayGain and the files
+    // beside the rip.
+    RipResults results_;
 };
 
 } // namespace conversion

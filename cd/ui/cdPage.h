@@ -125,8 +125,10 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+    // The CDDB page's settings as the page gets them (the defaults without them).
     CddbSettings cddbSettings() const;
+
+private:
     RefreshRequest refreshRequest() const;
     void refreshed(const RefreshResult &result);
     // Plays the track of the popup's record; nothing without one.

@@ -132,7 +132,9 @@ TEST_F(ConversionControlTest, UnknownToolsAreReportedOnceAndStartNothing)
 
         EXPECT_EQ(errors_, std::vector<QString>{QString::fromLatin1(c.message)});
         EXPECT_EQ(!log().empty(), c.encodes);
-        EXPECT_EQ(dirEntries(mp3Dir()).size(), c.encodes ? 1 : 0);
+        // The made file, and the playlist (and with a track the log and cue
+        // sheet) beside it.
+        EXPECT_EQ(dirEntries(mp3Dir()).filter(QStringLiteral(".mp3")).size(), c.encodes ? 1 : 0);
         EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
     }
 }
@@ -171,7 +173,8 @@ TEST_F(ConversionControlTest, TheGrabberReadsTheDataFileTheCueSheetNames)
     convert(60000);
 
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
-    EXPECT_EQ(dirEntries(mp3Dir()), QStringList{QStringLiteral("02 Two.mp3")});
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("02 Two.mp3"), QStringLiteral("Test Album.cue"),
+                                                 QStringLiteral("Test Album.log"), QStringLiteral("Test Album.m3u8")}));
 }
 
 // Convert runs through the launcher's program ends to the end, looking the
@@ -201,7 +204,8 @@ TEST_F(ConversionControlTest, ConvertRunsTheListsAndEditsThem)
     EXPECT_EQ(programs[1].subject, "1");
     EXPECT_EQ(programs[3].subject, "3");
     EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3"),
-                                                 QStringLiteral("keep me.mp3")}));
+                                                 QStringLiteral("Test Album.cue"), QStringLiteral("Test Album.log"),
+                                                 QStringLiteral("Test Album.m3u8"), QStringLiteral("keep me.mp3")}));
     EXPECT_EQ(wavList()->recordCount(), 0);
     EXPECT_TRUE(QFile::exists(wav)) << "a WAV-list file is never deleted";
     EXPECT_EQ(trackList()->recordCount(), 2);

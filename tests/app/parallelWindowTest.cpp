@@ -50,11 +50,18 @@ TEST_F(ParallelWindow, ProgressColumnAndBarFollowTheRun)
     EXPECT_TRUE(bar->isVisible() || !client_->isVisible());
     EXPECT_TRUE(bar->text().startsWith(QLatin1String("16 of 16 files, "))) << bar->text().toStdString();
 
-    ASSERT_EQ(dirEntries(mp3Dir()).size(), 16) << dirEntries(mp3Dir()).join(QLatin1Char(' ')).toStdString();
-    for (const QString &name : dirEntries(mp3Dir())) {
+    // The 16 files and the playlist of the WAV list.
+    ASSERT_EQ(dirEntries(mp3Dir()).size(), 17) << dirEntries(mp3Dir()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(dirEntries(mp3Dir()).contains(QStringLiteral("playlist.m3u8")));
+    for (const QString &name : dirEntries(mp3Dir()).filter(QStringLiteral(".mp3"))) {
         const QByteArray mp3 = readFile(mp3Dir() + QLatin1Char('/') + name);
         ASSERT_GT(mp3.size(), 10000) << name.toStdString();
-        EXPECT_EQ(quint8(mp3.at(0)), 0xFF) << name.toStdString(); // an MPEG audio frame
+        // The ID3v2 tag of its ReplayGain values, then an MPEG audio frame.
+        ASSERT_EQ(mp3.left(3), QByteArray("ID3")) << name.toStdString();
+        const int tagSize =
+            10 + ((mp3.at(6) & 0x7F) << 21 | (mp3.at(7) & 0x7F) << 14 | (mp3.at(8) & 0x7F) << 7 | (mp3.at(9) & 0x7F));
+        EXPECT_TRUE(mp3.left(tagSize).contains("REPLAYGAIN_TRACK_GAIN")) << name.toStdString();
+        EXPECT_EQ(quint8(mp3.at(tagSize)), 0xFF) << name.toStdString();
     }
 }
 

@@ -90,7 +90,9 @@ TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
 
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
     EXPECT_EQ(dirEntries(mp3Dir()),
-              QStringList({QStringLiteral("03 Disc Artist - Third!.mp3"), QStringLiteral("Disc; Album - 01.mp3")}));
+              QStringList({QStringLiteral("03 Disc Artist - Third!.mp3"), QStringLiteral("Disc; Album - 01.mp3"),
+                           QStringLiteral("Disc; Album.cue"), QStringLiteral("Disc; Album.log"),
+                           QStringLiteral("Disc; Album.m3u8")}));
     EXPECT_TRUE(dirEntries(tempDir()).isEmpty()) << dirEntries(tempDir()).join(QLatin1Char(' ')).toStdString();
     const struct {
         const char *file;

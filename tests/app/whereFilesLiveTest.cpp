@@ -206,7 +206,9 @@ TEST_F(EmptyDirectories, MusicFolderAndAPrivateTemporaryFolder)
     convert();
 
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
-    EXPECT_EQ(dirEntries(music), QStringList({QStringLiteral("01 One.mp3"), QStringLiteral("side.mp3")}));
+    EXPECT_EQ(dirEntries(music), QStringList({QStringLiteral("01 One.mp3"), QStringLiteral("Test Album.cue"),
+                                              QStringLiteral("Test Album.log"), QStringLiteral("Test Album.m3u8"),
+                                              QStringLiteral("side.mp3")}));
     const std::vector<Span> programs = spans();
     ASSERT_EQ(programs.size(), 3u);
     const QString grabbed = QString::fromStdString(programs[2].subject); // the encode of the grabbed track
