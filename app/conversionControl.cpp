@@ -169,13 +169,15 @@ std::optional<conversion::ConversionSettings> settingsFromPages(const Conversion
             settings.coverArt = cd->coverImage().toStdString();
     }
     // What the run learns and writes beside the files: the MP3 page's
-    // options, on in a new profile.
-    settings.replayGain = true;
-    settings.writeLogAndCue = true;
-    settings.writePlaylist = true;
-    // The disc is checked against "AccurateRip server" (cddb.accurateRipServer)
-    // once a page offers that setting; until then a run asks no database.
+    // options, on in a new profile (and without the page).
+    settings.replayGain = !mp3 || mp3->replayGainTags();
+    settings.writeLogAndCue = !mp3 || mp3->writeLogAndCue();
+    settings.writePlaylist = !mp3 || mp3->writePlaylist();
+    settings.wavListAsAlbum = mp3 && mp3->wavListAsAlbum();
+    // A run that grabs checks the disc against the CDDB page's "AccurateRip
+    // server".
     const CddbSettings cddb = cd ? cd->cddbSettings() : CddbSettings{};
+    settings.accurateRipServer = cddb.accurateRipServer;
     settings.proxy = cddb.proxy;
     settings.email = cddb.email;
     if (const DiscNames *names = cd ? cd->trackList().discNames() : nullptr) {

@@ -122,11 +122,11 @@ public slots:
     void chooseDiscImage();
     void chooseTempDirectory();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     // The CDDB page's settings as the page gets them (the defaults without them).
     CddbSettings cddbSettings() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     RefreshRequest refreshRequest() const;
