@@ -92,16 +92,8 @@ public:
     void removeWavRecord(const std::string &text) override
     {
         const ConversionPages current = pages();
-        ListWidget *wavList = current.wav ? current.wav->list() : nullptr;
-        if (!wavList)
-            return;
-        for (ListRecord *record = wavList->firstRecord(); record; record = wavList->nextRecord(record)) {
-            const WavInfo *fields = record->fields<WavInfo>();
-            if (fields && fields->path == text) {
-                wavList->removeRecord(record);
-                return;
-            }
-        }
+        if (current.wav)
+            current.wav->removeFile(text);
     }
 
 private:

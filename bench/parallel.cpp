@@ -10,10 +10,11 @@
 #include "app/conversionControl.h"
 #include "core/report.h"
 #include "ui/dialogs/controls.h"
-#include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
+#include "wav/ui/wavPage.h"
 #include "wav/wavInfo.h"
+#include "wav/wavTableModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -154,13 +155,12 @@ int main(int argc, char **argv)
     findControl<DropDownList>(mp3, 202)->setEntryText(QStringLiteral("LAME MP3 (CBR)"));
     findControl<QLineEdit>(mp3, 208)->setText(mp3Dir);
     findControl<QCheckBox>(mp3, 205)->setChecked(false); // the baselines run at normal priority too
-    ListWidget *wavList = findControl<ListWidget>(client.pageDialog(WavPage), 32776);
+    std::vector<WavInfo> files;
     for (const QString &input : inputs) {
-        auto records = ListWidget::allocateRecords<WavInfo>(1);
-        records.front()->text = input;
-        records.front()->fields<WavInfo>()->path = QFile::encodeName(input).toStdString();
-        wavList->insertRecords(std::move(records));
+        files.emplace_back();
+        files.back().path = QFile::encodeName(input).toStdString();
     }
+    client.wavPage()->model().insertFiles(-1, std::move(files));
     auto *encoders = findControl<QSpinBox>(mp3, 213);
     if (!encoders)
         return 1;

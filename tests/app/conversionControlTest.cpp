@@ -202,7 +202,7 @@ TEST_F(ConversionControlTest, ConvertRunsTheListsAndEditsThem)
     EXPECT_EQ(programs[3].subject, "3");
     EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3"),
                                                  QStringLiteral("keep me.mp3")}));
-    EXPECT_EQ(wavList()->recordCount(), 0);
+    EXPECT_EQ(wavList()->rowCount(), 0);
     EXPECT_TRUE(QFile::exists(wav)) << "a WAV-list file is never deleted";
     EXPECT_EQ(trackList()->recordCount(), 2);
     EXPECT_EQ(trackList()->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);

@@ -15,6 +15,7 @@
 #include "tools/ui/mp3Page.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavFileDialog.h"
@@ -200,6 +201,26 @@ public:
         }
         if (auto *list = qobject_cast<ListWidget *>(w))
             listTexts(where, *list);
+        if (auto *list = qobject_cast<ModelList *>(w))
+            listTexts(where, *list);
+    }
+
+    // The same of a list on a model: the headings, and every text of a cell
+    // but the name (numbers are no texts).
+    void listTexts(const QString &where, const ModelList &list)
+    {
+        const QAbstractItemModel *model = list.model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QString heading = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            text(where + QStringLiteral(" heading"), heading);
+            if (column == list.nameColumn())
+                continue;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QVariant value = model->index(row, column).data();
+                if (value.typeId() == QMetaType::QString)
+                    text(where + QStringLiteral(" cell of ") + heading, value.toString());
+            }
+        }
     }
 
     // The column headings, and the texts the page puts in the fields; the
@@ -279,6 +300,16 @@ TEST_F(PseudoTranslatedWindow, EveryTextOfEveryPageComesFromTheCatalogue)
     }
     check.everyWidget(frame.get());
     // Each list's popup menus, over a record and over the background.
+    for (ModelList *list : frame->findChildren<ModelList *>()) {
+        emit list->contextMenuRequested(0, list->mapToGlobal(QPoint(5, 5)));
+        emit list->contextMenuRequested(-1, list->mapToGlobal(QPoint(5, 5)));
+        const QList<QMenu *> menus = list->findChildren<QMenu *>();
+        EXPECT_FALSE(menus.isEmpty()) << "no popup menu";
+        for (QMenu *menu : menus) {
+            check.widget(menu);
+            menu->close();
+        }
+    }
     for (ListWidget *list : frame->findChildren<ListWidget *>()) {
         emit list->contextMenuRequested(list->firstRecord(), list->mapToGlobal(QPoint(5, 5)));
         emit list->contextMenuRequested(nullptr, list->mapToGlobal(QPoint(5, 5)));

@@ -10,9 +10,11 @@
 #include "app/conversionControl.h"
 #include "ui/dialogs/controls.h"
 #include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/wavInfo.h"
+#include "wav/wavTableModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,7 +97,7 @@ protected:
     void setEncodersAtOnce(int count) { findControl<QSpinBox>(page(Mp3Page), 213)->setValue(count); }
     void setRemoveAfterEncoding(bool on) { check(Mp3Page, 211, on); }
     ListWidget *trackList() { return findControl<ListWidget>(page(CdPage), 101); }
-    ListWidget *wavList() { return findControl<ListWidget>(page(WavPage), 32776); }
+    ModelList *wavList() { return findControl<ModelList>(page(WavPage), 32776); }
 
     ListRecord *addTrack(std::uint32_t number, const QString &fileName, bool selected, const char *title = "")
     {
@@ -120,10 +122,9 @@ protected:
     {
         const QString path = root_.filePath(QStringLiteral("in/") + name);
         writeWav(path, seconds);
-        auto records = ListWidget::allocateRecords<WavInfo>(1);
-        records.front()->text = path;
-        records.front()->fields<WavInfo>()->path = QFile::encodeName(path).toStdString();
-        wavList()->insertRecords(std::move(records));
+        std::vector<WavInfo> files(1);
+        files.front().path = QFile::encodeName(path).toStdString();
+        static_cast<wav::WavTableModel *>(wavList()->model())->insertFiles(-1, std::move(files));
         return path;
     }
 

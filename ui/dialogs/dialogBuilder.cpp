@@ -3,6 +3,7 @@
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/icons.h"
 #include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -92,6 +93,13 @@ QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode 
 ListWidget *container(PageDialog *page, int id)
 {
     auto *list = new ListWidget(page);
+    setControlId(list, id);
+    return list;
+}
+
+ModelList *modelList(PageDialog *page, int id)
+{
+    auto *list = new ModelList(page);
     setControlId(list, id);
     return list;
 }

@@ -8,6 +8,7 @@
 
 class DropDownList;
 class ListWidget;
+class ModelList;
 class PageDialog;
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,7 @@ QCheckBox *checkBox(PageDialog *page, int id, const char *text);
 QPushButton *pushButton(PageDialog *page, int id, const char *text, int iconId = 0);
 QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode mode);
 ListWidget *container(PageDialog *page, int id);
+ModelList *modelList(PageDialog *page, int id);
 
 // Tab order along the widgets, in the order given.
 void setTabChain(std::initializer_list<QWidget *> widgets);

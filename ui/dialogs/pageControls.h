@@ -8,6 +8,7 @@
 
 class DropDownList;
 class ListWidget;
+class ModelList;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -50,7 +51,7 @@ struct Mp3PageControls {
 
 // Dialog 300, the WAV page.
 struct WavPageControls {
-    ListWidget *files = nullptr; // 32776
+    ModelList *files = nullptr; // 32776
 };
 
 // Dialog 400, the CDDB page.

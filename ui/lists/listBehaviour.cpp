@@ -117,23 +117,6 @@ void setMiniIconsCheck(const PopupState &state, bool miniIcons)
     setMenuItemChecked(state.menu, listcmd::miniIcons, miniIcons);
 }
 
-std::optional<int> listShortcutCommand(const QKeyEvent &event)
-{
-    if (event.type() != QEvent::KeyPress)
-        return std::nullopt;
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (modifiers != Qt::ControlModifier)
-        return std::nullopt;
-    switch (event.key()) {
-    case Qt::Key_Slash:
-        return listcmd::selectAll;
-    case Qt::Key_Backslash:
-        return listcmd::deselectAll;
-    default:
-        return std::nullopt;
-    }
-}
-
 bool listViewCommand(ListWidget *list, int commandId, bool &miniIcons)
 {
     std::uint32_t set = 0;

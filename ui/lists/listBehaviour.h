@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lists/listCommands.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <functional>
@@ -14,19 +16,6 @@ class QWidget;
 // What the track list and the WAV list share: their popup menus with the
 // source emphasis that marks what a menu applies to, the view commands of
 // those menus, and the list keys Shift+F10 and Shift+F9.
-
-namespace listcmd {
-inline constexpr int iconView = 703;
-inline constexpr int nameView = 704;
-inline constexpr int detailView = 705;
-inline constexpr int miniIcons = 706;
-inline constexpr int selectAll = 710;
-inline constexpr int deselectAll = 711;
-} // namespace listcmd
-
-// Builds a menu resource as a child of parent; the page that sets it
-// connects the menu's triggered to its own slot.
-using MenuLoader = std::function<QMenu *(int menuId, QWidget *parent)>;
 
 // One per list, held by its page. A popup still open when the state goes
 // goes with it.
@@ -58,11 +47,6 @@ QMenu *openListPopup(ListWidget *list, ListRecord *record, int recordMenuId, int
 bool endListPopup(const QMenu *menu, PopupState &state);
 
 bool isRecordSelected(const ListWidget *list, const ListRecord *record);
-
-// The view command of a key the view submenu shows: Ctrl+/ Select all,
-// Ctrl+\ Deselect all (with or without Shift, which some keyboards need for
-// the character). None for any other key.
-std::optional<int> listShortcutCommand(const QKeyEvent &event);
 
 // Source emphasis on or off on every selected record.
 void setSourceOnSelection(ListWidget *list, bool on);

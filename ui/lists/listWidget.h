@@ -24,7 +24,6 @@ inline constexpr int CRA_SELECTED = 0x0001;
 inline constexpr int CRA_CURSORED = 0x0004;
 inline constexpr int CRA_SOURCE = 0x4000;
 
-
 class QItemSelectionModel;
 class QKeyEvent;
 class QMimeData;

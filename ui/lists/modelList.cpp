@@ -1,5 +1,6 @@
 #include "ui/lists/modelList.h"
 
+#include "ui/lists/modelListAccessible.h"
 #include "ui/pages/utf8LimitValidator.h"
 
 #include <QContextMenuEvent>
@@ -41,10 +42,31 @@ public:
     }
 
 protected:
+    // As the base views do, but told to a screen reader in the list's own
+    // numbering of cells (see modelListAccessible.h).
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QAbstractItemView::currentChanged(current, previous);
+        modellist::reportCurrentChanged(this, current);
+    }
+
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override
+    {
+        QAbstractItemView::selectionChanged(selected, deselected);
+        modellist::reportSelectionChanged(this, selected, deselected);
+    }
+
     void focusInEvent(QFocusEvent *event) override
     {
         owner_->cursorIntoView(this);
         Base::focusInEvent(event);
+        modellist::reportFocusIn(this);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        Base::focusOutEvent(event);
+        modellist::reportFocusOut(this);
     }
 
     void keyPressEvent(QKeyEvent *event) override
@@ -258,6 +280,8 @@ ModelList::ModelList(QWidget *parent)
       splitter_(new QSplitter(Qt::Horizontal)), left_(new ModelListView<QTableView>(this)),
       right_(new ModelListView<QTableView>(this)), overlay_(new ModelListOverlay(this))
 {
+    // Before the views are given a model and report it.
+    modellist::installListAccessibility();
     info_.attributes = CV_ICON;
     items_->setItemDelegate(itemsDelegate_);
     items_->setMovement(QListView::Static);
@@ -561,6 +585,7 @@ void ModelList::applyColumnsToPanes()
     }
     left_->setVisible(leftLast >= 0);
     right_->setVisible(leftLast < columns - 1 || columns == 0);
+    modellist::reportViewChanged(this);
 }
 
 void ModelList::applyView()
@@ -617,6 +642,7 @@ void ModelList::applyView()
     cursorIntoView(currentView());
     if (hadFocus)
         currentView()->setFocus();
+    modellist::reportViewChanged(this);
 }
 
 void ModelList::applySplitBar()

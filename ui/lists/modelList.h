@@ -56,6 +56,7 @@ public:
     void setModel(QAbstractItemModel *model, int nameColumn);
     QAbstractItemModel *model() const { return model_; }
     int nameColumn() const { return nameColumn_; }
+    int iconColumn() const { return iconColumn_; }
     // The one selection model of all three views; its current index is the cursor.
     QItemSelectionModel *selectionModel() const { return selection_; }
     // The icon of a row, shown in the icon column of the details view and

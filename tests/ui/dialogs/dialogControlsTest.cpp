@@ -3,6 +3,7 @@
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -146,7 +147,7 @@ QString widgetText(QWidget *widget)
         ok = list && list->selectionMode() == QAbstractItemView::MultiSelection;
         break;
     case Kind::Container:
-        ok = qobject_cast<ListWidget *>(widget);
+        ok = qobject_cast<ListWidget *>(widget) || qobject_cast<ModelList *>(widget);
         break;
     }
     if (ok)
