@@ -211,6 +211,14 @@ void TrackTableModel::setRows(std::vector<Row> rows)
     endResetModel();
 }
 
+void TrackTableModel::setFileName(int row, const QString &fileName)
+{
+    if (row < 0 || row >= size())
+        return;
+    rows_[std::size_t(row)].fileName = fileName;
+    emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DisplayRole, Qt::EditRole});
+}
+
 void TrackTableModel::setProgress(std::uint32_t trackNumber, const QString &text)
 {
     if (text.isEmpty())

@@ -141,7 +141,7 @@ protected:
         EXPECT_EQ(cd<QLineEdit>(cdpage::kArtist)->text(), QString::fromUtf8("Die \xc3\x84rzte"));
         EXPECT_EQ(cd<QLineEdit>(cdpage::kComment)->text(), QStringLiteral("ripped = kept"));
         EXPECT_EQ(cd<QLineEdit>(cdpage::kCategory)->text(), QStringLiteral("rock"));
-        const ContainerInfo tracks = cd<ListWidget>(cdpage::kTrackList)->containerInfo();
+        const ContainerInfo tracks = cd<ModelList>(cdpage::kTrackList)->containerInfo();
         EXPECT_EQ(tracks.attributes, CV_NAME | CV_FLOW | CV_MINI | CA_DETAILSVIEWTITLES);
         EXPECT_EQ(tracks.splitBar, 150);
 

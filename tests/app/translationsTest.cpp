@@ -7,6 +7,7 @@
 #include "app/notebook.h"
 #include "app/translations.h"
 #include "cd/trackRecord.h"
+#include "cd/trackTableModel.h"
 #include "cd/ui/cdPage.h"
 #include "cd/ui/trackList.h"
 #include "cddb/ui/fuzzyMatch.h"
@@ -14,7 +15,6 @@
 #include "support/wavFiles.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/lists/listWidget.h"
 #include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -199,14 +199,12 @@ public:
             text(where + QStringLiteral(" action"), action->text());
             text(where + QStringLiteral(" action tool tip"), action->toolTip());
         }
-        if (auto *list = qobject_cast<ListWidget *>(w))
-            listTexts(where, *list);
         if (auto *list = qobject_cast<ModelList *>(w))
             listTexts(where, *list);
     }
 
-    // The same of a list on a model: the headings, and every text of a cell
-    // but the name (numbers are no texts).
+    // A list's column headings, and every text of a cell but the name (the
+    // file's own; numbers are no texts).
     void listTexts(const QString &where, const ModelList &list)
     {
         const QAbstractItemModel *model = list.model();
@@ -220,19 +218,6 @@ public:
                 if (value.typeId() == QMetaType::QString)
                     text(where + QStringLiteral(" cell of ") + heading, value.toString());
             }
-        }
-    }
-
-    // The column headings, and the texts the page puts in the fields; the
-    // record's own text is the file's name.
-    void listTexts(const QString &where, const ListWidget &list)
-    {
-        for (const ListColumn &column : list.columns()) {
-            text(where + QStringLiteral(" heading"), column.title);
-            if (column.kind != ListColumn::Kind::Text || !column.value)
-                continue;
-            for (ListRecord *r = list.firstRecord(); r; r = list.nextRecord(r))
-                text(where + QStringLiteral(" cell of ") + column.title, column.value(*r).toString());
         }
     }
 
@@ -287,10 +272,10 @@ TEST_F(PseudoTranslatedWindow, EveryTextOfEveryPageComesFromTheCatalogue)
     ASSERT_TRUE(wavtest::writePcmWav(wav, 2, 44100));
     ASSERT_TRUE(wavtest::writeText(dir.filePath(QStringLiteral("b.txt")), "no WAV"));
     client()->wavPage()->addPaths({wav, dir.filePath(QStringLiteral("b.txt"))});
-    ListRecords tracks = ListWidget::allocateRecords<TrackRecord>(2);
-    *tracks[0]->fields<TrackRecord>() = makeAudioTrackRecord(1, 3, 25, 1000, 2);
-    *tracks[1]->fields<TrackRecord>() = makeDataTrackRecord(2, 1000, 2);
-    client()->cdPage()->trackList().list()->insertRecords(std::move(tracks));
+    std::vector<cd::TrackTableModel::Row> tracks(2);
+    tracks[0].track = makeAudioTrackRecord(1, 3, 25, 1000, 2);
+    tracks[1].track = makeDataTrackRecord(2, 1000, 2);
+    client()->cdPage()->trackList().model().setRows(std::move(tracks));
 
     Notebook *notebook = client()->notebook();
     for (std::size_t row = 0; row < kPageCount; ++row) {
@@ -303,16 +288,6 @@ TEST_F(PseudoTranslatedWindow, EveryTextOfEveryPageComesFromTheCatalogue)
     for (ModelList *list : frame->findChildren<ModelList *>()) {
         emit list->contextMenuRequested(0, list->mapToGlobal(QPoint(5, 5)));
         emit list->contextMenuRequested(-1, list->mapToGlobal(QPoint(5, 5)));
-        const QList<QMenu *> menus = list->findChildren<QMenu *>();
-        EXPECT_FALSE(menus.isEmpty()) << "no popup menu";
-        for (QMenu *menu : menus) {
-            check.widget(menu);
-            menu->close();
-        }
-    }
-    for (ListWidget *list : frame->findChildren<ListWidget *>()) {
-        emit list->contextMenuRequested(list->firstRecord(), list->mapToGlobal(QPoint(5, 5)));
-        emit list->contextMenuRequested(nullptr, list->mapToGlobal(QPoint(5, 5)));
         const QList<QMenu *> menus = list->findChildren<QMenu *>();
         EXPECT_FALSE(menus.isEmpty()) << "no popup menu";
         for (QMenu *menu : menus) {

@@ -19,7 +19,7 @@ class QSpinBox;
 
 // Dialog 100, the CD page.
 struct CdPageControls {
-    ListWidget *tracks = nullptr;    // 101
+    ModelList *tracks = nullptr;     // 101
     QPushButton *play = nullptr;     // 110
     QPushButton *stop = nullptr;     // 111
     QPushButton *refresh = nullptr;  // 112

@@ -2,9 +2,11 @@
 
 #include "ui/lists/containerInfo.h"
 
+#include <QAbstractItemModel>
 #include <QIcon>
 #include <QPersistentModelIndex>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -14,7 +16,6 @@
 #include <functional>
 #include <vector>
 
-class QAbstractItemModel;
 class QAbstractItemView;
 class QItemSelectionModel;
 class QKeyEvent;
@@ -163,7 +164,7 @@ private:
     int rowUnder(QAbstractItemView *view, const QPoint &viewportPos) const;
     int lastLeft() const;
 
-    QAbstractItemModel *model_ = nullptr;
+    QPointer<QAbstractItemModel> model_; // the page's, which may go first
     int nameColumn_ = 0;
     int iconColumn_ = -1;
     std::function<QIcon(const QModelIndex &)> icon_;

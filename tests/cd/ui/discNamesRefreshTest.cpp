@@ -1,16 +1,16 @@
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "names/discNames.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "names/lookupThread.h"
 #include "core/report.h"
+#include "names/discNames.h"
+#include "names/lookupThread.h"
 #include "refreshPages.h"
-#include "ui/dialogs/dialogs.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
 #include "support/mbServerProcess.h"
 #include "support/runningDialog.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -54,19 +54,19 @@ protected:
         findControl<QLineEdit>(cddb_.get(), cddbpage::kMusicBrainzServer)->setText(server.url());
     }
 
-    const TrackRecord &track(int index) const { return *list_->recordAt(index)->fields<TrackRecord>(); }
+    const TrackRecord &track(int index) const { return trackModel().row(index).track; }
     QStringList column(const std::function<std::string(const TrackRecord &)> &get) const
     {
         QStringList texts;
-        for (int i = 0; i < list_->recordCount(); ++i)
+        for (int i = 0; i < list_->rowCount(); ++i)
             texts << QString::fromStdString(get(track(i)));
         return texts;
     }
     QStringList names() const
     {
         QStringList texts;
-        for (int i = 0; i < list_->recordCount(); ++i)
-            texts << list_->recordAt(i)->text;
+        for (int i = 0; i < list_->rowCount(); ++i)
+            texts << trackModel().row(i).fileName;
         return texts;
     }
     QString writeCdTextImage() const
@@ -89,7 +89,7 @@ TEST_F(DiscNamesRefreshTest, MusicBrainzNamesEveryTrackWithTheYearAndTheAlbumArt
 
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(dialogs_, 0);
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }),
               QStringList({QString::fromUtf8("Fr\u00fch"), "Mittag", "Nacht"}));
     // A track's own artist in its tag, the album artist in the others'.
@@ -124,7 +124,7 @@ TEST_F(DiscNamesRefreshTest, WithoutAServerTheCdTextNamesTheTracks)
          {{QStringLiteral("Eins"), QString()}, {QStringLiteral("Zwei"), QStringLiteral("Guest")}, {}}}));
     refresh();
 
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist; }),
               QStringList({"Disc Band", "Guest", "Disc Band"}));
@@ -158,8 +158,7 @@ TEST_F(DiscNamesRefreshTest, SeveralReleasesAreChosenInTheCloseMatchDialog)
                                     "Anna & Ben / Three Tones, 2005-06, GB, CD",
                                     "Anna & Ben / Sanshoku, CD, similar disc, by track lengths"}));
     EXPECT_EQ(pageField(cdpage::kTitle), "Three Tones");
-    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }),
-              QStringList({"Tone 1", "Tone 2", "Tone 3"}));
+    EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Tone 1", "Tone 2", "Tone 3"}));
     EXPECT_EQ(track(0).tag.year, "2005");
 }
 
@@ -178,9 +177,9 @@ TEST_F(DiscNamesRefreshTest, AReleaseFoundByTrackLengthsIsOfferedAsASimilarDisc)
         statuses_.clear();
         refresh(choose(offered, row));
         EXPECT_EQ(dialogs_, 1);
-        EXPECT_EQ(offered,
-                  QStringList{QString::fromUtf8("Anna & Ben / Beinahe, 1999, AT, 2\u00D7CD, similar disc, by track lengths")});
-        ASSERT_EQ(list_->recordCount(), 3);
+        EXPECT_EQ(offered, QStringList{QString::fromUtf8(
+                               "Anna & Ben / Beinahe, 1999, AT, 2\u00D7CD, similar disc, by track lengths")});
+        ASSERT_EQ(list_->rowCount(), 3);
         if (row < 0) {
             EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
             EXPECT_EQ(pageField(cdpage::kTitle), QString::fromUtf8("Caf\u00e9 Album"));
@@ -205,7 +204,7 @@ TEST_F(DiscNamesRefreshTest, TheReleasesGenreDateAndIdsReachTheTracks)
     useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
     useMusicBrainz(server);
     refresh();
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.genre; }), QStringList(3, "Electronic"));
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.year; }), QStringList(3, "2004"));
     EXPECT_EQ(column([](const TrackRecord &t) { return t.names.releaseTrackId; }),
@@ -231,9 +230,9 @@ TEST_F(DiscNamesRefreshTest, CancelDuringASlowAnswerStillReadsTheCdText)
     findControl<QLineEdit>(page_.get(), cdpage::kArtist)->setText(QStringLiteral("Page Artist"));
     for (const bool cdText : {true, false}) {
         SCOPED_TRACE(cdText ? "with CD-Text" : "without CD-Text");
-        useImage(cdText ? writeCdTextImage()
-                        : testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"),
-                                                   testimage::threeTrackDisc()));
+        useImage(
+            cdText ? writeCdTextImage()
+                   : testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
         statuses_.clear();
         const qsizetype before = server.requests().size();
         bool cancelled = false;
@@ -245,7 +244,7 @@ TEST_F(DiscNamesRefreshTest, CancelDuringASlowAnswerStillReadsTheCdText)
             }
         });
         EXPECT_TRUE(cancelled);
-        ASSERT_EQ(list_->recordCount(), 3);
+        ASSERT_EQ(list_->rowCount(), 3);
         if (cdText) {
             EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
             EXPECT_EQ(track(1).tag.artist, "Guest");
@@ -280,7 +279,7 @@ TEST_F(DiscNamesRefreshTest, CancelDuringACddbLookupStillReadsTheCdText)
         }
     });
     EXPECT_TRUE(cancelled);
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
     EXPECT_EQ(pageField(cdpage::kArtist), "Disc Band");
     EXPECT_FALSE(last_.disc.has_value());

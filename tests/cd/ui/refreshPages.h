@@ -5,14 +5,15 @@
 // Refresh), the real worker, in a directory of their own so that no tool
 // file or profile of the developer's is found. The reports are collected.
 
+#include "cd/trackTableModel.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "names/lookupThread.h"
 #include "core/report.h"
-#include "ui/dialogs/dialogs.h"
+#include "names/lookupThread.h"
 #include "support/runningDialog.h"
-#include "ui/lists/listWidget.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -53,9 +54,11 @@ protected:
         page_->page()->load();
         cddb_->page()->load();
         page_->show();
-        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
+        list_ = findControl<ModelList>(page_.get(), cdpage::kTrackList);
         ASSERT_NE(list_, nullptr);
     }
+
+    cd::TrackTableModel &trackModel() const { return *static_cast<cd::TrackTableModel *>(list_->model()); }
 
     void TearDown() override
     {
@@ -77,11 +80,11 @@ protected:
         dialogs_ = 0;
         bool replied = false;
         // Connected after the page: the page has built its list when this runs.
-        const QMetaObject::Connection reply = QObject::connect(worker_.get(), &LookupThread::refreshFinished, page_.get(),
-                                                               [this, &replied](const RefreshResult &result) {
-                                                                   last_ = result;
-                                                                   replied = true;
-                                                               });
+        const QMetaObject::Connection reply = QObject::connect(
+            worker_.get(), &LookupThread::refreshFinished, page_.get(), [this, &replied](const RefreshResult &result) {
+                last_ = result;
+                replied = true;
+            });
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (during)
@@ -129,7 +132,7 @@ protected:
     std::unique_ptr<LookupThread> worker_;
     std::unique_ptr<PageDialog> page_;
     std::unique_ptr<PageDialog> cddb_;
-    ListWidget *list_ = nullptr;
+    ModelList *list_ = nullptr;
     int dialogs_ = 0; // close-match dialogs the last refresh showed
     RefreshResult last_;
 };
