@@ -132,6 +132,9 @@ QVariant TrackTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(isNumber(column) ? Qt::AlignRight | Qt::AlignVCenter
                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    // A name cut to the column's width is read whole in its tooltip.
+    if (role == Qt::ToolTipRole)
+        return column == Filename ? QVariant(r.fileName) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (column) {

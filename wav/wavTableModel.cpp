@@ -67,6 +67,9 @@ QVariant WavTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(isNumber(column) ? Qt::AlignRight | Qt::AlignVCenter
                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    // A path cut to the column's width is read whole in its tooltip.
+    if (role == Qt::ToolTipRole)
+        return column == Filename ? QVariant(displayPath(f)) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {

@@ -6,7 +6,6 @@
 #include "core/profile.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/dialogs/controls.h"
-#include "ui/lists/listWidget.h"
 #include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"

@@ -624,6 +624,23 @@ TEST(ModelListAloneTest, WithoutAPageEditsAndDragsAreRefused)
     EXPECT_FALSE(event.isAccepted());
 }
 
+// Selecting by mouse or keyboard never scrolls the icons of the left pane
+// out of sight; the name column ends at the pane's edge.
+TEST_F(ModelListTest, DetailsNamePaneKeepsItsIconsInSight)
+{
+    useDetails();
+    addRows(3, "/home/user/music/a directory with a long name/track ");
+    QTableView *left = list->leftPane();
+    const QRect name = left->visualRect(model->index(1, kName));
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, name.center());
+    QTest::keyClick(list->currentView(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(left->horizontalScrollBar()->value(), 0);
+    EXPECT_GE(left->columnViewportPosition(kIcon), 0);
+    EXPECT_EQ(left->columnViewportPosition(kName) + left->columnWidth(kName), left->viewport()->width());
+    EXPECT_EQ(list->selectedRows(), std::vector<int>{2});
+}
+
 TEST_F(ModelListTest, NameViewShowsLongNamesWhole)
 {
     setView(CV_ICON);

@@ -50,6 +50,9 @@ TEST(WavTableModel, ShowsTheDesignedColumnsAndTheFilesTexts)
     EXPECT_TRUE(model.index(0, Model::Icon).data(Model::IsWavRole).toBool());
     EXPECT_FALSE(model.index(1, Model::Icon).data(Model::IsWavRole).toBool());
     EXPECT_FALSE(model.flags(model.index(0, Model::Filename)) & Qt::ItemIsEditable);
+    // The path cut in its column is read whole in the tooltip.
+    EXPECT_EQ(model.index(0, Model::Filename).data(Qt::ToolTipRole).toString(), "/music/a.wav");
+    EXPECT_FALSE(model.index(0, Model::Type).data(Qt::ToolTipRole).isValid());
 
     model.estimateMp3Sizes([](const WavInfo &info) { return info.size / 11; });
     EXPECT_EQ(cell(0, Model::Mp3Size), "962181");

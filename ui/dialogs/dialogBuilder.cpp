@@ -2,7 +2,6 @@
 
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/icons.h"
-#include "ui/lists/listWidget.h"
 #include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -87,13 +86,6 @@ QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode 
     setControlId(list, id);
     list->setSelectionMode(mode);
     list->setUniformItemSizes(true);
-    return list;
-}
-
-ListWidget *container(PageDialog *page, int id)
-{
-    auto *list = new ListWidget(page);
-    setControlId(list, id);
     return list;
 }
 

@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 class DropDownList;
-class ListWidget;
 class ModelList;
 class PageDialog;
 class QCheckBox;
@@ -39,7 +38,6 @@ DropDownList *dropDownList(PageDialog *page, int id);
 QCheckBox *checkBox(PageDialog *page, int id, const char *text);
 QPushButton *pushButton(PageDialog *page, int id, const char *text, int iconId = 0);
 QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode mode);
-ListWidget *container(PageDialog *page, int id);
 ModelList *modelList(PageDialog *page, int id);
 
 // Tab order along the widgets, in the order given.

@@ -7,7 +7,6 @@
 // tests and assistive technology find it by.
 
 class DropDownList;
-class ListWidget;
 class ModelList;
 class QCheckBox;
 class QComboBox;

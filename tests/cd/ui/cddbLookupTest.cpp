@@ -19,7 +19,6 @@
 #include "tags/id3.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/menus.h"
-#include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 

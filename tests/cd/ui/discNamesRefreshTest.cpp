@@ -11,7 +11,6 @@
 #include "support/mbServerProcess.h"
 #include "support/runningDialog.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
