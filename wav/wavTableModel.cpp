@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -101,7 +103,33 @@ Qt::ItemFlags WavTableModel::flags(const QModelIndex &index) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::ItemIsDropEnabled; // the background takes drops
     // Every row takes a drop too: files dropped on a row go before it.
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDropEnabled |
+           Qt::ItemIsDragEnabled;
+}
+
+QStringList WavTableModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData *WavTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : indexes)
+        if (checkIndex(index, CheckIndexOption::IndexIsValid) && !rows.contains(index.row()))
+            rows.append(index.row());
+    if (rows.isEmpty())
+        return nullptr;
+    std::sort(rows.begin(), rows.end());
+    QList<QUrl> urls;
+    for (const int row : rows) {
+        // The bytes as they are: a name that is no UTF-8 stays percent-encoded.
+        const QByteArray path = QByteArray::fromStdString(files_[std::size_t(row)].path);
+        urls.append(QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode));
+    }
+    auto *mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
 }
 
 QString WavTableModel::columnTitle(int column)

@@ -49,6 +49,12 @@ public:
     // The column's title, translated; empty for no column.
     static QString columnTitle(int column);
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+    // Rows dragged out of the list carry their files as file URLs (the
+    // path's bytes, percent-encoded), as a file manager's drag does; the
+    // files are copied, never moved.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
     // Inserts the files before row (the end when row is out of range); a
     // file listed already is left out. Returns how many were inserted.

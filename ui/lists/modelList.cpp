@@ -375,6 +375,7 @@ void ModelList::setModel(QAbstractItemModel *model, int nameColumn)
     }
     delete old;
     items_->setModelColumn(nameColumn);
+    applyDrags();
     if (model) {
         // The left pane follows the names it shows.
         connect(model, &QAbstractItemModel::rowsInserted, this, &ModelList::fitLeftPaneLater);
@@ -400,6 +401,18 @@ void ModelList::setModel(QAbstractItemModel *model, int nameColumn)
     }
     applyColumnsToPanes();
     applyView();
+}
+
+void ModelList::applyDrags()
+{
+    // Rows are dragged out only as files (a model that gives them as file
+    // URLs), and only copied: the list keeps them.
+    const bool files = model_ && model_->mimeTypes().contains(QStringLiteral("text/uri-list"));
+    for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *>{items_, left_, right_}) {
+        view->setDragEnabled(files);
+        view->setDragDropMode(files ? QAbstractItemView::DragDrop : QAbstractItemView::DropOnly);
+        view->setDefaultDropAction(Qt::CopyAction);
+    }
 }
 
 void ModelList::setIcons(int iconColumn, std::function<QIcon(const QModelIndex &)> icon)
@@ -634,7 +647,7 @@ void ModelList::applyView()
         }
         items_->setResizeMode(QListView::Adjust);
         // Mode and movement changes reset these; rows are never moved.
-        items_->setDragEnabled(false);
+        applyDrags();
         items_->viewport()->setAcceptDrops(true);
         stack_->setCurrentWidget(items_);
         setFocusProxy(items_);

@@ -157,6 +157,7 @@ protected:
 
 private:
     void applyColumnsToPanes();
+    void applyDrags();
     void applyView();
     void applySplitBar();
     int namesWidth() const;

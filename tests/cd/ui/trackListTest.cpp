@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -619,6 +620,15 @@ TEST_F(TrackListTest, SelectAllLeavesDataTracksOut)
     // A data track the user picks himself stays selected.
     list_->setRowSelected(2, true);
     EXPECT_EQ(selected(), (std::vector<int>{2}));
+}
+
+// Tracks are no files yet: nothing is dragged out of the track list.
+TEST_F(TrackListTest, TracksAreNotDraggedOut)
+{
+    deliver(discOf({tocEntry(1, kOneMinute)}));
+    for (QAbstractItemView *view :
+         std::initializer_list<QAbstractItemView *>{list_->itemsView(), list_->leftPane(), list_->rightPane()})
+        EXPECT_FALSE(view->dragEnabled());
 }
 
 TEST_F(TrackListTest, ClosingThePageEmptiesTheList)

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
@@ -705,6 +706,24 @@ TEST_F(WavPageTest, mp3SizesFollowTheBitrate)
     addThroughDialog({later});
     ASSERT_EQ(list_->rowCount(), 4);
     EXPECT_EQ(fieldsOf(3).mp3Size, 480000u);
+}
+
+// Files are dragged out of every view, copied: the list keeps them.
+TEST_F(WavPageTest, filesAreDraggedOutAsCopies)
+{
+    addThroughDialog({pcm_, adpcm_});
+    for (QAbstractItemView *view :
+         std::initializer_list<QAbstractItemView *>{list_->itemsView(), list_->leftPane(), list_->rightPane()}) {
+        EXPECT_TRUE(view->dragEnabled());
+        EXPECT_EQ(view->dragDropMode(), QAbstractItemView::DragDrop);
+        EXPECT_EQ(view->defaultDropAction(), Qt::CopyAction);
+    }
+    // Dropped back onto the list, they are listed already: nothing changes.
+    const std::unique_ptr<QMimeData> dragged(
+        list_->model()->mimeData({cell(0, wav::WavTableModel::Filename), cell(1, wav::WavTableModel::Filename)}));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_TRUE(dragAndDrop(*dragged, backgroundPoint()));
+    EXPECT_EQ(paths(), (QStringList{pcm_, adpcm_}));
 }
 
 // A path is never edited: Shift+F9 opens no editor on it, and it stays.
