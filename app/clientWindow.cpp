@@ -5,15 +5,15 @@
 #include "app/notebook.h"
 #include "app/pages.h"
 #include "cd/ui/cdPage.h"
-#include "names/lookupJobs.h"
 #include "cddb/ui/cddbPage.h"
 #include "core/report.h"
-#include "ui/dialogs/dialogUnits.h"
-#include "ui/dialogs/icons.h"
+#include "names/lookupJobs.h"
 #include "tools/progressTally.h"
 #include "tools/ui/mp3Page.h"
 #include "tools/ui/sessionWindow.h"
-#include "ui/lists/listWidget.h"
+#include "ui/dialogs/dialogUnits.h"
+#include "ui/dialogs/icons.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
@@ -23,13 +23,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QStyleOptionProgressBar>
-#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QStyleOptionProgressBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -293,8 +293,7 @@ void ClientWindow::convert()
     // Without an encoder nothing can be converted, without a grabber no
     // track: say why instead of starting a run that cannot do anything.
     cd::CdPage *cd = cdPage();
-    const bool tracksChosen =
-        cd && cd->trackList().list() && cd->trackList().list()->nextRecordWithEmphasis(nullptr, CRA_SELECTED);
+    const bool tracksChosen = cd && cd->trackList().list() && !cd->trackList().list()->selectedRows().empty();
     if (closed_)
         return;
     clearErrorsBefore();

@@ -2,13 +2,14 @@
 
 #include "cd/cdDrive.h"
 #include "cd/trackRecord.h"
+#include "cd/trackTableModel.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/cddbSettings.h"
 #include "core/report.h"
 #include "names/discNames.h"
 #include "tools/toolLists.h"
 #include "tools/ui/mp3Page.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "wav/ui/wavPage.h"
 
 #include <QCoreApplication>
@@ -48,22 +49,10 @@ int bitrateOf(const std::string &text)
     return int(value);
 }
 
-ListWidget *trackList(const ConversionPages &pages)
+// The row of a track in the CD page's list, -1 when none.
+int trackRow(const ConversionPages &pages, std::uint32_t trackNumber)
 {
-    return pages.cd ? pages.cd->trackList().list() : nullptr;
-}
-
-ListRecord *trackRecord(const ConversionPages &pages, std::uint32_t trackNumber)
-{
-    ListWidget *tracks = trackList(pages);
-    if (!tracks)
-        return nullptr;
-    for (ListRecord *record = tracks->firstRecord(); record; record = tracks->nextRecord(record)) {
-        const TrackRecord *fields = record->fields<TrackRecord>();
-        if (fields && fields->trackNumber == trackNumber)
-            return record;
-    }
-    return nullptr;
+    return pages.cd ? pages.cd->trackList().model().rowOfTrack(trackNumber) : -1;
 }
 
 } // namespace
@@ -76,34 +65,29 @@ public:
 
     bool findTrack(std::uint32_t trackNumber, TrackRecord &record, std::string &fileName) override
     {
-        const ListRecord *found = trackRecord(pages(), trackNumber);
-        if (!found)
+        const ConversionPages current = pages();
+        const int row = trackRow(current, trackNumber);
+        if (row < 0)
             return false;
-        record = *found->fields<TrackRecord>();
-        fileName = found->text.toStdString();
+        const cd::TrackTableModel::Row &found = current.cd->trackList().model().row(row);
+        record = found.track;
+        fileName = found.fileName.toStdString();
         return true;
     }
 
     void deselectTrack(std::uint32_t trackNumber) override
     {
         const ConversionPages current = pages();
-        if (ListRecord *found = trackRecord(current, trackNumber))
-            trackList(current)->setEmphasis(found, CRA_SELECTED, false);
+        const int row = trackRow(current, trackNumber);
+        if (row >= 0 && current.cd->trackList().list())
+            current.cd->trackList().list()->setRowSelected(row, false);
     }
 
     void removeWavRecord(const std::string &text) override
     {
         const ConversionPages current = pages();
-        ListWidget *wavList = current.wav ? current.wav->list() : nullptr;
-        if (!wavList)
-            return;
-        for (ListRecord *record = wavList->firstRecord(); record; record = wavList->nextRecord(record)) {
-            const WavInfo *fields = record->fields<WavInfo>();
-            if (fields && fields->path == text) {
-                wavList->removeRecord(record);
-                return;
-            }
-        }
+        if (current.wav)
+            current.wav->removeFile(text);
     }
 
 private:
@@ -111,14 +95,6 @@ private:
 
     std::function<ConversionPages()> pages_;
 };
-
-std::vector<std::string> recordTexts(const ListWidget &list)
-{
-    std::vector<std::string> texts;
-    for (const ListRecord *record = list.firstRecord(); record; record = list.nextRecord(record))
-        texts.push_back(record->text.toStdString());
-    return texts;
-}
 
 std::optional<conversion::ConversionSettings> settingsFromPages(const ConversionPages &pages, const ToolLists &tools)
 {
@@ -150,12 +126,10 @@ std::optional<conversion::ConversionSettings> settingsFromPages(const Conversion
         settings.grabber = *grabber;
     else
         showError(QCoreApplication::translate("ConversionControl", "No valid Grabber chosen."));
-    if (const ListWidget *tracks = trackList(pages)) {
-        for (const ListRecord *record = tracks->nextRecordWithEmphasis(nullptr, CRA_SELECTED); record;
-             record = tracks->nextRecordWithEmphasis(record, CRA_SELECTED)) {
-            if (const TrackRecord *fields = record->fields<TrackRecord>())
-                settings.trackNumbers.push_back(fields->trackNumber);
-        }
+    if (const ModelList *tracks = pages.cd ? pages.cd->trackList().list() : nullptr) {
+        const cd::TrackTableModel &model = pages.cd->trackList().model();
+        for (const int row : tracks->selectedRows())
+            settings.trackNumbers.push_back(model.row(row).track.trackNumber);
     }
     // The selected tracks cannot be grabbed: nothing starts.
     if (!grabber && !settings.trackNumbers.empty())

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-class ListWidget;
 struct ToolLists;
 
 namespace cd {
@@ -103,6 +102,3 @@ private:
 // nothing, as does one of the grabber box while tracks are selected; with no
 // track selected such a grabber is reported and the WAV list still encoded.
 std::optional<conversion::ConversionSettings> settingsFromPages(const ConversionPages &pages, const ToolLists &tools);
-
-// The texts of all records of a list, in item order.
-std::vector<std::string> recordTexts(const ListWidget &list);

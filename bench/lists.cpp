@@ -1,17 +1,16 @@
-// The list widget with 10,000 records, shown in its split details view,
-// beside a bare QStandardItemModel shown in one QTreeView doing the same
-// work as a Qt program does it (selections as one select() of a built
-// QItemSelection): insert, walk, select all, scattered selections, scroll,
-// collect the texts, remove. Each step runs the event loop afterwards, so
-// layout and painting are counted too.
-#include "app/conversionControl.h"
-#include "ui/lists/listWidget.h"
+// The WAV list's table model with 10,000 files, shown by the program's list
+// (ModelList: a QListView and two QTableViews on one selection model) in its
+// split details view, beside the same model shown by one bare QTableView,
+// as a Qt program shows a table: insert, walk, select all, scattered
+// selections, scroll, collect the paths, remove. Each step runs the event
+// loop afterwards, so layout and painting are counted too.
+#include "ui/lists/modelList.h"
+#include "wav/wavTableModel.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QScrollBar>
-#include <QStandardItemModel>
-#include <QTreeView>
+#include <QTableView>
 
 #include <algorithm>
 #include <chrono>
@@ -22,13 +21,7 @@
 
 namespace {
 
-constexpr int kRecords = 10000;
-constexpr int kColumns = 6;
-
-struct BenchFields {
-    std::uint32_t number;
-    std::uint32_t size;
-};
+constexpr int kFiles = 10000;
 
 double millisecondsOf(const std::function<void()> &work)
 {
@@ -41,53 +34,55 @@ double millisecondsOf(const std::function<void()> &work)
 
 struct Row {
     const char *step;
-    double widget;
+    double list;
     double bare;
 };
 
-std::vector<ListColumn> benchColumns()
+std::vector<WavInfo> files(int first = 0)
 {
-    std::vector<ListColumn> columns;
-    columns.push_back(ListColumn::iconColumn("Icon"));
-    columns.push_back(ListColumn::textColumn("Filename"));
-    columns.push_back(ListColumn::field<BenchFields>("Track #", ListColumn::Kind::Number,
-                                                     [](const BenchFields &f) { return f.number; }));
-    columns.push_back(ListColumn::field<BenchFields>("Type", ListColumn::Kind::Text,
-                                                     [](const BenchFields &) { return QStringLiteral("Audio"); }));
-    columns.push_back(ListColumn::field<BenchFields>("Time", ListColumn::Kind::Text,
-                                                     [](const BenchFields &) { return QStringLiteral("3:07"); }));
-    columns.push_back(
-        ListColumn::field<BenchFields>("Size", ListColumn::Kind::Number, [](const BenchFields &f) { return f.size; }));
-    return columns;
-}
-
-QString nameOf(int i)
-{
-    return QStringLiteral("Artist - Album - %1 Title of the track").arg(i, 5, 10, QLatin1Char('0'));
-}
-
-ListRecords widgetRecords(const QIcon &icon)
-{
-    ListRecords records = ListWidget::allocateRecords<BenchFields>(kRecords);
-    for (int i = 0; i < kRecords; ++i) {
-        ListRecord &r = *records[std::size_t(i)];
-        r.text = nameOf(i);
-        r.icon = icon;
-        *r.fields<BenchFields>() = {std::uint32_t(i + 1), std::uint32_t(i) * 2352u};
+    std::vector<WavInfo> result(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        WavInfo &info = result[std::size_t(i)];
+        info.path = "/music/Artist - Album - " + std::to_string(first + i) + " Title of the track.wav";
+        info.isWav = true;
+        info.typeText = "PCM";
+        info.timeText = "3:07";
+        info.size = std::uint32_t(i) * 2352u;
+        info.channels = 2;
+        info.bits = 16;
+        info.sampleRate = 44100;
     }
-    return records;
+    return result;
 }
 
-QList<QStandardItem *> bareRow(int i, const QIcon &icon)
+// Every other row, as one selection.
+QItemSelection everyOther(const QAbstractItemModel &model)
 {
-    auto *iconItem = new QStandardItem;
-    iconItem->setIcon(icon);
-    auto *number = new QStandardItem;
-    number->setData(i + 1, Qt::DisplayRole);
-    auto *size = new QStandardItem;
-    size->setData(i * 2352, Qt::DisplayRole);
-    return {iconItem, new QStandardItem(nameOf(i)), number, new QStandardItem("Audio"), new QStandardItem("3:07"),
-            size};
+    QItemSelection picked;
+    for (int row = 0; row < model.rowCount(); row += 2)
+        picked.select(model.index(row, 0), model.index(row, model.columnCount() - 1));
+    return picked;
+}
+
+std::vector<int> selectedRows(const QItemSelectionModel &selection)
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : selection.selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Removes the rows from the end, each run of rows at once.
+void removeRows(wav::WavTableModel &model, const std::vector<int> &rows)
+{
+    for (std::size_t end = rows.size(); end > 0;) {
+        std::size_t start = end - 1;
+        while (start > 0 && rows[start - 1] + 1 == rows[start])
+            --start;
+        model.removeRows(rows[start], int(end - start));
+        end = start;
+    }
 }
 
 } // namespace
@@ -100,88 +95,65 @@ int main(int argc, char **argv)
     pixmap.fill(Qt::darkCyan);
     const QIcon icon(pixmap);
 
-    ListWidget list;
-    list.setColumns(benchColumns());
+    wav::WavTableModel listModel;
+    ModelList list;
+    list.setModel(&listModel, wav::WavTableModel::Filename);
+    list.setIcons(wav::WavTableModel::Icon, [&icon](const QModelIndex &) { return icon; });
     ContainerInfo info;
     info.attributes = CV_DETAIL | CA_DETAILSVIEWTITLES;
-    info.lastLeftField = 1;
+    info.lastLeftField = wav::WavTableModel::Filename;
     info.splitBar = 200;
     list.setContainerInfo(info, CMA_FLWINDOWATTR | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR);
     list.resize(900, 600);
     list.show();
 
-    QStandardItemModel model(0, kColumns);
-    QTreeView tree;
-    tree.setModel(&model);
-    tree.setRootIsDecorated(false);
-    tree.setUniformRowHeights(true);
-    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree.resize(900, 600);
-    tree.show();
+    wav::WavTableModel bareModel;
+    QTableView table;
+    table.setModel(&bareModel);
+    table.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.resize(900, 600);
+    table.show();
     QApplication::processEvents();
 
     std::vector<Row> rows;
     std::size_t sink = 0;
 
-    {
-        ListRecords records = widgetRecords(icon);
-        const double widget = millisecondsOf([&] { list.insertRecords(std::move(records)); });
-        const double bare = millisecondsOf([&] {
-            for (int i = 0; i < kRecords; ++i)
-                model.appendRow(bareRow(i, icon));
-        });
-        rows.push_back({"insert 10000 (block / appendRow)", widget, bare});
-    }
+    rows.push_back({"insert 10000 (one block)", millisecondsOf([&] { listModel.insertFiles(-1, files()); }),
+                    millisecondsOf([&] { bareModel.insertFiles(-1, files()); })});
 
-    rows.push_back({"walk in item order", millisecondsOf([&] {
-                        for (const ListRecord *r = list.firstRecord(); r; r = list.nextRecord(r))
-                            sink += std::size_t(r->text.size()) + r->fields<BenchFields>()->number;
-                    }),
-                    millisecondsOf([&] {
-                        for (int row = 0; row < model.rowCount(); ++row)
-                            sink += std::size_t(model.item(row, 1)->text().size()) +
-                                    std::size_t(model.item(row, 2)->data(Qt::DisplayRole).toUInt());
-                    })});
-
-    // The baseline selects as a Qt program does: one select() of a built
-    // QItemSelection, never row by row (which is quadratic in the model).
-    const auto everyOther = [&model](int first) {
-        QItemSelection picked;
-        for (int row = first; row < model.rowCount(); row += 2)
-            picked.select(model.index(row, 0), model.index(row, kColumns - 1));
-        return picked;
+    const auto walk = [&sink](const wav::WavTableModel &model) {
+        for (int row = 0; row < model.size(); ++row)
+            sink += model.file(row).path.size() + model.file(row).size;
     };
-
-    rows.push_back({"select all", millisecondsOf([&] { list.setEmphasis(nullptr, CRA_SELECTED, true); }),
-                    millisecondsOf([&] { tree.selectAll(); })});
-
-    rows.push_back({"deselect all", millisecondsOf([&] { list.setEmphasis(nullptr, CRA_SELECTED, false); }),
-                    millisecondsOf([&] { tree.clearSelection(); })});
+    rows.push_back(
+        {"walk in list order", millisecondsOf([&] { walk(listModel); }), millisecondsOf([&] { walk(bareModel); })});
 
     rows.push_back(
-        {"select every other record", millisecondsOf([&] {
-             for (ListRecord *r = list.firstRecord(); r; r = list.nextRecord(list.nextRecord(r)))
-                 list.setEmphasis(r, CRA_SELECTED, true);
-         }),
-         millisecondsOf([&] { tree.selectionModel()->select(everyOther(0), QItemSelectionModel::Select); })});
-
-    rows.push_back({"walk the selected records", millisecondsOf([&] {
-                        for (ListRecord *r = list.nextRecordWithEmphasis(nullptr, CRA_SELECTED); r;
-                             r = list.nextRecordWithEmphasis(r, CRA_SELECTED))
-                            sink += std::size_t(r->fields<BenchFields>()->number);
+        {"select all", millisecondsOf([&] { list.setAllSelected(true); }), millisecondsOf([&] { table.selectAll(); })});
+    rows.push_back({"deselect all", millisecondsOf([&] { list.setAllSelected(false); }),
+                    millisecondsOf([&] { table.clearSelection(); })});
+    rows.push_back(
+        {"select every other row",
+         millisecondsOf([&] { list.selectionModel()->select(everyOther(listModel), QItemSelectionModel::Select); }),
+         millisecondsOf([&] { table.selectionModel()->select(everyOther(bareModel), QItemSelectionModel::Select); })});
+    rows.push_back({"walk the selected rows", millisecondsOf([&] {
+                        for (int row : list.selectedRows())
+                            sink += listModel.file(row).size;
                     }),
                     millisecondsOf([&] {
-                        for (const QModelIndex &index : tree.selectionModel()->selectedRows(2))
-                            sink += std::size_t(index.data(Qt::DisplayRole).toUInt());
+                        for (int row : selectedRows(*table.selectionModel()))
+                            sink += bareModel.file(row).size;
                     })});
 
-    rows.push_back({"recordTexts", millisecondsOf([&] { sink += recordTexts(list).size(); }), millisecondsOf([&] {
-                        std::vector<std::string> texts;
-                        for (int row = 0; row < model.rowCount(); ++row)
-                            texts.push_back(model.item(row, 1)->text().toStdString());
-                        sink += texts.size();
-                    })});
+    const auto paths = [&sink](const wav::WavTableModel &model) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < model.size(); ++row)
+            texts.push_back(wav::displayPath(model.file(row)).toStdString());
+        sink += texts.size();
+    };
+    rows.push_back(
+        {"the paths as shown", millisecondsOf([&] { paths(listModel); }), millisecondsOf([&] { paths(bareModel); })});
 
     // Page by page from the top to the bottom, each page painted.
     const auto scrollThrough = [](QAbstractScrollArea &area) {
@@ -192,68 +164,30 @@ int main(int argc, char **argv)
         }
         bar->setValue(bar->minimum());
     };
-    rows.push_back({"scroll through, painting each page", millisecondsOf([&] {
-                        scrollThrough(*qobject_cast<QAbstractScrollArea *>(list.rightDetailsPane()));
-                    }),
-                    millisecondsOf([&] { scrollThrough(tree); })});
+    rows.push_back({"scroll through, painting each page", millisecondsOf([&] { scrollThrough(*list.rightPane()); }),
+                    millisecondsOf([&] { scrollThrough(table); })});
 
-    // Every other record selected, removed in one call; the baseline removes
-    // the selected rows from the end, as runs.
-    rows.push_back({"remove every other record", millisecondsOf([&] {
-                        std::vector<ListRecord *> selected;
-                        for (ListRecord *r = list.nextRecordWithEmphasis(nullptr, CRA_SELECTED); r;
-                             r = list.nextRecordWithEmphasis(r, CRA_SELECTED))
-                            selected.push_back(r);
-                        list.removeRecords(selected);
-                    }),
-                    millisecondsOf([&] {
-                        QModelIndexList selected = tree.selectionModel()->selectedRows();
-                        std::sort(selected.begin(), selected.end(),
-                                  [](const QModelIndex &a, const QModelIndex &b) { return a.row() > b.row(); });
-                        for (const QModelIndex &index : selected)
-                            model.removeRow(index.row());
-                    })});
+    // Every other row selected, removed from the end as runs.
+    rows.push_back({"remove every other row", millisecondsOf([&] { removeRows(listModel, list.selectedRows()); }),
+                    millisecondsOf([&] { removeRows(bareModel, selectedRows(*table.selectionModel())); })});
 
-    // The conversion run's way: take the first selected record and remove
-    // it, until none is left.
-    list.setEmphasis(nullptr, CRA_SELECTED, true);
-    tree.selectAll();
-    rows.push_back({"remove selected, one at a time", millisecondsOf([&] {
-                        while (ListRecord *r = list.nextRecordWithEmphasis(nullptr, CRA_SELECTED))
-                            list.removeRecord(r);
-                    }),
-                    millisecondsOf([&] {
-                        for (;;) {
-                            int row = 0;
-                            while (row < model.rowCount() && !tree.selectionModel()->isRowSelected(row, {}))
-                                ++row;
-                            if (row == model.rowCount())
-                                break;
-                            model.removeRow(row);
-                        }
-                    })});
+    // The conversion run's way: a finished file leaves the list by its path,
+    // one after the other.
+    const auto removeByPath = [](wav::WavTableModel &model) {
+        while (model.size() > 0) {
+            const int row = model.rowOf(model.file(0).path);
+            model.removeRows(row, 1);
+        }
+    };
+    rows.push_back({"remove each by its path", millisecondsOf([&] { removeByPath(listModel); }),
+                    millisecondsOf([&] { removeByPath(bareModel); })});
 
-    {
-        ListRecords records = widgetRecords(icon);
-        const double widget = millisecondsOf([&] {
-            for (auto &record : records)
-                list.insertRecord(std::move(record));
-        });
-        const double bare = millisecondsOf([&] {
-            for (int i = 0; i < kRecords; ++i)
-                model.appendRow(bareRow(i, icon));
-        });
-        rows.push_back({"insert 10000 one at a time", widget, bare});
-        rows.push_back({"remove all", millisecondsOf([&] { list.removeAllRecords(); }),
-                        millisecondsOf([&] { model.removeRows(0, model.rowCount()); })});
-    }
-
-    std::printf("%-34s %12s %12s %8s\n", "10000 records", "list ms", "bare ms", "ratio");
+    std::printf("%-34s %12s %12s %8s\n", "10000 files", "list ms", "bare ms", "ratio");
     double worst = 0;
     for (const Row &row : rows) {
-        const double ratio = row.bare > 0 ? row.widget / row.bare : 0;
+        const double ratio = row.bare > 0 ? row.list / row.bare : 0;
         worst = std::max(worst, ratio);
-        std::printf("%-34s %12.2f %12.2f %8.2f\n", row.step, row.widget, row.bare, ratio);
+        std::printf("%-34s %12.2f %12.2f %8.2f\n", row.step, row.list, row.bare, ratio);
     }
     std::printf("worst ratio %.2f (target: within 2x)\n", worst);
     return sink == 0 ? 1 : 0;

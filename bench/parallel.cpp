@@ -18,7 +18,7 @@
 #include "wav/ui/wavPage.h"
 #include "core/report.h"
 #include "ui/dialogs/controls.h"
-#include "ui/lists/listWidget.h"
+#include "wav/wavTableModel.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/wavInfo.h"
@@ -189,14 +189,13 @@ int main(int argc, char **argv)
     // Low priority as stored (on for a new profile): the baselines run at
     // the priority the launcher gives the encoder.
     const bool lowPriority = findControl<QCheckBox>(mp3, 205)->isChecked();
-    ListWidget *wavList = findControl<ListWidget>(client.pageDialog(WavPage), 32776);
     auto *encoders = findControl<QSpinBox>(mp3, 213);
-    if (!encoders || !wavList)
+    if (!encoders)
         return 1;
 
     // One run of the program; seconds, negative when it did not make every file.
     const auto programRun = [&](const FileSet &set, int count) {
-        wavList->removeAllRecords();
+        client.wavPage()->model().removeRows(0, client.wavPage()->model().rowCount());
         client.wavPage()->addPaths(set.inputs);
         encoders->setValue(count);
         emptyDirectory(mp3Dir);

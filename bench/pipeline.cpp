@@ -11,9 +11,10 @@
 #include "app/clientWindow.h"
 #include "app/conversionControl.h"
 #include "cd/trackRecord.h"
+#include "cd/ui/cdPage.h"
 #include "core/report.h"
 #include "ui/dialogs/controls.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -146,13 +147,12 @@ int main(int argc, char **argv)
     findControl<QLineEdit>(cd, 120)->setText(root.filePath(QStringLiteral("temp")));
     findControl<QLineEdit>(mp3, 208)->setText(root.filePath(QStringLiteral("mp3")));
     findControl<QCheckBox>(mp3, 205)->setChecked(false);
-    ListWidget *tracks = findControl<ListWidget>(cd, 101);
-    for (int n = 1; n <= kTracks; ++n) {
-        auto records = ListWidget::allocateRecords<TrackRecord>(1);
-        *records.front()->fields<TrackRecord>() = makeAudioTrackRecord(std::uint32_t(n), 0, 1, 176400, 2);
-        records.front()->text = QStringLiteral("%1 Track").arg(n, 2, 10, QLatin1Char('0'));
-        tracks->setEmphasis(tracks->insertRecords(std::move(records)), CRA_SELECTED, true);
-    }
+    std::vector<cd::TrackTableModel::Row> tracks;
+    for (int n = 1; n <= kTracks; ++n)
+        tracks.push_back({QStringLiteral("%1 Track").arg(n, 2, 10, QLatin1Char('0')),
+                          makeAudioTrackRecord(std::uint32_t(n), 0, 1, 176400, 2)});
+    client.cdPage()->trackList().model().setRows(std::move(tracks));
+    client.cdPage()->trackList().list()->setAllSelected(true);
 
     auto *encoders = findControl<QSpinBox>(mp3, 213);
     if (!encoders)

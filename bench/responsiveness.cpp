@@ -16,7 +16,6 @@
 #include "core/report.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/dialogs/controls.h"
-#include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"

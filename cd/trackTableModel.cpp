@@ -132,6 +132,9 @@ QVariant TrackTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(isNumber(column) ? Qt::AlignRight | Qt::AlignVCenter
                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    // A name cut to the column's width is read whole in its tooltip.
+    if (role == Qt::ToolTipRole)
+        return column == Filename ? QVariant(r.fileName) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (column) {
@@ -209,6 +212,14 @@ void TrackTableModel::setRows(std::vector<Row> rows)
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rowByTrack_.insert(rows_[i].track.trackNumber, int(i));
     endResetModel();
+}
+
+void TrackTableModel::setFileName(int row, const QString &fileName)
+{
+    if (row < 0 || row >= size())
+        return;
+    rows_[std::size_t(row)].fileName = fileName;
+    emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DisplayRole, Qt::EditRole});
 }
 
 void TrackTableModel::setProgress(std::uint32_t trackNumber, const QString &text)

@@ -64,6 +64,16 @@ public:
     // The disc's tracks, replacing the rows there were.
     void setRows(std::vector<Row> rows);
     const Row &row(int row) const { return rows_[std::size_t(row)]; }
+    // A new file name for the row (a tag edit renames the track).
+    void setFileName(int row, const QString &fileName);
+    // The MP3 size column follows a new estimate for every track.
+    template <typename Estimate> void estimateMp3Sizes(Estimate estimate)
+    {
+        for (Row &r : rows_)
+            r.track.mp3Size = estimate(r.track);
+        if (!rows_.empty())
+            emit dataChanged(index(0, Mp3Size), index(size() - 1, Mp3Size), {Qt::DisplayRole});
+    }
     int size() const { return int(rows_.size()); }
     // The row of a track number, -1 when none: in constant time.
     int rowOfTrack(std::uint32_t trackNumber) const { return rowByTrack_.value(trackNumber, -1); }

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -67,6 +69,9 @@ QVariant WavTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(isNumber(column) ? Qt::AlignRight | Qt::AlignVCenter
                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    // A path cut to the column's width is read whole in its tooltip.
+    if (role == Qt::ToolTipRole)
+        return column == Filename ? QVariant(displayPath(f)) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
@@ -98,7 +103,33 @@ Qt::ItemFlags WavTableModel::flags(const QModelIndex &index) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::ItemIsDropEnabled; // the background takes drops
     // Every row takes a drop too: files dropped on a row go before it.
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDropEnabled |
+           Qt::ItemIsDragEnabled;
+}
+
+QStringList WavTableModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData *WavTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : indexes)
+        if (checkIndex(index, CheckIndexOption::IndexIsValid) && !rows.contains(index.row()))
+            rows.append(index.row());
+    if (rows.isEmpty())
+        return nullptr;
+    std::sort(rows.begin(), rows.end());
+    QList<QUrl> urls;
+    for (const int row : rows) {
+        // The bytes as they are: a name that is no UTF-8 stays percent-encoded.
+        const QByteArray path = QByteArray::fromStdString(files_[std::size_t(row)].path);
+        urls.append(QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode));
+    }
+    auto *mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
 }
 
 QString WavTableModel::columnTitle(int column)
@@ -177,6 +208,14 @@ void WavTableModel::clearProgress()
     progress_.clear();
     if (!files_.empty())
         emit dataChanged(index(0, Progress), index(size() - 1, Progress), {Qt::DisplayRole});
+}
+
+void WavTableModel::setFile(int row, WavInfo info)
+{
+    if (row < 0 || row >= size() || files_[std::size_t(row)].path != info.path)
+        return;
+    files_[std::size_t(row)] = std::move(info);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 } // namespace wav

@@ -49,11 +49,19 @@ public:
     // The column's title, translated; empty for no column.
     static QString columnTitle(int column);
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+    // Rows dragged out of the list carry their files as file URLs (the
+    // path's bytes, percent-encoded), as a file manager's drag does; the
+    // files are copied, never moved.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
     // Inserts the files before row (the end when row is out of range); a
     // file listed already is left out. Returns how many were inserted.
     int insertFiles(int row, std::vector<WavInfo> files);
     const WavInfo &file(int row) const { return files_[std::size_t(row)]; }
+    // Puts what was read of the file of row (the same path) in its place.
+    void setFile(int row, WavInfo info);
     int size() const { return int(files_.size()); }
     // The row of a path (the system's bytes), -1 when none.
     int rowOf(const std::string &path) const { return rowByPath_.value(QByteArray::fromStdString(path), -1); }

@@ -14,6 +14,7 @@
 #include "ui/dialogs/menus.h"
 #include "ui/dialogs/pageControls.h"
 #include "ui/dialogs/pathChooser.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -180,7 +181,7 @@ void CdPage::save()
     Profile profile;
     if (profile) {
         saveCdSettings(profile, settings());
-        if (const ListWidget *list = tracks_.list())
+        if (const ModelList *list = tracks_.list())
             writeContainerInfo(profile, kSettingsGroup, list->containerInfo());
     }
     tracks_.release();
@@ -418,9 +419,8 @@ void CdPage::menuItem(QAction *action)
 
 void CdPage::playCursored()
 {
-    ListWidget *list = tracks_.list();
-    tracks_.popup().list = list;
-    tracks_.popup().record = list ? list->nextRecordWithEmphasis(nullptr, CRA_CURSORED) : nullptr;
+    ModelList *list = tracks_.list();
+    tracks_.popup().setRow(list, list ? list->currentRow() : -1);
     play();
 }
 
@@ -515,11 +515,11 @@ void CdPage::markNamedFields(const std::vector<QString> &before)
 
 void CdPage::play()
 {
-    const ListRecord *record = tracks_.popup().record;
-    if (!listHoldsRecord(tracks_.list(), record))
+    const int row = tracks_.popup().row();
+    if (row < 0 || row >= tracks_.model().size())
         return;
-    if (const TrackRecord *track = record->fields<TrackRecord>())
-        playTrackOnDrive(driveText(), std::uint8_t(track->trackNumber & 0xFF));
+    const TrackRecord &track = tracks_.model().row(row).track;
+    playTrackOnDrive(driveText(), std::uint8_t(track.trackNumber & 0xFF));
 }
 
 std::string CdPage::driveText() const
@@ -530,12 +530,14 @@ std::string CdPage::driveText() const
 // The track list's view; the mini-icons flag follows its bit.
 void CdPage::loadContainerInfo(const Profile &profile)
 {
-    ListWidget *list = tracks_.list();
+    ModelList *list = tracks_.list();
     if (!list)
         return;
     ContainerInfo saved = list->containerInfo();
     if (readContainerInfo(profile, kSettingsGroup, saved)) {
-        list->setContainerInfo(saved, CMA_FLWINDOWATTR | CMA_XVERTSPLITBAR);
+        // The left pane ends where the profile says (the track number kept
+        // beside the name, say), as the view and the split bar do.
+        list->setContainerInfo(saved, CMA_FLWINDOWATTR | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR);
         tracks_.setMiniIcons((saved.attributes & CV_MINI) != 0);
     }
 }

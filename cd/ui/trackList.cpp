@@ -5,14 +5,15 @@
 #include "cd/trackRecord.h"
 #include "cd/trackTableModel.h"
 #include "cd/ui/cdPage.h"
+#include "core/strings.h"
 #include "names/discNames.h"
 #include "names/discRefresh.h"
-#include "core/strings.h"
-#include "ui/dialogs/icons.h"
-#include "ui/dialogs/menus.h"
+#include "tags/tagWriter.h"
 #include "tools/encodedSize.h"
 #include "tools/mp3Bitrate.h"
-#include "tags/tagWriter.h"
+#include "ui/dialogs/icons.h"
+#include "ui/dialogs/menus.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -129,73 +130,29 @@ TrackRecord recordOf(const TocEntry &entry, std::uint16_t kbps, double sizeRatio
     return track;
 }
 
-static_assert(int(tracklist::kProgress) == int(cd::TrackTableModel::Progress) &&
-              int(tracklist::kColumnCount) == int(cd::TrackTableModel::ColumnCount));
-
-// A tag column, edited in place up to what its field holds.
-ListColumn tagColumn(int column)
-{
-    ListColumn tag = ListColumn::editableField<TrackRecord>(
-        cd::TrackTableModel::columnTitle(column),
-        [column](const TrackRecord &t) { return cd::trackTagText(t, column); },
-        [column](TrackRecord &t, const QString &text) { cd::setTrackTagText(t, column, text); });
-    tag.editBytes = std::size_t(cd::TrackTableModel::editBytes(column));
-    return tag;
-}
-
 } // namespace
-
-namespace tracklist {
-
-std::vector<ListColumn> trackColumns()
-{
-    using Kind = ListColumn::Kind;
-    std::vector<ListColumn> columns;
-    columns.push_back(ListColumn::iconColumn(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Icon)));
-    columns.push_back(ListColumn::textColumn(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Filename)));
-    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::TrackNumber),
-                                                     Kind::Number,
-                                                     [](const TrackRecord &t) { return qulonglong(t.trackNumber); }));
-    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Type),
-                                                     Kind::Text,
-                                                     [](const TrackRecord &t) { return cd::trackTypeText(t); }));
-    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Time),
-                                                     Kind::Text,
-                                                     [](const TrackRecord &t) { return cd::trackTimeText(t); }));
-    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Size),
-                                                     Kind::Number,
-                                                     [](const TrackRecord &t) { return qulonglong(t.size); }));
-    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Mp3Size),
-                                                     Kind::Number,
-                                                     [](const TrackRecord &t) { return qulonglong(t.mp3Size); }));
-    for (const int column : {tracklist::kTitle, tracklist::kArtist, tracklist::kAlbum, tracklist::kYear,
-                             tracklist::kGenre, tracklist::kComment})
-        columns.push_back(tagColumn(column));
-    return columns;
-}
-
-} // namespace tracklist
 
 namespace cd {
 
 TrackList::TrackList(PageDialog &page)
-    : list_(findControl<ListWidget>(&page, cdpage::kTrackList)),
+    : model_(new TrackTableModel(this)), list_(findControl<ModelList>(&page, cdpage::kTrackList)),
       artist_(findControl<QLineEdit>(&page, cdpage::kArtist)), title_(findControl<QLineEdit>(&page, cdpage::kTitle)),
       comment_(findControl<QLineEdit>(&page, cdpage::kComment)),
-      category_(findControl<QLineEdit>(&page, cdpage::kCategory)),
-      byTrack_([](const ListRecord &record) -> std::optional<std::uint32_t> {
-          const TrackRecord *track = record.fields<TrackRecord>();
-          return track ? std::optional<std::uint32_t>(track->trackNumber) : std::nullopt;
-      })
+      category_(findControl<QLineEdit>(&page, cdpage::kCategory))
 {
     popup_.loadMenu = &loadMenu;
     if (!list_)
         return;
-    connect(list_, &ListWidget::contextMenuRequested, this, &TrackList::openPopup);
-    connect(list_, &ListWidget::editEnded, this, [this](ListRecord *record, int column) { editEnded(record, column); });
-    list_->setEditFilter([this](const ListRecord &, int column, const QString &, std::size_t bytes) {
-        return allowEdit(column, bytes);
+    list_->setModel(model_, TrackTableModel::Filename);
+    list_->setIcons(TrackTableModel::Icon, [this](const QModelIndex &index) {
+        return index.data(TrackTableModel::IconIdRole).toInt() == kDataTrackIcon ? dataIcon_ : audioIcon_;
     });
+    // A tag takes as much as its field holds; the file name any text.
+    list_->setEditLimit([](int column) { return TrackTableModel::editBytes(column); });
+    connect(list_, &ModelList::contextMenuRequested, this, &TrackList::openPopup);
+    connect(list_, &ModelList::editEnded, this, [this](int row, int column) { editEnded(row, column); });
+    list_->setEditFilter(
+        [this](int, int column, const QString &, std::size_t bytes) { return allowEdit(column, bytes); });
     list_->setKeyHandler([this](QKeyEvent &event) { return keyDown(event); });
 }
 
@@ -207,11 +164,6 @@ void TrackList::setUp()
     dataIcon_ = resourceIcon(kDataTrackIcon);
     if (!list_)
         return;
-    std::vector<ListColumn> columns = tracklist::trackColumns();
-    columns.push_back(ListColumn::field<TrackRecord>(cd::TrackTableModel::columnTitle(cd::TrackTableModel::Progress),
-                                                     ListColumn::Kind::Text,
-                                                     [this](const TrackRecord &t) { return progress(t.trackNumber); }));
-    list_->setColumns(std::move(columns));
     ContainerInfo info = list_->containerInfo();
     info.lastLeftField = tracklist::kFilename;
     info.splitBar = kSplitBar;
@@ -223,11 +175,8 @@ void TrackList::release()
 {
     audioIcon_ = QIcon();
     dataIcon_ = QIcon();
-    if (!list_)
-        return;
-    popup_.record = nullptr;
-    list_->removeAllRecords();
-    list_->setColumns({});
+    popup_.setRow(list_, -1);
+    model_->setRows({});
 }
 
 std::string TrackList::fieldText(const QLineEdit *field) const
@@ -261,29 +210,26 @@ void TrackList::buildTrackList(const DiscToc &toc, const DiscNames *names, const
         if (names->category)
             setField(category_, names->category);
     }
-    popup_.record = nullptr;
-    list_->removeAllRecords();
+    popup_.setRow(list_, -1);
 
     const std::string &name = names ? format : fallbackFormat;
     // %C is the CD comment: the source's, as the field now shows it, or the
     // one of the request.
     const std::string comment = names && names->comment ? fieldText(comment_) : texts.comment;
     const std::size_t count = std::min<std::size_t>(std::size_t(toc.trackCount()), toc.trackTable.size());
-    ListRecords records = ListWidget::allocateRecords<TrackRecord>(count);
+    std::vector<TrackTableModel::Row> rows(count);
     trackTotal_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        ListRecord &record = *records[i];
-        TrackRecord &track = *record.fields<TrackRecord>();
+        TrackRecord &track = rows[i].track;
         track = recordOf(toc.trackTable[i], kbps, sizeRatio_);
         track.catalogue = toc.catalogue;
         const TrackTags tags = names ? tagsOf(*names, i, texts) : tagsOf(texts);
         applyTrackTags(track, tags);
         if (!track.isData())
             trackTotal_ = std::max(trackTotal_, track.trackNumber);
-        record.icon = track.isData() ? dataIcon_ : audioIcon_;
-        record.text = qtext(trackName(name, track, comment));
+        rows[i].fileName = qtext(trackName(name, track, comment));
     }
-    list_->insertRecords(std::move(records));
+    model_->setRows(std::move(rows));
 }
 
 void TrackList::setBitrate(std::uint16_t kbps)
@@ -300,46 +246,28 @@ void TrackList::setSizeRatio(double sizeRatio)
 
 void TrackList::refreshMp3Sizes()
 {
-    if (!list_)
-        return;
-    const std::uint16_t kbps = kbps_;
-    for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
-        TrackRecord *track = r->fields<TrackRecord>();
-        if (!track)
-            continue;
-        track->mp3Size = track->isData() ? 0 : mp3Size(*track, kbps, sizeRatio_);
-    }
-    list_->invalidateColumns();
+    model_->estimateMp3Sizes(
+        [this](const TrackRecord &track) { return track.isData() ? 0u : mp3Size(track, kbps_, sizeRatio_); });
 }
 
 void TrackList::setProgress(std::uint32_t trackNumber, const QString &text)
 {
-    if (text.isEmpty())
-        progress_.erase(trackNumber);
-    else
-        progress_[trackNumber] = text;
-    if (!list_)
-        return;
-    for (const ListRecord *r : byTrack_.find(list_, trackNumber))
-        list_->invalidateRecord(r);
+    model_->setProgress(trackNumber, text);
 }
 
 void TrackList::clearProgress()
 {
-    progress_.clear();
-    if (list_)
-        list_->invalidateColumns();
+    model_->clearProgress();
 }
 
 QString TrackList::progress(std::uint32_t trackNumber) const
 {
-    const auto found = progress_.find(trackNumber);
-    return found == progress_.end() ? QString() : found->second;
+    return model_->progress(trackNumber);
 }
 
-void TrackList::openPopup(ListRecord *record, const QPoint &globalPos)
+void TrackList::openPopup(int row, const QPoint &globalPos)
 {
-    openListPopup(list_, record, tracklist::kRecordMenu, tracklist::kBackgroundMenu, popup_, globalPos);
+    openListPopup(list_, row, tracklist::kRecordMenu, tracklist::kBackgroundMenu, popup_, globalPos);
     setMiniIconsCheck(popup_, miniIcons_);
 }
 
@@ -348,10 +276,8 @@ bool TrackList::viewCommand(int id)
     if (id == listcmd::selectAll && list_) {
         // Data tracks hold no audio a grabber could read: Select all leaves
         // them out.
-        for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
-            const TrackRecord *track = r->fields<TrackRecord>();
-            list_->setEmphasis(r, CRA_SELECTED, !track || !track->isData());
-        }
+        for (int row = 0; row < model_->size(); ++row)
+            list_->setRowSelected(row, !model_->row(row).track.isData());
         return true;
     }
     return listViewCommand(list_, id, miniIcons_);
@@ -367,9 +293,9 @@ bool TrackList::keyDown(QKeyEvent &event)
 // The record's text takes any name; a tag as much as its field holds.
 bool TrackList::allowEdit(int column, std::size_t bytes) const
 {
-    if (list_->isTextColumn(column))
-        return true;
     switch (column) {
+    case tracklist::kFilename:
+        return true;
     case tracklist::kTitle:
     case tracklist::kArtist:
     case tracklist::kAlbum:
@@ -383,23 +309,22 @@ bool TrackList::allowEdit(int column, std::size_t bytes) const
     }
 }
 
-void TrackList::editEnded(ListRecord *record, int column)
+void TrackList::editEnded(int row, int column)
 {
-    const TrackRecord *track = record ? record->fields<TrackRecord>() : nullptr;
-    if (!track || !list_->contains(record))
+    if (row < 0 || row >= model_->size())
         return;
+    const TrackTableModel::Row &edited = model_->row(row);
     std::string name;
-    if (list_->isTextColumn(column)) {
-        name = cutTrackFileName(record->text.toStdString());
+    if (column == tracklist::kFilename) {
+        name = cutTrackFileName(edited.fileName.toStdString());
         fileNameCharMap(name);
     } else {
         // A tag text renames the track by the primary format, also after a
         // refused edit: a name the user typed by hand goes.
         const std::string format = fileNameFormat_ ? fileNameFormat_() : std::string(cddb::kDefaultFormat);
-        name = trackName(format, *track, fieldText(comment_));
+        name = trackName(format, edited.track, fieldText(comment_));
     }
-    record->text = qtext(name);
-    list_->invalidateRecord(record);
+    model_->setFileName(row, qtext(name));
 }
 
 } // namespace cd

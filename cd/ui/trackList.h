@@ -1,9 +1,8 @@
 #pragma once
 
+#include "cd/trackTableModel.h"
 #include "tags/tagWriter.h"
-#include "ui/lists/listBehaviour.h"
-#include "ui/lists/listWidget.h"
-#include "ui/lists/recordIndex.h"
+#include "ui/lists/listCommands.h"
 
 #include <QIcon>
 #include <QObject>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class ModelList;
 class PageDialog;
 class QLineEdit;
 struct CddbMatch;
@@ -25,35 +25,33 @@ struct DiscTexts;
 struct DiscToc;
 struct TrackRecord;
 
-// The CD page's track list (container 101): one RecordWith<TrackRecord> per
-// track, its text the track's file name. Built anew from the disc refresh
+// The CD page's track list (container 101): a cd::TrackTableModel of one row
+// per track, shown by the page's ModelList. Built anew from the disc
 // refresh's result, edited in place, with the popup menus 602 and 700.
 
 namespace tracklist {
 
-// Columns of the details view, in their order.
+// Columns of the details view, in their order: the model's.
 enum Column : int {
-    kIcon = 0,
-    kFilename,
-    kTrackNumber,
-    kType,
-    kTime,
-    kSize,
-    kMp3Size,
-    kTitle,
-    kArtist,
-    kAlbum,
-    kYear,
-    kGenre,
-    kComment,
-    kProgress, // the run's word on the track while and after it is converted
-    kColumnCount
+    kIcon = cd::TrackTableModel::Icon,
+    kFilename = cd::TrackTableModel::Filename,
+    kTrackNumber = cd::TrackTableModel::TrackNumber,
+    kType = cd::TrackTableModel::Type,
+    kTime = cd::TrackTableModel::Time,
+    kSize = cd::TrackTableModel::Size,
+    kMp3Size = cd::TrackTableModel::Mp3Size,
+    kTitle = cd::TrackTableModel::Title,
+    kArtist = cd::TrackTableModel::Artist,
+    kAlbum = cd::TrackTableModel::Album,
+    kYear = cd::TrackTableModel::Year,
+    kGenre = cd::TrackTableModel::Genre,
+    kComment = cd::TrackTableModel::Comment,
+    kProgress = cd::TrackTableModel::Progress, // the run's word on the track while and after it is converted
+    kColumnCount = cd::TrackTableModel::ColumnCount
 };
 
 inline constexpr int kRecordMenu = 602;
 inline constexpr int kBackgroundMenu = 700;
-
-std::vector<ListColumn> trackColumns();
 
 } // namespace tracklist
 
@@ -70,18 +68,19 @@ public:
     explicit TrackList(PageDialog &page);
     ~TrackList() override;
 
-    // Columns and settings of the page's list (split details view, left pane
-    // up to "Filename", split bar at 100, titles) and the icons.
+    // Settings of the page's list (split details view, left pane up to
+    // "Filename", split bar at 100, titles) and the icons.
     void setUp();
-    // Frees every record and the columns (the page closes).
+    // Empties the list (the page closes).
     void release();
 
-    ListWidget *list() const { return list_; }
-    PopupState &popup() { return popup_; }
+    ModelList *list() const { return list_; }
+    TrackTableModel &model() const { return *model_; }
+    ListPopup &popup() { return popup_; }
     bool miniIcons() const { return miniIcons_; }
     void setMiniIcons(bool on) { miniIcons_ = on; }
 
-    // Replaces the records from the table of contents of a refresh. With a
+    // Replaces the rows from the table of contents of a refresh. With a
     // disc record (disc not null) the tracks are tagged from it and its
     // match, the page's disc texts are set from it and format names the
     // files; without one the tags come from texts and fallbackFormat names
@@ -109,9 +108,9 @@ public:
     // for the renaming after a tag edit; its default when none is given.
     void setFileNameFormat(std::function<std::string()> format) { fileNameFormat_ = std::move(format); }
 
-    // The MP3 size of every record by the current bitrate.
+    // The MP3 size of every track by the current bitrate.
     void refreshMp3Sizes();
-    // The progress column: text for the track's record ("Grabbing 42%",
+    // The progress column: text for the track's row ("Grabbing 42%",
     // "done", an error); an empty text clears it. clearProgress clears all.
     void setProgress(std::uint32_t trackNumber, const QString &text);
     void clearProgress();
@@ -128,15 +127,16 @@ public slots:
     void setSizeRatio(double sizeRatio);
 
 private slots:
-    void openPopup(ListRecord *record, const QPoint &globalPos);
-    void editEnded(ListRecord *record, int column);
+    void openPopup(int row, const QPoint &globalPos);
+    void editEnded(int row, int column);
 
 private:
     bool keyDown(QKeyEvent &event);
     bool allowEdit(int column, std::size_t bytes) const;
     std::string fieldText(const QLineEdit *field) const;
 
-    ListWidget *list_;
+    TrackTableModel *model_;
+    ModelList *list_;
     QLineEdit *artist_;
     QLineEdit *title_;
     QLineEdit *comment_;
@@ -146,10 +146,8 @@ private:
     bool miniIcons_ = false;
     std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
     double sizeRatio_ = 0;   // 0: the size follows the bitrate
-    PopupState popup_;
+    ListPopup popup_;
     std::function<std::string()> fileNameFormat_;
-    std::map<std::uint32_t, QString> progress_; // by track number: a rebuilt list keeps it
-    RecordIndex<std::uint32_t> byTrack_;        // the rows a progress line goes to
     std::shared_ptr<const DiscNames> names_;
     std::uint32_t trackTotal_ = 0;
 };

@@ -3,20 +3,21 @@
 #include "app/notebook.h"
 #include "app/pages.h"
 #include "cd/trackRecord.h"
+#include "cd/trackTableModel.h"
 #include "cd/ui/cdPage.h"
-#include "names/lookupJobs.h"
 #include "cddb/ui/cddbPage.h"
 #include "core/cancelToken.h"
 #include "core/report.h"
+#include "names/lookupJobs.h"
+#include "tools/progressTally.h"
+#include "tools/ui/mp3Page.h"
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogUnits.h"
 #include "ui/dialogs/icons.h"
-#include "tools/progressTally.h"
-#include "tools/ui/mp3Page.h"
-#include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
+#include "wav/wavTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -386,16 +387,15 @@ TEST_F(MainWindowTest, ThePagesAreHandedOutTyped)
 // recompute their MP3 sizes when it changes.
 TEST_F(MainWindowTest, TheBitrateReachesBothLists)
 {
-    ListWidget *tracks = client()->cdPage()->trackList().list();
-    ListWidget *wavs = client()->wavPage()->list();
-    ASSERT_NE(tracks, nullptr);
-    ASSERT_NE(wavs, nullptr);
-    auto track = ListWidget::allocateRecords<TrackRecord>(1);
-    *track.front()->fields<TrackRecord>() = makeAudioTrackRecord(1, 1, 0, 10584000, 2);
-    const TrackRecord *trackFields = tracks->insertRecords(std::move(track))->fields<TrackRecord>();
-    auto wav = ListWidget::allocateRecords<WavInfo>(1);
-    WavInfo *wavFields = wavs->insertRecords(std::move(wav))->fields<WavInfo>();
-    *wavFields = describeWav(1, 2, 16, 44100, 176400, 10584000); // a minute of CD audio
+    cd::TrackTableModel &tracks = client()->cdPage()->trackList().model();
+    wav::WavTableModel &wavs = client()->wavPage()->model();
+    std::vector<cd::TrackTableModel::Row> track(1);
+    track.front().track = makeAudioTrackRecord(1, 1, 0, 10584000, 2);
+    tracks.setRows(std::move(track));
+    const TrackRecord *trackFields = &tracks.row(0).track;
+    std::vector<WavInfo> wav{describeWav(1, 2, 16, 44100, 176400, 10584000)}; // a minute of CD audio
+    ASSERT_EQ(wavs.insertFiles(0, std::move(wav)), 1);
+    const WavInfo *wavFields = &wavs.file(0);
 
     auto *bitrate = findControl<QComboBox>(client()->pageDialog(Mp3Page), 204);
     ASSERT_NE(bitrate, nullptr);

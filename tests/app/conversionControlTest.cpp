@@ -188,12 +188,12 @@ TEST_F(ConversionControlTest, ConvertRunsTheListsAndEditsThem)
     setRemoveAfterEncoding(true);
     const QString wav = addWavFile(QStringLiteral("keep me.wav"));
     addTrack(1, QStringLiteral("01 One"), true, "One");
-    ListRecord *gone = addTrack(2, QStringLiteral("02 Two"), true, "Two");
+    const int gone = addTrack(2, QStringLiteral("02 Two"), true, "Two");
     addTrack(3, QStringLiteral("03 Three"), true, "Three");
 
     pressConvert();
     ASSERT_TRUE(QTest::qWaitFor([this] { return spans().size() >= 2; }, 10000)); // grabbing track 1
-    trackList()->removeRecord(gone);
+    removeTrack(gone);
     waitForEnd();
 
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
@@ -206,10 +206,10 @@ TEST_F(ConversionControlTest, ConvertRunsTheListsAndEditsThem)
     EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3"),
                                                  QStringLiteral("Test Album.cue"), QStringLiteral("Test Album.log"),
                                                  QStringLiteral("Test Album.m3u8"), QStringLiteral("keep me.mp3")}));
-    EXPECT_EQ(wavList()->recordCount(), 0);
+    EXPECT_EQ(wavList()->rowCount(), 0);
     EXPECT_TRUE(QFile::exists(wav)) << "a WAV-list file is never deleted";
-    EXPECT_EQ(trackList()->recordCount(), 2);
-    EXPECT_EQ(trackList()->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    EXPECT_EQ(trackList()->rowCount(), 2);
+    EXPECT_TRUE(trackList()->selectedRows().empty());
 }
 
 TEST_F(ConversionControlTest, StopEndsTheRunAndSwitchesTheButtonsBack)
@@ -226,23 +226,6 @@ TEST_F(ConversionControlTest, StopEndsTheRunAndSwitchesTheButtonsBack)
     // The user's Stop is no error.
     EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
     EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
-}
-
-TEST(RecordTexts, KeepsTheWholeListInItemOrder)
-{
-    ListWidget list;
-    EXPECT_TRUE(recordTexts(list).empty());
-
-    constexpr int kRecords = 2000; // far more than 32767 bytes of texts
-    ListRecords records = ListWidget::allocateRecords(kRecords);
-    std::vector<std::string> expected;
-    for (int i = 0; i < kRecords; ++i) {
-        records[std::size_t(i)]->text = QStringLiteral("/music/a rather long directory name/file %1 ü.wav").arg(i);
-        expected.push_back(records[std::size_t(i)]->text.toStdString());
-    }
-    list.insertRecords(std::move(records));
-
-    EXPECT_EQ(recordTexts(list), expected);
 }
 
 } // namespace

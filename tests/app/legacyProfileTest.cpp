@@ -4,9 +4,9 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "core/profile.h"
-#include "ui/dialogs/controls.h"
 #include "tools/ui/mp3Page.h"
-#include "ui/lists/listWidget.h"
+#include "ui/dialogs/controls.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
@@ -140,7 +140,7 @@ protected:
         EXPECT_EQ(cd<QLineEdit>(cdpage::kArtist)->text(), QString::fromUtf8("Die \xc3\x84rzte"));
         EXPECT_EQ(cd<QLineEdit>(cdpage::kComment)->text(), QStringLiteral("ripped = kept"));
         EXPECT_EQ(cd<QLineEdit>(cdpage::kCategory)->text(), QStringLiteral("rock"));
-        const ContainerInfo tracks = cd<ListWidget>(cdpage::kTrackList)->containerInfo();
+        const ContainerInfo tracks = cd<ModelList>(cdpage::kTrackList)->containerInfo();
         EXPECT_EQ(tracks.attributes, CV_NAME | CV_FLOW | CV_MINI | CA_DETAILSVIEWTITLES);
         EXPECT_EQ(tracks.splitBar, 150);
 
@@ -153,14 +153,14 @@ protected:
         EXPECT_TRUE(mp3<QCheckBox>(mp3page::kRemoveDeselect)->isChecked());
 
         // (The notebook carries the WAV list's id too.)
-        ListWidget *wavList = nullptr;
-        for (ListWidget *list : frame->client()->findChildren<ListWidget *>())
+        ModelList *wavList = nullptr;
+        for (ModelList *list : frame->client()->findChildren<ModelList *>())
             if (controlId(list) == kWavListId)
                 wavList = list;
         ASSERT_NE(wavList, nullptr);
         QStringList paths;
-        for (const ListRecord *r = wavList->firstRecord(); r; r = wavList->nextRecord(r))
-            paths << r->text;
+        for (int row = 0; row < wavList->rowCount(); ++row)
+            paths << wavList->model()->index(row, wavList->nameColumn()).data().toString();
         EXPECT_EQ(paths, (QStringList{QStringLiteral("/music/one.wav"), QStringLiteral("/music/two, three.wav"),
                                       QString::fromUtf8("/music/\xc3\xbcn\xc3\xaf"
                                                         "code.wav")}));

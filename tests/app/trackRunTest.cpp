@@ -64,24 +64,24 @@ TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
     setText(CddbPage, cddbpage::kFormat, QStringLiteral("%k %a - %t"));
 
     findControl<QPushButton>(page(CdPage), cdpage::kRefreshButton)->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return trackList()->recordCount() == 3; }, 10000)) << "no list from the disc";
-    const TrackRecord &first = *trackList()->recordAt(0)->fields<TrackRecord>();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return trackList()->rowCount() == 3; }, 10000)) << "no list from the disc";
+    const TrackRecord &first = tracks().row(0).track;
     EXPECT_EQ(first.timeText, "0:02");
     EXPECT_EQ(first.size, 150u * 2352);
-    EXPECT_EQ(trackList()->recordAt(0)->text, "Disc; Album - 01");
-    EXPECT_EQ(trackList()->recordAt(2)->text, "Disc; Album - 03");
+    EXPECT_EQ(tracks().row(0).fileName, "Disc; Album - 01");
+    EXPECT_EQ(tracks().row(2).fileName, "Disc; Album - 03");
 
-    ListRecord *third = trackList()->recordAt(2);
+    const int third = 2;
     ASSERT_TRUE(trackList()->openEdit(third, tracklist::kTitle));
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("Third?"));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(third->text, "03 Disc Artist - Third!");
+    EXPECT_EQ(tracks().row(third).fileName, "03 Disc Artist - Third!");
 
-    trackList()->setEmphasis(trackList()->recordAt(0), CRA_SELECTED, true);
-    trackList()->setEmphasis(third, CRA_SELECTED, true);
+    trackList()->setRowSelected(0, true);
+    trackList()->setRowSelected(third, true);
     const QString source = root_.filePath(QStringLiteral("source.wav"));
     writeWav(source, 1);
     qputenv("FAKE_SOURCE_WAV", source.toLocal8Bit());
@@ -110,7 +110,7 @@ TEST_F(TrackRun, RefreshedDiscBecomesTaggedMp3sNamedByTheFormat)
         EXPECT_EQ(quint8(tag.at(127)), 17) << e.file; // Rock
     }
     // Each converted track was deselected.
-    EXPECT_EQ(trackList()->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    EXPECT_TRUE(trackList()->selectedRows().empty());
 }
 
 // The tags of the file as mutagen, an independent reader, sees them: key to
@@ -161,11 +161,11 @@ TEST_P(NamedRip, MusicBrainzNamesReachTheTagsWhole)
     setText(CddbPage, cddbpage::kFormat, QStringLiteral("%k"));
 
     findControl<QPushButton>(page(CdPage), cdpage::kRefreshButton)->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return trackList()->recordCount() == 3 && trackList()->recordAt(1)->text == "02"; }, 30000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return trackList()->rowCount() == 3 && tracks().row(1).fileName == "02"; }, 30000))
         << "no names from MusicBrainz";
-    trackList()->setEmphasis(trackList()->recordAt(0), CRA_SELECTED, true);
-    trackList()->setEmphasis(trackList()->recordAt(1), CRA_SELECTED, true);
+    trackList()->setRowSelected(0, true);
+    trackList()->setRowSelected(1, true);
     convert(120000);
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
 

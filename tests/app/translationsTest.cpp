@@ -7,6 +7,7 @@
 #include "app/notebook.h"
 #include "app/translations.h"
 #include "cd/trackRecord.h"
+#include "cd/trackTableModel.h"
 #include "cd/ui/cdPage.h"
 #include "cd/ui/trackList.h"
 #include "cddb/ui/fuzzyMatch.h"
@@ -14,7 +15,7 @@
 #include "support/wavFiles.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavFileDialog.h"
@@ -198,20 +199,25 @@ public:
             text(where + QStringLiteral(" action"), action->text());
             text(where + QStringLiteral(" action tool tip"), action->toolTip());
         }
-        if (auto *list = qobject_cast<ListWidget *>(w))
+        if (auto *list = qobject_cast<ModelList *>(w))
             listTexts(where, *list);
     }
 
-    // The column headings, and the texts the page puts in the fields; the
-    // record's own text is the file's name.
-    void listTexts(const QString &where, const ListWidget &list)
+    // A list's column headings, and every text of a cell but the name (the
+    // file's own; numbers are no texts).
+    void listTexts(const QString &where, const ModelList &list)
     {
-        for (const ListColumn &column : list.columns()) {
-            text(where + QStringLiteral(" heading"), column.title);
-            if (column.kind != ListColumn::Kind::Text || !column.value)
+        const QAbstractItemModel *model = list.model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QString heading = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            text(where + QStringLiteral(" heading"), heading);
+            if (column == list.nameColumn())
                 continue;
-            for (ListRecord *r = list.firstRecord(); r; r = list.nextRecord(r))
-                text(where + QStringLiteral(" cell of ") + column.title, column.value(*r).toString());
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QVariant value = model->index(row, column).data();
+                if (value.typeId() == QMetaType::QString)
+                    text(where + QStringLiteral(" cell of ") + heading, value.toString());
+            }
         }
     }
 
@@ -266,10 +272,10 @@ TEST_F(PseudoTranslatedWindow, EveryTextOfEveryPageComesFromTheCatalogue)
     ASSERT_TRUE(wavtest::writePcmWav(wav, 2, 44100));
     ASSERT_TRUE(wavtest::writeText(dir.filePath(QStringLiteral("b.txt")), "no WAV"));
     client()->wavPage()->addPaths({wav, dir.filePath(QStringLiteral("b.txt"))});
-    ListRecords tracks = ListWidget::allocateRecords<TrackRecord>(2);
-    *tracks[0]->fields<TrackRecord>() = makeAudioTrackRecord(1, 3, 25, 1000, 2);
-    *tracks[1]->fields<TrackRecord>() = makeDataTrackRecord(2, 1000, 2);
-    client()->cdPage()->trackList().list()->insertRecords(std::move(tracks));
+    std::vector<cd::TrackTableModel::Row> tracks(2);
+    tracks[0].track = makeAudioTrackRecord(1, 3, 25, 1000, 2);
+    tracks[1].track = makeDataTrackRecord(2, 1000, 2);
+    client()->cdPage()->trackList().model().setRows(std::move(tracks));
 
     Notebook *notebook = client()->notebook();
     for (std::size_t row = 0; row < kPageCount; ++row) {
@@ -279,9 +285,9 @@ TEST_F(PseudoTranslatedWindow, EveryTextOfEveryPageComesFromTheCatalogue)
     }
     check.everyWidget(frame.get());
     // Each list's popup menus, over a record and over the background.
-    for (ListWidget *list : frame->findChildren<ListWidget *>()) {
-        emit list->contextMenuRequested(list->firstRecord(), list->mapToGlobal(QPoint(5, 5)));
-        emit list->contextMenuRequested(nullptr, list->mapToGlobal(QPoint(5, 5)));
+    for (ModelList *list : frame->findChildren<ModelList *>()) {
+        emit list->contextMenuRequested(0, list->mapToGlobal(QPoint(5, 5)));
+        emit list->contextMenuRequested(-1, list->mapToGlobal(QPoint(5, 5)));
         const QList<QMenu *> menus = list->findChildren<QMenu *>();
         EXPECT_FALSE(menus.isEmpty()) << "no popup menu";
         for (QMenu *menu : menus) {

@@ -8,11 +8,13 @@
 
 #include "app/clientWindow.h"
 #include "app/conversionControl.h"
+#include "cd/trackTableModel.h"
 #include "ui/dialogs/controls.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/wavInfo.h"
+#include "wav/wavTableModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,25 +99,54 @@ protected:
     void setSuperGrab(bool on) { check(CdPage, 118, on); }
     void setEncodersAtOnce(int count) { findControl<QSpinBox>(page(Mp3Page), 213)->setValue(count); }
     void setRemoveAfterEncoding(bool on) { check(Mp3Page, 211, on); }
-    ListWidget *trackList() { return findControl<ListWidget>(page(CdPage), 101); }
-    ListWidget *wavList() { return findControl<ListWidget>(page(WavPage), 32776); }
+    ModelList *trackList() { return findControl<ModelList>(page(CdPage), 101); }
+    ModelList *wavList() { return findControl<ModelList>(page(WavPage), 32776); }
+    cd::TrackTableModel &tracks() { return *static_cast<cd::TrackTableModel *>(trackList()->model()); }
 
-    ListRecord *addTrack(std::uint32_t number, const QString &fileName, bool selected, const char *title = "")
+    // The list's rows with the track added at the end; the selection stays.
+    // Returns its row.
+    int addTrack(std::uint32_t number, const QString &fileName, bool selected, const char *title = "")
     {
-        auto records = ListWidget::allocateRecords<TrackRecord>(1);
-        TrackRecord *fields = records.front()->fields<TrackRecord>();
-        *fields = makeAudioTrackRecord(number, 0, 2, 352800, 2);
-        fields->tag.title = title;
-        fields->tag.artist = "Test Artist";
-        fields->tag.album = "Test Album";
-        fields->tag.year = "2026";
-        fields->tag.genre = "rock";
-        fields->tag.comment = "made by the run test";
-        records.front()->text = fileName;
-        ListRecord *record = trackList()->insertRecords(std::move(records));
-        if (selected)
-            trackList()->setEmphasis(record, CRA_SELECTED, true);
-        return record;
+        cd::TrackTableModel::Row row;
+        row.track = makeAudioTrackRecord(number, 0, 2, 352800, 2);
+        row.track.tag.title = title;
+        row.track.tag.artist = "Test Artist";
+        row.track.tag.album = "Test Album";
+        row.track.tag.year = "2026";
+        row.track.tag.genre = "rock";
+        row.track.tag.comment = "made by the run test";
+        row.fileName = fileName;
+        std::vector<cd::TrackTableModel::Row> rows;
+        for (int r = 0; r < tracks().size(); ++r)
+            rows.push_back(tracks().row(r));
+        rows.push_back(std::move(row));
+        const int added = int(rows.size()) - 1;
+        setTrackRows(std::move(rows), trackList()->selectedRows(), selected ? added : -1);
+        return tracks().size() - 1;
+    }
+
+    // The row leaves the list, as a refresh of another disc would take it.
+    void removeTrack(int gone)
+    {
+        std::vector<cd::TrackTableModel::Row> rows;
+        std::vector<int> selected;
+        for (int r = 0; r < tracks().size(); ++r) {
+            if (r == gone)
+                continue;
+            if (trackList()->isRowSelected(r))
+                selected.push_back(int(rows.size()));
+            rows.push_back(tracks().row(r));
+        }
+        setTrackRows(std::move(rows), selected, -1);
+    }
+
+    void setTrackRows(std::vector<cd::TrackTableModel::Row> rows, const std::vector<int> &selected, int alsoSelected)
+    {
+        tracks().setRows(std::move(rows));
+        for (int r : selected)
+            trackList()->setRowSelected(r, true);
+        if (alsoSelected >= 0)
+            trackList()->setRowSelected(alsoSelected, true);
     }
 
     // A real WAV file in the input directory, added to the WAV list.
@@ -123,10 +154,9 @@ protected:
     {
         const QString path = root_.filePath(QStringLiteral("in/") + name);
         writeWav(path, seconds);
-        auto records = ListWidget::allocateRecords<WavInfo>(1);
-        records.front()->text = path;
-        records.front()->fields<WavInfo>()->path = QFile::encodeName(path).toStdString();
-        wavList()->insertRecords(std::move(records));
+        std::vector<WavInfo> files(1);
+        files.front().path = QFile::encodeName(path).toStdString();
+        static_cast<wav::WavTableModel *>(wavList()->model())->insertFiles(-1, std::move(files));
         return path;
     }
 

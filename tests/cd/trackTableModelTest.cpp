@@ -49,6 +49,32 @@ TEST(TrackTableModel, ShowsTheDesignedColumnsAndTheTracksTexts)
     EXPECT_EQ(alignment(Model::Size), Qt::AlignRight);
     EXPECT_EQ(alignment(Model::TrackNumber), Qt::AlignRight);
     EXPECT_EQ(alignment(Model::Title), Qt::AlignLeft);
+    // The name cut in its column is read whole in the tooltip; no other cell has one.
+    EXPECT_EQ(model.index(0, Model::Filename).data(Qt::ToolTipRole).toString(), "01 Intro");
+    EXPECT_FALSE(model.index(0, Model::Title).data(Qt::ToolTipRole).isValid());
+}
+
+// A tag edit renames the track: the new name reaches the row, and the MP3
+// sizes follow a new estimate, the views told of both.
+TEST(TrackTableModel, FileNameAndSizesChangeInPlace)
+{
+    Model model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRows(threeTracks());
+    std::vector<std::pair<int, int>> told; // row, column
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&told](const QModelIndex &from, const QModelIndex &to) {
+        for (int row = from.row(); row <= to.row(); ++row)
+            told.emplace_back(row, from.column());
+    });
+    model.setFileName(1, QStringLiteral("02 Renamed"));
+    EXPECT_EQ(cell(model, 1, Model::Filename), "02 Renamed");
+    EXPECT_EQ((told), (std::vector<std::pair<int, int>>{{1, Model::Filename}}));
+    model.setFileName(3, QStringLiteral("none")); // no such row: nothing
+    told.clear();
+    model.estimateMp3Sizes([](const TrackRecord &track) { return track.isData() ? 0u : track.size / 10; });
+    EXPECT_EQ(cell(model, 0, Model::Mp3Size), "1058400");
+    EXPECT_EQ(cell(model, 2, Model::Mp3Size), "0");
+    EXPECT_EQ(told.size(), 3u);
 }
 
 // A tag takes what its ID3v1 field holds: 79 bytes, 7 for the year; the

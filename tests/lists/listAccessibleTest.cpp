@@ -3,12 +3,14 @@
 // the records, each cell once whatever panes show it.
 
 #include "support/xvfbRerun.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,35 +19,30 @@
 
 namespace {
 
-struct Fields {
-    int number;
-};
-
 class ListAccessibleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         window = std::make_unique<QWidget>();
-        list = new ListWidget(window.get());
+        list = new ModelList(window.get());
         list->setAccessibleName(QStringLiteral("Tracks"));
         list->setGeometry(0, 0, 600, 400);
         window->resize(600, 400);
-        std::vector<ListColumn> columns;
-        columns.push_back(ListColumn::iconColumn(QStringLiteral("Icon")));
-        columns.push_back(ListColumn::textColumn(QStringLiteral("Filename")));
-        columns.push_back(ListColumn::field<Fields>(QStringLiteral("Track #"), ListColumn::Kind::Number,
-                                                    [](const Fields &f) { return f.number; }));
-        columns.push_back(ListColumn::field<Fields>(QStringLiteral("Type"), ListColumn::Kind::Text,
-                                                    [](const Fields &) { return QStringLiteral("Audio"); }));
-        list->setColumns(std::move(columns));
-        ListRecords records = ListWidget::allocateRecords<Fields>(3);
-        for (int i = 0; i < 3; ++i) {
-            records[std::size_t(i)]->text = QStringLiteral("Track %1.wav").arg(i + 1);
-            records[std::size_t(i)]->fields<Fields>()->number = i + 1;
-        }
-        list->insertRecords(std::move(records));
+        model = new QStandardItemModel(0, 4, window.get());
+        model->setHorizontalHeaderLabels({"Icon", "Filename", "Track #", "Type"});
+        for (int i = 0; i < 3; ++i)
+            model->appendRow(row(QStringLiteral("Track %1.wav").arg(i + 1), i + 1));
+        list->setModel(model, 1);
+        list->setIcons(0, [](const QModelIndex &) { return QIcon(); });
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    static QList<QStandardItem *> row(const QString &name, int number)
+    {
+        auto *track = new QStandardItem;
+        track->setData(number, Qt::DisplayRole);
+        return {new QStandardItem, new QStandardItem(name), track, new QStandardItem(QStringLiteral("Audio"))};
     }
 
     void setView(std::uint32_t view, int lastLeftField)
@@ -83,7 +80,8 @@ protected:
     }
 
     std::unique_ptr<QWidget> window;
-    ListWidget *list = nullptr;
+    ModelList *list = nullptr;
+    QStandardItemModel *model = nullptr;
 };
 
 TEST_F(ListAccessibleTest, EachCellOnceInTheShownView)
@@ -165,18 +163,18 @@ TEST_F(ListAccessibleTest, SelectionAndTheCursorAreTheCells)
     EXPECT_FALSE(cells->cellAt(1, 2)->state().focused);
     EXPECT_FALSE(cells->cellAt(0, 1)->state().focused);
     // The left pane with the keyboard stands for the list, all columns still.
-    list->leftDetailsPane()->setFocus();
-    ASSERT_EQ(table()->object(), list->leftDetailsPane());
+    list->leftPane()->setFocus();
+    ASSERT_EQ(table()->object(), list->leftPane());
     EXPECT_EQ(table()->tableInterface()->columnCount(), 4);
     EXPECT_EQ(table()->focusChild(), table()->tableInterface()->cellAt(1, 1));
     list->currentView()->setFocus();
     ASSERT_EQ(table()->object(), list->currentView());
 
     // Selection told and made through the table.
-    list->setEmphasis(nullptr, CRA_SELECTED, false);
+    list->setAllSelected(false);
     ASSERT_TRUE(cells->selectRow(1));
     ASSERT_TRUE(cells->selectRow(2));
-    EXPECT_NE(list->emphasis(list->recordAt(2)) & CRA_SELECTED, 0);
+    EXPECT_TRUE(list->isRowSelected(2));
     EXPECT_EQ(cells->selectedRows(), QList<int>({1, 2}));
     EXPECT_TRUE(cells->cellAt(2, 3)->state().selected);
     EXPECT_TRUE(cells->cellAt(2, 3)->tableCellInterface()->isSelected());
@@ -186,13 +184,11 @@ TEST_F(ListAccessibleTest, SelectionAndTheCursorAreTheCells)
 
     // Removed and inserted records: the table follows, no cell stands for
     // a record that went.
-    list->removeRecord(list->recordAt(0));
+    model->removeRow(0);
     EXPECT_EQ(cells->rowCount(), 2);
     EXPECT_EQ(cells->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Track 2.wav"));
     EXPECT_EQ(cells->cellAt(2, 1), nullptr);
-    ListRecords more = ListWidget::allocateRecords<Fields>(1);
-    more[0]->text = QStringLiteral("Track 9.wav");
-    list->insertRecordsAfter(nullptr, std::move(more));
+    model->insertRow(0, row(QStringLiteral("Track 9.wav"), 9));
     EXPECT_EQ(cells->rowCount(), 3);
     EXPECT_EQ(cells->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Track 9.wav"));
     EXPECT_EQ(cells->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("Track 2.wav"));
@@ -259,7 +255,7 @@ TEST_F(ListAccessibleTest, ScreenReadersAreToldOfTheCursorTheSelectionAndChanges
     QTest::keyClick(list->currentView(), Qt::Key_Down);
     ASSERT_NE(last(QAccessible::Focus), nullptr);
     EXPECT_EQ(last(QAccessible::Focus)->about, cells->cellAt(1, 1));
-    list->setEmphasis(nullptr, CRA_SELECTED, false);
+    list->setAllSelected(false);
     ASSERT_TRUE(cells->selectRow(2));
     ASSERT_NE(last(QAccessible::SelectionAdd), nullptr);
     EXPECT_EQ(last(QAccessible::SelectionAdd)->about, cells->cellAt(2, 1));
@@ -272,15 +268,14 @@ TEST_F(ListAccessibleTest, ScreenReadersAreToldOfTheCursorTheSelectionAndChanges
     }
 
     told().clear();
-    ListRecords more = ListWidget::allocateRecords<Fields>(2);
-    list->insertRecordsAfter(list->recordAt(0), std::move(more));
+    model->insertRows(1, 2); // two rows at once
     const Told *inserted = last(QAccessible::TableModelChanged);
     ASSERT_NE(inserted, nullptr);
     EXPECT_EQ(inserted->object, list->currentView());
     EXPECT_EQ(inserted->change, QAccessibleTableModelChangeEvent::RowsInserted);
     EXPECT_EQ(inserted->firstRow, 1);
     EXPECT_EQ(inserted->lastRow, 2);
-    list->removeRecord(list->recordAt(3));
+    model->removeRow(3);
     ASSERT_NE(last(QAccessible::TableModelChanged), nullptr);
     EXPECT_EQ(last(QAccessible::TableModelChanged)->change, QAccessibleTableModelChangeEvent::RowsRemoved);
     EXPECT_EQ(cells->rowCount(), 4);

@@ -3,8 +3,12 @@
 #include "wav/wavTableModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -50,9 +54,33 @@ TEST(WavTableModel, ShowsTheDesignedColumnsAndTheFilesTexts)
     EXPECT_TRUE(model.index(0, Model::Icon).data(Model::IsWavRole).toBool());
     EXPECT_FALSE(model.index(1, Model::Icon).data(Model::IsWavRole).toBool());
     EXPECT_FALSE(model.flags(model.index(0, Model::Filename)) & Qt::ItemIsEditable);
+    // The path cut in its column is read whole in the tooltip.
+    EXPECT_EQ(model.index(0, Model::Filename).data(Qt::ToolTipRole).toString(), "/music/a.wav");
+    EXPECT_FALSE(model.index(0, Model::Type).data(Qt::ToolTipRole).isValid());
 
     model.estimateMp3Sizes([](const WavInfo &info) { return info.size / 11; });
     EXPECT_EQ(cell(0, Model::Mp3Size), "962181");
+}
+
+// Rows dragged out are their files as file URLs, in list order, each once,
+// a name that is no UTF-8 byte for byte; they are copied, never moved.
+TEST(WavTableModel, DraggedRowsAreTheirFilesAsUrls)
+{
+    Model model;
+    model.insertFiles(-1, {minuteOf("/m/one two.wav"), minuteOf("/m/\xe9.wav"), minuteOf("/m/3.wav")});
+    EXPECT_EQ(model.mimeTypes(), QStringList{"text/uri-list"});
+    EXPECT_EQ(model.supportedDragActions(), Qt::CopyAction);
+    EXPECT_TRUE(model.flags(model.index(0, Model::Filename)) & Qt::ItemIsDragEnabled);
+    const std::unique_ptr<QMimeData> mime(model.mimeData(
+        {model.index(1, Model::Size), model.index(0, Model::Filename), model.index(1, Model::Filename)}));
+    ASSERT_NE(mime, nullptr);
+    const QList<QUrl> urls = mime->urls();
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_TRUE(urls[0].isLocalFile());
+    EXPECT_EQ(urls[0].toLocalFile(), "/m/one two.wav");
+    EXPECT_EQ(urls[1].toEncoded(), QByteArray("file:///m/%E9.wav"));
+    EXPECT_EQ(QByteArray::fromPercentEncoding(urls[1].path(QUrl::FullyEncoded).toLatin1()), QByteArray("/m/\xe9.wav"));
+    EXPECT_EQ(model.mimeData({}), nullptr);
 }
 
 // Files go at the end or before a row, each (by its path's bytes) once: two

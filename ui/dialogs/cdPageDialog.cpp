@@ -3,7 +3,7 @@
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogBuilder.h"
 #include "ui/dialogs/pageControls.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -28,7 +28,7 @@ PageDialog *createCdPage(QWidget *parent)
     page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "CD"));
 
     // Created in tab order: list, its buttons, then the fields row by row.
-    ListWidget *tracks = container(page, 101);
+    ModelList *tracks = modelList(page, 101);
     // What a screen reader calls the list (it has no label).
     tracks->setAccessibleName(QCoreApplication::translate("QUENDRIL", "Tracks"));
 

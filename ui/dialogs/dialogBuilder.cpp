@@ -2,7 +2,7 @@
 
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/icons.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -113,9 +113,9 @@ QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode 
     return list;
 }
 
-ListWidget *container(PageDialog *page, int id)
+ModelList *modelList(PageDialog *page, int id)
 {
-    auto *list = new ListWidget(page);
+    auto *list = new ModelList(page);
     setControlId(list, id);
     return list;
 }

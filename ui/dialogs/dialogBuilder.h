@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 class DropDownList;
-class ListWidget;
+class ModelList;
 class PageDialog;
 class QCheckBox;
 class QComboBox;
@@ -44,7 +44,7 @@ QToolButton *chooserButton(PageDialog *page, int id, const QString &accessibleNa
 // The field with its chooser button at its right, as one cell of a grid.
 QWidget *withChooser(QWidget *field, QToolButton *button);
 QListWidget *listBox(PageDialog *page, int id, QAbstractItemView::SelectionMode mode);
-ListWidget *container(PageDialog *page, int id);
+ModelList *modelList(PageDialog *page, int id);
 
 // Tab order along the widgets, in the order given.
 void setTabChain(std::initializer_list<QWidget *> widgets);

@@ -7,7 +7,7 @@
 // tests and assistive technology find it by.
 
 class DropDownList;
-class ListWidget;
+class ModelList;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -19,7 +19,7 @@ class QToolButton;
 
 // Dialog 100, the CD page.
 struct CdPageControls {
-    ListWidget *tracks = nullptr;         // 101
+    ModelList *tracks = nullptr;          // 101
     QPushButton *play = nullptr;          // 110
     QPushButton *stop = nullptr;          // 111
     QPushButton *refresh = nullptr;       // 112
@@ -62,7 +62,7 @@ struct Mp3PageControls {
 
 // Dialog 300, the WAV page.
 struct WavPageControls {
-    ListWidget *files = nullptr; // 32776
+    ModelList *files = nullptr; // 32776
 };
 
 // Dialog 400, the CDDB page.

@@ -1,7 +1,7 @@
 // Dialog 300, the WAV page: one list that fills the page.
 #include "ui/dialogs/dialogBuilder.h"
 #include "ui/dialogs/pageControls.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/pageDialog.h"
 
 #include <QCoreApplication>
@@ -15,7 +15,7 @@ PageDialog *createWavPage(QWidget *parent)
     page->setWindowTitle(QCoreApplication::translate("QUENDRIL", "WAV"));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    ListWidget *files = container(page, 32776);
+    ModelList *files = modelList(page, 32776);
     // What a screen reader calls the list (it has no label).
     files->setAccessibleName(QCoreApplication::translate("QUENDRIL", "WAV files"));
     layout->addWidget(files);

@@ -2,13 +2,14 @@
 
 #include "core/profile.h"
 #include "core/report.h"
+#include "tools/encodedSize.h"
+#include "tools/mp3Bitrate.h"
 #include "ui/dialogs/icons.h"
 #include "ui/dialogs/menus.h"
 #include "ui/dialogs/pageControls.h"
-#include "wav/wavSettings.h"
-#include "tools/encodedSize.h"
-#include "tools/mp3Bitrate.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
+#include "wav/wavSettings.h"
 #include "wav/wavTableModel.h"
 
 #include <QAction>
@@ -37,38 +38,6 @@ constexpr int kWavIcon = 1002;
 
 constexpr int kSplitBar = 100;
 constexpr int kLastLeftField = 1; // "Filename" closes the left pane
-
-std::vector<ListColumn> wavColumns(std::function<QString(const QString &)> progress)
-{
-    using Kind = ListColumn::Kind;
-    using Column = wav::WavTableModel::Column;
-    const auto title = [](Column column) { return wav::WavTableModel::columnTitle(column); };
-    std::vector<ListColumn> columns;
-    columns.push_back(ListColumn::iconColumn(title(Column::Icon)));
-    columns.push_back(ListColumn::textColumn(title(Column::Filename)));
-    columns.push_back(ListColumn::field<WavInfo>(title(Column::Type), Kind::Text,
-                                                 [](const WavInfo &f) { return wav::wavTypeText(f); }));
-    columns.push_back(ListColumn::field<WavInfo>(title(Column::Size), Kind::Number,
-                                                 [](const WavInfo &f) { return qulonglong(f.size); }));
-    columns.push_back(ListColumn::field<WavInfo>(title(Column::Bits), Kind::Number,
-                                                 [](const WavInfo &f) { return qulonglong(f.bits); }));
-    columns.push_back(ListColumn::field<WavInfo>(title(Column::SampleRate), Kind::Number,
-                                                 [](const WavInfo &f) { return qulonglong(f.sampleRate); }));
-    columns.push_back(ListColumn::field<WavInfo>(title(Column::Channels), Kind::Number,
-                                                 [](const WavInfo &f) { return qulonglong(f.channels); }));
-    columns.push_back(ListColumn::field<WavInfo>(title(Column::Time), Kind::Text,
-                                                 [](const WavInfo &f) { return wav::wavTimeText(f); }));
-    columns.push_back(ListColumn::field<WavInfo>(title(Column::Mp3Size), Kind::Number,
-                                                 [](const WavInfo &f) { return qulonglong(f.mp3Size); }));
-    ListColumn progressColumn;
-    progressColumn.title = title(Column::Progress);
-    progressColumn.kind = ListColumn::Kind::Text;
-    progressColumn.value = [progress = std::move(progress)](const ListRecord &record) -> QVariant {
-        return progress(record.text);
-    };
-    columns.push_back(std::move(progressColumn));
-    return columns;
-}
 
 // Every dragged item must be a local file, or the whole drag is refused.
 // The paths are the URLs' bytes: a name that is no UTF-8 stays
@@ -104,8 +73,7 @@ std::vector<std::string> fileNames(const QStringList &paths)
 namespace wav {
 
 WavPage::WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser)
-    : Page(dialog), chooser_(std::move(chooser)),
-      byPath_([](const ListRecord &record) { return std::optional<QString>(record.text); }),
+    : Page(dialog), chooser_(std::move(chooser)), model_(new WavTableModel(this)),
       headers_(std::make_unique<WavInfoReader>(this, [this](std::vector<WavInfo> infos) { headersRead(infos); }))
 {
     if (const auto *controls = dialog.controls<WavPageControls>())
@@ -118,12 +86,15 @@ WavPage::WavPage(PageDialog &dialog, std::unique_ptr<WavFileChooser> chooser)
     };
     if (!list_)
         return;
-    connect(list_, &ListWidget::contextMenuRequested, this, &WavPage::openPopup);
-    connect(list_, &ListWidget::dropped, this,
-            [this](const QMimeData *mime, ListRecord *record) { filesDropped(mime, record); });
+    list_->setModel(model_, WavTableModel::Filename);
+    list_->setIcons(WavTableModel::Icon, [this](const QModelIndex &index) {
+        return index.data(WavTableModel::IsWavRole).toBool() ? wavIcon_ : otherFileIcon_;
+    });
+    connect(list_, &ModelList::contextMenuRequested, this, &WavPage::openPopup);
+    connect(list_, &ModelList::dropped, this, [this](const QMimeData *mime, int row) { filesDropped(mime, row); });
     // Only the paths are taken, wherever they land: the files themselves
     // stay where they are.
-    list_->setDropFilter([](const QMimeData *mime, const ListRecord *) { return localFiles(mime).has_value(); });
+    list_->setDropFilter([](const QMimeData *mime, int) { return localFiles(mime).has_value(); });
     // The list sets no edit filter: a path typed over is never stored.
     list_->setKeyHandler([this](QKeyEvent &event) { return keyDown(event); });
 }
@@ -134,7 +105,6 @@ void WavPage::load()
 {
     if (!list_)
         return;
-    list_->setColumns(wavColumns([this](const QString &path) { return progress(path); }));
     ContainerInfo info = list_->containerInfo();
     info.lastLeftField = kLastLeftField;
     info.splitBar = kSplitBar;
@@ -156,23 +126,24 @@ void WavPage::save()
 QStringList WavPage::paths() const
 {
     QStringList paths;
-    if (!list_)
-        return paths;
-    for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
-        paths << r->text;
+    for (int row = 0; row < model_->size(); ++row)
+        paths << displayPath(model_->file(row));
     return paths;
 }
 
 std::vector<std::string> WavPage::filePaths() const
 {
     std::vector<std::string> paths;
-    if (!list_)
-        return paths;
-    for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
-        if (const WavInfo *fields = r->fields<WavInfo>())
-            paths.push_back(fields->path);
-    }
+    for (int row = 0; row < model_->size(); ++row)
+        paths.push_back(model_->file(row).path);
     return paths;
+}
+
+void WavPage::removeFile(const std::string &path)
+{
+    const int row = model_->rowOf(path);
+    if (row >= 0)
+        model_->removeRows(row, 1);
 }
 
 void WavPage::setBitrate(std::uint16_t kbps)
@@ -189,26 +160,17 @@ void WavPage::setSizeRatio(double sizeRatio)
 
 void WavPage::setProgress(const QString &path, const QString &text)
 {
-    if (text.isEmpty())
-        progress_.remove(path);
-    else
-        progress_[path] = text;
-    if (!list_)
-        return;
-    for (const ListRecord *r : byPath_.find(list_, path))
-        list_->invalidateRecord(r);
+    model_->setProgress(QFile::encodeName(path).toStdString(), text);
 }
 
 void WavPage::clearProgress()
 {
-    progress_.clear();
-    if (list_)
-        list_->invalidateColumns();
+    model_->clearProgress();
 }
 
 QString WavPage::progress(const QString &path) const
 {
-    return progress_.value(path);
+    return model_->progress(QFile::encodeName(path).toStdString());
 }
 
 void WavPage::connectMenu(QMenu &menu)
@@ -226,9 +188,9 @@ void WavPage::connectMenu(QMenu &menu)
     }
 }
 
-void WavPage::openPopup(ListRecord *record, const QPoint &globalPos)
+void WavPage::openPopup(int row, const QPoint &globalPos)
 {
-    openListPopup(list_, record, kRecordMenu, kBackgroundMenu, popup_, globalPos);
+    openListPopup(list_, row, kRecordMenu, kBackgroundMenu, popup_, globalPos);
     setMiniIconsCheck(popup_, miniIcons_);
 }
 
@@ -242,8 +204,7 @@ bool WavPage::keyDown(QKeyEvent &event)
         return false;
     switch (event.key()) {
     case Qt::Key_Delete:
-        popup_.list = list_;
-        popup_.record = list_->nextRecordWithEmphasis(nullptr, CRA_CURSORED);
+        popup_.setRow(list_, list_->currentRow());
         deleteFiles();
         return true;
     case Qt::Key_Insert:
@@ -290,28 +251,32 @@ std::vector<std::string> WavPage::acceptedFiles(const std::vector<std::string> &
 
 void WavPage::deleteFiles()
 {
-    ListRecord *target = popup_.record;
-    popup_.record = nullptr;
-    if (!listHoldsRecord(list_, target))
+    const int target = popup_.row();
+    popup_.setRow(list_, -1);
+    if (!list_ || target < 0)
         return;
     // Only the list entries go; the files stay on disk.
-    if (isRecordSelected(list_, target)) {
-        std::vector<ListRecord *> selected;
-        for (ListRecord *r = list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED); r;
-             r = list_->nextRecordWithEmphasis(r, CRA_SELECTED))
-            selected.push_back(r);
-        list_->removeRecords(selected);
-    } else {
-        list_->removeRecord(target);
+    if (!list_->isRowSelected(target)) {
+        model_->removeRows(target, 1);
+        return;
+    }
+    const std::vector<int> selected = list_->selectedRows();
+    // From the last run of rows to the first, each run at once.
+    for (std::size_t end = selected.size(); end > 0;) {
+        std::size_t start = end - 1;
+        while (start > 0 && selected[start - 1] + 1 == selected[start])
+            --start;
+        model_->removeRows(selected[start], int(end - start));
+        end = start;
     }
 }
 
-void WavPage::filesDropped(const QMimeData *mime, ListRecord *record)
+void WavPage::filesDropped(const QMimeData *mime, int row)
 {
     // Dropped on a file, the new ones go before it; on the background, at
     // the end.
     if (const std::optional<std::vector<std::string>> paths = localFiles(mime))
-        insertFiles(acceptedFiles(*paths), record);
+        insertFiles(acceptedFiles(*paths), row);
 }
 
 void WavPage::addPaths(const QStringList &paths)
@@ -322,64 +287,42 @@ void WavPage::addPaths(const QStringList &paths)
     insertFiles(acceptedFiles(fileNames(absolute)));
 }
 
-void WavPage::insertFiles(const std::vector<std::string> &paths, const ListRecord *before, bool readHeaders)
+void WavPage::insertFiles(const std::vector<std::string> &paths, int before, bool readHeaders)
 {
     if (paths.empty() || !list_)
         return;
-    ListRecords records = ListWidget::allocateRecords<WavInfo>(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        records[i]->fields<WavInfo>()->path = paths[i];
-        records[i]->text = wav::displayPath(*records[i]->fields<WavInfo>());
+    std::vector<WavInfo> files;
+    files.reserve(paths.size());
+    for (const std::string &path : paths) {
+        WavInfo info = readHeaders ? readWavInfo(path) : WavInfo{};
+        info.path = path;
         if (readHeaders)
-            readInfo(*records[i], kbps_);
+            info.mp3Size = mp3Size(info);
+        files.push_back(std::move(info));
     }
-    if (before && list_->contains(before))
-        list_->insertRecordsAfter(list_->previousRecord(before), std::move(records));
-    else
-        list_->insertRecords(std::move(records));
-}
-
-void WavPage::readInfo(ListRecord &record, std::uint16_t kbps) const
-{
-    WavInfo *fields = record.fields<WavInfo>();
-    if (!fields)
-        return;
-    std::string path = std::move(fields->path);
-    *fields = readWavInfo(path);
-    fields->path = std::move(path);
-    fields->mp3Size = estimateEncodedSize(sizeRatio_, wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps);
-    record.icon = fields->isWav ? wavIcon_ : otherFileIcon_;
+    model_->insertFiles(before, std::move(files));
 }
 
 void WavPage::headersRead(std::vector<WavInfo> &infos)
 {
-    if (!list_)
-        return;
     for (WavInfo &info : infos) {
-        for (ListRecord *r : byPath_.find(list_, displayPath(info))) {
-            WavInfo *fields = r->fields<WavInfo>();
-            if (!fields || fields->path != info.path || !fields->typeText.empty())
-                continue; // gone, or read again since
-            *fields = std::move(info);
-            fields->mp3Size =
-                estimateEncodedSize(sizeRatio_, wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps_);
-            r->icon = fields->isWav ? wavIcon_ : otherFileIcon_;
-            break;
-        }
+        const int row = model_->rowOf(info.path);
+        // Gone, or read again since.
+        if (row < 0 || !model_->file(row).typeText.empty())
+            continue;
+        info.mp3Size = mp3Size(info);
+        model_->setFile(row, std::move(info));
     }
-    list_->invalidateRecords();
+}
+
+std::uint32_t WavPage::mp3Size(const WavInfo &info) const
+{
+    return estimateEncodedSize(sizeRatio_, wavMp3SourceBytes(info), wavBytesPerSecond(info), kbps_);
 }
 
 void WavPage::refreshMp3Sizes()
 {
-    if (!list_)
-        return;
-    for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r)) {
-        if (WavInfo *fields = r->fields<WavInfo>())
-            fields->mp3Size =
-                estimateEncodedSize(sizeRatio_, wavMp3SourceBytes(*fields), wavBytesPerSecond(*fields), kbps_);
-    }
-    list_->invalidateColumns();
+    model_->estimateMp3Sizes([this](const WavInfo &info) { return mp3Size(info); });
 }
 
 void WavPage::loadProfile()
@@ -393,9 +336,9 @@ void WavPage::loadProfile()
     std::vector<std::string> paths;
     for (const QByteArray &path : stored.files)
         paths.push_back(path.toStdString());
-    // Listed at once, the headers read after the window is painted.
-    insertFiles(paths, nullptr, false);
-    headers_->read(std::move(paths));
+    // The rows first; their headers are read after the window is painted.
+    insertFiles(paths, -1, false);
+    headers_->read(paths);
 
     ContainerInfo saved = list_->containerInfo();
     if (readContainerInfo(profile, kSettingsGroup, saved)) {

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "ui/lists/listBehaviour.h"
-#include "ui/lists/listWidget.h"
-#include "ui/lists/recordIndex.h"
+#include "ui/lists/listCommands.h"
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavFileDialog.h"
 #include "wav/wavInfo.h"
 #include "wav/wavInfoReader.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QStringList>
 #include <cstdint>
@@ -17,13 +14,10 @@
 #include <string>
 #include <vector>
 
+class ModelList;
 class QAction;
 class QMenu;
 class QMimeData;
-
-// A record of the WAV list: the list's header (text = the file's path, the
-// icon) followed by the file's own fields.
-using WavRecord = RecordWith<WavInfo>;
 
 inline constexpr int kWavListId = 32776;
 
@@ -34,11 +28,13 @@ inline constexpr int deleteFiles = 501;
 
 namespace wav {
 
+class WavTableModel;
+
 // The WAV page (dialog 300): the list of WAV files to encode, each shown
 // with its format, size, playing time and estimated MP3 size. The list and
 // its view are kept in the profile under "WAV". Files are added by the
 // chooser (the system's file dialog unless another is given) or dropped
-// onto the list.
+// onto the list. The list shows the page's WavTableModel.
 class WavPage final : public Page {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WavPage)
@@ -50,14 +46,19 @@ public:
     void load() override;
     void save() override;
 
-    ListWidget *list() const { return list_; }
+    ModelList *list() const { return list_; }
+    WavTableModel &model() const { return *model_; }
     // The listed paths as shown, in item order.
     QStringList paths() const;
     // The listed paths as the system's bytes, in item order: the files.
     std::vector<std::string> filePaths() const;
 
-    // The progress column: text for the file's records ("42%", "done", an
-    // error); an empty text clears it. clearProgress clears all.
+    // Takes the file (its path's bytes) off the list, when listed.
+    void removeFile(const std::string &path);
+
+    // The progress column: text for the file's row ("42%", "done", an
+    // error), by its path as shown; an empty text clears it. clearProgress
+    // clears all.
     void setProgress(const QString &path, const QString &text);
     void clearProgress();
     QString progress(const QString &path) const;
@@ -78,8 +79,8 @@ public:
     void addPaths(const QStringList &paths);
 
 private slots:
-    void openPopup(ListRecord *record, const QPoint &globalPos);
-    void filesDropped(const QMimeData *mime, ListRecord *record);
+    void openPopup(int row, const QPoint &globalPos);
+    void filesDropped(const QMimeData *mime, int row);
 
 private:
     // Connects each item of a popup menu to its command.
@@ -88,26 +89,24 @@ private:
     // The paths a user adds that can be listed: files that exist and are
     // not folders (the others reported), each once in the list.
     std::vector<std::string> acceptedFiles(const std::vector<std::string> &paths) const;
-    // At the end, or before the record `before`; without readHeaders the
-    // rows wait for headersRead.
-    void insertFiles(const std::vector<std::string> &paths, const ListRecord *before = nullptr,
-                     bool readHeaders = true);
+    // At the end, or before the row `before`; without readHeaders the rows
+    // wait for headersRead.
+    void insertFiles(const std::vector<std::string> &paths, int before = -1, bool readHeaders = true);
     void headersRead(std::vector<WavInfo> &infos);
-    void readInfo(ListRecord &record, std::uint16_t kbps) const;
+    std::uint32_t mp3Size(const WavInfo &info) const;
     void refreshMp3Sizes();
     void loadProfile();
     void saveProfile() const;
 
     std::unique_ptr<WavFileChooser> chooser_;
-    ListWidget *list_ = nullptr;
+    WavTableModel *model_;
+    ModelList *list_ = nullptr;
     QIcon otherFileIcon_;
     QIcon wavIcon_;
     bool miniIcons_ = false;
     std::uint16_t kbps_ = 0; // until the MP3 page tells its bitrate
     double sizeRatio_ = 0;   // 0: the size follows the bitrate
-    PopupState popup_;
-    QHash<QString, QString> progress_; // by path
-    RecordIndex<QString> byPath_;      // the rows a progress line goes to
+    ListPopup popup_;
     std::unique_ptr<WavInfoReader> headers_; // the stored list's, after the first paint
 };
 

@@ -2,6 +2,7 @@
 
 #include "cd/cdDrive.h"
 #include "cd/trackRecord.h"
+#include "cd/trackTableModel.h"
 #include "core/profile.h"
 #include "core/report.h"
 #include "names/lookupJobs.h"
@@ -13,7 +14,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/menus.h"
 #include "ui/dialogs/pathChooser.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -78,14 +80,25 @@ protected:
                             [this](const QString &text) { errors << text.section(QStringLiteral(". "), 1); });
     }
 
-    ListWidget *tracks() { return control<ListWidget>(cdpage::kTrackList); }
+    ModelList *tracks() { return control<ModelList>(cdpage::kTrackList); }
+    cd::TrackTableModel &model() { return cdPage()->trackList().model(); }
 
-    ListRecord *addTrack(std::uint32_t number, std::uint32_t size = 10584000)
+    // A track at the end of the list; returns its row.
+    int addTrack(std::uint32_t number, std::uint32_t size = 10584000)
     {
-        auto records = ListWidget::allocateRecords<TrackRecord>(1);
-        *records.front()->fields<TrackRecord>() = makeAudioTrackRecord(number, 1, 0, size, 2);
-        records.front()->text = QStringLiteral("track %1").arg(number);
-        return tracks()->insertRecords(std::move(records));
+        std::vector<cd::TrackTableModel::Row> rows;
+        for (int r = 0; r < model().size(); ++r)
+            rows.push_back(model().row(r));
+        rows.push_back({QStringLiteral("track %1").arg(number), makeAudioTrackRecord(number, 1, 0, size, 2)});
+        model().setRows(std::move(rows));
+        return model().size() - 1;
+    }
+
+    void setView(std::uint32_t attributes)
+    {
+        ContainerInfo info = tracks()->containerInfo();
+        info.attributes = attributes;
+        tracks()->setContainerInfo(info, CMA_FLWINDOWATTR);
     }
 
     void open()
@@ -238,6 +251,29 @@ TEST_F(CdPageTest, TrackListViewComesBackAfterRestart)
     EXPECT_FALSE(tracks()->viewAttributes() & CV_MINI);
 }
 
+// The left pane ends where the profile says: with LastLeftField=2 the track
+// number stays beside the name, and is stored so again.
+TEST_F(CdPageTest, StoredLastLeftFieldComesBackAsStored)
+{
+    {
+        QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("CD/ContainerInfo/View"), QStringLiteral("details"));
+        ini.setValue(QStringLiteral("CD/ContainerInfo/LastLeftField"), 2);
+        ini.setValue(QStringLiteral("CD/ContainerInfo/SplitBar"), 150);
+    }
+    open();
+    EXPECT_EQ(tracks()->containerInfo().lastLeftField, 2);
+    EXPECT_EQ(tracks()->containerInfo().splitBar, 150);
+    for (int column : {tracklist::kIcon, tracklist::kFilename, tracklist::kTrackNumber}) {
+        EXPECT_FALSE(tracks()->leftPane()->isColumnHidden(column)) << column;
+        EXPECT_TRUE(tracks()->rightPane()->isColumnHidden(column)) << column;
+    }
+    EXPECT_FALSE(tracks()->rightPane()->isColumnHidden(tracklist::kType));
+    page->page()->save();
+    QSettings ini(QStringLiteral("QUENDRIL.INI"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("CD/ContainerInfo/LastLeftField")).toInt(), 2);
+}
+
 // Stored view settings of another form or out of range leave the track
 // list as the page sets it up.
 TEST_F(CdPageTest, ContainerInfoValuesOfAnotherFormAreIgnored)
@@ -325,13 +361,12 @@ TEST_F(CdPageTest, TheResultBuildsTheListAndTheMatchDialogFulfilsTheChoice)
     result.request.texts.artist = "Request Artist";
     result.request.cddb.fallbackFormat = "%k-%a";
     emit jobs.refreshFinished(result);
-    EXPECT_EQ(tracks()->recordCount(), 0);
+    EXPECT_EQ(tracks()->rowCount(), 0);
     result.toc = toc;
     emit jobs.refreshFinished(result);
-    ASSERT_EQ(tracks()->recordCount(), 3);
-    EXPECT_EQ(tracks()->recordAt(0)->fields<TrackRecord>()->tag.artist, "Request Artist");
-    EXPECT_TRUE(tracks()->recordAt(1)->text.startsWith(QStringLiteral("02")))
-        << tracks()->recordAt(1)->text.toStdString();
+    ASSERT_EQ(tracks()->rowCount(), 3);
+    EXPECT_EQ(model().row(0).track.tag.artist, "Request Artist");
+    EXPECT_TRUE(model().row(1).fileName.startsWith(QStringLiteral("02"))) << model().row(1).fileName.toStdString();
 
     // The close-match dialog over the page; OK with the second line.
     CddbMatch first;
@@ -368,8 +403,8 @@ TEST_F(CdPageTest, PlayAndStopGoToTheDrive)
     EXPECT_TRUE(errors.isEmpty());
 
     addTrack(1);
-    ListRecord *second = addTrack(258); // reaches the drive as 8 bits: track 2
-    tracks()->setEmphasis(second, CRA_CURSORED, true);
+    const int second = addTrack(258); // reaches the drive as 8 bits: track 2
+    tracks()->setCurrentRow(second);
     control<QPushButton>(cdpage::kPlayButton)->click();
     EXPECT_EQ(errors, QStringList{QStringLiteral("CD-ROM open failed with return code 2 (%1: No such file or "
                                                  "directory). Choose a drive or a disc image (.cue, .toc, .nrg).")
@@ -398,13 +433,13 @@ TEST_F(CdPageTest, PlayOfTheRecordMenuPlaysThePopupsRecord)
     choose(cdpage::kPlay); // no popup yet: nothing
     EXPECT_TRUE(errors.isEmpty());
 
-    ListRecord *record = addTrack(1);
+    const int record = addTrack(1);
     page->resize(800, 500);
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-    tracks()->setViewAttributes(CV_ICON);
+    setView(CV_ICON);
     QApplication::processEvents();
-    const QPoint at = tracks()->mapTo(page.get(), tracks()->recordTextRect(record).center());
+    const QPoint at = tracks()->mapTo(page.get(), tracks()->rowTextRect(record).center());
     QTest::mouseClick(page->windowHandle(), Qt::RightButton, {}, at);
     QApplication::processEvents();
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -428,21 +463,21 @@ TEST_F(CdPageTest, EscapeOnThePageDoesNothing)
     QTest::keyClick(tracks()->currentView(), Qt::Key_Escape);
     QTest::keyClick(control<QLineEdit>(cdpage::kArtist), Qt::Key_Escape);
     EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(tracks()->recordCount(), 1);
+    EXPECT_EQ(tracks()->rowCount(), 1);
     EXPECT_EQ(control<QLineEdit>(cdpage::kArtist)->text(), "kept");
 }
 
 TEST_F(CdPageTest, ABitrateChangeRecomputesTheMp3Sizes)
 {
     open();
-    ListRecord *record = addTrack(1);
+    const int record = addTrack(1);
     const struct {
         std::uint16_t kbps;
         std::uint32_t mp3Size;
     } steps[] = {{128, 960000}, {0, 0}, {64, 480000}}; // 0: "Default"
     for (const auto &step : steps) {
         cdPage()->trackList().setBitrate(step.kbps);
-        EXPECT_EQ(record->fields<TrackRecord>()->mp3Size, step.mp3Size) << step.kbps;
+        EXPECT_EQ(model().row(record).track.mp3Size, step.mp3Size) << step.kbps;
     }
 }
 

@@ -19,7 +19,6 @@
 #include "tags/id3.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/menus.h"
-#include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -115,11 +114,11 @@ protected:
     QStringList tagTitles() const
     {
         QStringList titles;
-        for (int i = 0; i < list_->recordCount(); ++i)
-            titles << QString::fromStdString(list_->recordAt(i)->fields<TrackRecord>()->tag.title);
+        for (int i = 0; i < list_->rowCount(); ++i)
+            titles << QString::fromStdString(trackModel().row(i).track.tag.title);
         return titles;
     }
-    const TagBlock &tag(int index) const { return list_->recordAt(index)->fields<TrackRecord>()->tag; }
+    const TagBlock &tag(int index) const { return trackModel().row(index).track.tag; }
 
     TestDisc disc_;
 };
@@ -141,7 +140,7 @@ TEST_F(CddbLookupTest, ServersAreTriedInTurnUntilOneDeliversTheRecord)
     refresh();
 
     EXPECT_EQ(dialogs_, 0);
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(tagTitles(), kSongs);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(tag(i).artist, "Lookup Artist");
@@ -214,7 +213,7 @@ TEST_F(CddbLookupTest, TheRecordsEscapesReachTheDialogTheTagsAndTheNamesDecoded)
     EXPECT_EQ(tag(0).artist, "Evil \"Artist\"");
     EXPECT_EQ(tag(0).album, "Album: Part Two");
     EXPECT_EQ(tag(0).comment, "First\nSecond");
-    EXPECT_EQ(list_->recordAt(0)->text, "Album; Part Two - Line Break Tab"); // ":" has its stand-in
+    EXPECT_EQ(trackModel().row(0).fileName, "Album; Part Two - Line Break Tab"); // ":" has its stand-in
     EXPECT_EQ(pageField(cdpage::kTitle), "Album: Part Two");
 }
 
@@ -267,7 +266,7 @@ TEST_F(CddbLookupTest, WithoutARecordTheTracksComeFromThePageFields)
         refresh(); // the fuzzy-match dialog is cancelled
         EXPECT_EQ(dialogs_, c.dialogs);
         EXPECT_EQ(noMatch.commands().size() - asked, c.questionsToNoMatch);
-        ASSERT_EQ(list_->recordCount(), 3);
+        ASSERT_EQ(list_->rowCount(), 3);
         EXPECT_EQ(tagTitles(), QStringList({"", "", ""}));
         EXPECT_EQ(tag(0).artist, "Page Artist");
         EXPECT_EQ(tag(0).genre, "Page Genre");
@@ -298,7 +297,7 @@ TEST_F(CddbLookupTest, CancelDuringASlowServerEndsTheLookupAndTheReplyStillComes
     EXPECT_FALSE(poll.isActive()) << "the lookup ended before it could be cancelled";
     EXPECT_TRUE(next.commands().isEmpty());
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(tag(0).artist, "Page Artist");
     EXPECT_FALSE(last_.disc.has_value());
     EXPECT_EQ(statuses_.value(statuses_.size() - 1), "Lookup cancelled.");
@@ -327,7 +326,7 @@ TEST_F(CddbLookupTest, HttpServersThroughTheirScriptAndThroughAProxy)
     statuses_.clear();
     setText(cddbpage::kProxy, http.url(""));
     setServers(cddbpage::kHttpServers, {QStringLiteral("http://cddb.example:8080/~cddb/cddb.cgi")}, {0});
-    list_->removeAllRecords();
+    trackModel().setRows({});
     refresh();
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('|').toStdString();
     EXPECT_TRUE(statuses_.contains("Contacting: " + http.url(""))) << statuses_.join('|').toStdString();
@@ -369,12 +368,12 @@ TEST_F(CddbLookupTest, TitlesYearAndGenreComeAsTheLevelAllows)
         ASSERT_TRUE(server.start({{"misc/" + disc_.idText, record}}, c.options));
         setServers({server.entry()}, {0});
         refresh();
-        ASSERT_EQ(list_->recordCount(), 3);
+        ASSERT_EQ(list_->rowCount(), 3);
         EXPECT_EQ(QString::fromUtf8(tag(0).artist.c_str()), c.artist);
         EXPECT_EQ(tag(0).year, c.year);
         EXPECT_EQ(tag(0).genre, c.genre);
         EXPECT_EQ(id3GenreNumber(tag(0).genre), c.genreNumber);
-        EXPECT_EQ(list_->recordAt(0)->text, c.firstName);
+        EXPECT_EQ(trackModel().row(0).fileName, c.firstName);
         EXPECT_EQ(pageField(cdpage::kCategory), "misc");
     }
 }

@@ -11,7 +11,8 @@
 #include "core/report.h"
 #include "names/lookupThread.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/lists/listWidget.h"
+#include "cd/trackTableModel.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -42,7 +43,7 @@ protected:
         new cd::CdPage(*page_, {}, worker_.get(), [this] { return settings_; });
         page_->page()->load();
         page_->show();
-        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
+        list_ = findControl<ModelList>(page_.get(), cdpage::kTrackList);
         ASSERT_NE(list_, nullptr);
     }
 
@@ -88,7 +89,10 @@ protected:
     }
 
     cd::CdPage *cdPage() const { return qobject_cast<cd::CdPage *>(page_->page()); }
-    const TrackRecord &track(int index) const { return *list_->recordAt(index)->fields<TrackRecord>(); }
+    const TrackRecord &track(int index) const
+    {
+        return static_cast<cd::TrackTableModel *>(list_->model())->row(index).track;
+    }
 
     QTemporaryDir dir_;
     QString previousDir_;
@@ -96,7 +100,7 @@ protected:
     CddbSettings settings_;
     std::unique_ptr<LookupThread> worker_;
     std::unique_ptr<PageDialog> page_;
-    ListWidget *list_ = nullptr;
+    ModelList *list_ = nullptr;
 };
 
 TEST_F(DiscCoverTest, RefreshGivesTheRecordsTheDiscsCodesAndThePageTheCover)
@@ -116,7 +120,7 @@ TEST_F(DiscCoverTest, RefreshGivesTheRecordsTheDiscsCodesAndThePageTheCover)
 
     refresh();
 
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(track(0).isrc, "GBAYE6800011");
     EXPECT_EQ(track(1).isrc, "");
     EXPECT_EQ(track(2).isrc, "USRC17607839");

@@ -7,13 +7,11 @@
 #include "names/discNames.h"
 #include "names/lookupThread.h"
 #include "refreshPages.h"
-#include "ui/dialogs/dialogs.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
 #include "support/mbServerProcess.h"
 #include "support/runningDialog.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/lists/listWidget.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -57,19 +55,19 @@ protected:
         findControl<QLineEdit>(cddb_.get(), cddbpage::kMusicBrainzServer)->setText(server.url());
     }
 
-    const TrackRecord &track(int index) const { return *list_->recordAt(index)->fields<TrackRecord>(); }
+    const TrackRecord &track(int index) const { return trackModel().row(index).track; }
     QStringList column(const std::function<std::string(const TrackRecord &)> &get) const
     {
         QStringList texts;
-        for (int i = 0; i < list_->recordCount(); ++i)
+        for (int i = 0; i < list_->rowCount(); ++i)
             texts << QString::fromStdString(get(track(i)));
         return texts;
     }
     QStringList names() const
     {
         QStringList texts;
-        for (int i = 0; i < list_->recordCount(); ++i)
-            texts << list_->recordAt(i)->text;
+        for (int i = 0; i < list_->rowCount(); ++i)
+            texts << trackModel().row(i).fileName;
         return texts;
     }
     QString writeCdTextImage() const
@@ -92,7 +90,7 @@ TEST_F(DiscNamesRefreshTest, MusicBrainzNamesEveryTrackWithTheYearAndTheAlbumArt
 
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(dialogs_, 0);
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }),
               QStringList({QString::fromUtf8("Fr\u00fch"), "Mittag", "Nacht"}));
     // A track's own artist in its tag, the album artist in the others'.
@@ -127,7 +125,7 @@ TEST_F(DiscNamesRefreshTest, WithoutAServerTheCdTextNamesTheTracks)
          {{QStringLiteral("Eins"), QString()}, {QStringLiteral("Zwei"), QStringLiteral("Guest")}, {}}}));
     refresh();
 
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist; }),
               QStringList({"Disc Band", "Guest", "Disc Band"}));
@@ -180,9 +178,9 @@ TEST_F(DiscNamesRefreshTest, AReleaseFoundByTrackLengthsIsOfferedAsASimilarDisc)
         statuses_.clear();
         refresh(choose(offered, row));
         EXPECT_EQ(dialogs_, 1);
-        EXPECT_EQ(offered,
-                  QStringList{QString::fromUtf8("Anna & Ben / Beinahe, 1999, AT, 2\u00D7CD, similar disc, by track lengths")});
-        ASSERT_EQ(list_->recordCount(), 3);
+        EXPECT_EQ(offered, QStringList{QString::fromUtf8(
+                               "Anna & Ben / Beinahe, 1999, AT, 2\u00D7CD, similar disc, by track lengths")});
+        ASSERT_EQ(list_->rowCount(), 3);
         if (row < 0) {
             EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
             EXPECT_EQ(pageField(cdpage::kTitle), QString::fromUtf8("Caf\u00e9 Album"));
@@ -208,7 +206,7 @@ TEST_F(DiscNamesRefreshTest, TheReleasesGenreDateAndIdsReachTheTracks)
     useImage(testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
     useMusicBrainz(server);
     refresh();
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.genre; }), QStringList(3, "Electronic"));
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.year; }), QStringList(3, "2004"));
     EXPECT_EQ(column([](const TrackRecord &t) { return t.names.releaseTrackId; }),
@@ -234,9 +232,9 @@ TEST_F(DiscNamesRefreshTest, CancelDuringASlowAnswerStillReadsTheCdText)
     findControl<QLineEdit>(page_.get(), cdpage::kArtist)->setText(QStringLiteral("Page Artist"));
     for (const bool cdText : {true, false}) {
         SCOPED_TRACE(cdText ? "with CD-Text" : "without CD-Text");
-        useImage(cdText ? writeCdTextImage()
-                        : testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"),
-                                                   testimage::threeTrackDisc()));
+        useImage(
+            cdText ? writeCdTextImage()
+                   : testimage::writeCueImage(QDir(dir_.path()), QStringLiteral("disc"), testimage::threeTrackDisc()));
         statuses_.clear();
         const qsizetype before = server.requests().size();
         bool cancelled = false;
@@ -248,7 +246,7 @@ TEST_F(DiscNamesRefreshTest, CancelDuringASlowAnswerStillReadsTheCdText)
             }
         });
         EXPECT_TRUE(cancelled);
-        ASSERT_EQ(list_->recordCount(), 3);
+        ASSERT_EQ(list_->rowCount(), 3);
         if (cdText) {
             EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
             EXPECT_EQ(track(1).tag.artist, "Guest");
@@ -283,7 +281,7 @@ TEST_F(DiscNamesRefreshTest, CancelDuringACddbLookupStillReadsTheCdText)
         }
     });
     EXPECT_TRUE(cancelled);
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.title; }), QStringList({"Eins", "Zwei", ""}));
     EXPECT_EQ(pageField(cdpage::kArtist), "Disc Band");
     EXPECT_FALSE(last_.disc.has_value());
@@ -317,7 +315,7 @@ protected:
         EXPECT_EQ(pageField(cdpage::kComment), "my comment");
         EXPECT_EQ(pageField(cdpage::kCategory), "my genre");
         EXPECT_EQ(discNames(), nullptr);
-        ASSERT_EQ(list_->recordCount(), 2);
+        ASSERT_EQ(list_->rowCount(), 2);
         EXPECT_EQ(names(), QStringList({"Title_01", "Title_02"}));
         EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.album; }), QStringList(2, "Title"));
         EXPECT_EQ(column([](const TrackRecord &t) { return t.tag.artist; }), QStringList(2, ""));
@@ -336,7 +334,7 @@ protected:
         page_->page()->load();
         cddb_->page()->load();
         page_->show();
-        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
+        list_ = findControl<ModelList>(page_.get(), cdpage::kTrackList);
     }
 
     QString named_;

@@ -5,6 +5,7 @@
 // Refresh), the real worker, in a directory of their own so that no tool
 // file or profile of the developer's is found. The reports are collected.
 
+#include "cd/trackTableModel.h"
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
@@ -12,7 +13,7 @@
 #include "names/lookupThread.h"
 #include "support/runningDialog.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -57,9 +58,11 @@ protected:
         // name their own.
         findControl<QCheckBox>(cddb_.get(), cddbpage::kUseMusicBrainz)->setChecked(false);
         page_->show();
-        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
+        list_ = findControl<ModelList>(page_.get(), cdpage::kTrackList);
         ASSERT_NE(list_, nullptr);
     }
+
+    cd::TrackTableModel &trackModel() const { return *static_cast<cd::TrackTableModel *>(list_->model()); }
 
     void TearDown() override
     {
@@ -133,7 +136,7 @@ protected:
     std::unique_ptr<LookupThread> worker_;
     std::unique_ptr<PageDialog> page_;
     std::unique_ptr<PageDialog> cddb_;
-    ListWidget *list_ = nullptr;
+    ModelList *list_ = nullptr;
     int dialogs_ = 0; // close-match dialogs the last refresh showed
     RefreshResult last_;
 };

@@ -3,14 +3,15 @@
 #include "cd/discToc.h"
 #include "cd/trackRecord.h"
 #include "cd/ui/cdPage.h"
-#include "names/lookupJobs.h"
-#include "names/discRefresh.h"
 #include "cddb/ui/cddbPage.h"
+#include "names/discRefresh.h"
+#include "names/lookupJobs.h"
 #include "names/lookupThread.h"
-#include "ui/dialogs/dialogs.h"
-#include "ui/dialogs/menus.h"
 #include "support/discImage.h"
 #include "tools/mp3Bitrate.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/menus.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -19,11 +20,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -84,7 +86,7 @@ protected:
         page_->resize(900, 500);
         page_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
-        list_ = findControl<ListWidget>(page_.get(), cdpage::kTrackList);
+        list_ = findControl<ModelList>(page_.get(), cdpage::kTrackList);
         ASSERT_NE(list_, nullptr);
     }
 
@@ -126,17 +128,23 @@ protected:
 
     QLineEdit *field(int id) const { return findControl<QLineEdit>(page_.get(), id); }
     QLineEdit *cddbField(int id) const { return findControl<QLineEdit>(cddb_.get(), id); }
-    TrackRecord &track(int index) const { return *list_->recordAt(index)->fields<TrackRecord>(); }
-    QString name(int index) const { return list_->recordAt(index)->text; }
-    QString shown(int index, int column) const
+    const cd::TrackTableModel &model() const { return cdPage()->trackList().model(); }
+    const TrackRecord &track(int index) const { return model().row(index).track; }
+    QString name(int index) const { return model().row(index).fileName; }
+    QString shown(int index, int column) const { return list_->model()->index(index, column).data().toString(); }
+    QIcon icon(int index) const { return list_->iconOf(list_->model()->index(index, kIcon), false); }
+    void setView(std::uint32_t attributes) const
     {
-        return list_->columns()[std::size_t(column)].value(*list_->recordAt(index)).toString();
+        ContainerInfo info = list_->containerInfo();
+        info.attributes = attributes;
+        list_->setContainerInfo(info, CMA_FLWINDOWATTR);
+        QApplication::processEvents();
     }
 
     // Opens the editor of a column, types the text and commits it.
     void edit(int index, int column, const QString &text)
     {
-        ASSERT_TRUE(list_->openEdit(list_->recordAt(index), column));
+        ASSERT_TRUE(list_->openEdit(index, column));
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr);
         editor->setText(text); // keyClicks types ASCII only
@@ -158,21 +166,26 @@ protected:
     ResultJobs jobs_;
     std::unique_ptr<PageDialog> cddb_;
     std::unique_ptr<PageDialog> page_;
-    ListWidget *list_ = nullptr;
+    ModelList *list_ = nullptr;
 };
 
 TEST_F(TrackListTest, ColumnsInTheirOrderWithTheNamePaneSplitAt100)
 {
     const char *titles[] = {"Icon",   "Track #", "Type", "Time",  "Size",    "Encoded size", "Title",
                             "Artist", "Album",   "Year", "Genre", "Comment", "Progress"};
-    ASSERT_EQ(list_->columns().size(), std::size_t(kColumnCount));
-    EXPECT_EQ(list_->columns()[kFilename].title, "Filename");
-    EXPECT_EQ(list_->columns()[kFilename].kind, ListColumn::Kind::RecordText);
+    const QAbstractItemModel *columns = list_->model();
+    ASSERT_EQ(columns->columnCount(), kColumnCount);
+    const auto title = [columns](int c) { return columns->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    EXPECT_EQ(title(kFilename), "Filename");
+    EXPECT_EQ(list_->nameColumn(), kFilename);
+    deliver(discOf({tocEntry(1, kOneMinute)}));
+    EXPECT_TRUE(columns->flags(columns->index(0, kFilename)) & Qt::ItemIsEditable);
     for (int c = 0, t = 0; c < kColumnCount; ++c) {
         if (c == kFilename)
             continue;
-        EXPECT_EQ(list_->columns()[std::size_t(c)].title, titles[t++]);
-        EXPECT_EQ(list_->columns()[std::size_t(c)].readOnly, c < kTitle || c == kProgress) << c;
+        EXPECT_EQ(title(c), titles[t++]);
+        const bool readOnly = !(columns->flags(columns->index(0, c)) & Qt::ItemIsEditable);
+        EXPECT_EQ(readOnly, c < kTitle || c == kProgress) << c;
     }
     const ContainerInfo info = list_->containerInfo();
     EXPECT_EQ(info.lastLeftField, kFilename);
@@ -193,14 +206,14 @@ TEST_P(TrackListSizes, MinuteOfAudioAndADataTrack)
     const SizeCase c = GetParam();
     setBitrate(bitrateFromText(c.bitrate));
     deliver(discOf({tocEntry(1, kOneMinute, false, c.channels), tocEntry(2, kThreeOhSeven, true)}));
-    ASSERT_EQ(list_->recordCount(), 2);
+    ASSERT_EQ(list_->rowCount(), 2);
 
     EXPECT_EQ(track(0).size, 10584000u);
     EXPECT_EQ(track(0).mp3Size, c.mp3Size);
     EXPECT_EQ(track(0).channels, c.channels);
     EXPECT_EQ(shown(0, kType), "Audio");
     EXPECT_EQ(shown(0, kTime), "1:00");
-    EXPECT_FALSE(list_->recordAt(0)->icon.isNull());
+    EXPECT_FALSE(icon(0).isNull());
 
     // A data track is measured but has no time and no MP3 size.
     EXPECT_EQ(shown(1, kType), "Data");
@@ -209,7 +222,8 @@ TEST_P(TrackListSizes, MinuteOfAudioAndADataTrack)
     EXPECT_EQ(track(1).seconds, 0);
     EXPECT_EQ(track(1).size, kThreeOhSeven * 2352);
     EXPECT_EQ(track(1).mp3Size, 0u);
-    EXPECT_FALSE(list_->recordAt(1)->icon.isNull());
+    EXPECT_FALSE(icon(1).isNull());
+    EXPECT_NE(icon(0).pixmap(16).toImage(), icon(1).pixmap(16).toImage()) << "the data track's icon is its own";
 
     // Another bitrate: the audio track follows, the data track stays at 0.
     setBitrate(320);
@@ -225,8 +239,7 @@ TEST_F(TrackListTest, DefaultBitrateZeroesEverySize)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute, true)}));
     ASSERT_EQ(track(0).mp3Size, 960000u);
-    track(1).mp3Size = 7; // a value the refresh must overwrite
-    setBitrate(0);        // "Default"
+    setBitrate(0); // "Default"
     EXPECT_EQ(track(0).mp3Size, 0u);
     EXPECT_EQ(track(1).mp3Size, 0u);
 }
@@ -237,8 +250,7 @@ TEST_F(TrackListTest, ProgressColumnShowsTheRunsTextPerTrack)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}));
     cd::TrackList &tracks = cdPage()->trackList();
-    auto *right = qobject_cast<QTreeView *>(list_->rightDetailsPane());
-    ASSERT_NE(right, nullptr);
+    QTableView *right = list_->rightPane();
     const auto cell = [right](int row) { return right->model()->index(row, kProgress).data().toString(); };
     EXPECT_EQ(cell(0), "");
 
@@ -263,8 +275,7 @@ TEST_F(TrackListTest, ProgressLineRedrawsTheRowOfItsTrack)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}));
     cd::TrackList &tracks = cdPage()->trackList();
-    auto *right = qobject_cast<QTreeView *>(list_->rightDetailsPane());
-    ASSERT_NE(right, nullptr);
+    QTableView *right = list_->rightPane();
     std::vector<int> redrawn;
     const auto watch = [&redrawn, right] {
         return QObject::connect(right->model(), &QAbstractItemModel::dataChanged,
@@ -303,7 +314,7 @@ TEST_F(TrackListTest, DiscFromCddbNamesAndTagsTheTracks)
     match.discId = 0x1234;
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}), disc, match);
 
-    ASSERT_EQ(list_->recordCount(), 3);
+    ASSERT_EQ(list_->rowCount(), 3);
     EXPECT_EQ(field(cdpage::kArtist)->text(), "The Band");
     EXPECT_EQ(field(cdpage::kTitle)->text(), "The Record");
     EXPECT_EQ(field(cdpage::kComment)->text(), ""); // the record had no EXTD
@@ -345,7 +356,7 @@ TEST_F(TrackListTest, WithoutCddbTheFallbackFormatNamesFromThePageFields)
         field(cdpage::kTitle)->setText(QString::fromUtf8(c.cdTitle));
         cddbField(cddbpage::kFallbackFormat)->setText(QString::fromUtf8(c.fallback));
         deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
-        ASSERT_EQ(list_->recordCount(), 2) << c.fallback;
+        ASSERT_EQ(list_->rowCount(), 2) << c.fallback;
         EXPECT_EQ(name(0), c.expected) << c.fallback;
         EXPECT_EQ(track(0).tag.album, c.cdTitle);
         EXPECT_EQ(track(0).tag.artist, "Artist");
@@ -358,12 +369,14 @@ TEST_F(TrackListTest, WithoutCddbTheFallbackFormatNamesFromThePageFields)
 TEST_F(TrackListTest, NoTableOfContentsLeavesTheListAsItWas)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
-    ListRecord *first = list_->recordAt(0);
+    const QString first = name(0);
+    list_->setRowSelected(1, true);
     DiscInfo disc;
     disc.artist = "Nobody";
     deliver(nullptr, disc);
-    EXPECT_EQ(list_->recordCount(), 2);
-    EXPECT_EQ(list_->recordAt(0), first);
+    EXPECT_EQ(list_->rowCount(), 2);
+    EXPECT_EQ(name(0), first);
+    EXPECT_EQ(list_->selectedRows(), std::vector<int>{1});
     EXPECT_NE(field(cdpage::kArtist)->text(), "Nobody");
 }
 
@@ -411,9 +424,10 @@ TEST_F(TrackListTest, TagEditsAreLimitedToTheirBuffers)
 
     edit(0, kTitle, fits + QLatin1Char('u')); // 80 characters: the editor keeps 79
     EXPECT_EQ(track(0).tag.title, fits.toStdString());
-    // What reaches the list past an editor is still refused.
-    EXPECT_FALSE(list_->commitEdit(list_->recordAt(0), kTitle, QString(80, QLatin1Char('v'))));
-    EXPECT_FALSE(list_->commitEdit(list_->recordAt(0), kYear, QStringLiteral("12345678")));
+    // What reaches the model past an editor is still refused.
+    QAbstractItemModel *cells = list_->model();
+    EXPECT_FALSE(cells->setData(cells->index(0, kTitle), QString(80, QLatin1Char('v'))));
+    EXPECT_FALSE(cells->setData(cells->index(0, kYear), QStringLiteral("12345678")));
     EXPECT_EQ(track(0).tag.title, fits.toStdString());
 
     edit(0, kComment, QStringLiteral("Grüße"));
@@ -427,7 +441,7 @@ TEST_F(TrackListTest, TheEditorTakesNoMoreThanTheFieldHolds)
     cddbField(cddbpage::kFormat)->setText(QStringLiteral("%k %t"));
     deliver(discOf({tocEntry(1, kOneMinute)}));
     const auto open = [this](int column) {
-        EXPECT_TRUE(list_->openEdit(list_->recordAt(0), column));
+        EXPECT_TRUE(list_->openEdit(0, column));
         return qobject_cast<QLineEdit *>(QApplication::focusWidget());
     };
     const auto type = [](QLineEdit *editor, const QString &text) {
@@ -494,10 +508,8 @@ TEST_F(TrackListTest, TheEditorTakesNoMoreThanTheFieldHolds)
 TEST_F(TrackListTest, DoubleClickOrAltClickEditsTheCellUnderThePointer)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
-    auto *pane = qobject_cast<QAbstractItemView *>(list_->rightDetailsPane());
-    ASSERT_NE(pane, nullptr);
-    auto *tree = qobject_cast<QTreeView *>(pane);
-    ASSERT_NE(tree, nullptr);
+    QTableView *pane = list_->rightPane();
+    QTableView *tree = pane;
     tree->scrollTo(pane->model()->index(1, kYear));
     const QPoint year = pane->visualRect(pane->model()->index(1, kYear)).center();
     QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, year);
@@ -536,19 +548,18 @@ TEST_F(TrackListTest, HandNamedFileGivesWayToATagEdit)
 TEST_F(TrackListTest, PopupsOfRecordAndBackground)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute)}));
-    list_->setViewAttributes(CV_ICON);
-    QApplication::processEvents();
+    setView(CV_ICON);
 
-    rightClick(list_->recordTextRect(list_->recordAt(1)).center());
+    rightClick(list_->rowTextRect(1).center());
     QMenu *menu = shownMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(controlId(menu), kRecordMenu);
     EXPECT_NE(findMenuItem(menu, cdpage::kPlay), nullptr);
     EXPECT_NE(findMenuItem(menu, cdpage::kStop), nullptr);
-    EXPECT_TRUE(list_->emphasis(list_->recordAt(1)) & CRA_SOURCE);
+    EXPECT_TRUE(list_->isRowSource(1));
     QTest::keyClick(menu, Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_FALSE(list_->emphasis(list_->recordAt(1)) & CRA_SOURCE);
+    EXPECT_FALSE(list_->isRowSource(1));
 
     // The background menu: choosing "Mini icons" flips the view and its mark.
     for (const bool expected : {true, false}) {
@@ -556,18 +567,18 @@ TEST_F(TrackListTest, PopupsOfRecordAndBackground)
         menu = shownMenu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(controlId(menu), kBackgroundMenu);
-        EXPECT_TRUE(list_->hasListSourceEmphasis());
+        EXPECT_TRUE(list_->hasListSource());
         QAction *mini = findMenuItem(menu, 706);
         ASSERT_NE(mini, nullptr);
         EXPECT_EQ(mini->isChecked(), !expected);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(mini).center());
         QApplication::processEvents();
         EXPECT_EQ((list_->viewAttributes() & CV_MINI) != 0, expected);
-        EXPECT_FALSE(list_->hasListSourceEmphasis());
+        EXPECT_FALSE(list_->hasListSource());
     }
 
     // Shift+F10 opens the record menu for the first selected record.
-    list_->setEmphasis(list_->recordAt(0), CRA_SELECTED, true);
+    list_->setRowSelected(0, true);
     QTest::keyClick(list_->currentView(), Qt::Key_F10, Qt::ShiftModifier);
     menu = shownMenu();
     ASSERT_NE(menu, nullptr);
@@ -579,11 +590,10 @@ TEST_F(TrackListTest, ViewCommandsReachTheList)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute)}));
     choose(710);
-    EXPECT_EQ(list_->recordCount(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(list_->emphasis(list_->recordAt(i)) & CRA_SELECTED) << i;
+    EXPECT_EQ(list_->rowCount(), 3);
+    EXPECT_EQ(list_->selectedRows(), (std::vector<int>{0, 1, 2}));
     choose(711);
-    EXPECT_EQ(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    EXPECT_TRUE(list_->selectedRows().empty());
     choose(704);
     EXPECT_EQ(list_->viewAttributes() & (CV_NAME | CV_DETAIL | CV_ICON), CV_NAME);
     choose(705);
@@ -595,13 +605,7 @@ TEST_F(TrackListTest, ViewCommandsReachTheList)
 TEST_F(TrackListTest, SelectAllLeavesDataTracksOut)
 {
     deliver(discOf({tocEntry(1, kOneMinute), tocEntry(2, kOneMinute), tocEntry(3, kOneMinute, true)}));
-    const auto selected = [this] {
-        std::vector<int> rows;
-        for (int i = 0; i < list_->recordCount(); ++i)
-            if (list_->emphasis(list_->recordAt(i)) & CRA_SELECTED)
-                rows.push_back(i);
-        return rows;
-    };
+    const auto selected = [this] { return list_->selectedRows(); };
     choose(710);
     EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
     choose(711);
@@ -614,16 +618,24 @@ TEST_F(TrackListTest, SelectAllLeavesDataTracksOut)
     QTest::keyClick(view, Qt::Key_Backslash, Qt::ControlModifier);
     EXPECT_TRUE(selected().empty());
     // A data track the user picks himself stays selected.
-    list_->setEmphasis(list_->recordAt(2), CRA_SELECTED, true);
+    list_->setRowSelected(2, true);
     EXPECT_EQ(selected(), (std::vector<int>{2}));
+}
+
+// Tracks are no files yet: nothing is dragged out of the track list.
+TEST_F(TrackListTest, TracksAreNotDraggedOut)
+{
+    deliver(discOf({tocEntry(1, kOneMinute)}));
+    for (QAbstractItemView *view :
+         std::initializer_list<QAbstractItemView *>{list_->itemsView(), list_->leftPane(), list_->rightPane()})
+        EXPECT_FALSE(view->dragEnabled());
 }
 
 TEST_F(TrackListTest, ClosingThePageEmptiesTheList)
 {
     deliver(discOf({tocEntry(1, kOneMinute)}));
     page_->page()->save();
-    EXPECT_EQ(list_->recordCount(), 0);
-    EXPECT_TRUE(list_->columns().empty());
+    EXPECT_EQ(list_->rowCount(), 0);
 }
 
 } // namespace

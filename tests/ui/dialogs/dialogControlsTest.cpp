@@ -2,7 +2,7 @@
 // buddy, tab order, and the wiring of buttons and check boxes to the page.
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -146,7 +146,7 @@ QString widgetText(QWidget *widget)
         ok = list && list->selectionMode() == QAbstractItemView::MultiSelection;
         break;
     case Kind::Container:
-        ok = qobject_cast<ListWidget *>(widget);
+        ok = qobject_cast<ModelList *>(widget);
         break;
     }
     if (ok)

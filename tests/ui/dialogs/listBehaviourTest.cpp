@@ -1,8 +1,8 @@
-#include "ui/lists/listBehaviour.h"
+#include "ui/lists/listCommands.h"
 
 #include "ui/dialogs/icons.h"
 #include "ui/dialogs/menus.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
@@ -13,9 +13,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -25,22 +26,18 @@ constexpr int kListId = 32776;
 constexpr int kRecordMenu = 271;
 constexpr int kBackgroundMenu = 274;
 
-struct Item {
-    int size = 0;
-};
-
 // A page that routes its list's signals to the shared behaviour as the CD
 // and WAV pages do, and remembers what reached it.
 class BehaviourPage final : public QObject {
 public:
-    PopupState popup;
+    ListPopup popup;
     bool miniIcons = false;
-    ListWidget *list = nullptr;
+    ModelList *list = nullptr;
     std::vector<int> commands;
     std::vector<int> editColumns;    // the column of every edit offered to the page
     std::function<void()> onCommand; // runs inside every command
 
-    explicit BehaviourPage(ListWidget *owned) : list(owned)
+    explicit BehaviourPage(ModelList *owned) : list(owned)
     {
         popup.loadMenu = [this](int menuId, QWidget *parent) {
             QMenu *menu = loadMenu(menuId, parent);
@@ -48,12 +45,12 @@ public:
                 connect(menu, &QMenu::triggered, this, [this](QAction *action) { command(controlId(action)); });
             return menu;
         };
-        connect(list, &ListWidget::contextMenuRequested, this, [this](ListRecord *record, const QPoint &at) {
-            openListPopup(list, record, kRecordMenu, kBackgroundMenu, popup, at);
+        connect(list, &ModelList::contextMenuRequested, this, [this](int row, const QPoint &at) {
+            openListPopup(list, row, kRecordMenu, kBackgroundMenu, popup, at);
             setMiniIconsCheck(popup, miniIcons);
         });
         // Every edit is refused.
-        list->setEditFilter([this](const ListRecord &, int column, const QString &, std::size_t) {
+        list->setEditFilter([this](int, int column, const QString &, std::size_t) {
             editColumns.push_back(column);
             return false;
         });
@@ -88,14 +85,22 @@ protected:
     void SetUp() override
     {
         page_ = std::make_unique<PageDialog>(999);
-        list_ = new ListWidget(page_.get());
+        list_ = new ModelList(page_.get());
         setControlId(list_, kListId);
+        model_ = new QStandardItemModel(0, 3, page_.get());
+        model_->setHorizontalHeaderLabels({QStringLiteral("Icon"), QStringLiteral("Filename"), QStringLiteral("Size")});
+        for (int i = 0; i < 5; ++i) {
+            auto *size = new QStandardItem;
+            size->setData(i * 100, Qt::DisplayRole);
+            size->setEditable(false);
+            auto *icon = new QStandardItem;
+            icon->setEditable(false);
+            model_->appendRow({icon, new QStandardItem(QStringLiteral("file%1.wav").arg(i)), size});
+        }
+        list_->setModel(model_, 1);
+        list_->setIcons(0, [](const QModelIndex &) { return resourceIcon(1002); });
         behaviour_ = new BehaviourPage(list_);
         behaviour_->setParent(page_.get());
-        list_->setColumns({ListColumn::iconColumn(QStringLiteral("Icon")),
-                           ListColumn::textColumn(QStringLiteral("Filename")),
-                           ListColumn::field<Item>(QStringLiteral("Size"), ListColumn::Kind::Number,
-                                                   [](const Item &item) { return item.size; })});
         ContainerInfo info = list_->containerInfo();
         info.lastLeftField = 1;
         info.splitBar = 120;
@@ -103,13 +108,6 @@ protected:
         list_->setKeyHandler([this](QKeyEvent &event) {
             return listKeyDown(list_, event, kRecordMenu, kBackgroundMenu, behaviour_->popup, behaviour_->miniIcons);
         });
-        ListRecords records = ListWidget::allocateRecords<Item>(5);
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            records[i]->text = QStringLiteral("file%1.wav").arg(i);
-            records[i]->icon = resourceIcon(1002);
-            records[i]->fields<Item>()->size = int(i) * 100;
-        }
-        list_->insertRecords(std::move(records));
         page_->move(0, 0);
         page_->resize(560, 400);
         list_->setGeometry(0, 0, 560, 400);
@@ -123,26 +121,33 @@ protected:
         page_.reset();
     }
 
+    void setAttributes(std::uint32_t attributes)
+    {
+        ContainerInfo info = list_->containerInfo();
+        info.attributes = attributes;
+        list_->setContainerInfo(info, CMA_FLWINDOWATTR);
+    }
+
     void setView(View view)
     {
-        list_->setViewAttributes(attributesOf(view));
+        setAttributes(attributesOf(view));
         QApplication::processEvents();
     }
 
-    ListRecord *record(int index) const { return list_->recordAt(index); }
+    QString text(int row) const { return model_->index(row, 1).data().toString(); }
 
     void select(std::initializer_list<int> indexes)
     {
         for (const int i : indexes)
-            list_->setEmphasis(record(i), CRA_SELECTED, true);
+            list_->setRowSelected(i, true);
     }
 
-    bool hasSource(int index) const { return (list_->emphasis(record(index)) & CRA_SOURCE) != 0; }
+    bool hasSource(int index) const { return list_->isRowSource(index); }
 
     std::vector<int> sourceRecords() const
     {
         std::vector<int> marked;
-        for (int i = 0; i < list_->recordCount(); ++i) {
+        for (int i = 0; i < list_->rowCount(); ++i) {
             if (hasSource(i))
                 marked.push_back(i);
         }
@@ -160,7 +165,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QPoint centreOf(int index) const { return list_->recordTextRect(record(index)).center(); }
+    QPoint centreOf(int index) const { return list_->rowTextRect(index).center(); }
 
     QPoint emptyPoint() const { return QPoint(list_->width() - 30, list_->height() - 40); }
 
@@ -193,7 +198,8 @@ protected:
     }
 
     std::unique_ptr<PageDialog> page_;
-    ListWidget *list_ = nullptr;
+    ModelList *list_ = nullptr;
+    QStandardItemModel *model_ = nullptr;
     BehaviourPage *behaviour_ = nullptr;
     QPoint lastClickGlobal_;
 };
@@ -209,18 +215,15 @@ TEST_P(RightClickInView, unselectedRecordAmongSelectedMarksOnlyItself)
     QMenu *menu = shownMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(controlId(menu), kRecordMenu);
-    EXPECT_EQ(behaviour_->popup.record, record(1));
+    EXPECT_EQ(behaviour_->popup.row(), 1);
     EXPECT_EQ(sourceRecords(), std::vector<int>{1});
-    EXPECT_FALSE(list_->hasListSourceEmphasis());
+    EXPECT_FALSE(list_->hasListSource());
     // The selection stays as it was.
-    EXPECT_TRUE(isRecordSelected(list_, record(0)));
-    EXPECT_FALSE(isRecordSelected(list_, record(1)));
-    EXPECT_TRUE(isRecordSelected(list_, record(2)));
+    EXPECT_EQ(list_->selectedRows(), (std::vector<int>{0, 2}));
 
     // Beside the record's text in icon and name view, at the pointer in details view.
-    const QPoint expected = GetParam() == View::Details
-                                ? lastClickGlobal_
-                                : list_->mapToGlobal(list_->recordTextRect(record(1)).bottomRight());
+    const QPoint expected =
+        GetParam() == View::Details ? lastClickGlobal_ : list_->mapToGlobal(list_->rowTextRect(1).bottomRight());
     EXPECT_EQ(menu->pos(), expected);
 
     QTest::keyClick(menu, Qt::Key_Escape);
@@ -254,14 +257,14 @@ TEST_P(RightClickInView, backgroundMarksTheListAndShowsItsMenuAtThePointer)
     QMenu *menu = shownMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(controlId(menu), kBackgroundMenu);
-    EXPECT_EQ(behaviour_->popup.record, nullptr);
-    EXPECT_TRUE(list_->hasListSourceEmphasis());
+    EXPECT_EQ(behaviour_->popup.row(), -1);
+    EXPECT_TRUE(list_->hasListSource());
     EXPECT_EQ(sourceRecords(), std::vector<int>{});
     EXPECT_EQ(menu->pos(), lastClickGlobal_);
 
     QTest::keyClick(menu, Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_FALSE(list_->hasListSourceEmphasis());
+    EXPECT_FALSE(list_->hasListSource());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,9 +283,9 @@ TEST_F(ListBehaviour, choosingAnItemAlsoEndsTheSourceEmphasis)
     EXPECT_EQ(sourceRecords(), std::vector<int>{});
 
     rightClick(emptyPoint());
-    ASSERT_TRUE(list_->hasListSourceEmphasis());
+    ASSERT_TRUE(list_->hasListSource());
     choose(703);
-    EXPECT_FALSE(list_->hasListSourceEmphasis());
+    EXPECT_FALSE(list_->hasListSource());
     EXPECT_EQ(list_->viewAttributes() & (CV_ICON | CV_DETAIL), CV_ICON);
 }
 
@@ -341,7 +344,7 @@ const ViewCommandCase viewCommandCases[] = {
 TEST_F(ListBehaviour, viewCommandsChangeOnlyTheirBits)
 {
     for (const ViewCommandCase &c : viewCommandCases) {
-        list_->setViewAttributes(c.before);
+        setAttributes(c.before);
         bool mini = (c.before & CV_MINI) != 0;
         EXPECT_TRUE(listViewCommand(list_, c.command, mini));
         EXPECT_EQ(list_->viewAttributes(), c.after) << "command " << c.command << " from 0x" << std::hex << c.before;
@@ -358,10 +361,9 @@ TEST_F(ListBehaviour, detailViewFromTheMenuTurnsTitlesOn)
     rightClick(emptyPoint());
     choose(705);
     EXPECT_EQ(list_->viewAttributes() & (CV_DETAIL | CA_DETAILSVIEWTITLES | CV_ICON), CV_DETAIL | CA_DETAILSVIEWTITLES);
-    auto *pane = qobject_cast<QTreeView *>(list_->rightDetailsPane());
-    ASSERT_NE(pane, nullptr);
+    QTableView *pane = list_->rightPane();
     EXPECT_TRUE(pane->isVisible());
-    EXPECT_FALSE(pane->header()->isHidden());
+    EXPECT_FALSE(pane->horizontalHeader()->isHidden());
 }
 
 TEST_F(ListBehaviour, miniIconsCheckMarkFollowsTheFlag)
@@ -384,11 +386,10 @@ TEST_F(ListBehaviour, selectAndDeselectAllFromTheViewMenu)
     select({1});
     rightClick(emptyPoint());
     choose(710);
-    for (int i = 0; i < list_->recordCount(); ++i)
-        EXPECT_TRUE(isRecordSelected(list_, record(i))) << i;
+    EXPECT_EQ(list_->selectedRows(), (std::vector<int>{0, 1, 2, 3, 4}));
     rightClick(emptyPoint());
     choose(711);
-    EXPECT_EQ(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    EXPECT_TRUE(list_->selectedRows().empty());
 }
 
 TEST_F(ListBehaviour, shiftF10OpensThePopupOfTheFirstSelectedRecord)
@@ -400,9 +401,9 @@ TEST_F(ListBehaviour, shiftF10OpensThePopupOfTheFirstSelectedRecord)
     QMenu *menu = shownMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(controlId(menu), kRecordMenu);
-    EXPECT_EQ(behaviour_->popup.record, record(1));
+    EXPECT_EQ(behaviour_->popup.row(), 1);
     EXPECT_EQ(sourceRecords(), (std::vector<int>{1, 3}));
-    EXPECT_EQ(menu->pos(), list_->mapToGlobal(list_->recordTextRect(record(1)).bottomRight()));
+    EXPECT_EQ(menu->pos(), list_->mapToGlobal(list_->rowTextRect(1).bottomRight()));
     QTest::keyClick(menu, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(sourceRecords(), std::vector<int>{});
@@ -416,7 +417,7 @@ TEST_F(ListBehaviour, shiftF10WithNothingSelectedOpensTheBackgroundMenuWithTheCh
     QMenu *menu = shownMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(controlId(menu), kBackgroundMenu);
-    EXPECT_TRUE(list_->hasListSourceEmphasis());
+    EXPECT_TRUE(list_->hasListSource());
     EXPECT_TRUE(findMenuItem(menu, 706)->isChecked());
 }
 
@@ -433,7 +434,7 @@ TEST_F(ListBehaviour, f9AndF10WithoutShiftAreNotTaken)
     QKeyEvent other(QEvent::KeyPress, Qt::Key_F8, Qt::ShiftModifier);
     EXPECT_FALSE(listKeyDown(list_, other, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
 
-    list_->setEmphasis(record(2), CRA_CURSORED, true);
+    list_->setCurrentRow(2);
     list_->currentView()->setFocus();
     QTest::keyClick(list_->currentView(), Qt::Key_F10);
     QTest::keyClick(list_->currentView(), Qt::Key_F9);
@@ -451,7 +452,7 @@ class ShiftF9InView : public ListBehaviour, public ::testing::WithParamInterface
 TEST_P(ShiftF9InView, editsTheCursoredRecordsFilename)
 {
     setView(GetParam().view);
-    list_->setEmphasis(record(3), CRA_CURSORED, true);
+    list_->setCurrentRow(3);
     list_->currentView()->setFocus();
     QTest::keyClick(list_->currentView(), Qt::Key_F9, Qt::ShiftModifier);
     ASSERT_TRUE(list_->isEditing());
@@ -462,17 +463,17 @@ TEST_P(ShiftF9InView, editsTheCursoredRecordsFilename)
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(behaviour_->editColumns, std::vector<int>{GetParam().column});
-    EXPECT_EQ(record(3)->text, QStringLiteral("file3.wav")); // the page refused it
+    EXPECT_EQ(text(3), QStringLiteral("file3.wav")); // the page refused it
 }
 
 INSTANTIATE_TEST_SUITE_P(EditViews, ShiftF9InView,
-                         ::testing::Values(EditCase{View::Icon, -1}, EditCase{View::Details, 1}), [](const auto &row) {
+                         ::testing::Values(EditCase{View::Icon, 1}, EditCase{View::Details, 1}), [](const auto &row) {
                              return std::string(row.param.view == View::Icon ? "icon" : "details");
                          });
 
 TEST_F(ListBehaviour, shiftF9InAnEmptyListOpensNothing)
 {
-    list_->removeAllRecords();
+    model_->removeRows(0, model_->rowCount());
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F9, Qt::ShiftModifier);
     EXPECT_TRUE(listKeyDown(list_, press, kRecordMenu, kBackgroundMenu, behaviour_->popup, false));
     EXPECT_FALSE(list_->isEditing());
@@ -482,10 +483,9 @@ TEST_F(ListBehaviour, recordRemovedWhileItsMenuIsOpenIsForgotten)
 {
     rightClick(centreOf(4));
     ASSERT_EQ(sourceRecords(), std::vector<int>{4});
-    ListRecord *gone = record(4);
-    list_->removeRecord(gone);
-    EXPECT_FALSE(listHoldsRecord(list_, gone));
-    QTest::keyClick(shownMenu(), Qt::Key_Escape); // must not touch the freed record
+    model_->removeRow(4);
+    EXPECT_EQ(behaviour_->popup.row(), -1);
+    QTest::keyClick(shownMenu(), Qt::Key_Escape); // must not touch the row that went
     QApplication::processEvents();
     EXPECT_EQ(sourceRecords(), std::vector<int>{});
 }

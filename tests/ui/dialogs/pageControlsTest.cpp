@@ -4,7 +4,7 @@
 #include "ui/dialogs/pageControls.h"
 #include "ui/dialogs/controls.h"
 #include "ui/dialogs/dialogs.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 

@@ -7,11 +7,12 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/icons.h"
 #include "ui/dialogs/menus.h"
-#include "ui/lists/listBehaviour.h"
-#include "ui/lists/listDelegate.h"
+#include "ui/lists/listCommands.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "wav/ui/wavFileDialog.h"
 #include "wav/wavInfoReader.h"
+#include "wav/wavTableModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,12 +20,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <semaphore>
@@ -88,7 +90,7 @@ protected:
         // As the MP3 page tells it when it loads after this page.
         wavPage_->load();
         wavPage_->setBitrate(128);
-        list_ = findControl<ListWidget>(page_.get(), kWavListId);
+        list_ = findControl<ModelList>(page_.get(), kWavListId);
         ASSERT_NE(list_, nullptr);
         page_->move(0, 0);
         page_->resize(700, 420);
@@ -109,8 +111,8 @@ protected:
     // Every row has its header read (a file that is no WAV file too).
     bool allRead() const
     {
-        for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
-            if (r->fields<WavInfo>()->typeText.empty())
+        for (int row = 0; row < wavPage_->model().size(); ++row)
+            if (fieldsOf(row).typeText.empty())
                 return false;
         return true;
     }
@@ -118,12 +120,22 @@ protected:
     QStringList paths() const
     {
         QStringList shown;
-        for (const ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
-            shown << r->text;
+        for (int row = 0; row < list_->rowCount(); ++row)
+            shown << list_->model()->index(row, wav::WavTableModel::Filename).data().toString();
         return shown;
     }
 
-    const WavInfo &fieldsOf(int index) const { return *list_->recordAt(index)->fields<WavInfo>(); }
+    const WavInfo &fieldsOf(int index) const { return wavPage_->model().file(index); }
+    // The icon the list shows for a row.
+    QIcon iconOf(int row) const { return list_->iconOf(list_->model()->index(row, wav::WavTableModel::Icon), false); }
+    QModelIndex cell(int row, int column) const { return list_->model()->index(row, column); }
+    void setView(std::uint32_t attributes)
+    {
+        ContainerInfo info = list_->containerInfo();
+        info.attributes = attributes;
+        list_->setContainerInfo(info, CMA_FLWINDOWATTR);
+        QApplication::processEvents();
+    }
 
     void addThroughDialog(const QStringList &files)
     {
@@ -160,7 +172,7 @@ protected:
         QApplication::processEvents();
     }
 
-    void rightClickRecord(int index) { rightClick(list_->recordTextRect(list_->recordAt(index)).center()); }
+    void rightClickRecord(int index) { rightClick(list_->rowTextRect(index).center()); }
     void rightClickBackground() { rightClick(QPoint(list_->width() - 30, list_->height() - 40)); }
 
     static void choose(int itemId)
@@ -177,7 +189,7 @@ protected:
     void select(std::initializer_list<int> indexes)
     {
         for (const int i : indexes)
-            list_->setEmphasis(list_->recordAt(i), CRA_SELECTED, true);
+            list_->setRowSelected(i, true);
     }
 
     // Drags the data over a point of the shown view and drops it there, as
@@ -211,23 +223,25 @@ protected:
     int asked_ = 0;
     std::unique_ptr<PageDialog> page_;
     wav::WavPage *wavPage_ = nullptr;
-    ListWidget *list_ = nullptr;
+    ModelList *list_ = nullptr;
     Qt::DropAction dropAction_ = Qt::IgnoreAction;
 };
 
 TEST_F(WavPageTest, startsInSplitDetailsViewWithTheNineColumns)
 {
     QStringList titles;
-    for (const ListColumn &column : list_->columns())
-        titles << column.title;
+    const QAbstractItemModel *model = list_->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        titles << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_TRUE(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                    Qt::AlignHCenter)
+            << column;
+    }
     EXPECT_EQ(titles, (QStringList{"Icon", "Filename", "Type", "Size", "Bits", "Sample rate", "Channels", "Time",
                                    "Encoded size", "Progress"}));
-    for (const ListColumn &column : list_->columns()) {
-        EXPECT_TRUE(column.titleAlignment & Qt::AlignHCenter) << column.title.toStdString();
-        EXPECT_TRUE(column.separator && column.titleSeparator) << column.title.toStdString();
-    }
-    EXPECT_TRUE(list_->columns()[2].readOnly);
-    EXPECT_TRUE(list_->columns()[7].readOnly);
+    addThroughDialog({pcm_});
+    for (int column : {wav::WavTableModel::Filename, wav::WavTableModel::Type, wav::WavTableModel::Time})
+        EXPECT_FALSE(model->flags(cell(0, column)) & Qt::ItemIsEditable) << column;
     const ContainerInfo info = list_->containerInfo();
     EXPECT_EQ(info.attributes & (CV_DETAIL | CA_DETAILSVIEWTITLES | CV_ICON | CV_NAME),
               CV_DETAIL | CA_DETAILSVIEWTITLES);
@@ -247,21 +261,18 @@ TEST_F(WavPageTest, fileNamesThatDifferEarlyAreBothReadable)
     }
     addThroughDialog({a, b});
     QApplication::processEvents();
-    auto *left = qobject_cast<QTreeView *>(list_->leftDetailsPane());
-    ASSERT_NE(left, nullptr);
+    QTableView *left = list_->leftPane();
     constexpr int kName = 1;
     // What the name column shows of a row: its text, cut at the left to the
-    // room the style gives it beside the icon, as the style draws it.
-    auto *delegate = qobject_cast<lists::ListDelegate *>(left->itemDelegate());
-    ASSERT_NE(delegate, nullptr);
-    const auto shown = [left, delegate](int row) {
+    // room the style gives it, as the style draws it.
+    const auto shown = [left](int row) {
         const QModelIndex index = left->model()->index(row, kName);
         QStyleOptionViewItem option;
         option.initFrom(left);
         option.rect = left->visualRect(index);
-        option.decorationSize = left->iconSize();
         option.textElideMode = left->textElideMode();
-        delegate->initStyleOption(&option, index);
+        option.text = index.data().toString();
+        option.features |= QStyleOptionViewItem::HasDisplay;
         const int margin = left->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, left) + 1;
         const int room = left->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, left).width() - 2 * margin;
         return option.fontMetrics.elidedText(option.text, Qt::ElideLeft, room);
@@ -306,15 +317,14 @@ TEST_F(WavPageTest, insertKeyAddsTheChosenFilesInOrderWithTheirHeaders)
     EXPECT_EQ(text.size, 12u);
     EXPECT_EQ(text.mp3Size, 0u);
 
-    EXPECT_EQ(iconImage(list_->recordAt(0)->icon), iconImage(resourceIcon(1002)));
-    EXPECT_EQ(iconImage(list_->recordAt(2)->icon), iconImage(resourceIcon(1000)));
+    EXPECT_EQ(iconImage(iconOf(0)), iconImage(resourceIcon(1002)));
+    EXPECT_EQ(iconImage(iconOf(2)), iconImage(resourceIcon(1000)));
 
     // The columns show the fields.
-    const ListRecord &first = *list_->recordAt(0);
-    EXPECT_EQ(list_->columns()[2].value(first).toString(), QStringLiteral("PCM"));
-    EXPECT_EQ(list_->columns()[3].value(first).toULongLong(), 10584000u);
-    EXPECT_EQ(list_->columns()[7].value(first).toString(), QStringLiteral("1:00"));
-    EXPECT_EQ(list_->columns()[8].value(first).toULongLong(), 960000u);
+    EXPECT_EQ(cell(0, 2).data().toString(), QStringLiteral("PCM"));
+    EXPECT_EQ(cell(0, 3).data().toULongLong(), 10584000u);
+    EXPECT_EQ(cell(0, 7).data().toString(), QStringLiteral("1:00"));
+    EXPECT_EQ(cell(0, 8).data().toULongLong(), 960000u);
 }
 
 // The run's word on each file, in the details view's last column, for every
@@ -322,16 +332,15 @@ TEST_F(WavPageTest, insertKeyAddsTheChosenFilesInOrderWithTheirHeaders)
 TEST_F(WavPageTest, progressColumnShowsTheRunsTextPerFile)
 {
     addFiles(3);
-    auto *right = qobject_cast<QTreeView *>(list_->rightDetailsPane());
-    ASSERT_NE(right, nullptr);
-    const int column = int(list_->columns().size()) - 1;
+    QTableView *right = list_->rightPane();
+    const int column = wav::WavTableModel::Progress;
     const auto cell = [right, column](int row) { return right->model()->index(row, column).data().toString(); };
-    wavPage_->setProgress(list_->recordAt(1)->text, QStringLiteral("42%"));
-    wavPage_->setProgress(list_->recordAt(2)->text, QStringLiteral("errorlevel 3"));
+    wavPage_->setProgress(paths()[1], QStringLiteral("42%"));
+    wavPage_->setProgress(paths()[2], QStringLiteral("errorlevel 3"));
     EXPECT_EQ(cell(0), "");
     EXPECT_EQ(cell(1), "42%");
     EXPECT_EQ(cell(2), "errorlevel 3");
-    wavPage_->setProgress(list_->recordAt(1)->text, QStringLiteral("done"));
+    wavPage_->setProgress(paths()[1], QStringLiteral("done"));
     EXPECT_EQ(cell(1), "done");
     wavPage_->clearProgress();
     EXPECT_EQ(cell(1), "");
@@ -343,24 +352,23 @@ TEST_F(WavPageTest, progressColumnShowsTheRunsTextPerFile)
 TEST_F(WavPageTest, progressLineRedrawsTheRowOfItsFile)
 {
     addFiles(4);
-    auto *right = qobject_cast<QTreeView *>(list_->rightDetailsPane());
-    ASSERT_NE(right, nullptr);
+    QTableView *right = list_->rightPane();
     std::vector<int> redrawn;
     QObject::connect(right->model(), &QAbstractItemModel::dataChanged,
                      [&redrawn](const QModelIndex &from, const QModelIndex &to) {
                          for (int row = from.row(); row <= to.row(); ++row)
                              redrawn.push_back(row);
                      });
-    const QString third = list_->recordAt(2)->text;
+    const QString third = paths()[2];
     wavPage_->setProgress(third, QStringLiteral("42%"));
     EXPECT_EQ(redrawn, std::vector<int>{2});
 
-    list_->removeRecord(list_->recordAt(0));
+    list_->model()->removeRows(0, 1);
     redrawn.clear();
     wavPage_->setProgress(third, QStringLiteral("done"));
     EXPECT_EQ(redrawn, std::vector<int>{1});
 
-    list_->removeRecord(list_->recordAt(1));
+    list_->model()->removeRows(1, 1);
     redrawn.clear();
     wavPage_->setProgress(third, QStringLiteral("done"));
     EXPECT_TRUE(redrawn.empty());
@@ -368,7 +376,7 @@ TEST_F(WavPageTest, progressLineRedrawsTheRowOfItsFile)
     redrawn.clear();
     wavPage_->setProgress(third, QStringLiteral("10%"));
     EXPECT_EQ(redrawn, std::vector<int>{2});
-    EXPECT_EQ(right->model()->index(2, int(list_->columns().size()) - 1).data().toString(), "10%");
+    EXPECT_EQ(right->model()->index(2, wav::WavTableModel::Progress).data().toString(), "10%");
 }
 
 TEST_F(WavPageTest, addFromTheBackgroundMenuAndCancelAddsNothing)
@@ -419,16 +427,16 @@ TEST_F(WavPageTest, deleteKeyRemovesTheCursoredRecordOrTheSelection)
 
     // Cursor on an unselected record: only it goes.
     select({0, 1});
-    list_->setEmphasis(list_->recordAt(4), CRA_CURSORED, true);
-    list_->setEmphasis(list_->recordAt(4), CRA_SELECTED, false);
+    list_->setCurrentRow(4);
+    list_->setRowSelected(4, false);
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(paths(), (QStringList{all[0], all[1], all[2], all[3], all[5]}));
 
     // Cursor on one of three selected records: all three go.
-    list_->setEmphasis(nullptr, CRA_SELECTED, false);
+    list_->setAllSelected(false);
     select({0, 2, 3});
-    list_->setEmphasis(list_->recordAt(2), CRA_CURSORED, true);
-    ASSERT_EQ(list_->emphasis(list_->recordAt(2)) & CRA_SELECTED, CRA_SELECTED);
+    list_->setCurrentRow(2);
+    ASSERT_TRUE(list_->isRowSelected(2));
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(paths(), (QStringList{all[1], all[5]}));
 }
@@ -444,7 +452,7 @@ TEST_F(WavPageTest, dropOfLocalFilesAddsThemAtTheEnd)
     EXPECT_EQ(fieldsOf(1).typeText, "Unknown");
     EXPECT_EQ(fieldsOf(1).timeText, "N/A");
     EXPECT_EQ(fieldsOf(1).size, 12u);
-    EXPECT_EQ(iconImage(list_->recordAt(1)->icon), iconImage(resourceIcon(1000)));
+    EXPECT_EQ(iconImage(iconOf(1)), iconImage(resourceIcon(1000)));
     EXPECT_EQ(fieldsOf(2).typeText, "ADPCM");
     EXPECT_TRUE(QFileInfo::exists(text_));
 }
@@ -495,12 +503,7 @@ TEST_F(WavPageTest, aNameThatIsNoUtf8IsKeptByteForByte)
 
     for (const bool alone : {true, false}) {
         SCOPED_TRACE(alone ? "alone" : "beside UTF-8 names");
-        list_->removeRecords([this] {
-            std::vector<ListRecord *> all;
-            for (ListRecord *r = list_->firstRecord(); r; r = list_->nextRecord(r))
-                all.push_back(r);
-            return all;
-        }());
+        list_->model()->removeRows(0, list_->rowCount());
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"),
                      alone ? uriOf(latin1) : uriOf(latin1) + uriOf(pcm_.toStdString()) + uriOf(latin1Too));
@@ -535,13 +538,16 @@ TEST_F(WavPageTest, ctrlSlashAndCtrlBackslashSelectAndDeselectAll)
     QWidget *view = list_->currentView();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Slash, Qt::ControlModifier);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(list_->emphasis(list_->recordAt(i)) & CRA_SELECTED) << i;
+    EXPECT_EQ(list_->selectedRows(), (std::vector<int>{0, 1, 2}));
     QTest::keyClick(view, Qt::Key_Backslash, Qt::ControlModifier);
-    EXPECT_EQ(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    EXPECT_TRUE(list_->selectedRows().empty());
     // Keyboards that need Shift for "/" give Ctrl+Shift.
     QTest::keyClick(view, Qt::Key_Slash, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_NE(list_->nextRecordWithEmphasis(nullptr, CRA_SELECTED), nullptr);
+    EXPECT_EQ(list_->selectedRows(), (std::vector<int>{0, 1, 2}));
+    // Ctrl+A of the stock views selects all too.
+    QTest::keyClick(view, Qt::Key_Backslash, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list_->selectedRows(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(WavPageTest, dropIsRefusedWithANonFileItem)
@@ -560,7 +566,7 @@ TEST_F(WavPageTest, dropIsRefusedWithANonFileItem)
 
     QMimeData onto;
     onto.setText(adpcm_);
-    EXPECT_FALSE(dragAndDrop(onto, list_->recordTextRect(list_->recordAt(0)).center()));
+    EXPECT_FALSE(dragAndDrop(onto, list_->rowTextRect(0).center()));
     EXPECT_EQ(paths(), QStringList{pcm_});
 }
 
@@ -578,27 +584,24 @@ TEST_F(WavPageTest, dropOntoAFileAddsTheFilesBeforeIt)
     // The file name in the left pane of the details view.
     QMimeData text;
     text.setUrls({QUrl::fromLocalFile(text_), QUrl::fromLocalFile(pcm_)});
-    EXPECT_TRUE(dragAndDrop(text, list_->recordTextRect(list_->recordAt(1)).center()));
+    EXPECT_TRUE(dragAndDrop(text, list_->rowTextRect(1).center()));
     EXPECT_NE(dropAction_, Qt::MoveAction);
     ASSERT_EQ(paths(), (QStringList{pcm_, text_, adpcm_}));
     EXPECT_EQ(fieldsOf(1).typeText, "Unknown");
 
     // A cell of the right pane, on the first row.
-    QWidget *right = list_->rightDetailsPane();
-    ASSERT_NE(right, nullptr);
-    const QPoint firstRow(right->mapTo(list_, QPoint(right->width() / 2, 0)).x(),
-                          list_->recordTextRect(list_->recordAt(0)).center().y());
+    QWidget *right = list_->rightPane();
+    const QPoint firstRow(right->mapTo(list_, QPoint(right->width() / 2, 0)).x(), list_->rowTextRect(0).center().y());
     QMimeData front;
     front.setUrls({QUrl::fromLocalFile(more)});
     EXPECT_TRUE(dragAndDrop(front, firstRow));
     ASSERT_EQ(paths(), (QStringList{more, pcm_, text_, adpcm_}));
 
     // The icon view.
-    list_->setViewAttributes((list_->viewAttributes() & ~CV_DETAIL) | CV_ICON);
-    QApplication::processEvents();
+    setView((list_->viewAttributes() & ~CV_DETAIL) | CV_ICON);
     QMimeData icon;
     icon.setUrls({QUrl::fromLocalFile(last)});
-    EXPECT_TRUE(dragAndDrop(icon, list_->recordTextRect(list_->recordAt(3)).center()));
+    EXPECT_TRUE(dragAndDrop(icon, list_->rowTextRect(3).center()));
     EXPECT_EQ(paths(), (QStringList{more, pcm_, text_, last, adpcm_}));
 }
 
@@ -676,7 +679,7 @@ TEST_F(WavPageTest, storedListIsPaintedBeforeItsHeadersAreReadAndFilledAsTheyCom
     viewport->update();
     const bool painted = QTest::qWaitFor([&paints] { return paints.count > 0; });
     const QStringList listed = paths();
-    const bool unread = list_->recordCount() == 4 && fieldsOf(0).typeText.empty() && fieldsOf(0).size == 0;
+    const bool unread = list_->rowCount() == 4 && fieldsOf(0).typeText.empty() && fieldsOf(0).size == 0;
     go.release();
     ASSERT_TRUE(painted);
     EXPECT_EQ(listed, (QStringList{pcm_, pipe, adpcm_, text_}));
@@ -694,7 +697,7 @@ TEST_F(WavPageTest, storedListIsPaintedBeforeItsHeadersAreReadAndFilledAsTheyCom
     EXPECT_EQ(fieldsOf(2).timeText, "0:01");
     EXPECT_EQ(fieldsOf(3).typeText, "Unknown");
     EXPECT_EQ(fieldsOf(3).size, 12u);
-    EXPECT_EQ(iconImage(list_->recordAt(0)->icon), iconImage(resourceIcon(1002)));
+    EXPECT_EQ(iconImage(iconOf(0)), iconImage(resourceIcon(1002)));
     viewport->removeEventFilter(&paints);
 }
 
@@ -707,9 +710,9 @@ TEST_F(WavPageTest, aPageNeverShownGetsItsHeadersAll)
     page_.reset(createDialog(300));
     wavPage_ = new wav::WavPage(*page_, std::make_unique<ChosenFiles>(&choice_, &asked_));
     wavPage_->load();
-    list_ = findControl<ListWidget>(page_.get(), kWavListId);
+    list_ = findControl<ModelList>(page_.get(), kWavListId);
     ASSERT_NE(list_, nullptr);
-    ASSERT_EQ(list_->recordCount(), 2);
+    ASSERT_EQ(list_->rowCount(), 2);
     ASSERT_TRUE(QTest::qWaitFor([this] { return allRead(); }));
     EXPECT_EQ(fieldsOf(0).timeText, "1:00");
     EXPECT_EQ(fieldsOf(1).size, 12u);
@@ -730,7 +733,7 @@ TEST_F(WavPageTest, pageClosedWhileItsHeadersAreReadGetsNone)
     QApplication::processEvents(); // a slice handed back would land now
     startPage();
     ASSERT_TRUE(QTest::qWaitFor([this] { return allRead(); }));
-    EXPECT_EQ(list_->recordCount(), 50);
+    EXPECT_EQ(list_->rowCount(), 50);
     EXPECT_EQ(fieldsOf(49).size, 176400u * 50);
 }
 
@@ -763,7 +766,7 @@ TEST_F(WavPageTest, emptyListDeletesTheKeyAndStartsEmpty)
     addThroughDialog({pcm_});
     restartPage();
     ASSERT_EQ(paths(), QStringList{pcm_});
-    list_->setEmphasis(list_->recordAt(0), CRA_CURSORED, true);
+    list_->setCurrentRow(0);
     list_->currentView()->setFocus();
     QTest::keyClick(list_->currentView(), Qt::Key_Delete);
     ASSERT_TRUE(paths().isEmpty());
@@ -810,21 +813,38 @@ TEST_F(WavPageTest, mp3SizesFollowTheBitrate)
     const QString later = file(QStringLiteral("later.wav"));
     ASSERT_TRUE(QFile::copy(pcm_, later));
     addThroughDialog({later});
-    ASSERT_EQ(list_->recordCount(), 4);
+    ASSERT_EQ(list_->rowCount(), 4);
     EXPECT_EQ(fieldsOf(3).mp3Size, 480000u);
 }
 
+// Files are dragged out of every view, copied: the list keeps them.
+TEST_F(WavPageTest, filesAreDraggedOutAsCopies)
+{
+    addThroughDialog({pcm_, adpcm_});
+    for (QAbstractItemView *view :
+         std::initializer_list<QAbstractItemView *>{list_->itemsView(), list_->leftPane(), list_->rightPane()}) {
+        EXPECT_TRUE(view->dragEnabled());
+        EXPECT_EQ(view->dragDropMode(), QAbstractItemView::DragDrop);
+        EXPECT_EQ(view->defaultDropAction(), Qt::CopyAction);
+    }
+    // Dropped back onto the list, they are listed already: nothing changes.
+    const std::unique_ptr<QMimeData> dragged(
+        list_->model()->mimeData({cell(0, wav::WavTableModel::Filename), cell(1, wav::WavTableModel::Filename)}));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_TRUE(dragAndDrop(*dragged, backgroundPoint()));
+    EXPECT_EQ(paths(), (QStringList{pcm_, adpcm_}));
+}
+
+// A path is never edited: Shift+F9 opens no editor on it, and it stays.
 TEST_F(WavPageTest, shiftF9EditIsRefusedAndThePathStays)
 {
     addThroughDialog({pcm_});
-    list_->setEmphasis(list_->recordAt(0), CRA_CURSORED, true);
+    list_->setCurrentRow(0);
     list_->currentView()->setFocus();
     QTest::keyClick(list_->currentView(), Qt::Key_F9, Qt::ShiftModifier);
-    ASSERT_TRUE(list_->isEditing());
-    QWidget *editor = QApplication::focusWidget();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QStringLiteral("other"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(list_->isEditing());
+    QTest::keyClicks(list_->currentView(), QStringLiteral("other"));
+    QTest::keyClick(list_->currentView(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(paths(), QStringList{pcm_});
 }

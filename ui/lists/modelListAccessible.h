@@ -1,6 +1,6 @@
 #pragma once
 
-class ListWidget;
+class ModelList;
 class QAbstractItemView;
 class QItemSelection;
 class QModelIndex;
@@ -16,7 +16,7 @@ class QModelIndex;
 // once, in their order), the headers their titles; an icon or name view has
 // one item per record. The views' own accessibility events are replaced by
 // ones in the same numbering.
-namespace lists {
+namespace modellist {
 
 // Makes the list's accessibles the ones Qt hands out; once per process.
 void installListAccessibility();
@@ -28,6 +28,6 @@ void reportSelectionChanged(QAbstractItemView *view, const QItemSelection &selec
 void reportFocusIn(QAbstractItemView *view);
 void reportFocusOut(QAbstractItemView *view);
 // The shown view or the columns it shows changed.
-void reportViewChanged(ListWidget *list);
+void reportViewChanged(ModelList *list);
 
-} // namespace lists
+} // namespace modellist

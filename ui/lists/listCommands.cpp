@@ -1,8 +1,9 @@
-#include "ui/lists/listBehaviour.h"
+#include "ui/lists/listCommands.h"
 
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QCursor>
 #include <QKeyEvent>
@@ -10,15 +11,7 @@
 
 namespace {
 
-// The Filename column: the second one of both lists.
-constexpr int kFilenameColumn = 1;
-
-bool inDetailsView(const ListWidget *list)
-{
-    return (list->viewAttributes() & CV_DETAIL) != 0;
-}
-
-QMenu *showPopup(QMenu *menu, PopupState &state, const QPoint &globalPosition)
+QMenu *showPopup(QMenu *menu, ListPopup &state, const QPoint &globalPosition)
 {
     // The menu of the popup before goes now: its chosen item's slot has long
     // run. Deleting a menu when it closes could free it while that slot still
@@ -35,84 +28,72 @@ QMenu *showPopup(QMenu *menu, PopupState &state, const QPoint &globalPosition)
     return menu;
 }
 
+void setSourceOnSelection(ModelList *list, bool on)
+{
+    for (const int row : list->selectedRows())
+        list->setRowSource(row, on);
+}
+
 } // namespace
 
-bool listHoldsRecord(const ListWidget *list, const ListRecord *record)
-{
-    if (!list || !record)
-        return false;
-    for (const ListRecord *r = list->firstRecord(); r; r = list->nextRecord(r)) {
-        if (r == record)
-            return true;
-    }
-    return false;
-}
-
-bool isRecordSelected(const ListWidget *list, const ListRecord *record)
-{
-    return list && record && (list->emphasis(record) & CRA_SELECTED) != 0;
-}
-
-void setSourceOnSelection(ListWidget *list, bool on)
-{
-    if (!list)
-        return;
-    for (ListRecord *r = list->nextRecordWithEmphasis(nullptr, CRA_SELECTED); r;
-         r = list->nextRecordWithEmphasis(r, CRA_SELECTED))
-        list->setEmphasis(r, CRA_SOURCE, on);
-}
-
-PopupState::~PopupState()
+ListPopup::~ListPopup()
 {
     delete menu.data();
 }
 
-QMenu *openListPopup(ListWidget *list, ListRecord *record, int recordMenuId, int backgroundMenuId, PopupState &state,
+void ListPopup::setRow(ModelList *owner, int row)
+{
+    list = owner;
+    onRow = row >= 0;
+    QAbstractItemModel *model = owner ? owner->model() : nullptr;
+    target = model && row >= 0 && row < model->rowCount() ? QPersistentModelIndex(model->index(row, 0))
+                                                          : QPersistentModelIndex();
+}
+
+QMenu *openListPopup(ModelList *list, int row, int recordMenuId, int backgroundMenuId, ListPopup &state,
                      std::optional<QPoint> pointer)
 {
     if (!list)
         return nullptr;
-    state.list = list;
-    state.record = record;
+    if (row >= list->rowCount())
+        row = -1;
+    state.setRow(list, row);
     const QPoint pointerPosition = pointer.value_or(QCursor::pos());
 
-    list->setEmphasis(record, CRA_SOURCE, true);
     QMenu *menu = nullptr;
-    if (record) {
-        if (isRecordSelected(list, record))
+    if (row >= 0) {
+        list->setRowSource(row, true);
+        if (list->isRowSelected(row))
             setSourceOnSelection(list, true);
         if (state.loadMenu)
             menu = state.loadMenu(recordMenuId, list);
-        if (inDetailsView(list))
+        if (list->inDetailsView())
             return showPopup(menu, state, pointerPosition);
-        const QRect text = list->recordTextRect(record);
+        const QRect text = list->rowTextRect(row);
         const QPoint corner = text.isNull() ? list->mapFromGlobal(pointerPosition) : text.bottomRight();
         return showPopup(menu, state, list->mapToGlobal(corner));
     }
+    list->setListSource(true);
     if (state.loadMenu)
         menu = state.loadMenu(backgroundMenuId, list);
     return showPopup(menu, state, pointerPosition);
 }
 
-bool endListPopup(const QMenu *menu, PopupState &state)
+bool endListPopup(const QMenu *menu, ListPopup &state)
 {
     if (!menu || menu != state.menu.data())
         return false;
-    ListWidget *list = state.list;
+    ModelList *list = state.list;
     if (!list)
         return true;
-    // The record may have left the list while its menu was open.
-    ListRecord *record = listHoldsRecord(list, state.record) ? state.record : nullptr;
-    if (record && isRecordSelected(list, record))
-        setSourceOnSelection(list, false);
-    else if (record)
-        list->setEmphasis(record, CRA_SOURCE, false);
-    else if (!state.record)
-        list->setEmphasis(nullptr, CRA_SOURCE, false);
+    if (state.onRow)
+        list->clearRowSources();
+    else
+        list->setListSource(false);
     return true;
 }
 
-void setMiniIconsCheck(const PopupState &state, bool miniIcons)
+void setMiniIconsCheck(const ListPopup &state, bool miniIcons)
 {
     setMenuItemChecked(state.menu, listcmd::miniIcons, miniIcons);
 }
@@ -134,7 +115,7 @@ std::optional<int> listShortcutCommand(const QKeyEvent &event)
     }
 }
 
-bool listViewCommand(ListWidget *list, int commandId, bool &miniIcons)
+bool listViewCommand(ModelList *list, int commandId, bool &miniIcons)
 {
     std::uint32_t set = 0;
     std::uint32_t clear = 0;
@@ -158,7 +139,7 @@ bool listViewCommand(ListWidget *list, int commandId, bool &miniIcons)
     case listcmd::selectAll:
     case listcmd::deselectAll:
         if (list)
-            list->setEmphasis(nullptr, CRA_SELECTED, commandId == listcmd::selectAll);
+            list->setAllSelected(commandId == listcmd::selectAll);
         return true;
     default:
         return false;
@@ -171,19 +152,21 @@ bool listViewCommand(ListWidget *list, int commandId, bool &miniIcons)
     return true;
 }
 
-bool listKeyDown(ListWidget *list, const QKeyEvent &event, int recordMenuId, int backgroundMenuId, PopupState &state,
+bool listKeyDown(ModelList *list, const QKeyEvent &event, int recordMenuId, int backgroundMenuId, ListPopup &state,
                  bool miniIcons)
 {
     if (event.type() != QEvent::KeyPress || !(event.modifiers() & Qt::ShiftModifier) || !list)
         return false;
     switch (event.key()) {
-    case Qt::Key_F10:
-        openListPopup(list, list->nextRecordWithEmphasis(nullptr, CRA_SELECTED), recordMenuId, backgroundMenuId, state);
+    case Qt::Key_F10: {
+        const std::vector<int> selected = list->selectedRows();
+        openListPopup(list, selected.empty() ? -1 : selected.front(), recordMenuId, backgroundMenuId, state);
         setMiniIconsCheck(state, miniIcons);
         return true;
+    }
     case Qt::Key_F9:
-        if (ListRecord *record = list->nextRecordWithEmphasis(nullptr, CRA_CURSORED))
-            list->openEdit(record, inDetailsView(list) ? kFilenameColumn : -1);
+        if (list->currentRow() >= 0)
+            list->openEdit(list->currentRow(), list->nameColumn());
         return true;
     default:
         return false;

@@ -1,7 +1,6 @@
-#include "ui/lists/listAccessible.h"
+#include "ui/lists/modelListAccessible.h"
 
-#include "ui/lists/listView.h"
-#include "ui/lists/listWidget.h"
+#include "ui/lists/modelList.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -11,25 +10,25 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
-#include <QTreeView>
 
 #include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
 
-namespace lists {
+namespace modellist {
 
 namespace {
 
 // The view a screen reader is shown: the icon view, or the details pane that
 // has the keyboard (the right one unless the left one has it).
-QAbstractItemView *shownView(const ListWidget *list)
+QAbstractItemView *shownView(const ModelList *list)
 {
-    auto *current = qobject_cast<QAbstractItemView *>(list->currentView());
-    auto *left = qobject_cast<QAbstractItemView *>(list->leftDetailsPane());
-    if (current && current != left && current != list->rightDetailsPane())
+    QAbstractItemView *current = list->currentView();
+    QAbstractItemView *left = list->leftPane();
+    if (current && current != left && current != list->rightPane())
         return current;
     if (left && QApplication::focusWidget() == left && !left->isHidden())
         return left;
@@ -100,8 +99,9 @@ private:
 // every details column shown in either pane, else a list of the records.
 class ListTable final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
-    ListTable(QAbstractItemView *view, ListWidget *list)
-        : QAccessibleWidget(view, qobject_cast<QTreeView *>(view) ? QAccessible::Table : QAccessible::List), list_(list)
+    ListTable(QAbstractItemView *view, ModelList *list)
+        : QAccessibleWidget(view, qobject_cast<QTableView *>(view) ? QAccessible::Table : QAccessible::List),
+          list_(list)
     {
     }
 
@@ -122,8 +122,8 @@ public:
                 columns.push_back(items->modelColumn());
             return columns;
         }
-        const auto *left = qobject_cast<const QTreeView *>(list_->leftDetailsPane());
-        const auto *right = qobject_cast<const QTreeView *>(list_->rightDetailsPane());
+        const QTableView *left = list_->leftPane();
+        const QTableView *right = list_->rightPane();
         for (int c = 0; c < model()->columnCount(); ++c) {
             if ((left && !left->isHidden() && !left->isColumnHidden(c)) ||
                 (right && !right->isHidden() && !right->isColumnHidden(c)))
@@ -141,8 +141,8 @@ public:
 
     bool headersShown() const
     {
-        const auto *tree = qobject_cast<const QTreeView *>(view());
-        return tree && !tree->isHeaderHidden();
+        const auto *table = qobject_cast<const QTableView *>(view());
+        return table && !table->horizontalHeader()->isHidden();
     }
 
     // The pane that draws a column (the view itself outside details view).
@@ -150,14 +150,14 @@ public:
     {
         if (!details() || !list_)
             return view();
-        auto *left = qobject_cast<QTreeView *>(list_->leftDetailsPane());
-        if (left && !left->isHidden() && !left->isColumnHidden(modelColumn))
+        QTableView *left = list_->leftPane();
+        if (!left->isHidden() && !left->isColumnHidden(modelColumn))
             return left;
-        return qobject_cast<QAbstractItemView *>(list_->rightDetailsPane());
+        return list_->rightPane();
     }
 
-    // The cell that stands for the cursored record: its current column
-    // where that shows text, else the record's text, else the first one.
+    // The cell that stands for the cursored record: its name where it is
+    // shown, else the first cell that shows text, else the first one.
     int focusColumn() const
     {
         const std::vector<int> columns = shownColumns();
@@ -165,18 +165,10 @@ public:
             return -1;
         if (!details())
             return columns.front();
-        const auto &described = list_->columns();
-        const auto showsText = [&described](int c) {
-            return c >= int(described.size()) || described[std::size_t(c)].kind != ListColumn::Kind::Icon;
-        };
-        const int current = view()->selectionModel() ? view()->selectionModel()->currentIndex().column() : -1;
-        if (std::find(columns.begin(), columns.end(), current) != columns.end() && showsText(current))
-            return current;
+        if (std::find(columns.begin(), columns.end(), list_->nameColumn()) != columns.end())
+            return list_->nameColumn();
         for (int c : columns)
-            if (c < int(described.size()) && described[std::size_t(c)].kind == ListColumn::Kind::RecordText)
-                return c;
-        for (int c : columns)
-            if (showsText(c))
+            if (c != list_->iconColumn())
                 return c;
         return columns.front();
     }
@@ -398,7 +390,7 @@ private:
         return true;
     }
 
-    QPointer<ListWidget> list_;
+    QPointer<ModelList> list_;
     mutable std::map<std::tuple<int, int, int>, QAccessible::Id> cells_;
 };
 
@@ -406,9 +398,9 @@ private:
 // shown view.
 class ListContainer final : public QAccessibleWidget {
 public:
-    explicit ListContainer(ListWidget *list) : QAccessibleWidget(list, QAccessible::Client) {}
+    explicit ListContainer(ModelList *list) : QAccessibleWidget(list, QAccessible::Client) {}
 
-    ListWidget *list() const { return static_cast<ListWidget *>(widget()); }
+    ModelList *list() const { return static_cast<ModelList *>(widget()); }
 
     QString text(QAccessible::Text type) const override
     {
@@ -477,10 +469,10 @@ QRect ListCell::rect() const
     if (!pane)
         return {};
     if (kind_ == Kind::Header) {
-        auto *tree = qobject_cast<QTreeView *>(pane);
-        if (!tree)
+        auto *table = qobject_cast<QTableView *>(pane);
+        if (!table)
             return {};
-        const QHeaderView *header = tree->header();
+        const QHeaderView *header = table->horizontalHeader();
         const QPoint topLeft = header->viewport()->mapToGlobal(QPoint(header->sectionViewportPosition(column_), 0));
         return {topLeft, QSize(header->sectionSize(column_), header->height())};
     }
@@ -494,11 +486,11 @@ QAccessible::State ListCell::state() const
     if (!isValid())
         return state;
     QAbstractItemView *pane = table_->viewShowing(column_);
-    auto *tree = qobject_cast<QTreeView *>(pane);
+    auto *table = qobject_cast<QTableView *>(pane);
     // Where it is drawn: the pane's rows, or its titles.
-    const QWidget *area = kind_ == Kind::Header && tree ? tree->header()->viewport()
-                          : pane                        ? pane->viewport()
-                                                        : nullptr;
+    const QWidget *area = kind_ == Kind::Header && table ? table->horizontalHeader()->viewport()
+                          : pane                         ? pane->viewport()
+                                                         : nullptr;
     const QRect at = rect();
     if (!area || !area->isVisible()) {
         state.invisible = true;
@@ -537,12 +529,15 @@ bool ListCell::isSelected() const
 
 // --- the factory
 
-ListWidget *ownerOf(QAbstractItemView *view)
+// The list whose view this is.
+ModelList *ownerOf(QAbstractItemView *view)
 {
-    if (auto *icons = dynamic_cast<ListIconView *>(view))
-        return icons->owner();
-    if (auto *pane = dynamic_cast<ListTreeView *>(view))
-        return pane->owner();
+    for (QObject *up = view ? view->parent() : nullptr; up; up = up->parent()) {
+        if (auto *list = qobject_cast<ModelList *>(up)) {
+            const bool its = view == list->itemsView() || view == list->leftPane() || view == list->rightPane();
+            return its ? list : nullptr;
+        }
+    }
     return nullptr;
 }
 
@@ -555,11 +550,11 @@ QAccessibleInterface *listAccessible(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
-    if (className == QLatin1String("ListWidget"))
-        if (auto *list = qobject_cast<ListWidget *>(object))
+    if (className == QLatin1String("ModelList"))
+        if (auto *list = qobject_cast<ModelList *>(object))
             return new ListContainer(list);
-    auto *view = dynamic_cast<QAbstractItemView *>(object);
-    if (ListWidget *list = view ? ownerOf(view) : nullptr)
+    auto *view = qobject_cast<QAbstractItemView *>(object);
+    if (ModelList *list = view ? ownerOf(view) : nullptr)
         return new ListTable(view, list);
     return nullptr;
 }
@@ -569,7 +564,7 @@ ListTable *reportingTable(QAbstractItemView *view)
 {
     if (!QAccessible::isActive())
         return nullptr;
-    ListWidget *list = ownerOf(view);
+    ModelList *list = ownerOf(view);
     if (!list || shownView(list) != view)
         return nullptr;
     return tableOf(view);
@@ -629,8 +624,8 @@ namespace {
 // The left pane took the keyboard or gave it away: the table is another one.
 void reportPaneSwitch(QAbstractItemView *view)
 {
-    ListWidget *list = ownerOf(view);
-    if (list && view == list->leftDetailsPane() && list->currentView() != view) {
+    ModelList *list = ownerOf(view);
+    if (list && view == list->leftPane() && list->currentView() != view) {
         QAccessibleEvent reorder(list, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&reorder);
     }
@@ -656,7 +651,7 @@ void reportFocusIn(QAbstractItemView *view)
     });
 }
 
-void reportViewChanged(ListWidget *list)
+void reportViewChanged(ModelList *list)
 {
     if (!QAccessible::isActive())
         return;
@@ -668,4 +663,4 @@ void reportViewChanged(ListWidget *list)
     }
 }
 
-} // namespace lists
+} // namespace modellist
