@@ -10,6 +10,7 @@
 #include "wav/ui/wavPage.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <algorithm>
@@ -121,6 +122,7 @@ std::vector<std::string> recordTexts(const ListWidget &list)
 std::optional<conversion::ConversionSettings> settingsFromPages(const ConversionPages &pages, const ToolLists &tools)
 {
     conversion::ConversionSettings settings;
+    settings.toolFile = QFile::encodeName(tools.file).toStdString();
     const tools::Mp3Page *mp3 = pages.mp3;
     settings.highQuality = mp3 && mp3->highQuality();
     settings.lowPriority = mp3 && mp3->lowPriority();
@@ -256,10 +258,12 @@ void ConversionControl::fileChanged(const conversion::RunFile &file, conversion:
         tally_.setStep(file.index, file.steps - 1, std::max(0, value));
         break;
     case FileStep::Done:
+        tally_.finish(file.index);
+        break;
     case FileStep::Failed:
     case FileStep::Stopped:
     case FileStep::Skipped:
-        tally_.finish(file.index);
+        tally_.drop(file.index);
         break;
     }
     const bool busy = (step == FileStep::Grabbing || step == FileStep::Encoding) && value < 0;
@@ -297,7 +301,8 @@ bool ConversionControl::begin()
             QCoreApplication::translate("ConversionControl", "Nothing to convert: add WAV files or select tracks."));
         return false;
     }
-    RunDirectories::fill(*settings, job_);
+    if (!RunDirectories::fill(*settings, job_))
+        return false;
     // The grabber reads a cue sheet from the data file its FILE line names,
     // as the track list was read.
     if (!settings->trackNumbers.empty())

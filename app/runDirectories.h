@@ -18,10 +18,12 @@ public:
     RunDirectories(const RunDirectories &) = delete;
     RunDirectories &operator=(const RunDirectories &) = delete;
 
+    // Makes a named MP3 directory that does not exist, with its parents;
+    // false when it cannot be made (reported, naming it and the reason).
     // Fills the empty directories of settings the run will use; the
     // temporary folder goes to the job's ledger, which removes it at a
     // finished of job after which it awaits no program's end.
-    static void fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job);
+    [[nodiscard]] static bool fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job);
 
     // Removes the temporary folders of the job's runs now, with what is in
     // them (the program is closing): the running run's, and an earlier one's

@@ -69,7 +69,52 @@ bool usableWavFile(const std::string &path)
     return true;
 }
 
+// True when the system can start the executable: a path names an
+// executable file, a bare name is found in PATH as the launcher looks it up.
+bool toolInstalled(const std::string &executable)
+{
+    if (executable.find('/') != std::string::npos)
+        return ::access(executable.c_str(), X_OK) == 0;
+    const char *path = std::getenv("PATH");
+    const std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t begin = 0;
+    while (begin <= folders.size()) {
+        std::size_t end = folders.find(':', begin);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = end > begin ? folders.substr(begin, end - begin) : std::string(".");
+        const std::string candidate = folder + "/" + executable;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
 } // namespace
+
+// A tool the tool file names and the system lacks: told once, with the file
+// that names it, and not started.
+bool ConversionJob::toolMissing(const std::string &executable)
+{
+    if (executable.empty() || toolInstalled(executable))
+        return false;
+    showError(QCoreApplication::translate("ConversionJob", "%1 is not installed (the tool file %2 names it).")
+                  .arg(report::text(executable.c_str()), report::text(settings_.toolFile.c_str())));
+    return true;
+}
+
+void ConversionJob::showEndStatus()
+{
+    if (failures_ == 1)
+        showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. 1 file failed."));
+    else if (failures_ > 1)
+        showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. %1 files failed.")
+                       .arg(QString::number(failures_)));
+    else
+        showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
+}
 
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
 {
@@ -106,6 +151,7 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     settings_.encoders = std::max(1, settings_.encoders);
     environment_ = &environment;
     stopRequested_ = false;
+    failedEnd_ = false;
     files_ = plan.runFiles();
     trackFileBase_ = plan.firstTrack;
     emit filesListed(files_);
@@ -150,6 +196,9 @@ void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle fai
     // A program that was terminated by Stop ends with 128 + SIGTERM: that is
     // no news of its own.
     if (!stopRequested_) {
+        // The failed file ends the run, as a failure: not as a Stop.
+        failedEnd_ = true;
+        ++failures_;
         // The tool's own words: its console window has closed with it.
         const QByteArray reason = launcher_.lastOutputLine(failed).toUtf8();
         if (reason.isEmpty())
@@ -290,11 +339,24 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
     return Event::Other;
 }
 
-// A name beside the MP3 file that no file and no other running encode has.
+// A name beside the MP3 file that no file and no other running encode has:
+// the final name with ".part", or a short name of its own when that would
+// pass the folder's name limit.
 std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
 {
-    for (int n = 0; n < 1000; ++n) {
-        const std::string name = mp3Target + (n == 0 ? std::string() : "." + std::to_string(n)) + ".part";
+    const std::size_t slash = mp3Target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : mp3Target.substr(0, slash + 1);
+    const std::string finalName = mp3Target.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t nameMax = fileNameLimitOf(folder.empty() ? std::string(".") : folder);
+    for (std::uint32_t serial = 0; serial < 1000; ++serial) {
+        // name.part, then name.1.part...; a short name of its own where
+        // those do not fit.
+        std::string own = finalName + "." + std::to_string(serial) + std::string(kPartialSuffix);
+        if (serial == 0)
+            own = partialFileName(finalName, nameMax, 0);
+        else if (own.size() > nameMax)
+            own = partialFileName(finalName, std::min(nameMax, finalName.size() + kPartialSuffix.size() - 1), serial);
+        const std::string name = folder + own;
         struct stat info {};
         const bool taken = ::lstat(name.c_str(), &info) == 0 || ledger_.holdsPartial(name);
         if (!taken && pathFits(name))
@@ -340,7 +402,7 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
         encoderEnded(*encode);
         event_ = Event::EncoderEnded;
     });
-    if (!encode->start(request)) {
+    if (toolMissing(settings_.encoder.encoderexe) || !encode->start(request)) {
         tell(file, FileStep::Failed, 0);
         return false;
     }
@@ -363,7 +425,6 @@ void ConversionJob::startNextGrab()
         if (found) {
             showError(QCoreApplication::translate("ConversionJob", "Track %1 is a data track and is skipped.")
                           .arg(QString::number(unsigned(number))));
-            ++failures_;
         }
         tell(trackFileBase_ + nextTrack_, FileStep::Skipped, 0);
         ++nextTrack_;
@@ -417,7 +478,7 @@ void ConversionJob::startNextGrab()
         tell(grab->file(), FileStep::Waiting, 0);
         event_ = Event::GrabberEnded;
     });
-    if (grab->start(request)) {
+    if (!toolMissing(settings_.grabber.grabberexe) && grab->start(request)) {
         grab_ = std::move(task);
     } else {
         tell(grab->file(), FileStep::Failed, 0);
@@ -436,7 +497,10 @@ void ConversionJob::advance(AppHandle app, int exitCode)
     // The session windows close with their programs: the status line tells
     // how the run went on and how it ended.
     if (stopRequested_) {
-        showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
+        if (failedEnd_)
+            showEndStatus();
+        else
+            showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
         emit finished();
         return;
     }
@@ -461,15 +525,17 @@ void ConversionJob::advance(AppHandle app, int exitCode)
             }
         } while (started && wavCursor_ < settings_.wavQueue.size() && encodes_.size() < encoders);
         if (!started) {
-            // An encoder that cannot be started ends the run; what else
-            // runs is terminated and the run ends with it.
+            // An encoder that cannot be started ends the run with its file
+            // failed; what else runs is terminated and the run ends with it.
+            ++failures_;
             if (encodes_.empty()) {
-                showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
+                showEndStatus();
                 emit finished();
             } else {
                 for (const auto &encode : encodes_)
                     encode->terminate();
                 stopRequested_ = true;
+                failedEnd_ = true;
             }
         }
         // When every file left was skipped, the tracks follow in this step.
@@ -496,13 +562,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         startNextGrab();
 
     if (!grab_ && encodes_.empty()) {
-        if (failures_ == 1)
-            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. 1 file failed."));
-        else if (failures_ > 1)
-            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. %1 files failed.")
-                           .arg(QString::number(failures_)));
-        else
-            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
+        showEndStatus();
         emit finished();
     }
 }

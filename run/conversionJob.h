@@ -49,6 +49,7 @@ struct ConversionSettings {
     std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
     std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
+    std::string toolFile;         // the tool file the entries come from, for the messages
 };
 
 // What the run reaches outside itself: the two lists, looked up afresh at
@@ -172,6 +173,8 @@ private:
     void tell(std::size_t file, FileStep step, int value);
     void toolProgress(AppHandle app, int percent);
     std::string partialNameFor(const std::string &mp3Target) const;
+    bool toolMissing(const std::string &executable);
+    void showEndStatus();
 
     Launcher &launcher_;
     ConversionSettings settings_;
@@ -180,6 +183,7 @@ private:
     std::size_t wavCursor_ = 0;
     std::size_t nextTrack_ = 0;
     bool stopRequested_ = false;
+    bool failedEnd_ = false; // the run stops for a failed file, not for Stop
     std::size_t trackFileBase_ = 0;                    // files_ index of the first track
     std::unique_ptr<GrabTask> grab_;                   // the running grab
     std::vector<std::unique_ptr<EncodeTask>> encodes_; // in the order they started

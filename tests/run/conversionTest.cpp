@@ -280,7 +280,7 @@ struct FailureCase {
     const char *variable;
     const char *value;
     bool missingEncoder;
-    const char *message;  // %1 grabber, %2 encoder executable
+    const char *message;  // %1 grabber, %2 encoder executable, %f the tool file
     QStringList tempLeft; // files left in the temporary directory
     QStringList mp3s;     // MP3 files made
 };
@@ -307,8 +307,12 @@ TEST_P(ToolFailure, EndsTheRunWithTheMessage)
     EXPECT_EQ(errors_.front(), QString::fromLatin1(c.message)
                                    .replace(QLatin1String("%1"), tools.grabberExe)
                                    .replace(QLatin1String("%2"), tools.encoderExe)
-                                   .replace(QLatin1String("%t"), tempDir()));
+                                   .replace(QLatin1String("%t"), tempDir())
+                                   .replace(QLatin1String("%f"), tools_.file));
     EXPECT_EQ(errors_.size(), 1u);
+    // The failed file ends the run as a failure, not as a Stop.
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion finished with errors. 1 file failed."));
     EXPECT_EQ(dirEntries(tempDir()), c.tempLeft);
     EXPECT_EQ(dirEntries(mp3Dir()), c.mp3s);
     EXPECT_EQ(untouchable(), before);
@@ -342,7 +346,7 @@ const FailureCase failureCases[] = {
      nullptr,
      nullptr,
      true,
-     "Could not start %2. errno = 2 (No such file or directory)",
+     "%2 is not installed (the tool file %f names it).",
      {QStringLiteral("01 One.wav")},
      {}},
 };
@@ -368,6 +372,9 @@ TEST_F(ConversionRun, ASelectedDataTrackIsSkipped)
     convert();
 
     EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Track 2 is a data track and is skipped.")});
+    // Skipped, not failed.
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion finished."));
     for (const Span &span : spans())
         EXPECT_NE(span.subject, "2");
     EXPECT_EQ(dirEntries(mp3Dir()), (QStringList{QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3")}));
@@ -403,7 +410,9 @@ TEST_F(ConversionRun, AnEncoderThatCannotStartForAWavListFileEndsTheRun)
 
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_.front(),
-              QStringLiteral("Could not start %1. errno = 2 (No such file or directory)").arg(tools.encoderExe));
+              QStringLiteral("%1 is not installed (the tool file %2 names it).").arg(tools.encoderExe, tools_.file));
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion finished with errors. 1 file failed."));
     EXPECT_TRUE(log().empty()) << "nothing was grabbed";
     EXPECT_EQ(lists_.wavFiles.size(), 2u);
 }

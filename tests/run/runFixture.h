@@ -359,6 +359,7 @@ protected:
         });
         collectErrors();
         settings_ = {};
+        settings_.toolFile = QFile::encodeName(tools_.file).toStdString();
         // The fake tools where the tool file has them.
         if (const EncoderEntry *encoder = tools_.findEncoder("Fake encoder"))
             settings_.encoder = *encoder;

@@ -95,6 +95,40 @@ TEST_F(UnfinishedOutput, StopWhileTheOneEncoderWritesKeepsTheEarlierFile)
     EXPECT_EQ(lastStep(0), FileStep::Stopped);
 }
 
+// A name whose ".part" would pass the file system's 255 bytes still gets a
+// partial name of its own in the MP3 folder: Stop leaves the earlier file of
+// that name as it was, and a run to its end leaves the final name alone.
+TEST_F(UnfinishedOutput, ALongNameStillWritesAPartialFileFirst)
+{
+    openShippedTools({"lame"});
+    settings_.encoders = 1;
+    const QString stem(250, QLatin1Char('n')); // 254 bytes with ".mp3", 259 with ".part"
+    addWavFile(stem + QStringLiteral(".wav"), 240);
+    const QString mp3 = mp3Dir() + QStringLiteral("/") + stem + QStringLiteral(".mp3");
+    const QByteArray earlier("an earlier run's whole file");
+    writeFile(mp3, earlier);
+
+    pressConvert();
+    QString partial;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString &name : dirEntries(mp3Dir()))
+                if (name != stem + QStringLiteral(".mp3") && QFileInfo(mp3Dir() + u'/' + name).size() > 0)
+                    partial = name;
+            return !partial.isEmpty() || readFile(mp3) != earlier;
+        },
+        30000))
+        << "lame wrote nothing";
+    stop();
+    waitForEnd();
+
+    // "~", a short stem of the final name, "~", a serial, ".part".
+    EXPECT_EQ(partial, QStringLiteral("~") + QString(32, QLatin1Char('n')) + QStringLiteral("~00000000.part"));
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({stem + QStringLiteral(".mp3")}));
+    EXPECT_EQ(readFile(mp3), earlier);
+}
+
 // An encoder that picks its output name itself writes the final name: it
 // still makes whole files, a stopped one leaves nothing it made, and a file
 // it had not touched yet stays.
