@@ -154,6 +154,12 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     failedEnd_ = false;
     files_ = plan.runFiles();
     trackFileBase_ = plan.firstTrack;
+    numbers_.clear();
+    skips_.clear();
+    for (const PlannedFile &planned : plan.files) {
+        numbers_.push_back(planned.number);
+        skips_.push_back(planned.skip);
+    }
     emit filesListed(files_);
     advance(kStartMarker, 0);
 }
@@ -380,9 +386,14 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     // file under its final name is whole and a good file of an earlier run is
     // replaced only by a good one. A DOS encoder keeps its short names, one
     // that names its output itself its own.
-    if (settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1)
-        request.partialName = partialNameFor(mp3FileNameFor(
-            input, toolcommand::withSlash(settings_.mp3Directory), encoderOutputExtension(settings_.encoder)));
+    // A WAV-list file's name numbered against a clash is its MP3 file's.
+    if (settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1) {
+        const std::string target = mp3FileNameFor(input, toolcommand::withSlash(settings_.mp3Directory),
+                                                  encoderOutputExtension(settings_.encoder));
+        const std::string number = track == 0 && file < numbers_.size() ? numbers_[file] : std::string();
+        request.mp3FileName = numberedPath(target, number);
+        request.partialName = partialNameFor(request.mp3FileName);
+    }
 
     auto task = std::make_unique<EncodeTask>(launcher_, ledger_, file, listFile, track);
     EncodeTask *encode = task.get();
@@ -419,10 +430,12 @@ void ConversionJob::startNextGrab()
     while (nextTrack_ < settings_.trackNumbers.size()) {
         const std::uint32_t number = settings_.trackNumbers[nextTrack_];
         const bool found = environment_->findTrack(number, record, fileName);
-        if (found && !record.isData())
+        const std::size_t index = trackFileBase_ + nextTrack_;
+        if (found && !record.isData() && !(index < skips_.size() && skips_[index]))
             break;
-        // A data track holds nothing a grabber could make a WAV file of.
-        if (found) {
+        // A data track holds nothing a grabber could make a WAV file of; a
+        // track whose file is there and kept is skipped without a word.
+        if (found && record.isData()) {
             showError(QCoreApplication::translate("ConversionJob", "Track %1 is a data track and is skipped.")
                           .arg(QString::number(unsigned(number))));
         }
@@ -433,7 +446,8 @@ void ConversionJob::startNextGrab()
         return;
 
     const std::uint32_t trackNumber = settings_.trackNumbers[nextTrack_];
-    fileName = fittedTrackName(settings_, fileName);
+    const std::size_t index = trackFileBase_ + nextTrack_;
+    fileName = numberedTrackName(settings_, fileName, index < numbers_.size() ? numbers_[index] : std::string());
     const std::string target = settings_.tempDirectory + fileName + ".wav";
     if (!pathFits(target)) {
         showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")
@@ -512,7 +526,10 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         do {
             // A file that cannot be encoded is skipped with its reason.
             const std::string name = settings_.wavQueue[wavCursor_];
-            if (usableWavFile(name)) {
+            if (wavCursor_ < skips_.size() && skips_[wavCursor_]) {
+                // Its MP3 file is there and the user keeps it.
+                tell(wavCursor_, FileStep::Skipped, 0);
+            } else if (usableWavFile(name)) {
                 started = startEncode(name, wavCursor_, name, 0);
             } else {
                 tell(wavCursor_, FileStep::Skipped, 0);

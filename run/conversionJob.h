@@ -50,6 +50,11 @@ struct ConversionSettings {
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
     std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
     std::string toolFile;         // the tool file the entries come from, for the messages
+    // The answers given before the run: files written to one name get
+    // numbered names ("name (2)", "name (3)" in list order), and the files
+    // (their index in the run) whose target exists and is kept are skipped.
+    bool numberClashes = false;
+    std::vector<std::size_t> skipFiles;
 };
 
 // What the run reaches outside itself: the two lists, looked up afresh at
@@ -189,6 +194,8 @@ private:
     std::vector<std::unique_ptr<EncodeTask>> encodes_; // in the order they started
     std::deque<Grabbed> pendingWavs_;                  // in the order they were grabbed
     std::vector<RunFile> files_;
+    std::vector<std::string> numbers_; // by file: the number a clash gave its name, or empty
+    std::vector<bool> skips_;          // by file: its existing target is kept
     int failures_ = 0; // files of this run that were skipped or not written
     // What the end of the program that is ending made of it, set by the
     // signals of its task.
