@@ -39,7 +39,8 @@ bool RunDirectories::fill(conversion::ConversionSettings &settings, conversion::
         // the folders above it.
         std::error_code error;
         const std::filesystem::path folder(settings.mp3Directory);
-        if (!std::filesystem::exists(std::filesystem::symlink_status(folder, error)) && !error.value()) {
+        if (!std::filesystem::exists(std::filesystem::symlink_status(folder, error))) {
+            error.clear();
             std::filesystem::create_directories(folder, error);
             if (error) {
                 showError(QCoreApplication::translate("RunDirectories", "The MP3 directory %1 cannot be made: %2.")
