@@ -303,7 +303,7 @@ bool ConversionControl::begin()
             QCoreApplication::translate("ConversionControl", "Nothing to convert: add WAV files or select tracks."));
         return false;
     }
-    if (!RunDirectories::fill(*settings, job_))
+    if (!RunDirectories::fill(*settings))
         return false;
     if (!askBeforeReplacing(*settings))
         return false;

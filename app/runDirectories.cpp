@@ -30,7 +30,7 @@ QString RunDirectories::musicFolder()
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-bool RunDirectories::fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job)
+bool RunDirectories::fill(conversion::ConversionSettings &settings)
 {
     const bool grabs = !settings.trackNumbers.empty();
     const bool encodes = grabs || !settings.wavQueue.empty();
@@ -56,18 +56,9 @@ bool RunDirectories::fill(conversion::ConversionSettings &settings, conversion::
         QDir().mkpath(music);
         settings.mp3Directory = withSlash(music);
     }
-    if (grabs && settings.tempDirectory.empty()) {
-        QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/quendril-XXXXXX"));
-        if (!temporary.isValid()) {
-            // The run then refuses the folder with the system's reason.
-            settings.tempDirectory = withSlash(QDir::tempPath() + QStringLiteral("/quendril"));
-            return true;
-        }
-        // The folder goes when this run ends, not when a later one does.
-        temporary.setAutoRemove(false);
-        job.ledger().addFolder(QFile::encodeName(temporary.path()).toStdString());
-        settings.tempDirectory = withSlash(temporary.path());
-    }
+    // The run grabs into a private folder it makes inside this one.
+    if (grabs && settings.tempDirectory.empty())
+        settings.tempDirectory = withSlash(QDir::tempPath());
     return true;
 }
 

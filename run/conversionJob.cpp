@@ -92,6 +92,16 @@ bool toolInstalled(const std::string &executable)
     return false;
 }
 
+// A folder only this process may enter, made inside folder ("" is the
+// current directory); empty when it cannot be made (errno tells why).
+std::string makePrivateFolder(const std::string &folder)
+{
+    std::string name = (folder.empty() ? std::string("./") : folder) + "quendril-XXXXXX";
+    if (!::mkdtemp(name.data()))
+        return std::string();
+    return name;
+}
+
 } // namespace
 
 // A tool the tool file names and the system lacks: told once, with the file
@@ -139,10 +149,28 @@ bool ConversionJob::programsRunning() const
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
 {
-    RunPlan plan =
-        planRun(settings, environment, [this](const std::string &path) { return ledger_.ownsGrabbedWav(path); });
+    const OwnGrabCheck ownGrab = [this](const std::string &path) { return ledger_.ownsGrabbedWav(path); };
+    RunPlan plan = planRun(settings, environment, ownGrab);
+    std::string privateFolder;
+    if (plan.foldersUsable && !settings.trackNumbers.empty()) {
+        // The grabs go into a folder of this run's own inside the chosen
+        // one, so that another program's run there (another user's, another
+        // profile's) never meets the grabber's fixed names or this run's WAVs.
+        privateFolder = makePrivateFolder(settings.tempDirectory);
+        if (privateFolder.empty()) {
+            const int error = errno;
+            plan.problem = QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.")
+                               .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error)));
+        } else {
+            ledger_.addFolder(privateFolder);
+            settings.grabFolder = privateFolder + "/";
+            plan = planRun(settings, environment, ownGrab);
+        }
+    }
     if (!plan.startable()) {
         showError(plan.problem);
+        if (!privateFolder.empty())
+            ledger_.removeFolder(privateFolder);
         // Nothing starts; programs of an earlier run keep their state.
         emit finished();
         return;
@@ -448,7 +476,8 @@ void ConversionJob::startNextGrab()
     const std::uint32_t trackNumber = settings_.trackNumbers[nextTrack_];
     const std::size_t index = trackFileBase_ + nextTrack_;
     fileName = numberedTrackName(settings_, fileName, index < numbers_.size() ? numbers_[index] : std::string());
-    const std::string target = settings_.tempDirectory + fileName + ".wav";
+    const std::string &folder = settings_.grabFolder.empty() ? settings_.tempDirectory : settings_.grabFolder;
+    const std::string target = folder + fileName + ".wav";
     if (!pathFits(target)) {
         showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")
                       .arg(report::text(target.c_str())));

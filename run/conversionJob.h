@@ -36,6 +36,9 @@ struct ConversionSettings {
     // options up to 255 bytes.
     std::string mp3Directory;  // empty, or ending in "/"
     std::string tempDirectory; // empty, or ending in "/"
+    // The run's private folder inside tempDirectory that grabs go into,
+    // ending in "/"; the job makes it at begin (empty: tempDirectory).
+    std::string grabFolder;
     std::string encoderOptions;
     std::string grabberOptions;
     int bitrate = 0; // kbit/s, 0 for "Default"

@@ -164,7 +164,8 @@ void nameFile(PlannedFile &planned, const ConversionSettings &settings, const st
         planned.mp3 = numberedPath(mp3FileNameFor(planned.wav, settings.mp3Directory, extension), number);
         return;
     }
-    planned.wav = settings.tempDirectory + numberedTrackName(settings, fileName, number) + ".wav";
+    const std::string &grabFolder = settings.grabFolder.empty() ? settings.tempDirectory : settings.grabFolder;
+    planned.wav = grabFolder + numberedTrackName(settings, fileName, number) + ".wav";
     planned.mp3 = mp3FileNameFor(planned.wav, settings.mp3Directory, extension);
 }
 
@@ -302,7 +303,7 @@ RunPlan planRun(const ConversionSettings &settings, RunEnvironment &environment,
 {
     RunPlan plan;
     const std::string mp3Directory(settings.mp3Directory);
-    const std::string tempDirectory(settings.tempDirectory);
+    const std::string tempDirectory(settings.grabFolder.empty() ? settings.tempDirectory : settings.grabFolder);
     const std::string_view extension = encoderOutputExtension(settings.encoder);
     std::vector<std::string> fileNames; // a track's name as the list gives it, by file index
     for (const std::string &path : settings.wavQueue) {
@@ -339,6 +340,7 @@ RunPlan planRun(const ConversionSettings &settings, RunEnvironment &environment,
     plan.problem = textProblem(settings, encodes, grabs);
     if (plan.problem.isEmpty())
         plan.problem = directoryProblem(settings, encodes, grabs);
+    plan.foldersUsable = plan.problem.isEmpty();
     if (plan.problem.isEmpty() && settings.numberClashes)
         numberClashes(plan, settings, fileNames, keyOf);
     if (plan.problem.isEmpty())

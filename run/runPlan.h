@@ -39,6 +39,9 @@ struct RunPlan {
     // The problem is two files of the run written to one name, which
     // numbered names would mend.
     bool clash = false;
+    // The texts and the directories passed their checks: the run may make
+    // its folders (the problem, if any, is one of its names).
+    bool foldersUsable = false;
     // The files (indices into files) whose target already exists, in order.
     std::vector<std::size_t> existing;
 

@@ -272,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(Options, Priority,
                                            PriorityCase{false, true, false, false},
                                            PriorityCase{true, true, true, true}));
 
-// A tool that fails, crashes or cannot be started ends the run with the
-// "returned with errorlevel" message; whatever was being encoded stays in the temporary
-// directory, everything finished before is done properly.
+// A tool that fails, crashes or cannot be started ends the run with its
+// message; the run's private grab folder goes with the run, so nothing stays
+// in the temporary directory, and everything finished before is done properly.
 struct FailureCase {
     const char *name;
     const char *variable;
@@ -333,21 +333,21 @@ const FailureCase failureCases[] = {
      "02 Two",
      false,
      "%2 returned with errorlevel 3, aborting MP3 encoding: fake encoder: giving up on %t/02 Two.wav",
-     {QStringLiteral("02 Two.wav")},
+     {},
      {QStringLiteral("01 One.mp3")}},
     {"EncoderCrash",
      "FAKE_ENCODE_CRASH_MATCH",
      "02 Two",
      false,
      "%2 returned with errorlevel 139, aborting MP3 encoding.",
-     {QStringLiteral("02 Two.wav")},
+     {},
      {QStringLiteral("01 One.mp3")}},
     {"EncoderCannotStart",
      nullptr,
      nullptr,
      true,
      "%2 is not installed (the tool file %f names it).",
-     {QStringLiteral("01 One.wav")},
+     {},
      {}},
 };
 

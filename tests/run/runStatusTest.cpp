@@ -12,7 +12,7 @@ class RunStatus : public RunFixture {
 protected:
     void collectStatus()
     {
-        report::attachLines([this](const QString &text) { status_.push_back(text); },
+        report::attachLines([this](const QString &text) { status_.push_back(withoutPrivateFolder(text)); },
                             [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
     }
 
