@@ -11,9 +11,9 @@
 #include "wav/ui/wavPage.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <algorithm>
 #include <climits>
 

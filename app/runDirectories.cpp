@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -43,9 +43,9 @@ bool RunDirectories::fill(conversion::ConversionSettings &settings)
             error.clear();
             std::filesystem::create_directories(folder, error);
             if (error) {
-                showError(QCoreApplication::translate("RunDirectories", "The MP3 directory %1 cannot be made: %2.")
-                              .arg(report::text(settings.mp3Directory.c_str()),
-                                   report::text(std::strerror(error.value()))));
+                showError(
+                    QCoreApplication::translate("RunDirectories", "The MP3 directory %1 cannot be made: %2.")
+                        .arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error.value()))));
                 return false;
             }
         }

@@ -159,8 +159,9 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
         privateFolder = makePrivateFolder(settings.tempDirectory);
         if (privateFolder.empty()) {
             const int error = errno;
-            plan.problem = QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.")
-                               .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error)));
+            plan.problem =
+                QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.")
+                    .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error)));
         } else {
             ledger_.addFolder(privateFolder);
             settings.grabFolder = privateFolder + "/";

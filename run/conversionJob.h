@@ -51,8 +51,8 @@ struct ConversionSettings {
     std::string drive;                       // the whole trimmed text of the drive box
     std::vector<std::uint32_t> trackNumbers; // the selected tracks, in list order
     std::vector<std::string> wavQueue;       // every WAV-list file, in list order
-    std::uint32_t trackTotal = 0; // the disc's tracks, for "n/total"; 0: not known
-    std::string toolFile;         // the tool file the entries come from, for the messages
+    std::uint32_t trackTotal = 0;            // the disc's tracks, for "n/total"; 0: not known
+    std::string toolFile;                    // the tool file the entries come from, for the messages
     // The answers given before the run: files written to one name get
     // numbered names ("name (2)", "name (3)" in list order), and the files
     // (their index in the run) whose target exists and is kept are skipped.
@@ -191,7 +191,7 @@ private:
     std::size_t wavCursor_ = 0;
     std::size_t nextTrack_ = 0;
     bool stopRequested_ = false;
-    bool failedEnd_ = false; // the run stops for a failed file, not for Stop
+    bool failedEnd_ = false;                           // the run stops for a failed file, not for Stop
     std::size_t trackFileBase_ = 0;                    // files_ index of the first track
     std::unique_ptr<GrabTask> grab_;                   // the running grab
     std::vector<std::unique_ptr<EncodeTask>> encodes_; // in the order they started
@@ -199,7 +199,7 @@ private:
     std::vector<RunFile> files_;
     std::vector<std::string> numbers_; // by file: the number a clash gave its name, or empty
     std::vector<bool> skips_;          // by file: its existing target is kept
-    int failures_ = 0; // files of this run that were skipped or not written
+    int failures_ = 0;                 // files of this run that were skipped or not written
     // What the end of the program that is ending made of it, set by the
     // signals of its task.
     Event event_ = Event::Other;

@@ -244,9 +244,11 @@ bool foldsCase(const std::string &folder)
             return false; // a folder the run cannot write into tells nothing
         }
         ::close(handle);
-        struct stat made {}, other {};
-        const bool folds = ::lstat((base + lower).c_str(), &made) == 0 && ::lstat((base + upper).c_str(), &other) == 0 &&
-                           made.st_dev == other.st_dev && made.st_ino == other.st_ino;
+        struct stat made {
+        }, other{};
+        const bool folds = ::lstat((base + lower).c_str(), &made) == 0 &&
+                           ::lstat((base + upper).c_str(), &other) == 0 && made.st_dev == other.st_dev &&
+                           made.st_ino == other.st_ino;
         ::unlink((base + lower).c_str());
         return folds;
     }

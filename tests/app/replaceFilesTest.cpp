@@ -148,7 +148,7 @@ TEST_F(ReplaceFiles, NumberThemWritesEveryFileOfAClash)
     convert();
     EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
     EXPECT_EQ(dirEntries(mp3Dir()), (QStringList{QStringLiteral("clash (2).mp3"), QStringLiteral("clash (3).mp3"),
-                                                QStringLiteral("clash.mp3")}));
+                                                 QStringLiteral("clash.mp3")}));
     // In list order: the longer WAV makes the larger MP3.
     const qint64 first = QFileInfo(mp3Dir() + QStringLiteral("/clash.mp3")).size();
     const qint64 second = QFileInfo(mp3Dir() + QStringLiteral("/clash (2).mp3")).size();

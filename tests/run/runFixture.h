@@ -344,6 +344,7 @@ protected:
         "FAKE_GRAB_SLEEP",        "FAKE_GRAB_FAIL_TRACK",  "FAKE_GRAB_FAIL_CODE",     "FAKE_ENCODE_SLEEP",
         "FAKE_ENCODE_FAIL_MATCH", "FAKE_ENCODE_FAIL_CODE", "FAKE_ENCODE_CRASH_MATCH", "FAKE_SOURCE_WAV",
         "FAKE_ENCODE_FAIL_FAST",  "FAKE_ENCODE_PARTIAL",   "FAKE_ENCODE_OWN_NAME",    "FAKE_GRAB_PARTIAL",
+        "FAKE_GRAB_MARK",
     };
 
     // An 8.3 name, so that short names of a vdm encoder stay in it.
