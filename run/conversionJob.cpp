@@ -9,6 +9,7 @@
 #include "tools/toolCommand.h"
 #include "wav/wavHeader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,7 +267,11 @@ void ConversionJob::encoderEnded(const EncodeTask &encode)
     TrackRecord record;
     std::string fileName;
     const bool found = encode.track() != 0 && environment_->findTrack(encode.track(), record, fileName);
-    if (::access(written.c_str(), F_OK) != 0) {
+    // The partial file is made empty before the encoder starts: an encoder
+    // that left it empty wrote nothing.
+    struct stat info {};
+    const bool wrote = ::stat(written.c_str(), &info) == 0 && (encode.partial().empty() || info.st_size > 0);
+    if (!wrote) {
         showError(
             QCoreApplication::translate("ConversionJob", "%1 wrote no file %2.")
                 .arg(report::text(settings_.encoder.encoderid.c_str()), report::text(encode.mp3Target().c_str())));
@@ -376,7 +381,9 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
 
 // A name beside the MP3 file that no file and no other running encode has:
 // the final name with ".part", or a short name of its own when that would
-// pass the folder's name limit.
+// pass the folder's name limit. The file is made here, empty, so that the
+// encoder writes into a file of the run's own: never through a link planted
+// at that name, never into a file another program made there.
 std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
 {
     const std::size_t slash = mp3Target.rfind('/');
@@ -392,10 +399,15 @@ std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
         else if (own.size() > nameMax)
             own = partialFileName(finalName, std::min(nameMax, finalName.size() + kPartialSuffix.size() - 1), serial);
         const std::string name = folder + own;
-        struct stat info {};
-        const bool taken = ::lstat(name.c_str(), &info) == 0 || ledger_.holdsPartial(name);
-        if (!taken && pathFits(name))
+        if (ledger_.holdsPartial(name) || !pathFits(name))
+            continue;
+        const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (handle >= 0) {
+            ::close(handle);
             return name;
+        }
+        if (errno != EEXIST && errno != ELOOP)
+            break; // the folder takes no file: the encoder tells why
     }
     return std::string(); // then straight to the MP3 file
 }
@@ -443,6 +455,8 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
         event_ = Event::EncoderEnded;
     });
     if (toolMissing(settings_.encoder.encoderexe) || !encode->start(request)) {
+        if (!request.partialName.empty())
+            ::unlink(request.partialName.c_str()); // the empty file made for it
         tell(file, FileStep::Failed, 0);
         return false;
     }

@@ -288,6 +288,31 @@ TEST_F(UnfinishedOutput, FilesAndLinksInTheTemporaryDirectoryAreNeverTouched)
     EXPECT_TRUE(grabbedPrivately);
 }
 
+// A link planted where the encode would write its partial file, and a file
+// another program made there: the run makes a partial file of its own beside
+// them and never writes through the link or into that file.
+TEST_F(UnfinishedOutput, APartialFileIsNeverALinkOrAnotherProgramsFile)
+{
+    startFakeTools();
+    addWavFile(QStringLiteral("x.wav"));
+    const QString victim = root_.filePath(QStringLiteral("victim.txt"));
+    writeFile(victim, "someone's file");
+    ASSERT_TRUE(QFile::link(victim, mp3Dir() + QStringLiteral("/x.mp3.part")));
+    writeFile(mp3Dir() + QStringLiteral("/x.mp3.1.part"), "another program's");
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
+    EXPECT_EQ(readFile(victim), QByteArray("someone's file"));
+    EXPECT_EQ(readFile(mp3Dir() + QStringLiteral("/x.mp3.1.part")), QByteArray("another program's"));
+    EXPECT_TRUE(readFile(mp3Dir() + QStringLiteral("/x.mp3")).startsWith("RIFF"));
+    EXPECT_EQ(dirEntries(mp3Dir()),
+              (QStringList{QStringLiteral("x.mp3"), QStringLiteral("x.mp3.1.part"), QStringLiteral("x.mp3.part")}));
+    const std::vector<Span> programs = spans();
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_NE(programs[0].arguments.find("/x.mp3.2.part"), std::string::npos) << programs[0].arguments;
+}
+
 // A failed encode's grabbed WAV goes with the run's own folder at the end of
 // the run: the next Convert grabs afresh.
 TEST_F(UnfinishedOutput, AFailedEncodesWavGoesWithTheRun)
