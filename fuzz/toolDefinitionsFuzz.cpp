@@ -24,12 +24,6 @@ std::size_t keyCount(std::string_view text, std::string_view key)
     return count;
 }
 
-void check(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

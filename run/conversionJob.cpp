@@ -384,7 +384,7 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
 // pass the folder's name limit. The file is made here, empty, so that the
 // encoder writes into a file of the run's own: never through a link planted
 // at that name, never into a file another program made there.
-std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
+std::string ConversionJob::makePartialFile(const std::string &mp3Target) const
 {
     const std::size_t slash = mp3Target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : mp3Target.substr(0, slash + 1);
@@ -433,7 +433,7 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
                                                   encoderOutputExtension(settings_.encoder));
         const std::string number = track == 0 && file < numbers_.size() ? numbers_[file] : std::string();
         request.mp3FileName = numberedPath(target, number);
-        request.partialName = partialNameFor(request.mp3FileName);
+        request.partialName = makePartialFile(request.mp3FileName);
     }
 
     auto task = std::make_unique<EncodeTask>(launcher_, ledger_, file, listFile, track);

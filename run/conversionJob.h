@@ -180,7 +180,7 @@ private:
     bool tagFile(const std::string &path, const TrackRecord &record) const;
     void tell(std::size_t file, FileStep step, int value);
     void toolProgress(AppHandle app, int percent);
-    std::string partialNameFor(const std::string &mp3Target) const;
+    std::string makePartialFile(const std::string &mp3Target) const;
     bool toolMissing(const std::string &executable);
     void showEndStatus();
 
