@@ -94,6 +94,14 @@ std::string resolvedPath(const std::string &path)
     return std::string(real) + '/' + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
+// True when the encoder is told the name of its output file, so that a
+// WAV-list file's MP3 may get a number; a track's number is in its WAV's
+// name and reaches every encoder.
+bool namesItsOutput(const ConversionSettings &settings)
+{
+    return settings.encoder.encodertype != ProgramType::vdm && settings.encoder.encoderacceptsoutput == 1;
+}
+
 // The folder part of a path, "." for none.
 std::string folderOf(const std::string &path)
 {
@@ -121,7 +129,7 @@ private:
 // Two files of the run written to one name would leave only the last of
 // them, and a grab into a file of the WAV list would overwrite the user's
 // file. The first clash; clash tells whether it is one of two outputs.
-QString nameProblem(const RunPlan &plan, NameKeys &keyOf, bool &clash)
+QString nameProblem(const RunPlan &plan, const ConversionSettings &settings, NameKeys &keyOf, bool &clash)
 {
     std::map<std::string, const PlannedFile *> mp3s;
     std::map<std::string, std::string> listFiles; // resolved path -> the listed path
@@ -139,7 +147,7 @@ QString nameProblem(const RunPlan &plan, NameKeys &keyOf, bool &clash)
         const auto [found, added] = mp3s.emplace(keyOf(planned.mp3), &planned);
         if (added)
             continue;
-        clash = true;
+        clash = track != 0 || namesItsOutput(settings);
         const PlannedFile &first = *found->second;
         const QString mp3 = report::text(planned.mp3.c_str());
         if (track == 0)
@@ -159,6 +167,8 @@ void nameFile(PlannedFile &planned, const ConversionSettings &settings, const st
               const std::string &number)
 {
     const std::string_view extension = encoderOutputExtension(settings.encoder);
+    if (planned.file.track == 0 && !number.empty() && !namesItsOutput(settings))
+        return; // its name cannot be changed: the clash stays
     planned.number = number;
     if (planned.file.track == 0) {
         planned.mp3 = numberedPath(mp3FileNameFor(planned.wav, settings.mp3Directory, extension), number);
@@ -179,6 +189,8 @@ void numberClashes(RunPlan &plan, const ConversionSettings &settings, const std:
         if (planned.wav.empty())
             continue;
         if (taken.insert(keyOf(planned.mp3)).second)
+            continue;
+        if (planned.file.track == 0 && !namesItsOutput(settings))
             continue;
         const std::string &fileName = fileNames[planned.file.index];
         for (int n = 2; n < 10000; ++n) {
@@ -346,7 +358,7 @@ RunPlan planRun(const ConversionSettings &settings, RunEnvironment &environment,
     if (plan.problem.isEmpty() && settings.numberClashes)
         numberClashes(plan, settings, fileNames, keyOf);
     if (plan.problem.isEmpty())
-        plan.problem = nameProblem(plan, keyOf, plan.clash);
+        plan.problem = nameProblem(plan, settings, keyOf, plan.clash);
     if (plan.problem.isEmpty())
         plan.problem = grabTargetProblem(plan, ownGrab);
     for (const std::size_t skipped : settings.skipFiles) {

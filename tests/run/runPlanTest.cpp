@@ -303,6 +303,11 @@ TEST_F(RunPlanTest, NumberedNamesMendEveryClashInListOrder)
     addWav("c/song.wav");
     addTrack(1, "song");
     addTrack(2, "song");
+    // An encoder that names its output itself cannot be given a number for
+    // a WAV-list file: that clash is no question, only a problem.
+    settings_.encoder.encoderacceptsoutput = 0;
+    EXPECT_FALSE(plan().clash);
+    settings_.encoder.encoderacceptsoutput = 1;
     RunPlan clashing = plan();
     EXPECT_TRUE(clashing.clash);
 
