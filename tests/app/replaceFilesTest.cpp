@@ -193,4 +193,28 @@ TEST_F(ReplaceFiles, AMissingToolEndsTheRunWithErrorsAndItsName)
     EXPECT_TRUE(client_->conversion().tally().text(0).startsWith(QStringLiteral("0 of 1 files")));
 }
 
+// After Stop the bar counts the files made, not the files begun: the one
+// being encoded when Stop came is not made.
+TEST_F(ReplaceFiles, AfterStopTheBarCountsTheFilesMade)
+{
+    startProgram();
+    client_->conversion().setReplaceQuestion(std::make_unique<TestQuestion>(asked_));
+    setRemoveAfterEncoding(false);
+    qputenv("FAKE_ENCODE_SLEEP", "1");
+    const QString a = addWavFile(QStringLiteral("a.wav"));
+    const QString b = addWavFile(QStringLiteral("b.wav"));
+    addWavFile(QStringLiteral("c.wav"));
+    pressConvert();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progressOf(b).startsWith(QStringLiteral("Encoding")); }, 10000));
+    QTest::mouseClick(button(client::kStop), Qt::LeftButton);
+    waitForEnd();
+
+    EXPECT_EQ(progressOf(a), QStringLiteral("done"));
+    EXPECT_EQ(progressOf(b), QStringLiteral("stopped"));
+    const QString bar = client_->conversion().tally().text(client_->conversion().nowMs());
+    EXPECT_TRUE(bar.startsWith(QStringLiteral("1 of 3 files"))) << bar.toStdString();
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion stopped."));
+}
+
 } // namespace

@@ -342,13 +342,7 @@ const FailureCase failureCases[] = {
      "%2 returned with errorlevel 139, aborting MP3 encoding.",
      {},
      {QStringLiteral("01 One.mp3")}},
-    {"EncoderCannotStart",
-     nullptr,
-     nullptr,
-     true,
-     "%2 is not installed (the tool file %f names it).",
-     {},
-     {}},
+    {"EncoderCannotStart", nullptr, nullptr, true, "%2 is not installed (the tool file %f names it).", {}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, ToolFailure, ::testing::ValuesIn(failureCases),
@@ -378,6 +372,29 @@ TEST_F(ConversionRun, ASelectedDataTrackIsSkipped)
     for (const Span &span : spans())
         EXPECT_NE(span.subject, "2");
     EXPECT_EQ(dirEntries(mp3Dir()), (QStringList{QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3")}));
+}
+
+// Files whose targets the user keeps ("Skip these") are neither grabbed nor
+// encoded, and are not failures.
+TEST_F(ConversionRun, SkippedFilesAreLeftAloneAndNotCountedAsFailed)
+{
+    startProgram();
+    const QString wav = addWavFile(QStringLiteral("kept.wav"));
+    addWavFile(QStringLiteral("made.wav"));
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
+    settings_.skipFiles = {0, 2};
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion finished."));
+    EXPECT_EQ(dirEntries(mp3Dir()), (QStringList{QStringLiteral("02 Two.mp3"), QStringLiteral("made.mp3")}));
+    for (const Span &span : spans()) {
+        EXPECT_NE(span.subject, "1") << "the kept track was grabbed";
+        EXPECT_NE(span.subject, wav.toStdString()) << "the kept file was encoded";
+    }
 }
 
 TEST_F(ConversionRun, AWin32EncoderIsNotJudgedByItsExitCode)

@@ -6,9 +6,9 @@
 // A directory of its own holds the tool file, the temporary and MP3
 // directories and the WAV inputs; the tool scripts log to a file outside it.
 
-#include "run/conversionJob.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
+#include "run/conversionJob.h"
 #include "support/wavFiles.h"
 #include "tools/launcher.h"
 #include "tools/toolLists.h"

@@ -280,10 +280,10 @@ TEST_F(UnfinishedOutput, FilesAndLinksInTheTemporaryDirectoryAreNeverTouched)
     bool grabbedPrivately = false;
     for (const Span &span : rawSpans()) {
         if (span.tool == "grab")
-            grabbedPrivately = QString::fromStdString(span.arguments)
-                                   .contains(QRegularExpression(QStringLiteral("-o ") +
-                                                                QRegularExpression::escape(tempDir()) +
-                                                                QStringLiteral("/quendril-[A-Za-z0-9]{6}/Track$")));
+            grabbedPrivately =
+                QString::fromStdString(span.arguments)
+                    .contains(QRegularExpression(QStringLiteral("-o ") + QRegularExpression::escape(tempDir()) +
+                                                 QStringLiteral("/quendril-[A-Za-z0-9]{6}/Track$")));
     }
     EXPECT_TRUE(grabbedPrivately);
 }
