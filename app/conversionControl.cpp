@@ -7,6 +7,7 @@
 #include "cddb/cddbSettings.h"
 #include "core/report.h"
 #include "names/discNames.h"
+#include "run/runPlan.h"
 #include "tools/toolLists.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/lists/modelList.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <algorithm>
 #include <climits>
 
@@ -99,6 +101,7 @@ private:
 std::optional<conversion::ConversionSettings> settingsFromPages(const ConversionPages &pages, const ToolLists &tools)
 {
     conversion::ConversionSettings settings;
+    settings.toolFile = QFile::encodeName(tools.file).toStdString();
     const tools::Mp3Page *mp3 = pages.mp3;
     settings.highQuality = mp3 && mp3->highQuality();
     settings.lowPriority = mp3 && mp3->lowPriority();
@@ -168,7 +171,8 @@ std::optional<conversion::ConversionSettings> settingsFromPages(const Conversion
 }
 
 ConversionControl::ConversionControl(Launcher &launcher, const ToolLists &tools, std::function<ConversionPages()> pages)
-    : tools_(tools), pages_(std::move(pages)), environment_(std::make_unique<PageEnvironment>(pages_)), job_(launcher)
+    : tools_(tools), pages_(std::move(pages)), environment_(std::make_unique<PageEnvironment>(pages_)),
+      question_(makeReplaceQuestionBox()), job_(launcher)
 {
     using conversion::ConversionJob;
     QObject::connect(&job_, &ConversionJob::filesListed, &job_,
@@ -258,10 +262,12 @@ void ConversionControl::fileChanged(const conversion::RunFile &file, conversion:
         tally_.setStep(file.index, file.steps - 1, std::max(0, value));
         break;
     case FileStep::Done:
+        tally_.finish(file.index);
+        break;
     case FileStep::Failed:
     case FileStep::Stopped:
     case FileStep::Skipped:
-        tally_.finish(file.index);
+        tally_.drop(file.index);
         break;
     }
     const bool busy = (step == FileStep::Grabbing || step == FileStep::Encoding) && value < 0;
@@ -299,7 +305,10 @@ bool ConversionControl::begin()
             QCoreApplication::translate("ConversionControl", "Nothing to convert: add WAV files or select tracks."));
         return false;
     }
-    RunDirectories::fill(*settings, job_);
+    if (!RunDirectories::fill(*settings))
+        return false;
+    if (!askBeforeReplacing(*settings))
+        return false;
     // The grabber reads a cue sheet from the data file its FILE line names,
     // as the track list was read.
     if (!settings->trackNumbers.empty()) {
@@ -308,6 +317,40 @@ bool ConversionControl::begin()
     }
     job_.begin(std::move(*settings), *environment_);
     return true;
+}
+
+// The run's names worked out before it starts: two files written to one
+// name may be numbered, files that are there already replaced or kept. False
+// when the user cancels (a clash is then told on the error line).
+bool ConversionControl::askBeforeReplacing(conversion::ConversionSettings &settings)
+{
+    const auto ownGrab = [this](const std::string &path) { return job_.ledger().ownsGrabbedWav(path); };
+    conversion::RunPlan plan = conversion::planRun(settings, *environment_, ownGrab);
+    if (plan.clash) {
+        if (!question_ || question_->askClash(plan.problem) != ReplaceQuestion::Answer::number) {
+            showError(plan.problem);
+            return false;
+        }
+        settings.numberClashes = true;
+        plan = conversion::planRun(settings, *environment_, ownGrab);
+    }
+    // Any other problem is the run's to tell.
+    if (!plan.startable() || plan.existing.empty())
+        return true;
+    QStringList paths;
+    for (const std::size_t index : plan.existing)
+        paths.push_back(report::text(plan.files[index].mp3.c_str()));
+    switch (question_ ? question_->askExisting(paths) : ReplaceQuestion::Answer::overwrite) {
+    case ReplaceQuestion::Answer::overwrite:
+        return true;
+    case ReplaceQuestion::Answer::skip:
+        settings.skipFiles = plan.existing;
+        return true;
+    case ReplaceQuestion::Answer::number:
+    case ReplaceQuestion::Answer::cancel:
+        break;
+    }
+    return false;
 }
 
 ConversionControl::~ConversionControl()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/replaceQuestion.h"
 #include "app/runDirectories.h"
 #include "run/conversionJob.h"
 #include "tools/progressTally.h"
@@ -56,6 +57,9 @@ public:
     static constexpr int kCloseWaitMs = 5000;
 
     conversion::ConversionJob &job() { return job_; }
+    // What asks before a run replaces existing files or numbers clashing
+    // names; the program's own is a message box.
+    void setReplaceQuestion(std::unique_ptr<ReplaceQuestion> question) { question_ = std::move(question); }
     bool programsRunning() const { return job_.programsRunning(); }
 
     // How far the run has come, for the bar; nowMs is the tally's clock.
@@ -76,6 +80,7 @@ private:
     void showText(const conversion::RunFile &file, const QString &text);
     void tick();
     void tellListener();
+    bool askBeforeReplacing(conversion::ConversionSettings &settings);
 
     struct Busy {
         conversion::RunFile file;
@@ -85,6 +90,7 @@ private:
     const ToolLists &tools_;
     std::function<ConversionPages()> pages_;
     std::unique_ptr<conversion::RunEnvironment> environment_;
+    std::unique_ptr<ReplaceQuestion> question_;
     conversion::ConversionJob job_;
     ProgressTally tally_;
     QElapsedTimer clock_;

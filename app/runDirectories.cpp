@@ -1,9 +1,14 @@
 #include "app/runDirectories.h"
 
-#include <QFile>
+#include "core/report.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -25,28 +30,36 @@ QString RunDirectories::musicFolder()
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-void RunDirectories::fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job)
+bool RunDirectories::fill(conversion::ConversionSettings &settings)
 {
     const bool grabs = !settings.trackNumbers.empty();
     const bool encodes = grabs || !settings.wavQueue.empty();
+    if (encodes && !settings.mp3Directory.empty()) {
+        // A folder the user named and that is not there yet is made, with
+        // the folders above it.
+        std::error_code error;
+        const std::filesystem::path folder(settings.mp3Directory);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(folder, error))) {
+            error.clear();
+            std::filesystem::create_directories(folder, error);
+            if (error) {
+                showError(
+                    QCoreApplication::translate("RunDirectories", "The MP3 directory %1 cannot be made: %2.")
+                        .arg(report::text(settings.mp3Directory.c_str()), report::text(std::strerror(error.value()))));
+                return false;
+            }
+        }
+    }
     if (encodes && settings.mp3Directory.empty()) {
         const QString music = musicFolder();
         // A folder that cannot be made is reported by the run's own check.
         QDir().mkpath(music);
         settings.mp3Directory = withSlash(music);
     }
-    if (grabs && settings.tempDirectory.empty()) {
-        QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/quendril-XXXXXX"));
-        if (!temporary.isValid()) {
-            // The run then refuses the folder with the system's reason.
-            settings.tempDirectory = withSlash(QDir::tempPath() + QStringLiteral("/quendril"));
-            return;
-        }
-        // The folder goes when this run ends, not when a later one does.
-        temporary.setAutoRemove(false);
-        job.ledger().addFolder(QFile::encodeName(temporary.path()).toStdString());
-        settings.tempDirectory = withSlash(temporary.path());
-    }
+    // The run grabs into a private folder it makes inside this one.
+    if (grabs && settings.tempDirectory.empty())
+        settings.tempDirectory = withSlash(QDir::tempPath());
+    return true;
 }
 
 void RunDirectories::removeTemporary(conversion::ConversionJob &job)

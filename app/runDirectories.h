@@ -3,7 +3,6 @@
 #include "run/conversionJob.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
@@ -18,10 +17,13 @@ public:
     RunDirectories(const RunDirectories &) = delete;
     RunDirectories &operator=(const RunDirectories &) = delete;
 
-    // Fills the empty directories of settings the run will use; the
-    // temporary folder goes to the job's ledger, which removes it at a
-    // finished of job after which it awaits no program's end.
-    static void fill(conversion::ConversionSettings &settings, conversion::ConversionJob &job);
+    // Makes a named MP3 directory that does not exist, with its parents;
+    // false when it cannot be made (reported, naming it and the reason).
+    // Fills the empty directories of settings the run will use: the music
+    // folder, the system's temporary location (the job makes its private
+    // grab folder there, which its ledger removes at a finished of the job
+    // after which it awaits no program's end).
+    [[nodiscard]] static bool fill(conversion::ConversionSettings &settings);
 
     // Removes the temporary folders of the job's runs now, with what is in
     // them (the program is closing): the running run's, and an earlier one's

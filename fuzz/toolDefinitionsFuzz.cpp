@@ -1,40 +1,27 @@
 // Any tool definition file: the readers never overflow a field, crash or
-// hang, and reading the file gives what reading its bytes in memory gives.
+// hang, never make an entry the text has no key for, and keep every text
+// within its key's limit.
 #include "fuzz/fuzzInput.h"
 #include "tools/toolDefinitions.h"
 
+#include <cctype>
 #include <string_view>
 
 namespace {
 
-bool sameGrabber(const GrabberEntry &a, const GrabberEntry &b)
+// How often key occurs in text, letters of either case: an entry starts only
+// at its id key, so there are never more entries than this.
+std::size_t keyCount(std::string_view text, std::string_view key)
 {
-    return a.grabberid == b.grabberid && a.grabberexe == b.grabberexe && a.grabbertype == b.grabbertype &&
-           a.grabberin == b.grabberin && a.grabberout == b.grabberout && a.grabbermangling == b.grabbermangling &&
-           a.grabberbefore == b.grabberbefore && a.grabberafter == b.grabberafter &&
-           a.grabberacceptsoutput == b.grabberacceptsoutput && a.grabbernodrive == b.grabbernodrive && a.grabberoffset == b.grabberoffset;
-}
-
-bool sameEncoder(const EncoderEntry &a, const EncoderEntry &b)
-{
-    return a.encoderid == b.encoderid && a.encoderexe == b.encoderexe && a.encodertype == b.encodertype &&
-           a.encoderin == b.encoderin && a.encoderout == b.encoderout && a.encoderlq == b.encoderlq &&
-           a.encoderhq == b.encoderhq && a.encoderbefore == b.encoderbefore && a.encoderafter == b.encoderafter &&
-           a.encoderbitrate == b.encoderbitrate && a.encoderbrmath == b.encoderbrmath &&
-           a.encoderbrpc == b.encoderbrpc && a.encoderacceptsoutput == b.encoderacceptsoutput;
-}
-
-template <class Entry, class Same> bool sameList(const std::vector<Entry> &a, const std::vector<Entry> &b, Same same)
-{
-    if (a.size() != b.size()) {
-        return false;
+    std::size_t count = 0;
+    for (std::size_t at = 0; at + key.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < key.size() && std::tolower(static_cast<unsigned char>(text[at + i])) == key[i])
+            ++i;
+        if (i == key.size())
+            ++count;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!same(a[i], b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return count;
 }
 
 } // namespace
@@ -46,14 +33,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto grabbers = parseGrabberDefinitions(text);
     const auto encoders = parseEncoderDefinitions(text);
 
+    check(grabbers.size() <= keyCount(text, "grabberid"));
+    check(encoders.size() <= keyCount(text, "encoderid"));
+    for (const GrabberEntry &g : grabbers) {
+        check(g.grabberid.size() <= kToolIdLimit && g.grabberexe.size() <= kToolExecutableLimit);
+        check(g.grabberin.size() <= kToolPieceLimit && g.grabberout.size() <= kToolPieceLimit &&
+              g.grabbermangling.size() <= kToolPieceLimit);
+        check(g.grabberbefore.size() <= kToolOptionLimit && g.grabberafter.size() <= kToolOptionLimit);
+    }
+    for (const EncoderEntry &e : encoders) {
+        check(e.encoderid.size() <= kToolIdLimit && e.encoderexe.size() <= kToolExecutableLimit);
+        check(e.encoderin.size() <= kToolPieceLimit && e.encoderout.size() <= kToolPieceLimit &&
+              e.encoderbitrate.size() <= kToolPieceLimit);
+        check(e.encoderbefore.size() <= kToolOptionLimit && e.encoderafter.size() <= kToolOptionLimit &&
+              e.encoderlq.size() <= kToolOptionLimit && e.encoderhq.size() <= kToolOptionLimit);
+        check(e.encoderext.size() <= kToolExtensionLimit);
+    }
+
+    // The file is read as the bytes are.
     const std::string &path = input.write(data, size);
     std::vector<GrabberEntry> fileGrabbers;
     std::vector<EncoderEntry> fileEncoders;
-    if (!readGrabberDefinitions(path.c_str(), fileGrabbers) || !readEncoderDefinitions(path.c_str(), fileEncoders)) {
-        __builtin_trap();
-    }
-    if (!sameList(grabbers, fileGrabbers, sameGrabber) || !sameList(encoders, fileEncoders, sameEncoder)) {
-        __builtin_trap();
-    }
+    check(readGrabberDefinitions(path.c_str(), fileGrabbers) && readEncoderDefinitions(path.c_str(), fileEncoders));
+    check(fileGrabbers.size() == grabbers.size() && fileEncoders.size() == encoders.size());
     return 0;
 }

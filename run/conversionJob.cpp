@@ -10,6 +10,7 @@
 #include "tools/toolCommand.h"
 #include "wav/wavHeader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,11 +71,66 @@ bool usableWavFile(const std::string &path)
     return true;
 }
 
+// True when the system can start the executable: a path names an
+// executable file, a bare name is found in PATH as the launcher looks it up.
+bool toolInstalled(const std::string &executable)
+{
+    if (executable.find('/') != std::string::npos)
+        return ::access(executable.c_str(), X_OK) == 0;
+    const char *path = std::getenv("PATH");
+    const std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t begin = 0;
+    while (begin <= folders.size()) {
+        std::size_t end = folders.find(':', begin);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = end > begin ? folders.substr(begin, end - begin) : std::string(".");
+        const std::string candidate = folder + "/" + executable;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+// A folder only this process may enter, made inside folder ("" is the
+// current directory); empty when it cannot be made (errno tells why).
+std::string makePrivateFolder(const std::string &folder)
+{
+    std::string name = (folder.empty() ? std::string("./") : folder) + "quendril-XXXXXX";
+    if (!::mkdtemp(name.data()))
+        return std::string();
+    return name;
+}
+
 } // namespace
 
 void RunEnvironment::ejectDrive(const std::string &drive)
 {
     ejectDisc(drive);
+}
+
+// A tool the tool file names and the system lacks: told once, with the file
+// that names it, and not started.
+bool ConversionJob::toolMissing(const std::string &executable)
+{
+    if (executable.empty() || toolInstalled(executable))
+        return false;
+    showError(QCoreApplication::translate("ConversionJob", "%1 is not installed (the tool file %2 names it).")
+                  .arg(report::text(executable.c_str()), report::text(settings_.toolFile.c_str())));
+    return true;
+}
+
+void ConversionJob::showEndStatus()
+{
+    if (failures_ == 1)
+        showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. 1 file failed."));
+    else if (failures_ > 1)
+        showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. %1 files failed.")
+                       .arg(QString::number(failures_)));
+    else
+        showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
 }
 
 ConversionJob::ConversionJob(Launcher &launcher, QObject *parent) : QObject(parent), launcher_(launcher)
@@ -102,10 +158,29 @@ bool ConversionJob::programsRunning() const
 
 void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environment)
 {
-    RunPlan plan =
-        planRun(settings, environment, [this](const std::string &path) { return ledger_.ownsGrabbedWav(path); });
+    const OwnGrabCheck ownGrab = [this](const std::string &path) { return ledger_.ownsGrabbedWav(path); };
+    RunPlan plan = planRun(settings, environment, ownGrab);
+    std::string privateFolder;
+    if (plan.foldersUsable && !settings.trackNumbers.empty()) {
+        // The grabs go into a folder of this run's own inside the chosen
+        // one, so that another program's run there (another user's, another
+        // profile's) never meets the grabber's fixed names or this run's WAVs.
+        privateFolder = makePrivateFolder(settings.tempDirectory);
+        if (privateFolder.empty()) {
+            const int error = errno;
+            plan.problem =
+                QCoreApplication::translate("ConversionJob", "The temporary directory %1 cannot be used: %2.")
+                    .arg(report::text(settings.tempDirectory.c_str()), report::text(std::strerror(error)));
+        } else {
+            ledger_.addFolder(privateFolder);
+            settings.grabFolder = privateFolder + "/";
+            plan = planRun(settings, environment, ownGrab);
+        }
+    }
     if (!plan.startable()) {
         showError(plan.problem);
+        if (!privateFolder.empty())
+            ledger_.removeFolder(privateFolder);
         // Nothing starts; programs of an earlier run keep their state.
         emit finished();
         return;
@@ -114,10 +189,17 @@ void ConversionJob::begin(ConversionSettings settings, RunEnvironment &environme
     settings_.encoders = std::max(1, settings_.encoders);
     environment_ = &environment;
     stopRequested_ = false;
+    failedEnd_ = false;
     files_ = plan.runFiles();
     trackFileBase_ = plan.firstTrack;
     cover_.reset(settings_.coverArt);
     results_.begin(settings_, files_);
+    numbers_.clear();
+    skips_.clear();
+    for (const PlannedFile &planned : plan.files) {
+        numbers_.push_back(planned.number);
+        skips_.push_back(planned.skip);
+    }
     emit filesListed(files_);
     advance(kStartMarker, 0);
 }
@@ -160,6 +242,9 @@ void ConversionJob::abortRun(const char *executable, int exitCode, AppHandle fai
     // A program that was terminated by Stop ends with 128 + SIGTERM: that is
     // no news of its own.
     if (!stopRequested_) {
+        // The failed file ends the run, as a failure: not as a Stop.
+        failedEnd_ = true;
+        ++failures_;
         // The tool's own words: its console window has closed with it.
         const QByteArray reason = launcher_.lastOutputLine(failed).toUtf8();
         if (reason.isEmpty())
@@ -192,7 +277,11 @@ void ConversionJob::encoderEnded(const EncodeTask &encode)
     TrackRecord record;
     std::string fileName;
     const bool found = encode.track() != 0 && environment_->findTrack(encode.track(), record, fileName);
-    if (::access(written.c_str(), F_OK) != 0) {
+    // The partial file is made empty before the encoder starts: an encoder
+    // that left it empty wrote nothing.
+    struct stat info {};
+    const bool wrote = ::stat(written.c_str(), &info) == 0 && (encode.partial().empty() || info.st_size > 0);
+    if (!wrote) {
         showError(
             QCoreApplication::translate("ConversionJob", "%1 wrote no file %2.")
                 .arg(report::text(settings_.encoder.encoderid.c_str()), report::text(encode.mp3Target().c_str())));
@@ -307,15 +396,35 @@ ConversionJob::Event ConversionJob::handleEvent(AppHandle app, int exitCode)
     return Event::Other;
 }
 
-// A name beside the MP3 file that no file and no other running encode has.
-std::string ConversionJob::partialNameFor(const std::string &mp3Target) const
+// A name beside the MP3 file that no file and no other running encode has:
+// the final name with ".part", or a short name of its own when that would
+// pass the folder's name limit. The file is made here, empty, so that the
+// encoder writes into a file of the run's own: never through a link planted
+// at that name, never into a file another program made there.
+std::string ConversionJob::makePartialFile(const std::string &mp3Target) const
 {
-    for (int n = 0; n < 1000; ++n) {
-        const std::string name = mp3Target + (n == 0 ? std::string() : "." + std::to_string(n)) + ".part";
-        struct stat info {};
-        const bool taken = ::lstat(name.c_str(), &info) == 0 || ledger_.holdsPartial(name);
-        if (!taken && pathFits(name))
+    const std::size_t slash = mp3Target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : mp3Target.substr(0, slash + 1);
+    const std::string finalName = mp3Target.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t nameMax = fileNameLimitOf(folder.empty() ? std::string(".") : folder);
+    for (std::uint32_t serial = 0; serial < 1000; ++serial) {
+        // name.part, then name.1.part...; a short name of its own where
+        // those do not fit.
+        std::string own = finalName + "." + std::to_string(serial) + std::string(kPartialSuffix);
+        if (serial == 0)
+            own = partialFileName(finalName, nameMax, 0);
+        else if (own.size() > nameMax)
+            own = partialFileName(finalName, std::min(nameMax, finalName.size() + kPartialSuffix.size() - 1), serial);
+        const std::string name = folder + own;
+        if (ledger_.holdsPartial(name) || !pathFits(name))
+            continue;
+        const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (handle >= 0) {
+            ::close(handle);
             return name;
+        }
+        if (errno != EEXIST && errno != ELOOP)
+            break; // the folder takes no file: the encoder tells why
     }
     return std::string(); // then straight to the MP3 file
 }
@@ -335,9 +444,14 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
     // file under its final name is whole and a good file of an earlier run is
     // replaced only by a good one. A DOS encoder keeps its short names, one
     // that names its output itself its own.
-    if (settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1)
-        request.partialName = partialNameFor(mp3FileNameFor(
-            input, toolcommand::withSlash(settings_.mp3Directory), encoderOutputExtension(settings_.encoder)));
+    // A WAV-list file's name numbered against a clash is its MP3 file's.
+    if (settings_.encoder.encodertype != ProgramType::vdm && settings_.encoder.encoderacceptsoutput == 1) {
+        const std::string target = mp3FileNameFor(input, toolcommand::withSlash(settings_.mp3Directory),
+                                                  encoderOutputExtension(settings_.encoder));
+        const std::string number = track == 0 && file < numbers_.size() ? numbers_[file] : std::string();
+        request.mp3FileName = numberedPath(target, number);
+        request.partialName = makePartialFile(request.mp3FileName);
+    }
 
     auto task = std::make_unique<EncodeTask>(launcher_, ledger_, file, listFile, track);
     EncodeTask *encode = task.get();
@@ -357,7 +471,9 @@ bool ConversionJob::startEncode(const std::string &input, std::size_t file, cons
         encoderEnded(*encode);
         event_ = Event::EncoderEnded;
     });
-    if (!encode->start(request)) {
+    if (toolMissing(settings_.encoder.encoderexe) || !encode->start(request)) {
+        if (!request.partialName.empty())
+            ::unlink(request.partialName.c_str()); // the empty file made for it
         tell(file, FileStep::Failed, 0);
         return false;
     }
@@ -375,13 +491,14 @@ void ConversionJob::startNextGrab()
     while (nextTrack_ < settings_.trackNumbers.size()) {
         const std::uint32_t number = settings_.trackNumbers[nextTrack_];
         const bool found = environment_->findTrack(number, record, fileName);
-        if (found && !record.isData())
+        const std::size_t index = trackFileBase_ + nextTrack_;
+        if (found && !record.isData() && !(index < skips_.size() && skips_[index]))
             break;
-        // A data track holds nothing a grabber could make a WAV file of.
-        if (found) {
+        // A data track holds nothing a grabber could make a WAV file of; a
+        // track whose file is there and kept is skipped without a word.
+        if (found && record.isData()) {
             showError(QCoreApplication::translate("ConversionJob", "Track %1 is a data track and is skipped.")
                           .arg(QString::number(unsigned(number))));
-            ++failures_;
         }
         tell(trackFileBase_ + nextTrack_, FileStep::Skipped, 0);
         ++nextTrack_;
@@ -390,8 +507,10 @@ void ConversionJob::startNextGrab()
         return;
 
     const std::uint32_t trackNumber = settings_.trackNumbers[nextTrack_];
-    fileName = fittedTrackName(settings_, fileName);
-    const std::string target = settings_.tempDirectory + fileName + ".wav";
+    const std::size_t index = trackFileBase_ + nextTrack_;
+    fileName = numberedTrackName(settings_, fileName, index < numbers_.size() ? numbers_[index] : std::string());
+    const std::string &folder = settings_.grabFolder.empty() ? settings_.tempDirectory : settings_.grabFolder;
+    const std::string target = folder + fileName + ".wav";
     if (!pathFits(target)) {
         showError(QCoreApplication::translate("ConversionJob", "The file name %1 is too long.")
                       .arg(report::text(target.c_str())));
@@ -437,7 +556,7 @@ void ConversionJob::startNextGrab()
         tell(grab->file(), FileStep::Waiting, 0);
         event_ = Event::GrabberEnded;
     });
-    if (grab->start(request)) {
+    if (!toolMissing(settings_.grabber.grabberexe) && grab->start(request)) {
         results_.grabStarted(request);
         grab_ = std::move(task);
     } else {
@@ -457,7 +576,10 @@ void ConversionJob::advance(AppHandle app, int exitCode)
     // The session windows close with their programs: the status line tells
     // how the run went on and how it ended.
     if (stopRequested_) {
-        showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
+        if (failedEnd_)
+            showEndStatus();
+        else
+            showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
         endRun(true);
         return;
     }
@@ -469,7 +591,10 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         do {
             // A file that cannot be encoded is skipped with its reason.
             const std::string name = settings_.wavQueue[wavCursor_];
-            if (usableWavFile(name)) {
+            if (wavCursor_ < skips_.size() && skips_[wavCursor_]) {
+                // Its MP3 file is there and the user keeps it.
+                tell(wavCursor_, FileStep::Skipped, 0);
+            } else if (usableWavFile(name)) {
                 started = startEncode(name, wavCursor_, name, 0);
             } else {
                 tell(wavCursor_, FileStep::Skipped, 0);
@@ -482,15 +607,17 @@ void ConversionJob::advance(AppHandle app, int exitCode)
             }
         } while (started && wavCursor_ < settings_.wavQueue.size() && encodes_.size() < encoders);
         if (!started) {
-            // An encoder that cannot be started ends the run; what else
-            // runs is terminated and the run ends with it.
+            // An encoder that cannot be started ends the run with its file
+            // failed; what else runs is terminated and the run ends with it.
+            ++failures_;
             if (encodes_.empty()) {
-                showStatus(QCoreApplication::translate("ConversionJob", "Conversion stopped."));
+                showEndStatus();
                 endRun(true);
             } else {
                 for (const auto &encode : encodes_)
                     encode->terminate();
                 stopRequested_ = true;
+                failedEnd_ = true;
             }
         }
         // When every file left was skipped, the tracks follow in this step.
@@ -517,13 +644,7 @@ void ConversionJob::advance(AppHandle app, int exitCode)
         startNextGrab();
 
     if (!grab_ && encodes_.empty()) {
-        if (failures_ == 1)
-            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. 1 file failed."));
-        else if (failures_ > 1)
-            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished with errors. %1 files failed.")
-                           .arg(QString::number(failures_)));
-        else
-            showStatus(QCoreApplication::translate("ConversionJob", "Conversion finished."));
+        showEndStatus();
         if (failures_ == 0 && settings_.ejectWhenDone && !settings_.trackNumbers.empty())
             environment_->ejectDrive(settings_.drive);
         endRun(false);

@@ -38,6 +38,9 @@ struct ConversionSettings {
     // options up to 255 bytes.
     std::string mp3Directory;  // empty, or ending in "/"
     std::string tempDirectory; // empty, or ending in "/"
+    // The run's private folder inside tempDirectory that grabs go into,
+    // ending in "/"; the job makes it at begin (empty: tempDirectory).
+    std::string grabFolder;
     std::string encoderOptions;
     std::string grabberOptions;
     int bitrate = 0; // kbit/s, 0 for "Default"
@@ -75,6 +78,12 @@ struct ConversionSettings {
     std::string email; // for the User-Agent
     std::string nameSource;        // where the disc's names came from, for the log
     std::string musicBrainzDiscId; // for the log
+    std::string toolFile;                    // the tool file the entries come from, for the messages
+    // The answers given before the run: files written to one name get
+    // numbered names ("name (2)", "name (3)" in list order), and the files
+    // (their index in the run) whose target exists and is kept are skipped.
+    bool numberClashes = false;
+    std::vector<std::size_t> skipFiles;
 };
 
 // What the run reaches outside itself: the two lists, looked up afresh at
@@ -203,7 +212,9 @@ private:
     bool tagFile(const std::string &path, const TrackRecord &record) const;
     void tell(std::size_t file, FileStep step, int value);
     void toolProgress(AppHandle app, int percent);
-    std::string partialNameFor(const std::string &mp3Target) const;
+    std::string makePartialFile(const std::string &mp3Target) const;
+    bool toolMissing(const std::string &executable);
+    void showEndStatus();
     void endRun(bool stopped);
 
     Launcher &launcher_;
@@ -213,12 +224,15 @@ private:
     std::size_t wavCursor_ = 0;
     std::size_t nextTrack_ = 0;
     bool stopRequested_ = false;
+    bool failedEnd_ = false;                           // the run stops for a failed file, not for Stop
     std::size_t trackFileBase_ = 0;                    // files_ index of the first track
     std::unique_ptr<GrabTask> grab_;                   // the running grab
     std::vector<std::unique_ptr<EncodeTask>> encodes_; // in the order they started
     std::deque<Grabbed> pendingWavs_;                  // in the order they were grabbed
     std::vector<RunFile> files_;
-    int failures_ = 0; // files of this run that were skipped or not written
+    std::vector<std::string> numbers_; // by file: the number a clash gave its name, or empty
+    std::vector<bool> skips_;          // by file: its existing target is kept
+    int failures_ = 0;                 // files of this run that were skipped or not written
     // What the end of the program that is ending made of it, set by the
     // signals of its task.
     Event event_ = Event::Other;

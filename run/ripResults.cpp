@@ -386,8 +386,11 @@ void RipResults::writeFilesBeside()
     if (!settings_->writePlaylist)
         return;
     // The disc's files in %l.m3u8; a run of the WAV list alone in
-    // playlist.m3u8.
+    // playlist.m3u8, when the list is one album: loose files converted into
+    // the music folder make no playlist of their own.
     const bool disc = named != nullptr;
+    if (!disc && !settings_->wavListAsAlbum)
+        return;
     const std::vector<const Entry *> &listed = disc ? tracks : wavs;
     const QString playlist = base + (disc ? album : QStringLiteral("playlist")) + QStringLiteral(".m3u8");
     std::vector<discfiles::PlaylistEntry> entries;

@@ -79,6 +79,14 @@ void RunLedger::removeFolders()
     folders_.clear();
 }
 
+void RunLedger::removeFolder(const std::string &path)
+{
+    if (folders_.erase(path) == 0)
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+}
+
 void RunLedger::removeAll()
 {
     while (!grabbedWavs_.empty())

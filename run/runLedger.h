@@ -53,6 +53,8 @@ public:
     void addFolder(const std::string &path);
     bool holdsFolder(const std::string &path) const { return folders_.contains(path); }
     void removeFolders();
+    // Removes one folder of the run with everything in it, and forgets it.
+    void removeFolder(const std::string &path);
 
     // Everything still listed: what the end of the process leaves behind
     // otherwise.

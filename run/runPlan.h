@@ -25,6 +25,9 @@ struct PlannedFile {
     std::string grabberFile; // a track: the name the grabber itself writes before its file is moved to wav
     bool inList = true;      // a track: the track list holds a record of its number
     bool dataTrack = false;  // a track whose record is a data track: skipped
+    // " (2)"... added to the name against a clash (numberClashes), or empty.
+    std::string number;
+    bool skip = false; // its target exists and is kept (skipFiles)
 };
 
 struct RunPlan {
@@ -33,6 +36,14 @@ struct RunPlan {
     // The first reason nothing may start, as the error line tells it; empty
     // when the run may start.
     QString problem;
+    // The problem is two files of the run written to one name, which
+    // numbered names would mend.
+    bool clash = false;
+    // The texts and the directories passed their checks: the run may make
+    // its folders (the problem, if any, is one of its names).
+    bool foldersUsable = false;
+    // The files (indices into files) whose target already exists, in order.
+    std::vector<std::size_t> existing;
 
     bool startable() const { return problem.isEmpty(); }
     std::vector<RunFile> runFiles() const;
@@ -54,5 +65,16 @@ RunPlan planRun(const ConversionSettings &settings, RunEnvironment &environment,
 // extensions and ".part"; as it was when a folder leaves no room for it (the
 // track then fails for length).
 std::string fittedTrackName(const ConversionSettings &settings, const std::string &fileName);
+// The same with the number a clash gave it ("" for none) at its end.
+std::string numberedTrackName(const ConversionSettings &settings, const std::string &fileName,
+                              const std::string &number);
+// An output file's path with number before its extension.
+std::string numberedPath(const std::string &path, const std::string &number);
+
+// True when the folder's file system does not tell names apart by case
+// (vfat, exFAT, or a file made there is found under its other-case name).
+bool foldsCase(const std::string &folder);
+// A path as the folder's file system compares it: case folded where folds.
+std::string comparedName(const std::string &path, bool folds);
 
 } // namespace conversion

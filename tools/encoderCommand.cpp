@@ -117,7 +117,9 @@ bool prepareEncoder(const EncoderRequest &request, EncoderRun &run, LaunchReques
                       .arg(report::text(request.mp3Directory.c_str())));
         return false;
     }
-    const std::string mp3Path = mp3FileNameFor(wavPath, mp3Directory, encoderOutputExtension(encoder));
+    const std::string mp3Path = request.mp3FileName.empty() || request.partialName.empty()
+                                    ? mp3FileNameFor(wavPath, mp3Directory, encoderOutputExtension(encoder))
+                                    : request.mp3FileName;
     if (mp3Path.size() > kMaxName) {
         showError(QCoreApplication::translate("EncoderCommand", "The file name %1 is too long.")
                       .arg(report::text(mp3Path.c_str())));

@@ -26,6 +26,9 @@ struct EncoderRequest {
     // Where the encoder writes instead of the MP3 file name (empty: there);
     // the run renames it once the encode has ended well. Not for vdm.
     std::string partialName;
+    // The file to make, when not the one mp3FileNameFor gives (a name
+    // numbered against a clash); with partialName only.
+    std::string mp3FileName;
 };
 
 struct RenamePair {

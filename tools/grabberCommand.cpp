@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::size_t kMaxDirectory = 255;
+constexpr std::size_t kPrivateFolderName = 16; // "/quendril-XXXXXX"
 constexpr std::size_t kMaxName = PATH_MAX - 1;
 constexpr int kMaxFieldWidth = 64; // a width or precision beyond this is cut to it
 constexpr std::int32_t kGrabberPriorityDelta = 0;
@@ -106,7 +107,9 @@ bool prepareGrabber(const GrabberRequest &request, GrabberRun &run, LaunchReques
 
     run.target = target;
     run.grabberFile = grabberFile;
-    if (directory.size() > kMaxDirectory) {
+    // The run's private folder inside a temporary directory of up to 255
+    // bytes: the whole path is what the system must take.
+    if (directory.size() > kMaxDirectory + kPrivateFolderName) {
         showError(QCoreApplication::translate("GrabberCommand", "The file name %1 is too long.")
                       .arg(report::text(directory.c_str())));
         return false;

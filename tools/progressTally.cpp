@@ -28,6 +28,16 @@ void ProgressTally::finish(std::size_t file)
         return;
     files_[file].done = 1;
     files_[file].finished = true;
+    files_[file].made = true;
+}
+
+void ProgressTally::drop(std::size_t file)
+{
+    if (file >= files_.size())
+        return;
+    files_[file].done = 0;
+    files_[file].finished = true;
+    files_[file].made = false;
 }
 
 void ProgressTally::end(std::int64_t nowMs)
@@ -38,7 +48,7 @@ void ProgressTally::end(std::int64_t nowMs)
 
 int ProgressTally::filesDone() const
 {
-    return int(std::count_if(files_.begin(), files_.end(), [](const State &s) { return s.finished; }));
+    return int(std::count_if(files_.begin(), files_.end(), [](const State &s) { return s.made; }));
 }
 
 std::uint64_t ProgressTally::bytes() const

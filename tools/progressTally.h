@@ -21,8 +21,11 @@ public:
     // How far the file's step (from 0) has come, 0 to 100; the steps before
     // it count as done.
     void setStep(std::size_t file, int step, int percent);
-    // The file is done with, converted or not: it counts whole.
+    // The file is made: it counts whole.
     void finish(std::size_t file);
+    // The file is done with and not made (failed, stopped, skipped): it
+    // counts nothing, neither as a file done nor with its bytes.
+    void drop(std::size_t file);
     // The run has ended: the clock stops.
     void end(std::int64_t nowMs);
 
@@ -45,6 +48,7 @@ private:
         File file;
         double done = 0; // 0 to 1
         bool finished = false;
+        bool made = false;
     };
     double fraction() const;
 

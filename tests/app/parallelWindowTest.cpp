@@ -50,9 +50,10 @@ TEST_F(ParallelWindow, ProgressColumnAndBarFollowTheRun)
     EXPECT_TRUE(bar->isVisible() || !client_->isVisible());
     EXPECT_TRUE(bar->text().startsWith(QLatin1String("16 of 16 files, "))) << bar->text().toStdString();
 
-    // The 16 files and the playlist of the WAV list.
-    ASSERT_EQ(dirEntries(mp3Dir()).size(), 17) << dirEntries(mp3Dir()).join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(dirEntries(mp3Dir()).contains(QStringLiteral("playlist.m3u8")));
+    // The 16 files, and no playlist: the WAV list is no album unless it is
+    // said to be one.
+    ASSERT_EQ(dirEntries(mp3Dir()).size(), 16) << dirEntries(mp3Dir()).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(dirEntries(mp3Dir()).contains(QStringLiteral("playlist.m3u8")));
     for (const QString &name : dirEntries(mp3Dir()).filter(QStringLiteral(".mp3"))) {
         const QByteArray mp3 = readFile(mp3Dir() + QLatin1Char('/') + name);
         ASSERT_GT(mp3.size(), 10000) << name.toStdString();

@@ -209,7 +209,7 @@ TEST_F(EmptyDirectories, MusicFolderAndAPrivateTemporaryFolder)
     EXPECT_EQ(dirEntries(music), QStringList({QStringLiteral("01 One.mp3"), QStringLiteral("Test Album.cue"),
                                               QStringLiteral("Test Album.log"), QStringLiteral("Test Album.m3u8"),
                                               QStringLiteral("side.mp3")}));
-    const std::vector<Span> programs = spans();
+    const std::vector<Span> programs = rawSpans();
     ASSERT_EQ(programs.size(), 3u);
     const QString grabbed = QString::fromStdString(programs[2].subject); // the encode of the grabbed track
     const QString privateFolder = QFileInfo(grabbed).absolutePath();

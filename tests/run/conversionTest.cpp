@@ -272,15 +272,15 @@ INSTANTIATE_TEST_SUITE_P(Options, Priority,
                                            PriorityCase{false, true, false, false},
                                            PriorityCase{true, true, true, true}));
 
-// A tool that fails, crashes or cannot be started ends the run with the
-// "returned with errorlevel" message; whatever was being encoded stays in the temporary
-// directory, everything finished before is done properly.
+// A tool that fails, crashes or cannot be started ends the run with its
+// message; the run's private grab folder goes with the run, so nothing stays
+// in the temporary directory, and everything finished before is done properly.
 struct FailureCase {
     const char *name;
     const char *variable;
     const char *value;
     bool missingEncoder;
-    const char *message;  // %1 grabber, %2 encoder executable
+    const char *message;  // %1 grabber, %2 encoder executable, %f the tool file
     QStringList tempLeft; // files left in the temporary directory
     QStringList mp3s;     // MP3 files made
 };
@@ -307,8 +307,12 @@ TEST_P(ToolFailure, EndsTheRunWithTheMessage)
     EXPECT_EQ(errors_.front(), QString::fromLatin1(c.message)
                                    .replace(QLatin1String("%1"), tools.grabberExe)
                                    .replace(QLatin1String("%2"), tools.encoderExe)
-                                   .replace(QLatin1String("%t"), tempDir()));
+                                   .replace(QLatin1String("%t"), tempDir())
+                                   .replace(QLatin1String("%f"), tools_.file));
     EXPECT_EQ(errors_.size(), 1u);
+    // The failed file ends the run as a failure, not as a Stop.
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion finished with errors. 1 file failed."));
     EXPECT_EQ(dirEntries(tempDir()), c.tempLeft);
     EXPECT_EQ(dirEntries(mp3Dir()), c.mp3s);
     EXPECT_EQ(untouchable(), before);
@@ -329,22 +333,16 @@ const FailureCase failureCases[] = {
      "02 Two",
      false,
      "%2 returned with errorlevel 3, aborting MP3 encoding: fake encoder: giving up on %t/02 Two.wav",
-     {QStringLiteral("02 Two.wav")},
+     {},
      {QStringLiteral("01 One.mp3")}},
     {"EncoderCrash",
      "FAKE_ENCODE_CRASH_MATCH",
      "02 Two",
      false,
      "%2 returned with errorlevel 139, aborting MP3 encoding.",
-     {QStringLiteral("02 Two.wav")},
+     {},
      {QStringLiteral("01 One.mp3")}},
-    {"EncoderCannotStart",
-     nullptr,
-     nullptr,
-     true,
-     "Could not start %2. errno = 2 (No such file or directory)",
-     {QStringLiteral("01 One.wav")},
-     {}},
+    {"EncoderCannotStart", nullptr, nullptr, true, "%2 is not installed (the tool file %f names it).", {}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, ToolFailure, ::testing::ValuesIn(failureCases),
@@ -368,9 +366,35 @@ TEST_F(ConversionRun, ASelectedDataTrackIsSkipped)
     convert();
 
     EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Track 2 is a data track and is skipped.")});
+    // Skipped, not failed.
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion finished."));
     for (const Span &span : spans())
         EXPECT_NE(span.subject, "2");
     EXPECT_EQ(dirEntries(mp3Dir()), (QStringList{QStringLiteral("01 One.mp3"), QStringLiteral("03 Three.mp3")}));
+}
+
+// Files whose targets the user keeps ("Skip these") are neither grabbed nor
+// encoded, and are not failures.
+TEST_F(ConversionRun, SkippedFilesAreLeftAloneAndNotCountedAsFailed)
+{
+    startProgram();
+    const QString wav = addWavFile(QStringLiteral("kept.wav"));
+    addWavFile(QStringLiteral("made.wav"));
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    addTrack(2, QStringLiteral("02 Two"), true, "Two");
+    settings_.skipFiles = {0, 2};
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion finished."));
+    EXPECT_EQ(dirEntries(mp3Dir()), (QStringList{QStringLiteral("02 Two.mp3"), QStringLiteral("made.mp3")}));
+    for (const Span &span : spans()) {
+        EXPECT_NE(span.subject, "1") << "the kept track was grabbed";
+        EXPECT_NE(span.subject, wav.toStdString()) << "the kept file was encoded";
+    }
 }
 
 TEST_F(ConversionRun, AWin32EncoderIsNotJudgedByItsExitCode)
@@ -403,7 +427,9 @@ TEST_F(ConversionRun, AnEncoderThatCannotStartForAWavListFileEndsTheRun)
 
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_.front(),
-              QStringLiteral("Could not start %1. errno = 2 (No such file or directory)").arg(tools.encoderExe));
+              QStringLiteral("%1 is not installed (the tool file %2 names it).").arg(tools.encoderExe, tools_.file));
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), QStringLiteral("Conversion finished with errors. 1 file failed."));
     EXPECT_TRUE(log().empty()) << "nothing was grabbed";
     EXPECT_EQ(lists_.wavFiles.size(), 2u);
 }

@@ -44,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EjectCase{"FailedGrab", true, true, false, "2", false}),
     [](const auto &row) { return std::string(row.param.name); });
 
-// A selected data track is skipped with an error: the run did not end
-// well, and the tray stays shut.
-TEST_F(RunFixture, EjectWhenDoneNotAfterASkippedDataTrack)
+// A selected data track is skipped with its notice and counts as no
+// failure: the audio tracks were ripped, and the tray opens.
+TEST_F(RunFixture, EjectWhenDoneAlsoAfterASkippedDataTrack)
 {
     startProgram();
     settings_.ejectWhenDone = true;
@@ -57,8 +57,8 @@ TEST_F(RunFixture, EjectWhenDoneNotAfterASkippedDataTrack)
     data.selected = true;
     lists_.tracks.push_back(data);
     convert();
-    EXPECT_FALSE(errors_.empty());
-    EXPECT_TRUE(lists_.ejected.empty());
+    EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Track 2 is a data track and is skipped.")});
+    EXPECT_EQ(lists_.ejected.size(), 1u);
 }
 
 // Stop ends the run early: the tray stays shut.

@@ -74,9 +74,10 @@ TEST_F(OutputNames, ClashesAreRefusedBeforeAnythingStarts)
     }
 }
 
-// A track's temporary WAV in the place of a WAV-list file would overwrite the
-// user's file and then delete it.
-TEST_F(OutputNames, AGrabIntoAFileOfTheWavListIsRefused)
+// A temporary directory that holds a WAV-list file: the grab goes into the
+// run's own folder inside it and never reaches the user's file; the MP3
+// names still clash and are told.
+TEST_F(OutputNames, AGrabNeverReachesAFileOfTheWavList)
 {
     startProgram();
     setTempDirectory(root_.filePath(QStringLiteral("in")));
@@ -89,9 +90,9 @@ TEST_F(OutputNames, AGrabIntoAFileOfTheWavListIsRefused)
     convert();
 
     ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_.front(),
-              QStringLiteral("Track 1 would be grabbed into %1, a file of the WAV list; change the file name format.")
-                  .arg(root_.filePath(QStringLiteral("temp/../in/01 One.wav"))));
+    EXPECT_EQ(errors_.front(), QStringLiteral("%1 and track 1 would both be written to %2.")
+                                   .arg(root_.filePath(QStringLiteral("temp/../in/01 One.wav")),
+                                        mp3Dir() + QStringLiteral("/01 One.mp3")));
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(readFile(listed), before);
 }

@@ -445,7 +445,8 @@ TEST_F(RealTools, ShippedEncodersOfOtherFormatsBuildTheirCommandLines)
     // A CD track of one minute: FLAC's estimate is 60 % of the audio, at any bitrate.
     EXPECT_EQ(estimateEncodedSize(encoders[3], 10584000, 176400, 0), 6350400u);
     EXPECT_EQ(estimateEncodedSize(encoders[3], 10584000, 176400, 320), 6350400u);
-    EXPECT_EQ(estimateEncodedSize(encoders[4], 10584000, 176400, 128), estimateMp3Size(10584000, 176400, 128));
+    // Ogg Vorbis has no ratio: the bitrate's, 60 s at 128 kbit/s is 60 * 128000 / 8 bytes.
+    EXPECT_EQ(estimateEncodedSize(encoders[4], 10584000, 176400, 128), 960000u);
 }
 
 struct FormatRunCase {

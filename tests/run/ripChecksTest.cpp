@@ -328,8 +328,8 @@ TEST_P(RipChecks, VerdictsReplayGainAndTheFilesBesideTheRip)
 }
 
 // A disc the database does not know (404): each track says so, and the
-// run has no error; the WAV list's files get track values and a playlist
-// of their own.
+// run has no error; the WAV list's files get track values, and no playlist
+// of their own unless the list is one album.
 TEST_P(RipChecks, ADiscNotInTheDatabaseAndAWavList)
 {
     const QString wav = root_.filePath(QStringLiteral("loose.wav"));
@@ -345,7 +345,7 @@ TEST_P(RipChecks, ADiscNotInTheDatabaseAndAWavList)
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
     const QString ext = extension();
     // No disc: no log and no cue sheet, and the database is not asked.
-    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("loose.") + ext, QStringLiteral("playlist.m3u8")}));
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList{QStringLiteral("loose.") + ext});
     EXPECT_TRUE(server_.requests().isEmpty());
     const std::map<QString, QString> tags = readTags(mp3Dir() + QStringLiteral("/loose.") + ext);
     const std::map<QString, double> scanned = loudgain({wav}, false);
@@ -361,9 +361,15 @@ TEST_P(RipChecks, ADiscNotInTheDatabaseAndAWavList)
     setEncoder(QString::fromLatin1(GetParam()));
     settings_.replayGain = true;
     settings_.wavListAsAlbum = true;
+    settings_.writePlaylist = true;
     lists_.wavFiles = {wav.toStdString(), second.toStdString()};
     convert(60000);
     EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front().toStdString());
+    // One album, so one playlist of it, in list order.
+    const QString listed = QString::fromUtf8(readFile(mp3Dir() + QStringLiteral("/playlist.m3u8")));
+    EXPECT_LT(listed.indexOf(QStringLiteral("loose.") + ext), listed.indexOf(QStringLiteral("second.") + ext));
+    EXPECT_GE(listed.indexOf(QStringLiteral("loose.") + ext), 0) << listed.toStdString();
+    QFile::remove(mp3Dir() + QStringLiteral("/playlist.m3u8"));
     const std::map<QString, double> albumScan = loudgain({wav, second}, true);
     for (const QString &name : {QStringLiteral("loose."), QStringLiteral("second.")}) {
         const std::optional<double> album = gainIn(readTags(mp3Dir() + QLatin1Char('/') + name + ext), ext,

@@ -6,9 +6,9 @@
 // A directory of its own holds the tool file, the temporary and MP3
 // directories and the WAV inputs; the tool scripts log to a file outside it.
 
-#include "run/conversionJob.h"
 #include "cd/trackRecord.h"
 #include "core/report.h"
+#include "run/conversionJob.h"
 #include "support/wavFiles.h"
 #include "tools/launcher.h"
 #include "tools/toolLists.h"
@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -210,11 +211,32 @@ protected:
     QString tempDir() const { return root_.filePath(QStringLiteral("temp")); }
     QString mp3Dir() const { return root_.filePath(QStringLiteral("mp3")); }
 
+    // A run grabs into a private folder of its own ("quendril-" and six
+    // characters) inside the temporary directory; the texts the tests compare
+    // name the temporary directory itself. The folder's own tests look at
+    // the texts as they are (rawErrors_, rawStatuses_).
+    static QString withoutPrivateFolder(QString text)
+    {
+        static const QRegularExpression folder(QStringLiteral("/quendril-[A-Za-z0-9]{6}/"));
+        return text.replace(folder, QStringLiteral("/"));
+    }
+    static std::string withoutPrivateFolder(const std::string &text)
+    {
+        return withoutPrivateFolder(QString::fromStdString(text)).toStdString();
+    }
+
     // The error line's texts, without their numbers, and the status line's.
     void collectErrors()
     {
-        report::attachLines([this](const QString &text) { statuses_.push_back(text); },
-                            [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
+        report::attachLines(
+            [this](const QString &text) {
+                rawStatuses_.push_back(text);
+                statuses_.push_back(withoutPrivateFolder(text));
+            },
+            [this](const QString &text) {
+                rawErrors_.push_back(text.section(QStringLiteral(". "), 1));
+                errors_.push_back(withoutPrivateFolder(text.section(QStringLiteral(". "), 1)));
+            });
     }
 
     // 16-bit stereo 44.1 kHz of seconds seconds.
@@ -244,9 +266,21 @@ protected:
                 entry.nice = std::stoi(entry.rest.substr(5, end - 5));
                 entry.rest = end == std::string::npos ? std::string() : entry.rest.substr(end + 1);
             }
+            if (!rawLog_)
+                entry.rest = withoutPrivateFolder(entry.rest);
             entries.push_back(entry);
         }
         return entries;
+    }
+
+    // The programs in the order they started, their texts as the tools
+    // logged them (the private grab folder named).
+    std::vector<Span> rawSpans() const
+    {
+        rawLog_ = true;
+        std::vector<Span> list = spans();
+        rawLog_ = false;
+        return list;
     }
 
     // The programs in the order they started.
@@ -314,6 +348,7 @@ protected:
         "FAKE_GRAB_SLEEP",        "FAKE_GRAB_FAIL_TRACK",  "FAKE_GRAB_FAIL_CODE",     "FAKE_ENCODE_SLEEP",
         "FAKE_ENCODE_FAIL_MATCH", "FAKE_ENCODE_FAIL_CODE", "FAKE_ENCODE_CRASH_MATCH", "FAKE_SOURCE_WAV",
         "FAKE_ENCODE_FAIL_FAST",  "FAKE_ENCODE_PARTIAL",   "FAKE_ENCODE_OWN_NAME",    "FAKE_GRAB_PARTIAL",
+        "FAKE_GRAB_MARK",
     };
 
     // An 8.3 name, so that short names of a vdm encoder stay in it.
@@ -323,6 +358,8 @@ protected:
     QString oldDir_;
     std::vector<QString> errors_;
     std::vector<QString> statuses_;
+    std::vector<QString> rawErrors_, rawStatuses_; // as the run gave them
+    mutable bool rawLog_ = false;
 };
 
 // The run without a window.
@@ -363,6 +400,7 @@ protected:
         });
         collectErrors();
         settings_ = {};
+        settings_.toolFile = QFile::encodeName(tools_.file).toStdString();
         // The fake tools where the tool file has them.
         if (const EncoderEntry *encoder = tools_.findEncoder("Fake encoder"))
             settings_.encoder = *encoder;

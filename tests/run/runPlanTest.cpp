@@ -287,3 +287,83 @@ TEST_F(RunPlanTest, ChecksInOrderTextsDirectoriesNamesGrabTargets)
 }
 
 } // namespace
+
+namespace {
+
+// Numbered names in list order: WAV-list files get " (n)" before their
+// extension, tracks in their file name, so their grabbed WAVs differ too;
+// the numbers skip what an earlier file of the run already took.
+TEST_F(RunPlanTest, NumberedNamesMendEveryClashInListOrder)
+{
+    for (const char *folder : {"in/a", "in/b", "in/c"})
+        QDir(root_.path()).mkpath(QString::fromLatin1(folder));
+    addWav("a/song.wav");
+    addWav("b/song.wav");
+    addWav("song (2).wav");
+    addWav("c/song.wav");
+    addTrack(1, "song");
+    addTrack(2, "song");
+    // An encoder that names its output itself cannot be given a number for
+    // a WAV-list file: that clash is no question, only a problem.
+    settings_.encoder.encoderacceptsoutput = 0;
+    EXPECT_FALSE(plan().clash);
+    settings_.encoder.encoderacceptsoutput = 1;
+    RunPlan clashing = plan();
+    EXPECT_TRUE(clashing.clash);
+
+    settings_.numberClashes = true;
+    const RunPlan numbered = plan();
+    ASSERT_TRUE(numbered.startable()) << numbered.problem.toStdString();
+    EXPECT_FALSE(numbered.clash);
+    std::vector<std::string> mp3s;
+    for (const PlannedFile &planned : numbered.files)
+        mp3s.push_back(planned.mp3);
+    // b takes (2) first, so "song (2).wav" becomes "song (2) (2)".
+    EXPECT_EQ(mp3s,
+              (std::vector<std::string>{path("mp3/song.mp3"), path("mp3/song (2).mp3"), path("mp3/song (2) (2).mp3"),
+                                        path("mp3/song (3).mp3"), path("mp3/song (4).mp3"), path("mp3/song (5).mp3")}));
+    EXPECT_EQ(numbered.files[4].wav, path("tmp/song (4).wav"));
+    EXPECT_EQ(numbered.files[5].wav, path("tmp/song (5).wav"));
+}
+
+// Files that are there already are named in the plan, in the run's order;
+// the files to skip are marked.
+TEST_F(RunPlanTest, ExistingTargetsAreListed)
+{
+    addWav("one.wav");
+    addWav("two.wav");
+    addTrack(3, "three");
+    for (const char *name : {"mp3/two.mp3", "mp3/three.mp3"}) {
+        QFile file(QString::fromStdString(path(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    settings_.skipFiles = {2};
+    const RunPlan existing = plan();
+    EXPECT_EQ(existing.existing, (std::vector<std::size_t>{1, 2}));
+    EXPECT_FALSE(existing.files[1].skip);
+    EXPECT_TRUE(existing.files[2].skip);
+}
+
+// The clash check compares names as the folder's file system does. This
+// machine's folders tell case apart: Song and song are two files, and the
+// probe leaves nothing behind.
+TEST_F(RunPlanTest, NamesCompareByTheFoldersCase)
+{
+    EXPECT_FALSE(conversion::foldsCase(path("mp3/")));
+    EXPECT_TRUE(QDir(QString::fromStdString(path("mp3")))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    QDir(root_.path()).mkpath(QStringLiteral("in/a"));
+    addWav("Song.wav");
+    addWav("a/song.wav");
+    EXPECT_TRUE(problem().isEmpty()) << problem().toStdString();
+
+    // Folded as a folder that does not tell case apart (vfat, exFAT) would.
+    EXPECT_EQ(conversion::comparedName("/m/Song.MP3", true), conversion::comparedName("/m/song.mp3", true));
+    EXPECT_EQ(conversion::comparedName("/m/\xC3\x84rzte.mp3", true),
+              conversion::comparedName("/m/\xC3\xA4rzte.mp3", true)); // Ä and ä
+    EXPECT_NE(conversion::comparedName("/m/Song.mp3", false), conversion::comparedName("/m/song.mp3", false));
+    EXPECT_NE(conversion::comparedName("/m/song1.mp3", true), conversion::comparedName("/m/song2.mp3", true));
+}
+
+} // namespace

@@ -12,7 +12,7 @@ class RunStatus : public RunFixture {
 protected:
     void collectStatus()
     {
-        report::attachLines([this](const QString &text) { status_.push_back(text); },
+        report::attachLines([this](const QString &text) { status_.push_back(withoutPrivateFolder(text)); },
                             [this](const QString &text) { errors_.push_back(text.section(QStringLiteral(". "), 1)); });
     }
 
@@ -34,7 +34,9 @@ TEST_F(RunStatus, EachStartAndTheEndAreShown)
                                     QStringLiteral("Conversion finished.")}));
 }
 
-TEST_F(RunStatus, StopAndAFailedToolEndWithStopped)
+// Stop ends the run as stopped; a failed tool ends it as a failure with the
+// count of failed files.
+TEST_F(RunStatus, StopEndsStoppedAndAFailedToolWithErrors)
 {
     struct Case {
         const char *name;
@@ -60,7 +62,8 @@ TEST_F(RunStatus, StopAndAFailedToolEndWithStopped)
         }
         waitForEnd();
         ASSERT_FALSE(status_.isEmpty());
-        EXPECT_EQ(status_.back(), QStringLiteral("Conversion stopped."));
+        EXPECT_EQ(status_.back(), c.stop ? QStringLiteral("Conversion stopped.")
+                                         : QStringLiteral("Conversion finished with errors. 1 file failed."));
         EXPECT_FALSE(status_.contains(QStringLiteral("Conversion finished.")));
         closeProgram();
         status_.clear();

@@ -95,6 +95,40 @@ TEST_F(UnfinishedOutput, StopWhileTheOneEncoderWritesKeepsTheEarlierFile)
     EXPECT_EQ(lastStep(0), FileStep::Stopped);
 }
 
+// A name whose ".part" would pass the file system's 255 bytes still gets a
+// partial name of its own in the MP3 folder: Stop leaves the earlier file of
+// that name as it was, and a run to its end leaves the final name alone.
+TEST_F(UnfinishedOutput, ALongNameStillWritesAPartialFileFirst)
+{
+    openShippedTools({"lame"});
+    settings_.encoders = 1;
+    const QString stem(250, QLatin1Char('n')); // 254 bytes with ".mp3", 259 with ".part"
+    addWavFile(stem + QStringLiteral(".wav"), 240);
+    const QString mp3 = mp3Dir() + QStringLiteral("/") + stem + QStringLiteral(".mp3");
+    const QByteArray earlier("an earlier run's whole file");
+    writeFile(mp3, earlier);
+
+    pressConvert();
+    QString partial;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString &name : dirEntries(mp3Dir()))
+                if (name != stem + QStringLiteral(".mp3") && QFileInfo(mp3Dir() + u'/' + name).size() > 0)
+                    partial = name;
+            return !partial.isEmpty() || readFile(mp3) != earlier;
+        },
+        30000))
+        << "lame wrote nothing";
+    stop();
+    waitForEnd();
+
+    // "~", a short stem of the final name, "~", a serial, ".part".
+    EXPECT_EQ(partial, QStringLiteral("~") + QString(32, QLatin1Char('n')) + QStringLiteral("~00000000.part"));
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({stem + QStringLiteral(".mp3")}));
+    EXPECT_EQ(readFile(mp3), earlier);
+}
+
 // An encoder that picks its output name itself writes the final name: it
 // still makes whole files, a stopped one leaves nothing it made, and a file
 // it had not touched yet stays.
@@ -196,8 +230,13 @@ TEST_F(UnfinishedOutput, AGrabThatEndsAfterTheNextRunBeganLeavesNothing)
     holdEnds();
 
     pressConvert();
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return dirEntries(tempDir()).contains(QStringLiteral("Track01.wav")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const QStringList folders = QDir(tempDir()).entryList({QStringLiteral("quendril-*")}, QDir::Dirs);
+            return folders.size() == 1 &&
+                   dirEntries(tempDir() + u'/' + folders.front()).contains(QStringLiteral("Track01.wav"));
+        },
+        10000));
     stop();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !heldEnds_.empty(); }, 10000));
     running_ = false;
@@ -213,43 +252,76 @@ TEST_F(UnfinishedOutput, AGrabThatEndsAfterTheNextRunBeganLeavesNothing)
     EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
 }
 
-// A file at a track's grab target, or where the grabber writes before its
-// file is moved there, would be overwritten and then deleted: Convert
-// refuses and names it.
-TEST_F(UnfinishedOutput, AFileInTheWayOfAGrabIsNeverOverwritten)
+// Files and links at a track's grab target, or where the grabber writes
+// before its file is moved there, in the temporary directory are another
+// program's: the run grabs into a folder of its own and never touches them,
+// nor what a planted link points to.
+TEST_F(UnfinishedOutput, FilesAndLinksInTheTemporaryDirectoryAreNeverTouched)
 {
-    for (const char *name : {"01 One.wav", "Track01.wav"}) {
-        SCOPED_TRACE(name);
-        startFakeTools();
-        lists_ = {};
-        errors_.clear();
-        addTrack(1, QStringLiteral("01 One"), true, "One");
-        const QString own = tempDir() + QLatin1Char('/') + QLatin1String(name);
-        writeFile(own, "the user's own");
-        const int finishedBefore = finishedCount_;
+    startFakeTools();
+    addTrack(1, QStringLiteral("01 One"), true, "One");
+    const QString victim = root_.filePath(QStringLiteral("victim.txt"));
+    writeFile(victim, "someone's file");
+    const QString own = tempDir() + QStringLiteral("/01 One.wav");
+    writeFile(own, "the user's own");
+    ASSERT_TRUE(QFile::link(victim, tempDir() + QStringLiteral("/Track01.wav")));
 
-        pressConvert();
-        waitForEnd();
+    convert();
 
-        EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Track 1 would be grabbed into %1, which already "
-                                                               "exists; move it or choose another temporary directory.")
-                                                    .arg(own)});
-        EXPECT_TRUE(log().empty()) << "nothing starts";
-        EXPECT_EQ(readFile(own), QByteArray("the user's own"));
-        EXPECT_EQ(finishedCount_, finishedBefore + 1);
-        QFile::remove(own);
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
+    EXPECT_EQ(dirEntries(mp3Dir()), QStringList({QStringLiteral("01 One.mp3")}));
+    EXPECT_EQ(readFile(own), QByteArray("the user's own"));
+    EXPECT_EQ(readFile(victim), QByteArray("someone's file"));
+    EXPECT_EQ(QFileInfo(tempDir() + QStringLiteral("/Track01.wav")).symLinkTarget(), victim);
+    EXPECT_EQ(dirEntries(tempDir()), (QStringList{QStringLiteral("01 One.wav"), QStringLiteral("Track01.wav")}))
+        << "the run's own folder went with the run";
+    // The grabber wrote into a folder of the run's own, below the temporary
+    // directory.
+    bool grabbedPrivately = false;
+    for (const Span &span : rawSpans()) {
+        if (span.tool == "grab")
+            grabbedPrivately =
+                QString::fromStdString(span.arguments)
+                    .contains(QRegularExpression(QStringLiteral("-o ") + QRegularExpression::escape(tempDir()) +
+                                                 QStringLiteral("/quendril-[A-Za-z0-9]{6}/Track$")));
     }
+    EXPECT_TRUE(grabbedPrivately);
 }
 
-// The WAV that a failed encode left is the run's own: the next Convert grabs
-// into it again.
-TEST_F(UnfinishedOutput, AWavAnEarlierRunLeftIsGrabbedAgain)
+// A link planted where the encode would write its partial file, and a file
+// another program made there: the run makes a partial file of its own beside
+// them and never writes through the link or into that file.
+TEST_F(UnfinishedOutput, APartialFileIsNeverALinkOrAnotherProgramsFile)
+{
+    startFakeTools();
+    addWavFile(QStringLiteral("x.wav"));
+    const QString victim = root_.filePath(QStringLiteral("victim.txt"));
+    writeFile(victim, "someone's file");
+    ASSERT_TRUE(QFile::link(victim, mp3Dir() + QStringLiteral("/x.mp3.part")));
+    writeFile(mp3Dir() + QStringLiteral("/x.mp3.1.part"), "another program's");
+
+    convert();
+
+    EXPECT_TRUE(errors_.empty()) << errors_.front().toStdString();
+    EXPECT_EQ(readFile(victim), QByteArray("someone's file"));
+    EXPECT_EQ(readFile(mp3Dir() + QStringLiteral("/x.mp3.1.part")), QByteArray("another program's"));
+    EXPECT_TRUE(readFile(mp3Dir() + QStringLiteral("/x.mp3")).startsWith("RIFF"));
+    EXPECT_EQ(dirEntries(mp3Dir()),
+              (QStringList{QStringLiteral("x.mp3"), QStringLiteral("x.mp3.1.part"), QStringLiteral("x.mp3.part")}));
+    const std::vector<Span> programs = spans();
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_NE(programs[0].arguments.find("/x.mp3.2.part"), std::string::npos) << programs[0].arguments;
+}
+
+// A failed encode's grabbed WAV goes with the run's own folder at the end of
+// the run: the next Convert grabs afresh.
+TEST_F(UnfinishedOutput, AFailedEncodesWavGoesWithTheRun)
 {
     startFakeTools();
     addTrack(1, QStringLiteral("01 One"), true, "One");
     qputenv("FAKE_ENCODE_FAIL_MATCH", "01 One");
     convert();
-    ASSERT_EQ(dirEntries(tempDir()), QStringList({QStringLiteral("01 One.wav")}));
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty());
     qunsetenv("FAKE_ENCODE_FAIL_MATCH");
     errors_.clear();
 
@@ -293,7 +365,7 @@ TEST_F(UnfinishedOutput, AGrabberThatEndsAfterTheAbortQueuesNothing)
     EXPECT_EQ(lastStep(2), std::nullopt);
     for (const Span &span : spans())
         EXPECT_FALSE(span.tool == "encode" && span.subject.ends_with("02 Two.wav")) << "the late WAV was encoded";
-    EXPECT_EQ(dirEntries(tempDir()), QStringList({QStringLiteral("01 One.wav")})) << "the failed encode's WAV stays";
+    EXPECT_TRUE(dirEntries(tempDir()).isEmpty()) << "the run's folder went with the run";
     EXPECT_TRUE(dirEntries(mp3Dir()).isEmpty());
 }
 

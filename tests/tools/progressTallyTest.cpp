@@ -45,6 +45,26 @@ TEST(ProgressTally, CountsFilesBytesAndTimeLeft)
     EXPECT_EQ(tally.text(9000000), "3 of 3 files, 64 of 64 MB, 1:02:03 elapsed");
 }
 
+// A file that was stopped, failed or skipped is done with but not made: the
+// bar counts neither it nor what of it was done before.
+TEST(ProgressTally, FilesNotMadeCountNothing)
+{
+    ProgressTally tally;
+    tally.begin({{kMinute, 1}, {kMinute, 2}, {2 * kMinute, 1}, {kMinute, 1}}, 0);
+    tally.finish(0);
+    tally.setStep(1, 1, 50); // grabbed, half encoded: then stopped
+    tally.setStep(2, 0, 30);
+    EXPECT_EQ(tally.bytesDone(), kMinute + kMinute * 3 / 4 + kMinute * 6 / 10);
+    tally.drop(1);
+    tally.drop(2);
+    tally.setStep(2, 0, 90); // a late word of the stopped file
+    EXPECT_EQ(tally.filesDone(), 1);
+    EXPECT_EQ(tally.bytesDone(), kMinute);
+    EXPECT_EQ(tally.text(0), "1 of 4 files, 11 of 53 MB, 0:00 elapsed, 0:00 left");
+    tally.finish(3);
+    EXPECT_EQ(tally.text(0), "2 of 4 files, 21 of 53 MB, 0:00 elapsed, 0:00 left");
+}
+
 TEST(ProgressTally, FilesWithoutBytesCountByNumber)
 {
     ProgressTally tally;

@@ -333,8 +333,11 @@ TEST(ToolDefinitions, BinaryGarbageNeverCrashes)
     }
     const auto grabbers = parseGrabberDefinitions(garbage);
     const auto encoders = parseEncoderDefinitions(garbage);
-    EXPECT_FALSE(grabbers.empty());
-    EXPECT_FALSE(encoders.empty());
+    // Each of the 201 insertions (i = 0, 997, ..., 199400) opens one entry of
+    // each kind; the random bytes hold no "grabberid=" or "encoderid=" of
+    // their own at a line start.
+    EXPECT_EQ(grabbers.size(), 201u);
+    EXPECT_EQ(encoders.size(), 201u);
 }
 
 class ToolDefinitionFile : public ::testing::Test {

@@ -7,6 +7,7 @@
 #   FAKE_GRAB_SLEEP       seconds to take
 #   FAKE_GRAB_FAIL_TRACK  track that fails with FAKE_GRAB_FAIL_CODE (default 3)
 #   FAKE_GRAB_PARTIAL     set: the output gets a first part before the sleep
+#   FAKE_GRAB_MARK        set: the few bytes are followed by DRIVE and the track
 log=${QUENDRIL_RUN_LOG:-/dev/null}
 track=$3
 prefix=$5
@@ -23,6 +24,8 @@ fi
 out=$(printf '%s%02d.wav' "$prefix" "$track")
 if [ -n "${FAKE_SOURCE_WAV:-}" ]; then
     cp "$FAKE_SOURCE_WAV" "$out"
+elif [ -n "${FAKE_GRAB_MARK:-}" ]; then
+    printf 'RIFF %s %s' "$1" "$track" >"$out"
 else
     printf 'RIFF' >"$out"
 fi
