@@ -156,7 +156,7 @@ char *CddbConnection::readWholeLine(char *buffer, std::size_t size)
             return nullptr;
         const std::size_t restLength = std::strlen(rest);
         length += restLength;
-        complete = restLength < sizeof rest - 1 || restLength == 0 || rest[restLength - 1] == '\n';
+        complete = restLength < sizeof rest - 1 || rest[restLength - 1] == '\n';
     }
     return line;
 }

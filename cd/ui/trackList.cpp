@@ -13,6 +13,7 @@
 #include "tools/mp3Bitrate.h"
 #include "ui/dialogs/icons.h"
 #include "ui/dialogs/menus.h"
+#include "ui/dialogs/pageControls.h"
 #include "ui/lists/modelList.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
@@ -134,12 +135,17 @@ TrackRecord recordOf(const TocEntry &entry, std::uint16_t kbps, double sizeRatio
 
 namespace cd {
 
-TrackList::TrackList(PageDialog &page)
-    : model_(new TrackTableModel(this)), list_(findControl<ModelList>(&page, cdpage::kTrackList)),
-      artist_(findControl<QLineEdit>(&page, cdpage::kArtist)), title_(findControl<QLineEdit>(&page, cdpage::kTitle)),
-      comment_(findControl<QLineEdit>(&page, cdpage::kComment)),
-      category_(findControl<QLineEdit>(&page, cdpage::kCategory))
+TrackList::TrackList(PageDialog &page) : model_(new TrackTableModel(this))
 {
+    // The CD page's builder holds the list and the disc's fields; a dialog
+    // some other builder made has none of them.
+    if (const auto *controls = page.controls<CdPageControls>()) {
+        list_ = controls->tracks;
+        artist_ = controls->artist;
+        title_ = controls->title;
+        comment_ = controls->comment;
+        category_ = controls->category;
+    }
     popup_.loadMenu = &loadMenu;
     if (!list_)
         return;

@@ -136,11 +136,11 @@ private:
     std::string fieldText(const QLineEdit *field) const;
 
     TrackTableModel *model_;
-    ModelList *list_;
-    QLineEdit *artist_;
-    QLineEdit *title_;
-    QLineEdit *comment_;
-    QLineEdit *category_;
+    ModelList *list_ = nullptr;
+    QLineEdit *artist_ = nullptr;
+    QLineEdit *title_ = nullptr;
+    QLineEdit *comment_ = nullptr;
+    QLineEdit *category_ = nullptr;
     QIcon audioIcon_;
     QIcon dataIcon_;
     bool miniIcons_ = false;
