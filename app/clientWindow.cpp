@@ -47,7 +47,7 @@ report::LineSetter lineSetter(MessageLine *line)
 
 ClientWindow::ClientWindow(QWidget *parent)
     : QWidget(parent), conversion_(std::make_unique<ConversionControl>(launcher_, tools_, [this] {
-          return ConversionPages{cdPage(), wavPage(), mp3Page()};
+          return ConversionPages{cdPage(), wavPage(), mp3Page(), cddbPage()};
       }))
 {
     // Every grabber and encoder gets a tab of the one Tool output window.

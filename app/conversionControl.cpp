@@ -1,5 +1,7 @@
 #include "app/conversionControl.h"
 
+#include "cddb/ui/cddbPage.h"
+
 #include "cd/cdDrive.h"
 #include "cd/trackRecord.h"
 #include "cd/trackTableModel.h"
@@ -153,7 +155,9 @@ std::optional<conversion::ConversionSettings> settingsFromPages(const Conversion
     settings.wavListAsAlbum = mp3 && mp3->wavListAsAlbum();
     // A run that grabs checks the disc against the CDDB page's "AccurateRip
     // server".
-    const CddbSettings cddb = cd ? cd->cddbSettings() : CddbSettings{};
+    const CddbSettings cddb = pages.cddb ? cddbSettingsOf(pages.cddb->dialog())
+                              : cd       ? cd->cddbSettings()
+                                         : CddbSettings{};
     settings.accurateRipServer = cddb.accurateRipServer;
     settings.proxy = cddb.proxy;
     settings.email = cddb.email;

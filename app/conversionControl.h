@@ -23,6 +23,9 @@ class CdPage;
 namespace tools {
 class Mp3Page;
 }
+namespace cddb {
+class CddbPage;
+}
 namespace wav {
 class WavPage;
 }
@@ -32,6 +35,8 @@ struct ConversionPages {
     cd::CdPage *cd = nullptr;
     wav::WavPage *wav = nullptr;
     tools::Mp3Page *mp3 = nullptr;
+    // The CDDB page: its proxy, e-mail address and AccurateRip server.
+    cddb::CddbPage *cddb = nullptr;
 };
 
 // Convert and Stop of the main window: copies the pages into the run's

@@ -6,8 +6,8 @@
 #include "cd/ui/cdPage.h"
 #include "cddb/ui/cddbPage.h"
 #include "cddb/ui/fuzzyMatch.h"
-#include "names/lookupThread.h"
 #include "core/report.h"
+#include "names/lookupThread.h"
 #include "support/cddbServers.h"
 #include "support/discImage.h"
 #include "support/runningDialog.h"
@@ -83,6 +83,7 @@ TEST(MainWindowClose, ClosingTheMainWindowClosesAnOpenMatchDialogFirst)
         ASSERT_NE(cddb, nullptr);
         findControl<QComboBox>(cd, cdpage::kDriveBox)->setEditText(disc.image);
         findControl<QCheckBox>(cd, cdpage::kUseCddb)->setChecked(true);
+        findControl<QCheckBox>(cddb, cddbpage::kUseMusicBrainz)->setChecked(false); // loopback only
         auto *servers = findControl<QListWidget>(cddb, cddbpage::kServers);
         servers->addItem(inexact.entry());
         servers->item(0)->setSelected(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/cddbServers.h"
+
 // The conversion run through the real main window: its five pages with
 // their behaviour, Convert and Stop, the tool lists and the launcher of the
 // window. For tests of the pages' part in a run; they link the application.
@@ -67,8 +69,13 @@ protected:
         setText(Mp3Page, 208, mp3Dir());
         combo(CdPage, 115)->setEditText(QStringLiteral("  /dev/fakecd  "));
         check(Mp3Page, 205, false);
-        // No name server beyond the loopback unless a test names one.
+        // No name server beyond the loopback unless a test names one, and
+        // neither the AccurateRip database nor the cover archive: a loopback
+        // port nobody listens on.
         check(CddbPage, 422, false);
+        const QString nobody = QStringLiteral("http://") + cddbtest::refusingEntry() + QLatin1Char('/');
+        setText(CddbPage, 426, nobody);
+        setText(CddbPage, 428, nobody);
         // One encoder at a time unless a test asks for more: the run one
         // program after the other.
         setEncodersAtOnce(1);
@@ -90,7 +97,10 @@ protected:
     }
 
     QWidget *page(PageRow row) const { return client_->pageDialog(row); }
-    ConversionPages pages() const { return {client_->cdPage(), client_->wavPage(), client_->mp3Page()}; }
+    ConversionPages pages() const
+    {
+        return {client_->cdPage(), client_->wavPage(), client_->mp3Page(), client_->cddbPage()};
+    }
     QComboBox *combo(PageRow row, int id) { return findControl<QComboBox>(page(row), id); }
     void setText(PageRow row, int id, const QString &text) { findControl<QLineEdit>(page(row), id)->setText(text); }
     void check(PageRow row, int id, bool on) { findControl<QCheckBox>(page(row), id)->setChecked(on); }
