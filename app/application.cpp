@@ -86,6 +86,26 @@ bool reportUnwritableProfile(const QString &profile)
 
 } // namespace
 
+void openCommandLineInputs(ClientWindow &client, const CommandLineInputs &inputs)
+{
+    // Files given on the command line join the WAV list, which is then shown;
+    // an audio CD or disc image named there becomes the drive, the CD page is
+    // shown and the disc is read.
+    if (!inputs.files.isEmpty()) {
+        if (wav::WavPage *wav = client.wavPage()) {
+            wav->addPaths(inputs.files);
+            client.notebook()->turnToPage(client.pageId(WavPage));
+        }
+    }
+    if (!inputs.drive.isEmpty()) {
+        if (cd::CdPage *cd = client.cdPage()) {
+            cd->setDrive(inputs.drive);
+            client.notebook()->turnToPage(client.pageId(CdPage));
+            QTimer::singleShot(0, cd, &cd::CdPage::refresh);
+        }
+    }
+}
+
 int runQuendril(int argc, char **argv)
 {
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
@@ -114,23 +134,7 @@ int runQuendril(int argc, char **argv)
     auto *frame = new FrameWindow;
     if (!frame->client()->create(*worker))
         endProcess(1);
-    // Files given on the command line join the WAV list, which is then shown;
-    // an audio CD or disc image named there becomes the drive, the CD page is
-    // shown and the disc is read.
-    const CommandLineInputs inputs = inputsOf(QApplication::arguments());
-    if (!inputs.files.isEmpty()) {
-        if (wav::WavPage *wav = frame->client()->wavPage()) {
-            wav->addPaths(inputs.files);
-            frame->client()->notebook()->turnToPage(frame->client()->pageId(WavPage));
-        }
-    }
-    if (!inputs.drive.isEmpty()) {
-        if (cd::CdPage *cd = frame->client()->cdPage()) {
-            cd->setDrive(inputs.drive);
-            frame->client()->notebook()->turnToPage(frame->client()->pageId(CdPage));
-            QTimer::singleShot(0, cd, &cd::CdPage::refresh);
-        }
-    }
+    openCommandLineInputs(*frame->client(), inputsOf(QApplication::arguments()));
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A kill, Ctrl+C or the session's end closes the window first.
     const EndSignals endSignals([frame] { frame->close(); });

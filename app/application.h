@@ -8,3 +8,11 @@
 // The process ends without waiting for the worker thread or for started
 // programs, so this never returns.
 int runQuendril(int argc, char **argv);
+
+class ClientWindow;
+struct CommandLineInputs;
+
+// What the command line names, opened in the window: files join the WAV
+// list, which is shown; an audio CD or a disc image becomes the drive, the CD
+// page is shown and the disc is read.
+void openCommandLineInputs(ClientWindow &client, const CommandLineInputs &inputs);

@@ -321,10 +321,12 @@ void TrackList::editEnded(int row, int column)
         return;
     const TrackTableModel::Row &edited = model_->row(row);
     std::string name;
-    if (column == tracklist::kFilename) {
+    if (column == tracklist::kFilename && !edited.fileName.trimmed().isEmpty()) {
         name = cutTrackFileName(edited.fileName.toStdString());
         fileNameCharMap(name);
     } else {
+        // An emptied name would give a hidden ".mp3": the track is named by
+        // the format as after a tag edit.
         // A tag text renames the track by the primary format, also after a
         // refused edit: a name the user typed by hand goes.
         const std::string format = fileNameFormat_ ? fileNameFormat_() : std::string(cddb::kDefaultFormat);

@@ -410,7 +410,11 @@ INSTANTIATE_TEST_SUITE_P(Edits, TrackListEdit,
                                            EditCase{"YearOfEightCutToSeven", kYear, "12345678", "02-1234567",
                                                     "1234567"},
                                            EditCase{"FileNameMapped", kFilename, "a:b?c", "a;b!c", ""},
-                                           EditCase{"FileNameWithSlash", kFilename, "AC/DC", "AC-DC", ""}),
+                                           EditCase{"FileNameWithSlash", kFilename, "AC/DC", "AC-DC", ""},
+                                           // Never hidden, never empty: the format names an emptied one.
+                                           EditCase{"FileNameLeadingDot", kFilename, ".hidden", "_hidden", ""},
+                                           EditCase{"FileNameEmptied", kFilename, "", "02-", ""},
+                                           EditCase{"FileNameOfBlanks", kFilename, "   ", "02-", ""}),
                          [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(TrackListTest, TagEditsAreLimitedToTheirBuffers)
