@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -147,25 +148,32 @@ QVariant storedList(const QStringList &texts)
 // UTF-8, else the texts and byte arrays as they are (one alone by itself).
 QVariant storedPaths(const std::vector<QByteArray> &paths)
 {
+    // Texts while every path so far is one, byte arrays as well after that.
+    QStringList texts;
     QVariantList entries;
     bool allText = true;
     for (const QByteArray &path : paths) {
-        const QString text = QString::fromUtf8(path);
-        if (text.toUtf8() == path) {
-            entries << text;
-        } else {
-            entries << path;
-            allText = false;
+        QString text = QString::fromUtf8(path);
+        // ASCII comes back the same; only other bytes need the round trip.
+        const bool same = std::all_of(path.begin(), path.end(), [](char c) { return (unsigned char)c < 0x80; }) ||
+                          text.toUtf8() == path;
+        if (allText && same) {
+            texts << std::move(text);
+            continue;
         }
+        if (allText) {
+            allText = false;
+            for (const QString &earlier : std::as_const(texts))
+                entries << earlier;
+            texts.clear();
+        }
+        if (same)
+            entries << text;
+        else
+            entries << path;
     }
-    if (entries.isEmpty())
-        return {};
-    if (allText) {
-        QStringList texts;
-        for (const QVariant &entry : entries)
-            texts << entry.toString();
-        return texts;
-    }
+    if (allText)
+        return texts.isEmpty() ? QVariant() : QVariant(texts);
     if (entries.size() == 1)
         return entries.front();
     return entries;

@@ -154,21 +154,26 @@ int WavTableModel::insertFiles(int row, std::vector<WavInfo> files)
 {
     if (row < 0 || row > size())
         row = size();
+    // Each new path is hashed once: it goes into the index straight away,
+    // numbered as if appended, which also drops its repeats in `files`.
     std::vector<WavInfo> taken;
-    QHash<QByteArray, int> seen;
+    taken.reserve(files.size());
     for (WavInfo &info : files) {
-        const QByteArray path = QByteArray::fromStdString(info.path);
-        if (rowByPath_.contains(path) || seen.contains(path))
+        const qsizetype known = rowByPath_.size();
+        int &slot = rowByPath_[QByteArray::fromStdString(info.path)];
+        if (rowByPath_.size() == known)
             continue;
-        seen.insert(path, 0);
+        slot = int(files_.size() + taken.size());
         taken.push_back(std::move(info));
     }
     if (taken.empty())
         return 0;
     const int count = int(taken.size());
     beginInsertRows({}, row, row + count - 1);
+    const bool appended = row == size();
     files_.insert(files_.begin() + row, std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
-    renumberFrom(row);
+    if (!appended)
+        renumberFrom(row);
     endInsertRows();
     return count;
 }

@@ -418,6 +418,38 @@ TEST_F(ProfileTest, ASelectableListIsWrittenAsTwoKeysAndEmptiedDeletesBoth)
 
 } // namespace
 
+// Paths come back byte for byte, UTF-8 or not, wherever a path that is no
+// UTF-8 stands; they are stored as texts unless one is no UTF-8.
+TEST_F(ProfileTest, PathListsComeBackByteForByte)
+{
+    const QByteArray ascii("/in/a.wav");
+    const QByteArray utf8("/in/Bj\xc3\xb6rk.wav");
+    const QByteArray latin1("/in/Bj\xf6rk.wav");
+    const QByteArray overlong("/in/\xc0\xaf.wav"); // "/" in too many bytes: no UTF-8
+    const struct {
+        std::vector<QByteArray> paths;
+        bool texts;
+    } cases[] = {
+        {{ascii}, true},
+        {{ascii, utf8}, true},
+        {{latin1}, false},
+        {{ascii, utf8, latin1, ascii}, false},
+        {{overlong, utf8}, false},
+        {{utf8, ascii, overlong}, false},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(path());
+        {
+            Profile profile(path());
+            profile.writePathList("WAV", "WavList", c.paths);
+        }
+        const QByteArray stored = fileBytes(path());
+        EXPECT_EQ(stored.contains("@ByteArray"), !c.texts) << stored.constData();
+        const Profile profile(path());
+        EXPECT_EQ(profile.readPathList("WAV", "WavList"), c.paths) << stored.constData();
+    }
+}
+
 namespace {
 
 // One window's settings as its pages load and save them.

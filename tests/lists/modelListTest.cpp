@@ -364,6 +364,40 @@ TEST_F(ModelListTest, LeftPaneFitsTheNamesUntilTheUserMovesTheSplitBar)
     EXPECT_EQ(left->width(), 150);
 }
 
+// In a long list the pane still fits its longest name wherever it is, as
+// names change, come and go.
+TEST_F(ModelListTest, LeftPaneFitsTheLongestNameOfALongList)
+{
+    useDetails();
+    addRows(1000);
+    QTableView *left = list->leftPane();
+    const QString longName = QStringLiteral("a rather long name of a row that needs room");
+    const QString longerName = QStringLiteral("an even longer name of a row that would need more room still");
+    const int longWidth = left->fontMetrics().horizontalAdvance(longName);
+    const int longerWidth = left->fontMetrics().horizontalAdvance(longerName);
+    list->resize(4 * longerWidth, list->height());
+    QApplication::processEvents();
+    ASSERT_LT(left->width(), longWidth);
+
+    model->item(700, kName)->setText(longName);
+    QApplication::processEvents();
+    EXPECT_GT(left->width(), longWidth);
+    EXPECT_LT(left->width(), longerWidth);
+
+    addRows(1, longerName);
+    QApplication::processEvents();
+    EXPECT_GT(left->width(), longerWidth);
+
+    model->removeRow(model->rowCount() - 1);
+    QApplication::processEvents();
+    EXPECT_GT(left->width(), longWidth);
+    EXPECT_LT(left->width(), longerWidth);
+
+    model->item(700, kName)->setText(QStringLiteral("r700"));
+    QApplication::processEvents();
+    EXPECT_LT(left->width(), longWidth);
+}
+
 TEST_F(ModelListTest, RowTextRectLiesOnTheName)
 {
     useDetails();

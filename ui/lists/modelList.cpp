@@ -273,6 +273,13 @@ using lists::ModelListDelegate;
 using lists::ModelListOverlay;
 using lists::ModelListView;
 
+namespace {
+
+// How many of a long list's names are measured for the left pane's width.
+constexpr int kMeasuredNames = 200;
+
+} // namespace
+
 ModelList::ModelList(QWidget *parent)
     : QWidget(parent), itemsDelegate_(new ModelListDelegate(this, true)),
       leftDelegate_(new ModelListDelegate(this, false)), rightDelegate_(new ModelListDelegate(this, false)),
@@ -378,12 +385,25 @@ void ModelList::setModel(QAbstractItemModel *model, int nameColumn)
     applyDrags();
     if (model) {
         // The left pane follows the names it shows.
-        connect(model, &QAbstractItemModel::rowsInserted, this, &ModelList::fitLeftPaneLater);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &ModelList::fitLeftPaneLater);
-        connect(model, &QAbstractItemModel::modelReset, this, &ModelList::fitLeftPaneLater);
-        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from) {
-            if (from.column() <= lastLeft())
+        longest_ = {};
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+            if (!parent.isValid())
+                noteNames(first, last);
+            fitLeftPaneLater();
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+            longest_.known = false;
+            fitLeftPaneLater();
+        });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            longest_.known = false;
+            fitLeftPaneLater();
+        });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+            if (from.column() <= lastLeft()) {
+                noteNames(from.row(), to.row());
                 fitLeftPaneLater();
+            }
         });
         // As in any list with rows, one of them has the cursor: keys such as
         // Delete act on it even before a row was clicked.
@@ -677,13 +697,72 @@ int ModelList::namesWidth() const
 {
     const int leftLast = lastLeft();
     int width = 2 * left_->frameWidth();
-    const QAbstractItemView *view = left_;
     for (int c = 0; c <= leftLast; ++c) {
         // The columns before the name keep the width their headers give them.
         if (!left_->isColumnHidden(c))
-            width += c < leftLast ? left_->horizontalHeader()->sectionSize(c) : std::max(0, view->sizeHintForColumn(c));
+            width += c < leftLast ? left_->horizontalHeader()->sectionSize(c) : std::max(0, namesColumnWidth(c));
     }
     return width;
+}
+
+int ModelList::namesColumnWidth(int column) const
+{
+    // Laying out a text costs far more than fetching it: in a long list only
+    // the longest texts are measured, among which is the widest.
+    const QAbstractItemView *view = left_;
+    const int rows = model_ ? model_->rowCount() : 0;
+    if (rows <= kMeasuredNames)
+        return view->sizeHintForColumn(column);
+    if (longest_.known && longest_.column == column &&
+        std::any_of(longest_.rows.begin(), longest_.rows.end(),
+                    [](const auto &entry) { return !entry.second.isValid(); }))
+        longest_.known = false;
+    if (!longest_.known || longest_.column != column) {
+        longest_.rows.clear();
+        longest_.column = column;
+        longest_.known = true;
+        noteNames(0, rows - 1);
+    }
+    keepLongestNames();
+    left_->ensurePolished();
+    int hint = 0;
+    for (const auto &[length, index] : longest_.rows) {
+        if (!left_->isRowHidden(index.row()))
+            hint = std::max(hint, view->sizeHintForIndex(index).width());
+    }
+    return left_->showGrid() ? hint + 1 : hint;
+}
+
+void ModelList::noteNames(int first, int last) const
+{
+    if (!longest_.known || !model_ || first > last)
+        return;
+    std::vector<std::pair<qsizetype, QPersistentModelIndex>> &rows = longest_.rows;
+    // A changed row is taken again with its new text.
+    std::erase_if(rows, [first, last](const auto &entry) {
+        return !entry.second.isValid() || (entry.second.row() >= first && entry.second.row() <= last);
+    });
+    std::vector<std::pair<qsizetype, int>> lengths;
+    lengths.reserve(std::size_t(last - first + 1));
+    for (int row = first; row <= last; ++row)
+        lengths.emplace_back(model_->index(row, longest_.column).data().toString().size(), row);
+    const auto kept = lengths.begin() + std::min<std::ptrdiff_t>(kMeasuredNames, std::ssize(lengths));
+    std::nth_element(lengths.begin(), kept, lengths.end(), std::greater<>());
+    for (auto it = lengths.begin(); it != kept; ++it)
+        rows.emplace_back(it->first, model_->index(it->second, longest_.column));
+    // Trimmed now and then, not for every row that changes.
+    if (rows.size() > 2 * std::size_t(kMeasuredNames))
+        keepLongestNames();
+}
+
+void ModelList::keepLongestNames() const
+{
+    std::vector<std::pair<qsizetype, QPersistentModelIndex>> &rows = longest_.rows;
+    if (rows.size() <= std::size_t(kMeasuredNames))
+        return;
+    std::nth_element(rows.begin(), rows.begin() + kMeasuredNames, rows.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    rows.resize(kMeasuredNames);
 }
 
 void ModelList::fitLeftPaneLater()

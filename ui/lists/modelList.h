@@ -161,6 +161,9 @@ private:
     void applyView();
     void applySplitBar();
     int namesWidth() const;
+    int namesColumnWidth(int column) const;
+    void noteNames(int first, int last) const;
+    void keepLongestNames() const;
     void fitLeftPaneLater();
     int rowUnder(QAbstractItemView *view, const QPoint &viewportPos) const;
     int lastLeft() const;
@@ -182,6 +185,14 @@ private:
     ContainerInfo info_;
     bool splitBarMoved_ = false; // by the user: the pane keeps the width chosen
     bool fitPending_ = false;
+    // In a long list, the rows of the longest names, which alone are measured
+    // for the left pane's width; kept up as rows come and change.
+    struct LongestNames {
+        bool known = false;
+        int column = -1;
+        std::vector<std::pair<qsizetype, QPersistentModelIndex>> rows;
+    };
+    mutable LongestNames longest_;
     QSet<QPersistentModelIndex> sources_;
     std::function<int(int)> editLimit_;
     std::function<bool(QKeyEvent &)> keyHandler_;
