@@ -15,6 +15,10 @@ class OwnProfile {
 public:
     OwnProfile()
     {
+        // A benchmark that starts itself again (the bare windows of the
+        // start-up benchmark end with _Exit) uses its parent's folder.
+        if (const char *parent = std::getenv("QUENDRIL_BENCH_PROFILE"); parent && *parent)
+            return;
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quendril-bench-profile-XXXXXX";
         if (!::mkdtemp(pattern.data())) {
@@ -25,9 +29,12 @@ public:
         const std::string config = folder_ + "/config";
         std::filesystem::create_directory(config);
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ::setenv("QUENDRIL_BENCH_PROFILE", folder_.c_str(), 1);
     }
     ~OwnProfile()
     {
+        if (folder_.empty())
+            return;
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
