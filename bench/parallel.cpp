@@ -14,14 +14,16 @@
 
 #include "app/clientWindow.h"
 #include "app/conversionControl.h"
-#include "tools/ui/mp3Page.h"
-#include "wav/ui/wavPage.h"
 #include "core/report.h"
+#include "tools/ui/mp3Page.h"
 #include "ui/dialogs/controls.h"
-#include "wav/wavTableModel.h"
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
+#include "wav/ui/wavPage.h"
 #include "wav/wavInfo.h"
+#include "wav/wavTableModel.h"
+
+#include "bench/support/cdWav.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,26 +58,11 @@ constexpr const char *kLameOptions = "--nohist -b 128 -q 7";
 bool writeWav(const QString &path, int seconds, int seed)
 {
     const quint32 dataSize = quint32(seconds) * 176400;
-    QByteArray bytes("RIFF");
-    auto le32 = [&bytes](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char((v >> (8 * i)) & 0xFF));
-    };
+    QByteArray bytes = cdWavHeader(dataSize);
     auto le16 = [&bytes](quint16 v) {
         bytes.append(char(v & 0xFF));
         bytes.append(char(v >> 8));
     };
-    le32(36 + dataSize);
-    bytes.append("WAVEfmt ");
-    le32(16);
-    le16(1);
-    le16(2);
-    le32(44100);
-    le32(176400);
-    le16(4);
-    le16(16);
-    bytes.append("data");
-    le32(dataSize);
     bytes.reserve(qsizetype(44 + dataSize));
     const double tone = 220.0 + 20.0 * seed;
     for (quint32 i = 0; i < dataSize / 4; ++i) {
@@ -126,8 +113,7 @@ struct FileSet {
     QStringList inputs;
 };
 
-bool makeFiles(const QString &root, const QString &folder, int count, int seconds, const QString &mp3Dir,
-               FileSet &set)
+bool makeFiles(const QString &root, const QString &folder, int count, int seconds, const QString &mp3Dir, FileSet &set)
 {
     QDir(root).mkpath(folder);
     set.names = root + u'/' + folder + QStringLiteral(".names");
@@ -219,10 +205,11 @@ int main(int argc, char **argv)
     // lame at the encoder's priority: idle (nice 18, idle I/O) with low
     // priority, else raised by one where the system allows (nice says so
     // and runs it unchanged where it does not).
-    const QString lame = (lowPriority ? QStringLiteral("nice -n 18 ionice -c 3 lame %1")
-                                      : QStringLiteral("nice -n -1 lame %1"))
-                             .arg(kLameOptions);
-    const QString loop = QStringLiteral("while read -r in && read -r out; do %1 \"$in\" \"$out\" || exit 1; done").arg(lame);
+    const QString lame =
+        (lowPriority ? QStringLiteral("nice -n 18 ionice -c 3 lame %1") : QStringLiteral("nice -n -1 lame %1"))
+            .arg(kLameOptions);
+    const QString loop =
+        QStringLiteral("while read -r in && read -r out; do %1 \"$in\" \"$out\" || exit 1; done").arg(lame);
     const QString xargs = QStringLiteral("xargs -d '\\n' -n 2 -P %1 %2").arg(cores).arg(lame);
 
     std::printf("parallel: lame \"%s\", %d cores, low priority %s, show tool windows %s, median of %d runs\n",
@@ -265,7 +252,8 @@ int main(int argc, char **argv)
                     (long long)mode.files->inputs.size(), program, mode.baselineName, base, program / base,
                     mode.target);
     }
-    std::printf("  speed-up of %d encoders over one: %.2fx\n", cores, median(modes[1].program) / median(modes[0].program));
+    std::printf("  speed-up of %d encoders over one: %.2fx\n", cores,
+                median(modes[1].program) / median(modes[0].program));
     std::fflush(stdout);
     return 0;
 }

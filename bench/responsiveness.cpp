@@ -20,6 +20,8 @@
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
 
+#include "bench/support/cdWav.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -62,26 +64,11 @@ long long monotonicNanoseconds()
 QByteArray oneSecondWav()
 {
     const quint32 dataSize = 176400;
-    QByteArray bytes("RIFF");
-    auto le32 = [&bytes](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char((v >> (8 * i)) & 0xFF));
-    };
+    QByteArray bytes = cdWavHeader(dataSize);
     auto le16 = [&bytes](quint16 v) {
         bytes.append(char(v & 0xFF));
         bytes.append(char(v >> 8));
     };
-    le32(36 + dataSize);
-    bytes.append("WAVEfmt ");
-    le32(16);
-    le16(1);
-    le16(2);
-    le32(44100);
-    le32(176400);
-    le16(4);
-    le16(16);
-    bytes.append("data");
-    le32(dataSize);
     for (quint32 i = 0; i < dataSize / 4; ++i) {
         const auto v = quint16(qint16(((i * 440) % 44100) * 8000 / 44100 - 4000));
         le16(v);
@@ -238,9 +225,9 @@ int main(int argc, char **argv)
     const bool lowPriority = findControl<QCheckBox>(mp3, 205)->isChecked();
     client.wavPage()->addPaths(inputs);
 
-    const QString lame = (lowPriority ? QStringLiteral("nice -n 18 ionice -c 3 lame %1")
-                                      : QStringLiteral("nice -n -1 lame %1"))
-                             .arg(kLameOptions);
+    const QString lame =
+        (lowPriority ? QStringLiteral("nice -n 18 ionice -c 3 lame %1") : QStringLiteral("nice -n -1 lame %1"))
+            .arg(kLameOptions);
     const QString xargs = QStringLiteral("xargs -d '\\n' -n 2 -P %1 %2 <names").arg(cores).arg(lame);
 
     ProbeTarget target(client);

@@ -12,6 +12,8 @@
 
 #include "core/profile.h"
 
+#include "bench/support/cdWav.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -25,9 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -95,26 +97,14 @@ bool makeProfile(const std::string &folder, int count)
     const QString dir = QString::fromStdString(folder);
     if (!QDir().mkpath(dir + QStringLiteral("/wav")))
         return false;
-    unsigned char header[44] = {};
-    const std::uint32_t dataBytes = 176400;
-    std::memcpy(header, "RIFF", 4);
-    qToLittleEndian<std::uint32_t>(36 + dataBytes, header + 4);
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    qToLittleEndian<std::uint32_t>(16, header + 16);
-    qToLittleEndian<std::uint16_t>(1, header + 20);
-    qToLittleEndian<std::uint16_t>(2, header + 22);
-    qToLittleEndian<std::uint32_t>(44100, header + 24);
-    qToLittleEndian<std::uint32_t>(176400, header + 28);
-    qToLittleEndian<std::uint16_t>(4, header + 32);
-    qToLittleEndian<std::uint16_t>(16, header + 34);
-    std::memcpy(header + 36, "data", 4);
-    qToLittleEndian<std::uint32_t>(dataBytes, header + 40);
+    const QByteArray header = cdWavHeader(176400);
     QStringList files;
     for (int i = 0; i < count; ++i) {
         // The header only: the samples are never read at start-up.
         const std::string path = folder + "/wav/track" + std::to_string(i) + ".wav";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, header, sizeof header) != ssize_t(sizeof header) || ::close(fd) != 0)
+        if (fd < 0 || ::write(fd, header.constData(), std::size_t(header.size())) != ssize_t(header.size()) ||
+            ::close(fd) != 0)
             return false;
         files << QString::fromStdString(path);
     }

@@ -8,6 +8,8 @@
 #include "wav/ui/wavPage.h"
 #include "wav/wavHeader.h"
 
+#include "bench/support/cdWav.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -33,27 +35,6 @@ public:
 private:
     QStringList paths_;
 };
-
-// The header of a file with dataBytes of samples; the samples themselves
-// are left to a sparse extension of the file.
-QByteArray wavHeader(std::uint32_t dataBytes)
-{
-    QByteArray bytes(44, '\0');
-    char *p = bytes.data();
-    std::memcpy(p, "RIFF", 4);
-    qToLittleEndian<std::uint32_t>(36 + dataBytes, p + 4);
-    std::memcpy(p + 8, "WAVEfmt ", 8);
-    qToLittleEndian<std::uint32_t>(16, p + 16);
-    qToLittleEndian<std::uint16_t>(1, p + 20);
-    qToLittleEndian<std::uint16_t>(2, p + 22);
-    qToLittleEndian<std::uint32_t>(44100, p + 24);
-    qToLittleEndian<std::uint32_t>(176400, p + 28);
-    qToLittleEndian<std::uint16_t>(4, p + 32);
-    qToLittleEndian<std::uint16_t>(16, p + 34);
-    std::memcpy(p + 36, "data", 4);
-    qToLittleEndian<std::uint32_t>(dataBytes, p + 40);
-    return bytes;
-}
 
 double millisecondsOf(const std::function<void()> &work)
 {
@@ -133,7 +114,7 @@ int main(int argc, char **argv)
         // Real WAV files run to megabytes: a track of a few seconds each.
         const std::uint32_t dataBytes = 176400u * std::uint32_t(5 + i % 20);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(wavHeader(dataBytes)) != 44 ||
+        if (!file.open(QIODevice::WriteOnly) || file.write(cdWavHeader(dataBytes)) != 44 ||
             !file.resize(44 + qint64(dataBytes))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
