@@ -6,6 +6,8 @@
 // shows.
 #include "accuraterip/checksums.h"
 
+#include "bench/support/benchTools.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,13 +25,6 @@ namespace {
 constexpr std::size_t kTrackSamples = 5 * 60 * 44100;
 constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr int kRounds = 7;
-
-double millisecondsOf(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Reads the file in blocks, handing each to use after begin; the best of
 // kRounds.

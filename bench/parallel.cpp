@@ -23,6 +23,7 @@
 #include "wav/wavInfo.h"
 #include "wav/wavTableModel.h"
 
+#include "bench/support/benchTools.h"
 #include "bench/support/cdWav.h"
 
 #include <QApplication>
@@ -74,19 +75,6 @@ bool writeWav(const QString &path, int seconds, int seed)
     }
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-void emptyDirectory(const QString &path)
-{
-    QDir dir(path);
-    for (const QString &name : dir.entryList(QDir::Files))
-        dir.remove(name);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Seconds of a shell command, run in directory; negative when it failed.

@@ -18,6 +18,8 @@
 #include "ui/pages/controlId.h"
 #include "ui/pages/pageDialog.h"
 
+#include "bench/support/benchTools.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -89,13 +91,6 @@ bool writeScript(const QString &path, const QString &body)
     file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
     file.close();
     return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-void emptyDirectory(const QString &path)
-{
-    QDir dir(path);
-    for (const QString &name : dir.entryList(QDir::Files))
-        dir.remove(name);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "ui/pages/pageDialog.h"
 #include "wav/ui/wavPage.h"
 
+#include "bench/support/benchTools.h"
 #include "bench/support/cdWav.h"
 
 #include <QApplication>
@@ -52,13 +53,6 @@ namespace {
 constexpr const char *kLameOptions = "--nohist -b 128 -q 7";
 constexpr int kPostEveryMs = 20;
 constexpr int kSwitchEvery = 5; // of the posts, every fifth a tab switch
-
-long long monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 // One second of 16-bit stereo 44.1 kHz: a tone.
 QByteArray oneSecondWav()
@@ -144,21 +138,6 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-}
-
-void emptyDirectory(const QString &path)
-{
-    QDir dir(path);
-    for (const QString &name : dir.entryList(QDir::Files))
-        dir.remove(name);
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 
 #include "core/profile.h"
 
+#include "bench/support/benchTools.h"
 #include "bench/support/cdWav.h"
 
 #include <QApplication>
@@ -40,13 +41,6 @@
 extern char **environ;
 
 namespace {
-
-long long monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 // Tells when the first frame was painted, as the program does under
 // QUENDRIL_EXIT_AFTER_PAINT: the first paint event of any widget starts a zero

@@ -8,6 +8,7 @@
 #include "wav/ui/wavPage.h"
 #include "wav/wavHeader.h"
 
+#include "bench/support/benchTools.h"
 #include "bench/support/cdWav.h"
 
 #include <QApplication>
@@ -35,13 +36,6 @@ public:
 private:
     QStringList paths_;
 };
-
-double millisecondsOf(const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The floor: open, read the 44 header bytes, ask the size, close.
 double posixFloor(const QStringList &paths)
