@@ -98,6 +98,9 @@ void openCommandLineInputs(ClientWindow &client, const CommandLineInputs &inputs
         }
     }
     if (!inputs.drive.isEmpty()) {
+        // The disc is named with the CDDB page's settings: every page is
+        // there before it is read.
+        client.pageDialog(AboutPage);
         if (cd::CdPage *cd = client.cdPage()) {
             cd->setDrive(inputs.drive);
             client.notebook()->turnToPage(client.pageId(CdPage));
@@ -132,14 +135,19 @@ int runQuendril(int argc, char **argv)
     auto *worker = new LookupThread(traceRequested(QApplication::arguments()));
     worker->start();
     auto *frame = new FrameWindow;
-    if (!frame->client()->create(*worker))
+    // A first start sizes the window to every page's wish; later starts
+    // take the size stored and paint the CD page before the others are built.
+    const QString profile = profilePath();
+    const ClientWindow::PagesBuilt built = windowPositionStored(profile)
+                                               ? ClientWindow::PagesBuilt::OthersAfterFirstPaint
+                                               : ClientWindow::PagesBuilt::AllAtOnce;
+    if (!frame->client()->create(*worker, built))
         endProcess(1);
     openCommandLineInputs(*frame->client(), inputsOf(QApplication::arguments()));
     QObject::connect(frame->client(), &ClientWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A kill, Ctrl+C or the session's end closes the window first.
     const EndSignals endSignals([frame] { frame->close(); });
 
-    const QString profile = profilePath();
     if (!restoreWindowPosition(frame, profile))
         placeWindowByDefault(frame);
     reportUnwritableProfile(profile);

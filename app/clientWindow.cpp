@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QShortcut>
 #include <QStyleOptionProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,19 +70,19 @@ ClientWindow::~ClientWindow()
         report::detachLines();
 }
 
-bool ClientWindow::create(LookupJobs &jobs)
+bool ClientWindow::create(LookupJobs &jobs, PagesBuilt built)
 {
     // The pages take the tool lists that create reads first.
-    if (!create(pageFactory(jobs, tools_)))
+    if (!create(pageFactory(jobs, tools_), built))
         return false;
     attachJobs(jobs);
     return true;
 }
 
-bool ClientWindow::create(const DialogFactory &factory)
+bool ClientWindow::create(const DialogFactory &factory, PagesBuilt built)
 {
     tools_ = readToolLists();
-    const DialogFactory load = factory ? factory : DialogFactory([this](int dialogId, QWidget *parent) {
+    load_ = factory ? factory : DialogFactory([this](int dialogId, QWidget *parent) {
         return loadPageDialog(dialogId, parent, tools_);
     });
     // The pages are built in the font they are shown in, so their dialog
@@ -99,20 +101,11 @@ bool ClientWindow::create(const DialogFactory &factory)
             !notebook_->setPageData(pageIds_[row], &page))
             return false;
     }
-    for (std::size_t row = 0; row < kPageCount; ++row) {
-        PageDialog *dialog = load(kNotebookPages[row].dialogId, notebook_);
-        if (!dialog) {
-            dialogs_.fill(nullptr);
-            return false;
-        }
-        dialogs_[row] = dialog;
-        notebook_->setPageWindow(pageIds_[row], dialog);
-        if (auto *mp3 = qobject_cast<tools::Mp3Page *>(dialog->page()))
-            connectBitrate(*mp3);
-        // Reports of the pages' loading go to the standard streams: the
-        // message lines do not exist yet.
-        if (Page *page = dialog->page())
-            page->load();
+    // Reports of the pages' loading go to the standard streams: the message
+    // lines do not exist yet.
+    if (!buildPages(built == PagesBuilt::AllAtOnce ? kPageCount : CdPage + 1)) {
+        dialogs_.fill(nullptr);
+        return false;
     }
     notebook_->turnToPage(pageIds_[CdPage]);
 
@@ -192,8 +185,10 @@ bool ClientWindow::create(const DialogFactory &factory)
     background.setColor(QPalette::Window, background.color(QPalette::Base));
     setPalette(background);
 
-    for (PageDialog *dialog : dialogs_)
-        dialog->setFont(font);
+    for (PageDialog *dialog : dialogs_) {
+        if (dialog)
+            dialog->setFont(font);
+    }
 
     layOut();
     notebook_->setFocus();
@@ -210,7 +205,87 @@ bool ClientWindow::create(const DialogFactory &factory)
         // Refresh of a disc named on the command line does not take it away.
         startupError_ = true;
     }
+    if (built_ < kPageCount) {
+        // The rest once the window has been painted (or whenever one of
+        // them is asked for or turned to before that).
+        qApp->installEventFilter(this);
+        connect(notebook_, &Notebook::pageTurned, this, [this] { buildPages(kPageCount); });
+        // Also when no paint comes, as for a window started minimized.
+        QTimer::singleShot(kLaterPagesAtMostMs, this, [this] { buildPages(kPageCount); });
+    }
     return true;
+}
+
+// In the order of the table, each loaded right after it is built: the MP3
+// page's bitrate reaches the pages before it.
+bool ClientWindow::buildPages(std::size_t count) const
+{
+    auto *self = const_cast<ClientWindow *>(this);
+    bool ok = true;
+    while (built_ < count && !building_) {
+        const std::size_t row = built_;
+        building_ = true;
+        PageDialog *dialog = load_(kNotebookPages[row].dialogId, notebook_);
+        building_ = false;
+        ++built_;
+        if (!dialog) {
+            // The pages after it are not built either.
+            built_ = kPageCount;
+            ok = false;
+            break;
+        }
+        dialogs_[row] = dialog;
+        notebook_->setPageWindow(pageIds_[row], dialog);
+        if (statusLine_) {
+            // After create: in the window's font, and the window's sizes
+            // made anew (a hidden page's layout does not tell its parents).
+            dialog->setFont(font());
+            for (QWidget *widget = dialog; widget; widget = widget->parentWidget()) {
+                widget->updateGeometry();
+                if (QLayout *layout = widget->layout())
+                    layout->invalidate();
+                if (widget == self)
+                    break;
+            }
+        }
+        if (auto *mp3 = qobject_cast<tools::Mp3Page *>(dialog->page()))
+            self->connectBitrate(*mp3);
+        if (Page *page = dialog->page())
+            page->load();
+    }
+    if (built_ == kPageCount && statusLine_ && !chainMended_) {
+        // The pages built after create came last in the tab order, after
+        // the buttons: these go back to the end, as when every page is built
+        // at once.
+        chainMended_ = true;
+        for (QWidget *widget : std::initializer_list<QWidget *>{convert_, stop_, cancel_}) {
+            QWidget *last = window()->previousInFocusChain();
+            if (widget && last != widget)
+                setTabOrder(last, widget);
+        }
+    }
+    if (built_ == kPageCount)
+        qApp->removeEventFilter(self);
+    return ok;
+}
+
+PageDialog *ClientWindow::pageDialog(PageRow row) const
+{
+    if (std::size_t(row) >= built_)
+        buildPages(kPageCount);
+    return dialogs_[row];
+}
+
+bool ClientWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The first paint of this window: the other pages follow at once, after
+    // the frame is on the screen.
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == window()) {
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { buildPages(kPageCount); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // At least the designed 350 x 229 dialog units; wider where the track
@@ -256,22 +331,26 @@ void ClientWindow::attachJobs(LookupJobs &jobs)
 
 cd::CdPage *ClientWindow::cdPage() const
 {
-    return dialogs_[CdPage] ? qobject_cast<cd::CdPage *>(dialogs_[CdPage]->page()) : nullptr;
+    PageDialog *dialog = pageDialog(CdPage);
+    return dialog ? qobject_cast<cd::CdPage *>(dialog->page()) : nullptr;
 }
 
 cddb::CddbPage *ClientWindow::cddbPage() const
 {
-    return dialogs_[CddbPage] ? qobject_cast<cddb::CddbPage *>(dialogs_[CddbPage]->page()) : nullptr;
+    PageDialog *dialog = pageDialog(CddbPage);
+    return dialog ? qobject_cast<cddb::CddbPage *>(dialog->page()) : nullptr;
 }
 
 wav::WavPage *ClientWindow::wavPage() const
 {
-    return dialogs_[WavPage] ? qobject_cast<wav::WavPage *>(dialogs_[WavPage]->page()) : nullptr;
+    PageDialog *dialog = pageDialog(WavPage);
+    return dialog ? qobject_cast<wav::WavPage *>(dialog->page()) : nullptr;
 }
 
 tools::Mp3Page *ClientWindow::mp3Page() const
 {
-    return dialogs_[Mp3Page] ? qobject_cast<tools::Mp3Page *>(dialogs_[Mp3Page]->page()) : nullptr;
+    PageDialog *dialog = pageDialog(Mp3Page);
+    return dialog ? qobject_cast<tools::Mp3Page *>(dialog->page()) : nullptr;
 }
 
 // The size columns of both lists follow the bitrate and the encoder's size
@@ -367,6 +446,10 @@ void ClientWindow::closeWindow()
     convert_->setEnabled(false);
     stop_->setEnabled(false);
     conversion_->endForClose();
+    // Closed before the pages after the CD page were built: they are built
+    // now, so that each reads and saves its settings as every close does (an
+    // earlier version's profile is written typed).
+    buildPages(kPageCount);
     for (auto dialog = dialogs_.rbegin(); dialog != dialogs_.rend(); ++dialog) {
         if (Page *page = *dialog ? (*dialog)->page() : nullptr)
             page->save();

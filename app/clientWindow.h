@@ -55,6 +55,12 @@ class ClientWindow final : public QWidget {
 
 public:
     using DialogFactory = std::function<PageDialog *(int dialogId, QWidget *parent)>;
+    // Whether create builds every page, or the CD page only and the others
+    // right after the window's first paint (so that it comes sooner), or
+    // when one of them is asked for or turned to before that.
+    enum class PagesBuilt { AllAtOnce, OthersAfterFirstPaint };
+    // The others come at the latest this long after create, painted or not.
+    static constexpr int kLaterPagesAtMostMs = 1000;
 
     explicit ClientWindow(QWidget *parent = nullptr);
     ~ClientWindow() override;
@@ -64,10 +70,10 @@ public:
     // after it is built, the buttons and the message lines. The MP3 page's
     // bitrate reaches the WAV page and the CD page's track list. False when
     // the notebook or a page cannot be set up; the window is then unusable.
-    bool create(const DialogFactory &factory = {});
+    bool create(const DialogFactory &factory = {}, PagesBuilt built = PagesBuilt::AllAtOnce);
     // The program's own window: create with the pages of pageFactory served
     // by jobs, and the window attached to them (attachJobs).
-    bool create(LookupJobs &jobs);
+    bool create(LookupJobs &jobs, PagesBuilt built = PagesBuilt::AllAtOnce);
 
     // Cancel follows the jobs: enabled exactly while one runs, and pressing
     // it cancels the running one.
@@ -80,7 +86,10 @@ public:
     void closeWindow();
 
     Notebook *notebook() const { return notebook_; }
-    PageDialog *pageDialog(PageRow row) const { return dialogs_[row]; }
+    // Builds the pages not built yet first.
+    PageDialog *pageDialog(PageRow row) const;
+    // The pages built so far, in table order.
+    std::size_t pagesBuilt() const { return built_; }
     int pageId(PageRow row) const { return pageIds_[row]; }
     // The page behaviours; nullptr when a dialog was built without its own.
     cd::CdPage *cdPage() const;
@@ -124,8 +133,12 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Builds and loads the pages up to count in table order; false when one
+    // could not be built.
+    bool buildPages(std::size_t count) const;
     void layOut();
     void fitProgressText(const QString &text);
     int trackListWidth() const;
@@ -137,7 +150,11 @@ private:
     std::unique_ptr<ConversionControl> conversion_;
 
     Notebook *notebook_ = nullptr;
-    std::array<PageDialog *, kPageCount> dialogs_{};
+    DialogFactory load_;
+    mutable std::array<PageDialog *, kPageCount> dialogs_{};
+    mutable std::size_t built_ = 0;
+    mutable bool building_ = false;
+    mutable bool chainMended_ = false;
     std::array<int, kPageCount> pageIds_{};
     QToolButton *convert_ = nullptr;
     QToolButton *stop_ = nullptr;

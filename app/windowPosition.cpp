@@ -83,23 +83,38 @@ bool saveWindowPosition(QWidget *frame, const QString &fileName)
     return profile.ok();
 }
 
+namespace {
+
+std::optional<std::array<int, 5>> storedPosition(const QString &fileName)
+{
+    std::array<int, 5> values{};
+    const Profile profile(fileName);
+    if (!profile)
+        return std::nullopt;
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        const std::optional<int> value = profile.readInt(position::kApplication, kKeys[i].name, kKeys[i].min);
+        if (!value)
+            return std::nullopt;
+        values[i] = *value;
+    }
+    return values;
+}
+
+} // namespace
+
+bool windowPositionStored(const QString &fileName)
+{
+    return storedPosition(fileName).has_value();
+}
+
 bool restoreWindowPosition(QWidget *frame, const QString &fileName)
 {
     if (!frame)
         return false;
-    std::array<int, 5> values{};
-    {
-        const Profile profile(fileName);
-        if (!profile)
-            return false;
-        for (std::size_t i = 0; i < kKeys.size(); ++i) {
-            const std::optional<int> value = profile.readInt(position::kApplication, kKeys[i].name, kKeys[i].min);
-            if (!value)
-                return false;
-            values[i] = *value;
-        }
-    }
-    const auto [state, x, y, cx, cy] = values;
+    const std::optional<std::array<int, 5>> values = storedPosition(fileName);
+    if (!values)
+        return false;
+    const auto [state, x, y, cx, cy] = *values;
 
     frame->setGeometry(
         onAScreen(QRect(x, desktopBottom() - y - cy, cx, cy), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight)));

@@ -22,6 +22,8 @@ bool saveWindowPosition(QWidget *frame, const QString &fileName);
 // changed) when the profile or one of the five keys is missing, not a number
 // or, for "cx" and "cy", below 1.
 bool restoreWindowPosition(QWidget *frame, const QString &fileName);
+// Whether restoreWindowPosition would place the frame from the profile.
+bool windowPositionStored(const QString &fileName);
 
 // The place of a first start: the frame's size hint (at least 350 x 229
 // dialog units; every column of the track list and the whole button strip),

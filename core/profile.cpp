@@ -284,17 +284,53 @@ Profile::Profile(const QString &fileName)
     }
     auto settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     // A file QSettings cannot parse is left alone: nothing read, nothing
-    // written. The file is read on first access, so ask for something first.
-    (void)settings->childGroups();
+    // written. QSettings reads the file as it is made, and parses a group
+    // only when one of its keys is asked for: a long WAV list costs nothing
+    // to a reader of the other groups.
     if (settings->status() != QSettings::NoError)
         return;
     settings_ = std::move(settings);
     file_ = info.absoluteFilePath();
 }
 
-void Profile::noteLoaded(const char *group, const char *key, const QVariant &stored) const
+// QSettings parses a group of the file when one of its keys is first asked
+// for, and only then finds out whether its lines make sense; so each group is
+// checked before its first read, and the whole file before the first write.
+// A file found not to parse is dropped: nothing more is read from it and
+// nothing written to it.
+bool Profile::readable(const char *group) const
 {
     if (!settings_)
+        return false;
+    if (checkedGroups_.count(group) != 0)
+        return true;
+    (void)settings_->contains(keyPath(group, "\x7f"));
+    if (settings_->status() != QSettings::NoError) {
+        settings_.reset();
+        return false;
+    }
+    checkedGroups_.insert(group);
+    return true;
+}
+
+bool Profile::writable()
+{
+    if (!settings_)
+        return false;
+    if (!wholeChecked_) {
+        (void)settings_->childGroups();
+        wholeChecked_ = true;
+        if (settings_->status() != QSettings::NoError) {
+            settings_.reset();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Profile::noteLoaded(const char *group, const char *key, const QVariant &stored) const
+{
+    if (!readable(group))
         return;
     const QVariant held = settings_->value(keyPath(group, key));
     LoadedValues::Store &values = *LoadedValues::current().store_;
@@ -319,6 +355,8 @@ bool Profile::unchanged(const char *group, const char *key, const QVariant &stor
 
 void Profile::store(const char *group, const char *key, const QVariant &stored)
 {
+    if (!writable())
+        return;
     // Unchanged since it was read: the file's key stays as it is now (as
     // another window may have saved it). A default for a key the file still
     // lacks is written, so a new profile holds every setting.
@@ -341,7 +379,7 @@ Profile::~Profile()
 
 bool Profile::contains(const char *group, const char *key) const
 {
-    return settings_ && settings_->contains(keyPath(group, key));
+    return readable(group) && settings_->contains(keyPath(group, key));
 }
 
 bool Profile::readBool(const char *group, const char *key, bool fallback) const
@@ -353,7 +391,7 @@ bool Profile::readBool(const char *group, const char *key, bool fallback) const
 
 bool Profile::readBoolAsStored(const char *group, const char *key, bool fallback) const
 {
-    if (!settings_)
+    if (!readable(group))
         return fallback;
     const QVariant value = settings_->value(keyPath(group, key));
     if (isLegacyBytes(value))
@@ -372,7 +410,7 @@ bool Profile::readBoolAsStored(const char *group, const char *key, bool fallback
 
 std::optional<int> Profile::readInt(const char *group, const char *key, int min, int max) const
 {
-    if (!settings_)
+    if (!readable(group))
         return std::nullopt;
     const QVariant value = settings_->value(keyPath(group, key));
     const std::optional<long long> number = isLegacyBytes(value) ? legacyNumber(value.toByteArray()) : asNumber(value);
@@ -391,7 +429,7 @@ int Profile::readInt(const char *group, const char *key, int min, int max, int f
 
 QString Profile::readText(const char *group, const char *key, std::size_t maxBytes) const
 {
-    if (!settings_)
+    if (!readable(group))
         return {};
     const QVariant value = settings_->value(keyPath(group, key));
     QString text;
@@ -411,7 +449,7 @@ QString Profile::readText(const char *group, const char *key, std::size_t maxByt
 
 QStringList Profile::readList(const char *group, const char *key) const
 {
-    if (!settings_)
+    if (!readable(group))
         return {};
     const QVariant value = settings_->value(keyPath(group, key));
     QStringList texts;
@@ -428,7 +466,7 @@ QStringList Profile::readList(const char *group, const char *key) const
 std::vector<QByteArray> Profile::readPathList(const char *group, const char *key) const
 {
     std::vector<QByteArray> paths;
-    if (!settings_)
+    if (!readable(group))
         return paths;
     const QVariant value = settings_->value(keyPath(group, key));
     const auto take = [&paths](const QVariant &entry) {
@@ -466,7 +504,7 @@ void Profile::writePathList(const char *group, const char *key, const std::vecto
 
 std::vector<int> Profile::readRows(const char *group, const char *key) const
 {
-    if (!settings_)
+    if (!readable(group))
         return {};
     const QVariant value = settings_->value(keyPath(group, key));
     if (isLegacyBytes(value))
@@ -490,7 +528,7 @@ std::vector<int> Profile::readRows(const char *group, const char *key) const
 
 QByteArray Profile::readLegacyBytes(const char *group, const char *key) const
 {
-    if (!settings_)
+    if (!readable(group))
         return {};
     const QVariant value = settings_->value(keyPath(group, key));
     return isLegacyBytes(value) ? value.toByteArray() : QByteArray();
@@ -528,7 +566,7 @@ void Profile::writeRows(const char *group, const char *key, const std::vector<in
 
 void Profile::remove(const char *group, const char *key)
 {
-    if (!settings_)
+    if (!writable())
         return;
     settings_->remove(keyPath(group, key));
     // What was remembered of the key and the keys below it is gone with them.

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 class QSettings;
@@ -119,11 +121,15 @@ public:
     void noteLoaded(const char *group, const char *key, const QVariant &stored) const;
 
 private:
+    bool readable(const char *group) const;
+    bool writable();
     bool readBoolAsStored(const char *group, const char *key, bool fallback) const;
     bool unchanged(const char *group, const char *key, const QVariant &stored) const;
     void store(const char *group, const char *key, const QVariant &stored);
 
-    std::unique_ptr<QSettings> settings_;
+    mutable std::unique_ptr<QSettings> settings_;
+    mutable std::set<std::string> checkedGroups_; // parsed without a fault
+    bool wholeChecked_ = false;
     QString file_; // absolute
 };
 

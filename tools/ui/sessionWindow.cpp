@@ -42,7 +42,7 @@ QString SessionText::joined() const
     return text;
 }
 
-ToolOutputWindow::ToolOutputWindow() : tabs_(new QTabBar(this)), output_(new QPlainTextEdit(this))
+ToolOutputWindow::ToolOutputWindow()
 {
     setObjectName(QStringLiteral("toolOutput"));
     setWindowTitle(tr("Tool output"));
@@ -51,7 +51,20 @@ ToolOutputWindow::ToolOutputWindow() : tabs_(new QTabBar(this)), output_(new QPl
     setAttribute(Qt::WA_QuitOnClose, false);
     // Opening must not take the keyboard from the main window.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    resize(640, 360);
 
+    draw_.setSingleShot(true);
+    draw_.setInterval(kDrawInterval);
+    connect(&draw_, &QTimer::timeout, this, &ToolOutputWindow::drawPending);
+}
+
+void ToolOutputWindow::build() const
+{
+    if (tabs_)
+        return;
+    auto *self = const_cast<ToolOutputWindow *>(this);
+    tabs_ = new QTabBar(self);
+    output_ = new QPlainTextEdit(self);
     tabs_->setTabsClosable(true);
     tabs_->setExpanding(false);
     tabs_->setUsesScrollButtons(true);
@@ -64,18 +77,29 @@ ToolOutputWindow::ToolOutputWindow() : tabs_(new QTabBar(this)), output_(new QPl
     output_->setMaximumBlockCount(SessionText::kMaxLines);
     output_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(self);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(tabs_);
     layout->addWidget(output_, 1);
-    resize(640, 360);
 
-    draw_.setSingleShot(true);
-    draw_.setInterval(kDrawInterval);
-    connect(&draw_, &QTimer::timeout, this, &ToolOutputWindow::drawPending);
-    connect(tabs_, &QTabBar::currentChanged, this, &ToolOutputWindow::showSession);
-    connect(tabs_, &QTabBar::tabCloseRequested, this, &ToolOutputWindow::closeTab);
+    connect(tabs_, &QTabBar::currentChanged, self, &ToolOutputWindow::showSession);
+    connect(tabs_, &QTabBar::tabCloseRequested, self, &ToolOutputWindow::closeTab);
+    // The sessions so far.
+    tabsStale_ = true;
+}
+
+void ToolOutputWindow::setVisible(bool visible)
+{
+    if (visible)
+        build();
+    QWidget::setVisible(visible);
+}
+
+QPlainTextEdit *ToolOutputWindow::output() const
+{
+    build();
+    return output_;
 }
 
 ToolOutputWindow::~ToolOutputWindow() = default;
@@ -96,6 +120,7 @@ int ToolOutputWindow::addSession(const QString &title, std::function<void()> clo
 
 QTabBar *ToolOutputWindow::tabBar() const
 {
+    build();
     syncTabs();
     return tabs_;
 }
@@ -116,7 +141,7 @@ bool ToolOutputWindow::followTabs()
 
 void ToolOutputWindow::syncTabs() const
 {
-    if (!tabsStale_)
+    if (!tabsStale_ || !tabs_)
         return;
     tabsStale_ = false;
     // The tab shown before stays shown where it is still there, else the one
@@ -289,7 +314,7 @@ void ToolOutputWindow::removeTab(int tab)
 
 void ToolOutputWindow::showSession()
 {
-    const int key = isVisible() ? keyAt(tabs_->currentIndex()) : 0;
+    const int key = isVisible() && tabs_ ? keyAt(tabs_->currentIndex()) : 0;
     if (key == shown_)
         return;
     shown_ = key;

@@ -41,7 +41,8 @@ private:
 // shown is drawn, in batches; the others keep their output as text. Closing
 // a running program's tab terminates the program; closing a finished one
 // drops it. The window never takes the keyboard: it is shown without being
-// activated, beside the main window where the screen leaves room.
+// activated, beside the main window where the screen leaves room. Its
+// widgets are made when it is first shown or asked for.
 class ToolOutputWindow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ToolOutputWindow)
@@ -72,7 +73,7 @@ public:
     // The tabs, brought up to date first (hidden, the window keeps only
     // their order).
     QTabBar *tabBar() const;
-    QPlainTextEdit *output() const { return output_; }
+    QPlainTextEdit *output() const;
     int sessionCount() const { return int(sessions_.size()); }
     int runningCount() const;
     // The tab's key and whether its program still runs.
@@ -82,6 +83,8 @@ public:
     QString sessionText(int key) const;
     // Draws the shown tab's waiting lines now.
     void drawPending();
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -95,6 +98,10 @@ private:
         bool running = true;
     };
 
+    // The tab bar and the text view, made the first time they are needed:
+    // most runs never show the window, and a text view in a fixed font costs
+    // a few milliseconds at start-up.
+    void build() const;
     int tabOf(int key) const;
     // Whether a change goes to the tab bar now (the window is shown); if
     // not, the tab bar is marked to be built anew.
@@ -111,8 +118,8 @@ private:
     mutable bool tabsStale_ = false; // the tab bar does not show order_ yet
     int nextKey_ = 1;
     int shown_ = 0; // the key of the session drawn, 0 while hidden
-    QTabBar *tabs_;
-    QPlainTextEdit *output_;
+    mutable QTabBar *tabs_ = nullptr;
+    mutable QPlainTextEdit *output_ = nullptr;
     bool lastLineOpen_ = false; // the last line drawn is open
     QStringList pending_;       // lines of the shown session not drawn yet
     bool pendingOpen_ = false;  // the last of them is open

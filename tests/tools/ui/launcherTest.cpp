@@ -548,13 +548,12 @@ TEST(ToolOutputWindow, DrawsTheShownTabInBatchesAndKeepsTheOthersAsText)
 }
 
 // Hidden, the window leaves its tab bar alone (each change to it measures
-// every tab); shown, or asked for its tabs, it has the tabs the sessions
-// have, in their order, the shown tab kept where it still is.
+// every tab), and has none until it is first shown; shown, or asked for its
+// tabs, it has the tabs the sessions have, in their order, the shown tab kept
+// where it still is.
 TEST(ToolOutputWindow, HiddenItKeepsTheTabsOrderAndBuildsThemWhenShown)
 {
     tools::ui::ToolOutputWindow window;
-    auto *bar = window.findChild<QTabBar *>(); // the tab bar itself, not brought up to date
-    ASSERT_NE(bar, nullptr);
     const auto texts = [](const QTabBar *tabs) {
         QStringList shown;
         for (int tab = 0; tab < tabs->count(); ++tab)
@@ -567,12 +566,14 @@ TEST(ToolOutputWindow, HiddenItKeepsTheTabsOrderAndBuildsThemWhenShown)
     window.sessionEnded(b);
     window.setSessionTitle(c, QStringLiteral("c done"));
     window.sessionEnded(a);
-    EXPECT_EQ(bar->count(), 0) << "the hidden window's tab bar was changed";
+    EXPECT_EQ(window.findChild<QWidget *>(), nullptr) << "widgets made before the window is shown";
     EXPECT_EQ(window.keyAt(0), c);
     EXPECT_EQ(window.keyAt(2), a);
     EXPECT_TRUE(window.isRunning(window.keyAt(0)));
 
     window.show();
+    auto *bar = window.findChild<QTabBar *>(); // the tab bar itself, not brought up to date
+    ASSERT_NE(bar, nullptr);
     EXPECT_EQ(texts(bar), (QStringList{QStringLiteral("c done"), QStringLiteral("b"), QStringLiteral("a")}));
     EXPECT_EQ(bar->tabToolTip(1), QStringLiteral("b"));
     bar->setCurrentIndex(1); // b shown
