@@ -9,6 +9,7 @@
 #include "app/pages.h"
 #include "app/translations.h"
 #include "app/windowPosition.h"
+#include "cd/cdDrives.h"
 #include "cd/ui/cdPage.h"
 #include "core/profile.h"
 #include "core/report.h"
@@ -111,6 +112,8 @@ void openCommandLineInputs(ClientWindow &client, const CommandLineInputs &inputs
 
 int runQuendril(int argc, char **argv)
 {
+    // While the connection to the display is made.
+    prefetchCdDrives();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);

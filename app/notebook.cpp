@@ -302,17 +302,30 @@ void Notebook::updatePageButtons()
     previous_->setVisible(several);
     next_->setVisible(several);
 
-    const QSignalBlocker block(pageTabs_);
-    while (pageTabs_->count() > 0)
-        pageTabs_->removeTab(0);
+    // The row is made anew only when its tabs change: each change lays out
+    // every tab of it.
+    QStringList names;
+    int current = -1;
     if (page) {
         for (const Page &other : pages_) {
             if (other.tab != page->tab)
                 continue;
-            const int index = pageTabs_->addTab(other.name);
             if (other.id == page->id)
-                pageTabs_->setCurrentIndex(index);
+                current = int(names.size());
+            names << other.name;
         }
     }
+    QStringList shown;
+    for (int index = 0; index < pageTabs_->count(); ++index)
+        shown << pageTabs_->tabText(index);
+    const QSignalBlocker block(pageTabs_);
+    if (shown != names) {
+        while (pageTabs_->count() > 0)
+            pageTabs_->removeTab(0);
+        for (const QString &name : std::as_const(names))
+            pageTabs_->addTab(name);
+    }
+    if (current >= 0 && pageTabs_->currentIndex() != current)
+        pageTabs_->setCurrentIndex(current);
     pageTabs_->setVisible(several);
 }

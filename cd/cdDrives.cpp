@@ -4,8 +4,18 @@
 
 #include <algorithm>
 #include <cdio/cdio.h>
+#include <future>
 
-std::vector<std::string> listCdDrives()
+namespace {
+
+// Drives listed ahead, on a thread of their own, for the first listing.
+std::future<std::vector<std::string>> &prefetched()
+{
+    static std::future<std::vector<std::string>> drives;
+    return drives;
+}
+
+std::vector<std::string> findCdDrives()
 {
     installCdioLogHandler();
     std::vector<std::string> drives;
@@ -18,4 +28,19 @@ std::vector<std::string> listCdDrives()
     std::sort(drives.begin(), drives.end());
     drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
     return drives;
+}
+
+} // namespace
+
+void prefetchCdDrives()
+{
+    if (!prefetched().valid())
+        prefetched() = std::async(std::launch::async, findCdDrives);
+}
+
+std::vector<std::string> listCdDrives()
+{
+    if (prefetched().valid())
+        return prefetched().get();
+    return findCdDrives();
 }

@@ -1,6 +1,7 @@
 #include "support/discImage.h"
 
 #include "cd/cdDrive.h"
+#include "cd/cdDrives.h"
 #include "cd/cueSheet.h"
 #include "core/report.h"
 
@@ -381,3 +382,13 @@ TEST(EjectDisc, CallsForADeviceAndLeavesAnImageAlone)
 }
 
 } // namespace
+
+// The drives listed ahead are the drives listed then; the next listing asks
+// the system again.
+TEST(CdDrives, APrefetchedListingIsTheListing)
+{
+    const std::vector<std::string> now = listCdDrives();
+    prefetchCdDrives();
+    EXPECT_EQ(listCdDrives(), now);
+    EXPECT_EQ(listCdDrives(), now);
+}
