@@ -68,9 +68,9 @@ protected:
             if (!(widget->focusPolicy() & Qt::TabFocus))
                 continue;
             const int id = controlId(widget);
-            chain << (id ? QString::number(id)
-                         : !widget->objectName().isEmpty() ? widget->objectName()
-                                                            : QString::fromLatin1(widget->metaObject()->className()));
+            chain << (id                                ? QString::number(id)
+                      : !widget->objectName().isEmpty() ? widget->objectName()
+                                                        : QString::fromLatin1(widget->metaObject()->className()));
         }
         return chain.join(QLatin1Char(' ')).toStdString();
     }
