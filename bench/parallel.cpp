@@ -8,6 +8,11 @@
 //   - the same with one encoder, against a shell loop;
 //   - 500 files of 1 s with one encoder per core, against xargs -P <cores>:
 //     the program's own cost per file (starts, ends, tool output) shows.
+// With "ReplayGain tags" (on for a new user) the program also measures each
+// WAV's loudness as lame encodes it: the baseline then measures each WAV
+// beside its lame with the same meter (bench_parallel --measure FILE, at the
+// program's own priority, as the program's measuring thread has it). Each
+// mode runs with ReplayGain tags on, and off against lame alone.
 // Prints the times, the ratios and the cores used.
 //
 //   bench_parallel [runs per mode, default 3] [short files, default 500]
@@ -15,6 +20,7 @@
 #include "app/clientWindow.h"
 #include "app/conversionControl.h"
 #include "core/report.h"
+#include "loudness/loudnessMeter.h"
 #include "tools/ui/mp3Page.h"
 #include "ui/dialogs/controls.h"
 #include "ui/pages/controlId.h"
@@ -44,6 +50,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -123,6 +130,9 @@ bool makeFiles(const QString &root, const QString &folder, int count, int second
 
 int main(int argc, char **argv)
 {
+    // The baseline's loudness measure of one WAV file.
+    if (argc == 3 && std::strcmp(argv[1], "--measure") == 0)
+        return loudness::measureWavFile(argv[2]) ? 0 : 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -164,11 +174,13 @@ int main(int argc, char **argv)
     // the priority the launcher gives the encoder.
     const bool lowPriority = findControl<QCheckBox>(mp3, 205)->isChecked();
     auto *encoders = findControl<QSpinBox>(mp3, 213);
-    if (!encoders)
+    auto *replayGain = findControl<QCheckBox>(mp3, 219);
+    if (!encoders || !replayGain)
         return 1;
 
     // One run of the program; seconds, negative when it did not make every file.
-    const auto programRun = [&](const FileSet &set, int count) {
+    const auto programRun = [&](const FileSet &set, int count, bool measure) {
+        replayGain->setChecked(measure);
         client.wavPage()->model().removeRows(0, client.wavPage()->model().rowCount());
         client.wavPage()->addPaths(set.inputs);
         encoders->setValue(count);
@@ -199,6 +211,15 @@ int main(int argc, char **argv)
     const QString loop =
         QStringLiteral("while read -r in && read -r out; do %1 \"$in\" \"$out\" || exit 1; done").arg(lame);
     const QString xargs = QStringLiteral("xargs -d '\\n' -n 2 -P %1 %2").arg(cores).arg(lame);
+    // The same with each WAV measured beside its lame.
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString measured =
+        QStringLiteral("%1 \"$1\" \"$2\" & '%2' --measure \"$1\" || exit 1; wait $! || exit 1").arg(lame, self);
+    const QString loopMeasured =
+        QStringLiteral("while read -r in && read -r out; do set -- \"$in\" \"$out\"; %1; done").arg(measured);
+    const QString xargsMeasured = QStringLiteral("xargs -d '\\n' -n 2 -P %1 sh -c '%2' sh")
+                                      .arg(cores)
+                                      .arg(QString(measured).replace(u'\'', QStringLiteral("'\\''")));
 
     std::printf("parallel: lame \"%s\", %d cores, low priority %s, show tool windows %s, median of %d runs\n",
                 kLameOptions, cores, lowPriority ? "on" : "off",
@@ -207,15 +228,20 @@ int main(int argc, char **argv)
         const char *name;
         const FileSet *files;
         int encoders;
+        bool measure;
         QString baseline;
         const char *baselineName;
         double target;
         std::vector<double> program, base;
     };
     std::vector<Mode> modes;
-    modes.push_back({"16 x 60 s, one encoder per core", &longFiles, cores, xargs, "xargs -P", 1.1, {}, {}});
-    modes.push_back({"16 x 60 s, one encoder", &longFiles, 1, loop, "shell loop", 1.05, {}, {}});
-    modes.push_back({"short files of 1 s, one encoder per core", &shortFiles, cores, xargs, "xargs -P", 1.1, {}, {}});
+    modes.push_back({"16 x 60 s, one encoder per core", &longFiles, cores, false, xargs, "xargs -P", 1.1, {}, {}});
+    modes.push_back({"  with ReplayGain", &longFiles, cores, true, xargsMeasured, "xargs -P", 1.1, {}, {}});
+    modes.push_back({"16 x 60 s, one encoder", &longFiles, 1, false, loop, "shell loop", 1.05, {}, {}});
+    modes.push_back({"  with ReplayGain", &longFiles, 1, true, loopMeasured, "shell loop", 1.05, {}, {}});
+    modes.push_back(
+        {"short files of 1 s, one encoder per core", &shortFiles, cores, false, xargs, "xargs -P", 1.1, {}, {}});
+    modes.push_back({"  with ReplayGain", &shortFiles, cores, true, xargsMeasured, "xargs -P", 1.1, {}, {}});
     // Each measured in turn, run after run, so that the machine's state
     // (caches, clock, other load) weighs on each alike; which of a pair goes
     // first changes from run to run: the second of two full loads in a row
@@ -224,10 +250,10 @@ int main(int argc, char **argv)
         for (Mode &mode : modes) {
             const bool programFirst = run % 2 == 0;
             if (programFirst)
-                mode.program.push_back(programRun(*mode.files, mode.encoders));
+                mode.program.push_back(programRun(*mode.files, mode.encoders, mode.measure));
             mode.base.push_back(shellRun(*mode.files, mode.baseline));
             if (!programFirst)
-                mode.program.push_back(programRun(*mode.files, mode.encoders));
+                mode.program.push_back(programRun(*mode.files, mode.encoders, mode.measure));
             if (mode.program.back() < 0 || mode.base.back() < 0) {
                 std::fprintf(stderr, "%s: a run did not make its MP3 files\n", mode.name);
                 return 1;
@@ -241,7 +267,7 @@ int main(int argc, char **argv)
                     mode.target);
     }
     std::printf("  speed-up of %d encoders over one: %.2fx\n", cores,
-                median(modes[1].program) / median(modes[0].program));
+                median(modes[2].program) / median(modes[0].program));
     std::fflush(stdout);
     return 0;
 }

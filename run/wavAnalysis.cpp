@@ -218,9 +218,10 @@ QString accurateRipIdText(const accuraterip::DiscIds &ids)
 WavAnalysis::WavAnalysis(QObject *parent) : QObject(parent), disc_(std::make_shared<DiscCheck>())
 {
     qRegisterMetaType<std::shared_ptr<const conversion::WavAnalysisResult>>();
-    // Reads go at disk speed; a few at once keep up with any number of
-    // encoders without crowding them.
-    pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+    // One thread a core: measuring the loudness costs about a quarter of
+    // what encoding the file does, so with an encoder on every core a few
+    // threads would still be measuring when the last encoder is done.
+    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     connect(this, &WavAnalysis::analysisDone, this,
             [this](std::shared_ptr<const WavAnalysisResult> result) {
                 --pending_;
