@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -112,8 +113,16 @@ void openCommandLineInputs(ClientWindow &client, const CommandLineInputs &inputs
 
 int runQuendril(int argc, char **argv)
 {
-    // While the connection to the display is made.
+    // While the connection to the display is made: the drives, and a long
+    // profile (where it is depends on --no-local-files).
     prefetchCdDrives();
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        setLocalFilesUsed(localFilesRequested(arguments));
+        prefetchProfile(profilePath());
+    }
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);

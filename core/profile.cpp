@@ -13,11 +13,13 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <unistd.h>
 
@@ -268,6 +270,81 @@ QString profileWriteProblem(const QString &fileName)
     return problem(info.absolutePath(), W_OK | X_OK);
 }
 
+namespace {
+
+// A profile read ahead on a thread of its own (prefetchProfile): its
+// QSettings holds the parsed file until the first Profile of it on the
+// program's thread has its own, which QSettings then shares.
+struct Prefetch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    QString file; // absolute; empty when none was started
+    bool read = false;
+    bool released = false;
+};
+
+Prefetch &prefetch()
+{
+    static Prefetch state;
+    return state;
+}
+
+// Waits for a profile read ahead of the same file and lets it go once
+// opened hands over.
+class PrefetchHandOver final {
+public:
+    explicit PrefetchHandOver(const QString &absolute)
+    {
+        Prefetch &state = prefetch();
+        std::unique_lock lock(state.mutex);
+        if (state.file.isEmpty() || state.released || state.file != absolute)
+            return;
+        state.changed.wait(lock, [&state] { return state.read; });
+        waited_ = true;
+    }
+    ~PrefetchHandOver()
+    {
+        if (!waited_)
+            return;
+        Prefetch &state = prefetch();
+        const std::lock_guard lock(state.mutex);
+        state.released = true;
+        state.changed.notify_all();
+    }
+    PrefetchHandOver(const PrefetchHandOver &) = delete;
+    PrefetchHandOver &operator=(const PrefetchHandOver &) = delete;
+
+private:
+    bool waited_ = false;
+};
+
+} // namespace
+
+void prefetchProfile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    // A small profile reads in no time; a pipe is never opened.
+    if (!info.isFile() || !info.isReadable() || info.size() < kPrefetchBytes)
+        return;
+    Prefetch &state = prefetch();
+    {
+        const std::lock_guard lock(state.mutex);
+        if (!state.file.isEmpty())
+            return;
+        state.file = info.absoluteFilePath();
+    }
+    std::thread([file = state.file] {
+        Prefetch &shared = prefetch();
+        const QSettings settings(file, QSettings::IniFormat);
+        std::unique_lock lock(shared.mutex);
+        shared.read = true;
+        shared.changed.notify_all();
+        // Held until the program's own reader has it, for a while at most.
+        shared.changed.wait_for(lock, std::chrono::seconds(10), [&shared] { return shared.released; });
+        shared.released = true;
+    }).detach();
+}
+
 Profile::Profile(const QString &fileName)
 {
     // A pipe or a device in the profile's place is never opened: reading
@@ -282,6 +359,7 @@ Profile::Profile(const QString &fileName)
         if (!dir.isDir() || !dir.isWritable())
             return;
     }
+    const PrefetchHandOver handOver(info.absoluteFilePath());
     auto settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     // A file QSettings cannot parse is left alone: nothing read, nothing
     // written. QSettings reads the file as it is made, and parses a group

@@ -42,6 +42,12 @@ QString profilePath();
 // where every save writes its temporary file.
 QString profileWriteProblem(const QString &fileName);
 
+// Starts reading the profile on a thread of its own when it is long (a WAV
+// list of thousands of files), for the program to do while it connects to
+// the display; the first Profile of that file takes what it read.
+void prefetchProfile(const QString &fileName);
+inline constexpr qint64 kPrefetchBytes = 256 * 1024;
+
 // One load or one save. Nobody keeps the profile open: each load or save makes
 // its own Profile and drops it, which writes the file at once (atomically,
 // through a temporary file).

@@ -230,8 +230,10 @@ TEST_F(ProfileTest, APipeIsRefusedWithoutWaiting)
 
 TEST_F(ProfileTest, GarbageFileIsNeverRewritten)
 {
-    const std::array<QByteArray, 4> garbage = {
+    const std::array<QByteArray, 5> garbage = {
         QByteArray("just some words\nand no keys at all\n"),
+        // Sound where the reads look, garbage in a group they never read.
+        QByteArray("[Position]\nx=3\n[WAV]\nno equals sign here\n"),
         QByteArray("\x00\x01\x02\xff\xfe[[[=\n\x7f", 11),
         QByteArray("[Position\nx=@ByteArray(\\x\nstate=@Variant(\xde\xad)\n"),
         QByteArray(4096, '\xff'),
@@ -573,4 +575,30 @@ TEST_F(ProfileTest, UnchangedValuesInAnotherFormAndMissingKeysAreWritten)
                              "Mp3Dir=/music\n"})
         EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
     EXPECT_FALSE(text.contains("@")) << text.constData();
+}
+
+// A long profile read ahead on a thread is the profile read then: the same
+// values, taken by the first reader of the file, the file left as it is.
+TEST_F(ProfileTest, AProfileReadAheadReadsAsEver)
+{
+    QStringList paths;
+    for (int i = 0; i < 20000; ++i)
+        paths << QStringLiteral("/music/some folder/track %1.wav").arg(i);
+    {
+        Profile profile(path());
+        profile.writeList("WAV", "WavList", paths);
+        profile.writeInt("Position", "x", 40);
+    }
+    const QByteArray before = fileBytes(path());
+    ASSERT_GT(before.size(), kPrefetchBytes);
+    prefetchProfile(path());
+    prefetchProfile(path()); // once is enough
+    {
+        const Profile profile(path());
+        EXPECT_EQ(profile.readInt("Position", "x"), 40);
+        EXPECT_EQ(profile.readList("WAV", "WavList"), paths);
+    }
+    const Profile again(path());
+    EXPECT_EQ(again.readInt("Position", "x"), 40);
+    EXPECT_EQ(fileBytes(path()), before);
 }
