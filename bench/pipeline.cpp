@@ -111,7 +111,8 @@ int main(int argc, char **argv)
     // Called as "grab TRACK DIR/Track" and "encode IN OUT".
     const QString grab = root.filePath(QStringLiteral("grab")), encode = root.filePath(QStringLiteral("encode"));
     if (!writeScript(grab, QStringLiteral("sleep %1 && : >\"$2\"").arg(kGrab)) ||
-        !writeScript(encode, QStringLiteral("sleep %1 && : >\"$2\"").arg(kEncode)))
+        // An encoder that leaves its file empty wrote nothing: one byte.
+        !writeScript(encode, QStringLiteral("sleep %1 && printf x >\"$2\"").arg(kEncode)))
         return 1;
     QFile cfg(QStringLiteral("quendril.cfg"));
     if (!cfg.open(QIODevice::WriteOnly))
@@ -175,7 +176,9 @@ int main(int argc, char **argv)
             runLoop = nullptr;
             while (client.conversion().programsRunning())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            if (QDir(root.filePath(QStringLiteral("mp3"))).entryList(QDir::Files).size() != kTracks) {
+            // The log, cue sheet and playlist beside them are not counted.
+            if (QDir(root.filePath(QStringLiteral("mp3"))).entryList({QStringLiteral("*.mp3")}, QDir::Files).size() !=
+                kTracks) {
                 std::fprintf(stderr, "the run did not make %d MP3 files\n", kTracks);
                 return 1;
             }
