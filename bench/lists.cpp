@@ -119,8 +119,31 @@ int main(int argc, char **argv)
     std::vector<Row> rows;
     std::size_t sink = 0;
 
-    rows.push_back({"insert 10000 (one block)", millisecondsOf([&] { listModel.insertFiles(-1, files()); }),
-                    millisecondsOf([&] { bareModel.insertFiles(-1, files()); })});
+    {
+        // Five times each, taking turns at going first (the first insert of
+        // a process also pays for growing the heap); the median of each.
+        std::vector<double> listTimes, bareTimes;
+        for (int round = 0; round < 5; ++round) {
+            listModel.removeRows(0, listModel.rowCount());
+            bareModel.removeRows(0, bareModel.rowCount());
+            const auto timeList = [&] {
+                listTimes.push_back(millisecondsOf([&] { listModel.insertFiles(-1, files()); }));
+            };
+            const auto timeBare = [&] {
+                bareTimes.push_back(millisecondsOf([&] { bareModel.insertFiles(-1, files()); }));
+            };
+            if (round % 2 == 0) {
+                timeList();
+                timeBare();
+            } else {
+                timeBare();
+                timeList();
+            }
+        }
+        std::sort(listTimes.begin(), listTimes.end());
+        std::sort(bareTimes.begin(), bareTimes.end());
+        rows.push_back({"insert 10000 (one block)", listTimes[2], bareTimes[2]});
+    }
 
     const auto walk = [&sink](const wav::WavTableModel &model) {
         for (int row = 0; row < model.size(); ++row)
