@@ -4,8 +4,8 @@
 // program is timed with an empty profile and with 5,000 and 100,000 WAV files
 // in its list (the headers are read after the first paint). Runs on Xvfb
 // (started through xvfb-run when there is no display) unless QT_QPA_PLATFORM
-// names another platform. Target: within 1.3x of the bare window, also with
-// 100,000 files.
+// names another platform. The starts of all of them take turns, round after
+// round. Target: within 1.3x of the bare window, also with 100,000 files.
 //
 //   bench_startup [runs] [path to quendril] [list sizes, default 0,5000,100000]
 //   bench_startup --bare | --bare-empty   (the baseline windows themselves)
@@ -161,28 +161,36 @@ bool runOnce(const std::vector<std::string> &command, Sample &sample)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-struct Summary {
-    double medianMs;
-    long peakKiB;
+// One kind of start: its command, the folder it runs in (whose QUENDRIL.INI
+// is the profile it reads and writes) and what its starts took.
+struct Subject {
+    std::string name;
+    std::vector<std::string> command;
+    std::string folder;
+    int count = -1; // WAV files in its profile; -1 for a baseline
+    std::vector<double> times;
+    long peakKiB = 0;
+    double median() const
+    {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
 };
 
-bool measure(const char *name, const std::vector<std::string> &command, int runs, Summary &summary)
+bool runIn(Subject &subject, bool keep)
 {
-    std::vector<double> times;
-    long peak = 0;
-    for (int i = 0; i < runs; ++i) {
-        Sample sample{};
-        if (!runOnce(command, sample)) {
-            std::fprintf(stderr, "%s: run %d failed\n", name, i + 1);
-            return false;
-        }
-        times.push_back(sample.milliseconds);
-        peak = std::max(peak, sample.peakKiB);
+    if (chdir(subject.folder.c_str()) != 0)
+        return false;
+    Sample sample{};
+    if (!runOnce(subject.command, sample)) {
+        std::fprintf(stderr, "%s: a start failed\n", subject.name.c_str());
+        return false;
     }
-    std::sort(times.begin(), times.end());
-    summary = {times[times.size() / 2], peak};
-    std::printf("%-24s median %8.1f ms   peak RSS %8ld KiB   (%d runs)\n", name, summary.medianMs, summary.peakKiB,
-                runs);
+    if (keep) {
+        subject.times.push_back(sample.milliseconds);
+        subject.peakKiB = std::max(subject.peakKiB, sample.peakKiB);
+    }
     return true;
 }
 
@@ -239,37 +247,57 @@ int main(int argc, char **argv)
     setenv("QUENDRIL_EXIT_AFTER_PAINT", "1", 1);
     std::printf("platform %s\n", std::getenv("QT_QPA_PLATFORM"));
 
-    Summary empty{};
-    Summary bare{};
-    // One warm-up start of each fills the file cache for all.
-    Sample warm{};
-    runOnce({self, "--bare-empty"}, warm);
-    runOnce({self, "--bare"}, warm);
-    if (!makeProfile(scratch, 0))
-        return 1;
-    runOnce({quendril}, warm);
-    if (!measure("empty window", {self, "--bare-empty"}, runs, empty) ||
-        !measure("bare window", {self, "--bare"}, runs, bare))
-        return 1;
-
-    int status = 0;
+    // Every kind of start once to fill the file cache, then round after
+    // round one start of each, in an order that turns from round to round:
+    // what the machine does meanwhile (a clock lowered, the display server
+    // still tidying up after the last client) weighs on all alike.
+    std::vector<Subject> subjects;
+    subjects.push_back({"empty window", {self, "--bare-empty"}, scratch, -1, {}, 0});
+    subjects.push_back({"bare window", {self, "--bare"}, scratch, -1, {}, 0});
     for (const int count : sizes) {
-        if (!makeProfile(scratch, count)) {
-            std::perror("WAV files");
-            return 1;
-        }
-        Summary program{};
-        const std::string name = "quendril, " + std::to_string(count) + " WAVs";
-        runOnce({quendril}, warm); // the files' inodes into the cache
-        if (!measure(name.c_str(), {quendril}, runs, program)) {
-            status = 1;
-            continue;
-        }
-        std::printf("  ratio to the bare window    time %.2fx   memory %.2fx   (target 1.30x)\n",
-                    program.medianMs / bare.medianMs, double(program.peakKiB) / double(bare.peakKiB));
-        std::printf("  ratio to the empty window   time %.2fx   memory %.2fx\n", program.medianMs / empty.medianMs,
-                    double(program.peakKiB) / double(empty.peakKiB));
+        const std::string folder = std::string(scratch) + "/" + std::to_string(count);
+        subjects.push_back({"quendril, " + std::to_string(count) + " WAVs", {quendril}, folder, count, {}, 0});
     }
+    // The profiles are made by a child of their own: a child's peak memory
+    // counts from what its parent held when it was started.
+    const pid_t maker = fork();
+    if (maker == 0) {
+        for (const Subject &subject : subjects) {
+            if (subject.count >= 0 && !makeProfile(subject.folder, subject.count)) {
+                std::perror("WAV files");
+                _exit(1);
+            }
+        }
+        _exit(0);
+    }
+    int made = 0;
+    if (maker < 0 || waitpid(maker, &made, 0) != maker || !WIFEXITED(made) || WEXITSTATUS(made) != 0)
+        return 1;
+    for (Subject &subject : subjects) {
+        // The first start also stores the window's place: the later ones
+        // start as a user's every start after the first does.
+        if (!runIn(subject, false))
+            return 1;
+    }
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t i = 0; i < subjects.size(); ++i) {
+            if (!runIn(subjects[(i + std::size_t(run)) % subjects.size()], true))
+                return 1;
+        }
+    }
+    const Subject &empty = subjects[0];
+    const Subject &bare = subjects[1];
+    for (const Subject &subject : subjects) {
+        std::printf("%-24s median %8.1f ms   peak RSS %8ld KiB   (%d runs)\n", subject.name.c_str(), subject.median(),
+                    subject.peakKiB, runs);
+        if (subject.count < 0)
+            continue;
+        std::printf("  ratio to the bare window    time %.2fx   memory %.2fx   (target 1.30x)\n",
+                    subject.median() / bare.median(), double(subject.peakKiB) / double(bare.peakKiB));
+        std::printf("  ratio to the empty window   time %.2fx   memory %.2fx\n", subject.median() / empty.median(),
+                    double(subject.peakKiB) / double(empty.peakKiB));
+    }
+    int status = 0;
 
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);

@@ -319,6 +319,20 @@ TEST_F(ModelListTest, EveryDetailsColumnIsResizedByItsHeader)
     right->horizontalHeader()->resizeSection(kTitle, 220);
     QApplication::processEvents();
     EXPECT_EQ(right->columnWidth(kTitle), 220);
+    // A scroll bar below both panes or neither: both once one pane's
+    // columns are wider than it.
+    list->resize(900, 300);
+    right->horizontalHeader()->resizeSection(kTitle, 40);
+    QApplication::processEvents();
+    EXPECT_FALSE(left->horizontalScrollBar()->isVisibleTo(list));
+    EXPECT_FALSE(right->horizontalScrollBar()->isVisibleTo(list));
+    right->horizontalHeader()->resizeSection(kTitle, 2000);
+    QApplication::processEvents();
+    EXPECT_TRUE(left->horizontalScrollBar()->isVisibleTo(list));
+    EXPECT_TRUE(right->horizontalScrollBar()->isVisibleTo(list));
+    EXPECT_EQ(left->viewport()->height(), right->viewport()->height());
+    right->horizontalHeader()->resizeSection(kTitle, 220);
+    QApplication::processEvents();
     // Both panes scroll together, row by row.
     addRows(60);
     QApplication::processEvents();

@@ -305,8 +305,9 @@ ModelList::ModelList(QWidget *parent)
         pane->setCornerButtonEnabled(false);
         pane->verticalHeader()->hide();
         pane->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        // Both panes keep a scroll bar at the bottom, so their rows stay level.
-        pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // A scroll bar at the bottom of both panes or of neither, so their
+        // rows stay level: both once either pane's columns are wider than it.
+        pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QHeaderView *header = pane->horizontalHeader();
         header->setSectionsMovable(false);
         header->setStretchLastSection(false);
@@ -317,6 +318,18 @@ ModelList::ModelList(QWidget *parent)
     left_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The left pane holds the names; paths differ at their ends.
     left_->setTextElideMode(Qt::ElideLeft);
+    for (QTableView *pane : {left_, right_}) {
+        // The range is kept up to date whether the bar shows or not.
+        connect(pane->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            const bool wanted =
+                left_->horizontalScrollBar()->maximum() > 0 || right_->horizontalScrollBar()->maximum() > 0;
+            const Qt::ScrollBarPolicy policy = wanted ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+            for (QTableView *each : {left_, right_}) {
+                if (each->horizontalScrollBarPolicy() != policy)
+                    each->setHorizontalScrollBarPolicy(policy);
+            }
+        });
+    }
     connect(right_->verticalScrollBar(), &QScrollBar::valueChanged, left_->verticalScrollBar(), &QScrollBar::setValue);
     connect(left_->verticalScrollBar(), &QScrollBar::valueChanged, right_->verticalScrollBar(), &QScrollBar::setValue);
 
