@@ -18,6 +18,9 @@ FrameWindow::FrameWindow(QWidget *parent) : QWidget(parent), client_(new ClientW
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(client_);
+    // The client window covers the frame and fills its background: the
+    // frame's own would be painted over at once.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 FrameWindow::~FrameWindow() = default;

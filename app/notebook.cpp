@@ -39,7 +39,8 @@ Notebook::Notebook(QWidget *parent)
     pageTabs_->setFocusPolicy(Qt::NoFocus);
     pageTabs_->hide();
 
-    stack_->setAutoFillBackground(true);
+    // The pages lie on the window's own base colour (the client window
+    // fills it): filled again here, the page area would be painted twice.
     QPalette pagePalette = stack_->palette();
     pagePalette.setColor(QPalette::Window, pagePalette.color(QPalette::Base));
     stack_->setPalette(pagePalette);
