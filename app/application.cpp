@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 namespace {
 
@@ -113,9 +115,12 @@ void openCommandLineInputs(ClientWindow &client, const CommandLineInputs &inputs
 
 int runQuendril(int argc, char **argv)
 {
-    // While the connection to the display is made: the drives, and a long
-    // profile (where it is depends on --no-local-files).
+    // While the connection to the display is made: the drives, the font
+    // configuration and the list of fonts (which the first text measured
+    // would wait for), and a long profile (where it is depends on
+    // --no-local-files).
     prefetchCdDrives();
+    std::thread([] { FcInit(); }).detach();
     {
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
