@@ -65,13 +65,31 @@ RipResults::RipResults(QObject *parent) : QObject(parent)
     connect(&analysis_, &WavAnalysis::analysed, this,
             [this](const std::shared_ptr<const WavAnalysisResult> &result) { analysed(result); });
     connect(&analysis_, &WavAnalysis::discChecked, this, [this] { discChecked(); });
+    connect(
+        this, &RipResults::trackGainWritten, this,
+        [this](int run, const QString &error) {
+            if (run != run_)
+                return;
+            --pendingWrites_;
+            if (!error.isEmpty())
+                showError(error);
+            tryFinish();
+        },
+        Qt::QueuedConnection);
 }
 
-RipResults::~RipResults() = default;
+RipResults::~RipResults()
+{
+    writers_.waitForDone();
+}
 
 void RipResults::begin(const ConversionSettings &settings, const std::vector<RunFile> &files)
 {
     analysis_.reset();
+    // What the run before still had to write is written first.
+    writers_.waitForDone();
+    ++run_;
+    pendingWrites_ = 0;
     settings_ = std::make_unique<ConversionSettings>(settings);
     settings_->wavQueue.clear();
     entries_.clear();
@@ -177,7 +195,7 @@ void RipResults::finishFile(Entry &entry)
     if (!result || !result->complete)
         return;
     if (settings_->replayGain && result->meter)
-        writeGain(entry, result->meter->result(), nullptr);
+        writeTrackGainLater(entry, result->meter->result());
     if (result->verdict) {
         RunFile file;
         file.index = entry.index;
@@ -202,6 +220,26 @@ bool RipResults::writeGain(const Entry &entry, const loudness::Loudness &track, 
     if (!written.ok)
         showError(report::text(written.error));
     return written.ok;
+}
+
+// The track's values, written by the writer thread; tryFinish waits for them.
+void RipResults::writeTrackGainLater(const Entry &entry, const loudness::Loudness &track)
+{
+    ReplayGainTags tags;
+    tags.track = gainTagsOf(track);
+    ++pendingWrites_;
+    writers_.start([this, run = run_, path = entry.path, tags, id3v2 = settings_->id3v2Tag] {
+        QString error;
+        const std::optional<AudioFormat> format = formatOfFile(path);
+        // An MP3 file without an ID3v2 tag stays so, as does an encoder's
+        // output that holds no MPEG audio (the run gave it no ID3v2 tag).
+        if (format && (*format != AudioFormat::mp3 || (id3v2 && isMpegAudioFile(path)))) {
+            const TagWriteResult written = writeReplayGainTags(path, *format, tags);
+            if (!written.ok)
+                error = report::text(written.error);
+        }
+        emit trackGainWritten(run, error);
+    });
 }
 
 // The album's values from every file of the group, written into each once
@@ -244,11 +282,14 @@ void RipResults::tryFinish()
 {
     if (!ended_ || finished_ || analysis_.pending() > 0 || analysis_.discPending())
         return;
-    finished_ = true;
     for (auto &[index, entry] : entries_) {
         if (entry.made)
             finishFile(entry);
     }
+    // Back here once the last track's values are written.
+    if (pendingWrites_ > 0)
+        return;
+    finished_ = true;
     if (settings_->replayGain && !stopped_) {
         std::vector<Entry *> tracks, wavs;
         for (auto &[index, entry] : entries_)

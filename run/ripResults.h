@@ -4,6 +4,7 @@
 #include "run/wavAnalysis.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -61,6 +62,9 @@ signals:
     // AccurateRip verdict.
     void fileNote(const conversion::RunFile &file, const QString &text);
     void done();
+    // A track's values were written (error: why not, empty when they were)
+    // by the writer thread, for the run that was then.
+    void trackGainWritten(int run, const QString &error);
 
 private:
     struct Entry {
@@ -80,12 +84,18 @@ private:
     void discChecked();
     void finishFile(Entry &entry);
     bool writeGain(const Entry &entry, const loudness::Loudness &track, const loudness::Loudness *album) const;
+    void writeTrackGainLater(const Entry &entry, const loudness::Loudness &track);
     void writeAlbumGains(const std::vector<Entry *> &files);
     void tryFinish();
     void writeFilesBeside();
     QString verdictSummary(int &accurate, int &tracks) const;
 
     WavAnalysis analysis_;
+    // Writes each file's track values off the main thread (a tag written
+    // is a file opened and saved), one at a time per file.
+    QThreadPool writers_;
+    int pendingWrites_ = 0;
+    int run_ = 0; // counts the runs, for the writes of one before
     std::unique_ptr<ConversionSettings> settings_;
     std::map<std::size_t, Entry> entries_;
     QString grabberCommand_;
