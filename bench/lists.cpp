@@ -1,4 +1,4 @@
-// The WAV list's table model with 10,000 files, shown by the program's list
+// The WAV list's table model with 5,000 and 20,000 files, shown by the program's list
 // (ModelList: a QListView and two QTableViews on one selection model) in its
 // split details view, beside the same model shown by one bare QTableView,
 // as a Qt program shows a table: insert, walk, select all, scattered
@@ -15,13 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int kFiles = 10000;
 
 double millisecondsOf(const std::function<void()> &work)
 {
@@ -38,12 +37,12 @@ struct Row {
     double bare;
 };
 
-std::vector<WavInfo> files(int first = 0)
+std::vector<WavInfo> files(int count)
 {
-    std::vector<WavInfo> result(kFiles);
-    for (int i = 0; i < kFiles; ++i) {
+    std::vector<WavInfo> result(std::size_t(count), WavInfo{});
+    for (int i = 0; i < count; ++i) {
         WavInfo &info = result[std::size_t(i)];
-        info.path = "/music/Artist - Album - " + std::to_string(first + i) + " Title of the track.wav";
+        info.path = "/music/Artist - Album - " + std::to_string(i) + " Title of the track.wav";
         info.isWav = true;
         info.typeText = "PCM";
         info.timeText = "3:07";
@@ -73,28 +72,11 @@ std::vector<int> selectedRows(const QItemSelectionModel &selection)
     return rows;
 }
 
-// Removes the rows from the end, each run of rows at once.
-void removeRows(wav::WavTableModel &model, const std::vector<int> &rows)
-{
-    for (std::size_t end = rows.size(); end > 0;) {
-        std::size_t start = end - 1;
-        while (start > 0 && rows[start - 1] + 1 == rows[start])
-            --start;
-        model.removeRows(rows[start], int(end - start));
-        end = start;
-    }
-}
-
 } // namespace
 
-int main(int argc, char **argv)
+// Each step with count files in the program's list and in a bare table.
+std::vector<Row> measureAt(int count, const QIcon &icon, std::size_t &sink)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::darkCyan);
-    const QIcon icon(pixmap);
-
     wav::WavTableModel listModel;
     ModelList list;
     list.setModel(&listModel, wav::WavTableModel::Filename);
@@ -117,7 +99,6 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     std::vector<Row> rows;
-    std::size_t sink = 0;
 
     {
         // Five times each, taking turns at going first (the first insert of
@@ -127,10 +108,10 @@ int main(int argc, char **argv)
             listModel.removeRows(0, listModel.rowCount());
             bareModel.removeRows(0, bareModel.rowCount());
             const auto timeList = [&] {
-                listTimes.push_back(millisecondsOf([&] { listModel.insertFiles(-1, files()); }));
+                listTimes.push_back(millisecondsOf([&] { listModel.insertFiles(-1, files(count)); }));
             };
             const auto timeBare = [&] {
-                bareTimes.push_back(millisecondsOf([&] { bareModel.insertFiles(-1, files()); }));
+                bareTimes.push_back(millisecondsOf([&] { bareModel.insertFiles(-1, files(count)); }));
             };
             if (round % 2 == 0) {
                 timeList();
@@ -142,7 +123,7 @@ int main(int argc, char **argv)
         }
         std::sort(listTimes.begin(), listTimes.end());
         std::sort(bareTimes.begin(), bareTimes.end());
-        rows.push_back({"insert 10000 (one block)", listTimes[2], bareTimes[2]});
+        rows.push_back({"insert (one block)", listTimes[2], bareTimes[2]});
     }
 
     const auto walk = [&sink](const wav::WavTableModel &model) {
@@ -191,8 +172,9 @@ int main(int argc, char **argv)
                     millisecondsOf([&] { scrollThrough(table); })});
 
     // Every other row selected, removed from the end as runs.
-    rows.push_back({"remove every other row", millisecondsOf([&] { removeRows(listModel, list.selectedRows()); }),
-                    millisecondsOf([&] { removeRows(bareModel, selectedRows(*table.selectionModel())); })});
+    // As the WAV page's Delete does: thousands of runs of rows in one pass.
+    rows.push_back({"remove every other row", millisecondsOf([&] { listModel.removeRowSet(list.selectedRows()); }),
+                    millisecondsOf([&] { bareModel.removeRowSet(selectedRows(*table.selectionModel())); })});
 
     // The conversion run's way: a finished file leaves the list by its path,
     // one after the other.
@@ -205,13 +187,43 @@ int main(int argc, char **argv)
     rows.push_back({"remove each by its path", millisecondsOf([&] { removeByPath(listModel); }),
                     millisecondsOf([&] { removeByPath(bareModel); })});
 
-    std::printf("%-34s %12s %12s %8s\n", "10000 files", "list ms", "bare ms", "ratio");
-    double worst = 0;
-    for (const Row &row : rows) {
-        const double ratio = row.bare > 0 ? row.list / row.bare : 0;
-        worst = std::max(worst, ratio);
-        std::printf("%-34s %12.2f %12.2f %8.2f\n", row.step, row.list, row.bare, ratio);
+    return rows;
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::darkCyan);
+    const QIcon icon(pixmap);
+    // Two sizes, the second four times the first: each step's time per file
+    // at the larger against the smaller tells whether it grows linearly.
+    const int small = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
+    const int large = 4 * small;
+
+    std::size_t sink = 0;
+    const std::vector<Row> first = measureAt(small, icon, sink);
+    const std::vector<Row> second = measureAt(large, icon, sink);
+    double worst = 0, steepest = 0;
+    for (const auto &[count, rows] : {std::pair{small, &first}, std::pair{large, &second}}) {
+        std::printf("%-34s %12s %12s %8s\n", (std::to_string(count) + " files").c_str(), "list ms", "bare ms", "ratio");
+        for (const Row &row : *rows) {
+            const double ratio = row.bare > 0 ? row.list / row.bare : 0;
+            worst = std::max(worst, ratio);
+            std::printf("%-34s %12.2f %12.2f %8.2f\n", row.step, row.list, row.bare, ratio);
+        }
     }
-    std::printf("worst ratio %.2f (target: within 2x)\n", worst);
+    std::printf("%-34s %12s %12s\n", "per file, 4x the files", "list", "bare");
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const auto growth = [&](double a, double b) { return a > 0.05 ? b / a / 4 : 0.0; };
+        const double list = growth(first[i].list, second[i].list);
+        // Steps of a few hundredths of a millisecond say nothing of growth.
+        if (first[i].list > 0.05)
+            steepest = std::max(steepest, list);
+        std::printf("%-34s %12.2f %12.2f\n", first[i].step, list, growth(first[i].bare, second[i].bare));
+    }
+    std::printf("worst ratio %.2f (target: within 2x); steepest growth per file %.2f (1.00: linear)\n", worst,
+                steepest);
     return sink == 0 ? 1 : 0;
 }

@@ -186,8 +186,53 @@ bool WavTableModel::removeRows(int row, int count, const QModelIndex &parent)
     for (int i = row; i < row + count; ++i)
         rowByPath_.remove(QByteArray::fromStdString(files_[std::size_t(i)].path));
     files_.erase(files_.begin() + row, files_.begin() + row + count);
-    renumberFrom(row);
+    if (std::size_t(size() - row) * 16 < files_.size()) {
+        renumberFrom(row);
+    } else {
+        // Many rows after it: the index's own numbers are moved down, which
+        // makes no key anew.
+        for (auto entry = rowByPath_.begin(); entry != rowByPath_.end(); ++entry) {
+            if (entry.value() >= row)
+                entry.value() -= count;
+        }
+    }
     endRemoveRows();
+    return true;
+}
+
+bool WavTableModel::removeRowSet(const std::vector<int> &rows)
+{
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0 || rows[i - 1] + 1 != rows[i])
+            ++runs;
+    }
+    if (runs <= kRunsTold) {
+        for (std::size_t end = rows.size(); end > 0;) {
+            std::size_t start = end - 1;
+            while (start > 0 && rows[start - 1] + 1 == rows[start])
+                --start;
+            removeRows(rows[start], int(end - start));
+            end = start;
+        }
+        return false;
+    }
+    beginResetModel();
+    std::vector<WavInfo> kept;
+    kept.reserve(files_.size() - std::min(files_.size(), rows.size()));
+    std::size_t next = 0;
+    for (std::size_t row = 0; row < files_.size(); ++row) {
+        if (next < rows.size() && rows[next] == int(row)) {
+            ++next;
+            continue;
+        }
+        kept.push_back(std::move(files_[row]));
+    }
+    files_ = std::move(kept);
+    rowByPath_.clear();
+    rowByPath_.reserve(qsizetype(files_.size()));
+    renumberFrom(0);
+    endResetModel();
     return true;
 }
 

@@ -49,6 +49,14 @@ public:
     // The column's title, translated; empty for no column.
     static QString columnTitle(int column);
     bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+    // Removes these rows (ascending, each once). A few runs of rows go run
+    // by run, from the last, as removeRows tells the views; more go in one
+    // pass told as a reset (each run told on its own costs the views a pass
+    // over the rows after it, so thousands of runs would cost their square).
+    // True when they went as a reset.
+    bool removeRowSet(const std::vector<int> &rows);
+    // Up to this many runs of rows go run by run.
+    static constexpr std::size_t kRunsTold = 32;
     // Rows dragged out of the list carry their files as file URLs (the
     // path's bytes, percent-encoded), as a file manager's drag does; the
     // files are copied, never moved.

@@ -126,4 +126,67 @@ TEST(WavTableModel, ProgressReachesTheRowOfItsFile)
     EXPECT_EQ(model.index(1, Model::Progress).data().toString(), "");
 }
 
+// Rows removed in runs: a few runs told one by one, many in one pass told as
+// a reset; either way the rows left are the others, in order, each found by
+// its path.
+TEST(WavTableModel, ARowSetGoesRunByRunOrInOnePass)
+{
+    const struct {
+        const char *name;
+        int files;
+        std::vector<int> rows;
+        bool reset;
+    } cases[] = {
+        {"two runs", 10, {1, 2, 7}, false},
+        {"every other of 200", 200, {}, true},
+        {"the first and the last", 200, {0, 199}, false},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        std::vector<WavInfo> files;
+        for (int i = 0; i < each.files; ++i)
+            files.push_back(minuteOf("/m/" + std::to_string(i) + ".wav"));
+        ASSERT_EQ(model.insertFiles(-1, std::move(files)), each.files);
+        std::vector<int> rows = each.rows;
+        if (rows.empty()) {
+            for (int row = 0; row < each.files; row += 2)
+                rows.push_back(row);
+        }
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        EXPECT_EQ(model.removeRowSet(rows), each.reset);
+        EXPECT_EQ(resets.size(), each.reset ? 1 : 0);
+        QStringList expected;
+        for (int i = 0, next = 0; i < each.files; ++i) {
+            if (next < int(rows.size()) && rows[std::size_t(next)] == i) {
+                ++next;
+                EXPECT_EQ(model.rowOf("/m/" + std::to_string(i) + ".wav"), -1);
+                continue;
+            }
+            expected << QStringLiteral("/m/%1.wav").arg(i);
+        }
+        EXPECT_EQ(shownPaths(model), expected);
+        for (int row = 0; row < model.size(); ++row)
+            ASSERT_EQ(model.rowOf(model.file(row).path), row);
+    }
+}
+
+// A row removed near the top of a long list leaves every later one found
+// under its new number (the index is moved down, not made anew).
+TEST(WavTableModel, RowsAfterARemovedOneAreFoundAtTheirNewPlace)
+{
+    Model model;
+    std::vector<WavInfo> files;
+    for (int i = 0; i < 100; ++i)
+        files.push_back(minuteOf("/m/" + std::to_string(i) + ".wav"));
+    model.insertFiles(-1, std::move(files));
+    ASSERT_TRUE(model.removeRows(3, 2));
+    ASSERT_TRUE(model.removeRows(90, 1)); // near the end: the rows after it made anew
+    for (int row = 0; row < model.size(); ++row)
+        ASSERT_EQ(model.rowOf(model.file(row).path), row) << row;
+    EXPECT_EQ(model.rowOf("/m/4.wav"), -1);
+    EXPECT_EQ(model.rowOf("/m/5.wav"), 3);
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -261,13 +262,12 @@ void WavPage::deleteFiles()
         return;
     }
     const std::vector<int> selected = list_->selectedRows();
-    // From the last run of rows to the first, each run at once.
-    for (std::size_t end = selected.size(); end > 0;) {
-        std::size_t start = end - 1;
-        while (start > 0 && selected[start - 1] + 1 == selected[start])
-            --start;
-        model_->removeRows(selected[start], int(end - start));
-        end = start;
+    // Told as a reset, they leave no cursor: it goes where the first of
+    // them was.
+    if (model_->removeRowSet(selected) && model_->size() > 0) {
+        const int row = std::min(selected.front(), model_->size() - 1);
+        list_->selectionModel()->setCurrentIndex(model_->index(row, WavTableModel::Filename),
+                                                 QItemSelectionModel::NoUpdate);
     }
 }
 
