@@ -210,7 +210,9 @@ int main(int argc, char **argv)
         std::printf("%-34s %12s %12s %8s\n", (std::to_string(count) + " files").c_str(), "list ms", "bare ms", "ratio");
         for (const Row &row : *rows) {
             const double ratio = row.bare > 0 ? row.list / row.bare : 0;
-            worst = std::max(worst, ratio);
+            // A step of a few hundredths of a millisecond is the clock's.
+            if (row.bare >= 0.1)
+                worst = std::max(worst, ratio);
             std::printf("%-34s %12.2f %12.2f %8.2f\n", row.step, row.list, row.bare, ratio);
         }
     }

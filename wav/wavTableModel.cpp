@@ -1,5 +1,7 @@
 #include "wav/wavTableModel.h"
 
+#include "core/itemRoles.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMimeData>
@@ -66,6 +68,10 @@ QVariant WavTableModel::data(const QModelIndex &index, int role) const
     const int column = index.column();
     if (role == IsWavRole)
         return column == Icon || column == Filename ? QVariant(f.isWav) : QVariant();
+    // The path's bytes: as many characters or, for letters beyond ASCII,
+    // a few more.
+    if (role == itemrole::kTextLength)
+        return column == Filename ? QVariant(qlonglong(f.path.size())) : QVariant();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(isNumber(column) ? Qt::AlignRight | Qt::AlignVCenter
                                                     : Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "ui/lists/modelList.h"
 
+#include "core/itemRoles.h"
 #include "ui/lists/modelListAccessible.h"
 #include "ui/pages/utf8LimitValidator.h"
 
@@ -757,8 +758,11 @@ void ModelList::noteNames(int first, int last) const
     });
     std::vector<std::pair<qsizetype, int>> lengths;
     lengths.reserve(std::size_t(last - first + 1));
-    for (int row = first; row <= last; ++row)
-        lengths.emplace_back(model_->index(row, longest_.column).data().toString().size(), row);
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model_->index(row, longest_.column);
+        const QVariant length = index.data(itemrole::kTextLength);
+        lengths.emplace_back(length.isValid() ? qsizetype(length.toLongLong()) : index.data().toString().size(), row);
+    }
     const auto kept = lengths.begin() + std::min<std::ptrdiff_t>(kMeasuredNames, std::ssize(lengths));
     std::nth_element(lengths.begin(), kept, lengths.end(), std::greater<>());
     for (auto it = lengths.begin(); it != kept; ++it)
