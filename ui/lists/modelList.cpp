@@ -405,12 +405,16 @@ void ModelList::setModel(QAbstractItemModel *model, int nameColumn)
                 noteNames(first, last);
             fitLeftPaneLater();
         });
+        // The names are looked for anew; the rows kept till then go at once,
+        // as the model would otherwise move each of them at every removal.
         connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
             longest_.known = false;
+            longest_.rows.clear();
             fitLeftPaneLater();
         });
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             longest_.known = false;
+            longest_.rows.clear();
             fitLeftPaneLater();
         });
         connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
