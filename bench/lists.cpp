@@ -1,6 +1,7 @@
 // The WAV list's table model with 5,000 and 20,000 files, shown by the program's list
 // (ModelList: a QListView and two QTableViews on one selection model) in its
-// split details view, beside the same model shown by one bare QTableView,
+// split details view, beside the same model shown by two stock QTableViews
+// split the same way,
 // as a Qt program shows a table: insert, walk, select all, scattered
 // selections, scroll, collect the paths, remove. Each step runs the event
 // loop afterwards, so layout and painting are counted too.
@@ -8,8 +9,10 @@
 #include "wav/wavTableModel.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 
 #include <algorithm>
@@ -90,12 +93,34 @@ std::vector<Row> measureAt(int count, const QIcon &icon, std::size_t &sink)
     list.show();
 
     wav::WavTableModel bareModel;
-    QTableView table;
-    table.setModel(&bareModel);
-    table.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table.setSelectionBehavior(QAbstractItemView::SelectRows);
-    table.resize(900, 600);
-    table.show();
+    // The baseline shows what the list's split details view shows, as a Qt
+    // program would: two stock table views side by side in a splitter, on
+    // one selection model, the names on the left, the other columns on the
+    // right, scrolling together.
+    QSplitter bare;
+    auto *bareLeft = new QTableView(&bare);
+    auto *bareRight = new QTableView(&bare);
+    for (QTableView *pane : {bareLeft, bareRight}) {
+        pane->setModel(&bareModel);
+        pane->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        pane->setSelectionBehavior(QAbstractItemView::SelectRows);
+        pane->verticalHeader()->hide();
+    }
+    QItemSelectionModel *own = bareRight->selectionModel();
+    bareRight->setSelectionModel(bareLeft->selectionModel());
+    delete own;
+    for (int column = 0; column < bareModel.columnCount(); ++column) {
+        const bool name = column <= wav::WavTableModel::Filename;
+        bareLeft->setColumnHidden(column, !name);
+        bareRight->setColumnHidden(column, name);
+    }
+    bareLeft->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(bareRight->verticalScrollBar(), &QScrollBar::valueChanged, bareLeft->verticalScrollBar(),
+                     &QScrollBar::setValue);
+    bare.setSizes({200, 700});
+    bare.resize(900, 600);
+    bare.show();
+    QTableView &table = *bareRight;
     QApplication::processEvents();
 
     std::vector<Row> rows;

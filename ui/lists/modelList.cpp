@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -278,6 +279,8 @@ namespace {
 
 // How many of a long list's names are measured for the left pane's width.
 constexpr int kMeasuredNames = 200;
+// Of those, how many of the widest by their advance are laid out as cells.
+constexpr int kWidestMeasured = 4;
 
 } // namespace
 
@@ -743,11 +746,22 @@ int ModelList::namesColumnWidth(int column) const
     }
     keepLongestNames();
     left_->ensurePolished();
-    int hint = 0;
+    // Of those, the widest few by their texts' advance, which a full layout
+    // of each cell would take several times as long to tell, are measured
+    // as the cells they are.
+    const QFontMetrics metrics(left_->font());
+    std::vector<std::pair<int, QModelIndex>> widths;
+    widths.reserve(longest_.rows.size());
     for (const auto &[length, index] : longest_.rows) {
         if (!left_->isRowHidden(index.row()))
-            hint = std::max(hint, view->sizeHintForIndex(index).width());
+            widths.emplace_back(metrics.horizontalAdvance(index.data().toString()), index);
     }
+    const auto widest = widths.begin() + std::min<std::ptrdiff_t>(kWidestMeasured, std::ssize(widths));
+    std::partial_sort(widths.begin(), widest, widths.end(),
+                      [](const auto &a, const auto &b) { return a.first > b.first; });
+    int hint = 0;
+    for (auto it = widths.begin(); it != widest; ++it)
+        hint = std::max(hint, view->sizeHintForIndex(it->second).width());
     return left_->showGrid() ? hint + 1 : hint;
 }
 
