@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The program as a screen reader sees it, over AT-SPI: run under Xvfb and a
 session bus of its own (see atspiTest.sh) as
-    atspiCheck.py PROGRAM WORKDIR
+    atspiCheck.py PROGRAM WORKDIR [--later-pages]
 It starts PROGRAM in WORKDIR with three WAV files of its own making, reads a
 disc image of its own into the track list, finds the window on the
 accessibility bus and checks the roles and names a screen reader reads out,
-and that each list shows each of its cells once, in every view."""
+and that each list shows each of its cells once, in every view. With
+--later-pages the files are in the profile instead of on the command line,
+beside a stored window position: the pages after the CD page are then built
+after the window is painted, as on every start after the first."""
 import collections
 import os
 import subprocess
@@ -17,6 +20,7 @@ import pyatspi
 from gi.repository import GLib
 
 program, workdir = sys.argv[1], sys.argv[2]
+later_pages = "--later-pages" in sys.argv[3:]
 failures = []
 
 # Three WAV files for the WAV list, given on the command line.
@@ -44,9 +48,12 @@ with open(os.path.join(workdir, "disc.cue"), "w") as sheet:
     sheet.write(cue)
 with open(os.path.join(workdir, "QUENDRIL.INI"), "w") as profile:
     profile.write("[CD]\nDrive=%s\nUse%%20CDDB=false\n" % os.path.join(workdir, "disc.cue"))
+    if later_pages:
+        profile.write("[WAV]\nWavList=%s\n" % ", ".join('"%s"' % path for path in wav_files))
+        profile.write("[Position]\nstate=0\nx=40\ny=40\ncx=1000\ncy=700\n")
 
 env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-child = subprocess.Popen([program] + wav_files, cwd=workdir, env=env)
+child = subprocess.Popen([program] + ([] if later_pages else wav_files), cwd=workdir, env=env)
 
 
 def fail(text):
