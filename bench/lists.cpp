@@ -4,11 +4,13 @@
 // split the same way,
 // as a Qt program shows a table: insert, walk, select all, scattered
 // selections, scroll, collect the paths, remove. Each step runs the event
-// loop afterwards, so layout and painting are counted too.
+// loop afterwards until nothing is left to do, so layout and painting are
+// counted too.
 #include "ui/lists/modelList.h"
 #include "wav/wavTableModel.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -25,12 +27,21 @@
 
 namespace {
 
+// Until nothing is left to do: a view lays its items out on a zero timer and
+// paints after that, so one turn of the loop would leave its paint out.
+void settle()
+{
+    QEventLoop loop;
+    for (int turn = 0; turn < 20 && loop.processEvents(); ++turn) {
+    }
+}
+
 double millisecondsOf(const std::function<void()> &work)
 {
-    QApplication::processEvents();
+    settle();
     const auto start = std::chrono::steady_clock::now();
     work();
-    QApplication::processEvents();
+    settle();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
