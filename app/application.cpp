@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fontconfig/fontconfig.h>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -121,6 +122,9 @@ int runQuendril(int argc, char **argv)
     // --no-local-files).
     prefetchCdDrives();
     std::thread([] { FcInit(); }).detach();
+    // The profile read ahead is where the command line says as it stands;
+    // once Qt has taken its own options from it, the choice is made again
+    // below, and a profile read ahead elsewhere is just not taken.
     {
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
@@ -137,6 +141,7 @@ int runQuendril(int argc, char **argv)
     QApplication::setApplicationVersion(QString::fromLatin1(version::kProgram));
     // Before the tool file and the profile are looked for.
     setLocalFilesUsed(localFilesRequested(QApplication::arguments()));
+    const QString profile = profilePath();
     // The texts in the user's language when a catalogue for it is installed.
     installTranslations();
     // The desktop entry the window belongs to, for its icon and name in the
@@ -154,10 +159,9 @@ int runQuendril(int argc, char **argv)
     auto *frame = new FrameWindow;
     // A first start sizes the window to every page's wish; later starts
     // take the size stored and paint the CD page before the others are built.
-    const QString profile = profilePath();
-    const ClientWindow::PagesBuilt built = windowPositionStored(profile)
-                                               ? ClientWindow::PagesBuilt::OthersAfterFirstPaint
-                                               : ClientWindow::PagesBuilt::AllAtOnce;
+    const std::optional<StoredWindowPosition> stored = readWindowPosition(profile);
+    const ClientWindow::PagesBuilt built =
+        stored ? ClientWindow::PagesBuilt::OthersAfterFirstPaint : ClientWindow::PagesBuilt::AllAtOnce;
     if (!frame->client()->create(*worker, built))
         endProcess(1);
     openCommandLineInputs(*frame->client(), inputsOf(QApplication::arguments()));
@@ -165,7 +169,9 @@ int runQuendril(int argc, char **argv)
     // A kill, Ctrl+C or the session's end closes the window first.
     const EndSignals endSignals([frame] { frame->close(); });
 
-    if (!restoreWindowPosition(frame, profile))
+    if (stored)
+        placeWindow(frame, *stored);
+    else
         placeWindowByDefault(frame);
     reportUnwritableProfile(profile);
 

@@ -221,6 +221,7 @@ bool ClientWindow::create(const DialogFactory &factory, PagesBuilt built)
 bool ClientWindow::buildPages(std::size_t count) const
 {
     auto *self = const_cast<ClientWindow *>(this);
+    const bool wasComplete = built_ == kPageCount;
     bool ok = true;
     while (built_ < count && !building_) {
         const std::size_t row = built_;
@@ -253,11 +254,10 @@ bool ClientWindow::buildPages(std::size_t count) const
         if (Page *page = dialog->page())
             page->load();
     }
-    if (built_ == kPageCount && statusLine_ && !chainMended_) {
+    if (!wasComplete && built_ == kPageCount && statusLine_) {
         // The pages built after create came last in the tab order, after
         // the buttons: these go back to the end, as when every page is built
         // at once.
-        chainMended_ = true;
         for (QWidget *widget : std::initializer_list<QWidget *>{convert_, stop_, cancel_}) {
             QWidget *last = window()->previousInFocusChain();
             if (widget && last != widget)

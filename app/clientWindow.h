@@ -154,7 +154,6 @@ private:
     mutable std::array<PageDialog *, kPageCount> dialogs_{};
     mutable std::size_t built_ = 0;
     mutable bool building_ = false;
-    mutable bool chainMended_ = false;
     std::array<int, kPageCount> pageIds_{};
     QToolButton *convert_ = nullptr;
     QToolButton *stop_ = nullptr;

@@ -83,11 +83,9 @@ bool saveWindowPosition(QWidget *frame, const QString &fileName)
     return profile.ok();
 }
 
-namespace {
-
-std::optional<std::array<int, 5>> storedPosition(const QString &fileName)
+std::optional<StoredWindowPosition> readWindowPosition(const QString &fileName)
 {
-    std::array<int, 5> values{};
+    StoredWindowPosition values{};
     const Profile profile(fileName);
     if (!profile)
         return std::nullopt;
@@ -100,22 +98,9 @@ std::optional<std::array<int, 5>> storedPosition(const QString &fileName)
     return values;
 }
 
-} // namespace
-
-bool windowPositionStored(const QString &fileName)
+void placeWindow(QWidget *frame, const StoredWindowPosition &values)
 {
-    return storedPosition(fileName).has_value();
-}
-
-bool restoreWindowPosition(QWidget *frame, const QString &fileName)
-{
-    if (!frame)
-        return false;
-    const std::optional<std::array<int, 5>> values = storedPosition(fileName);
-    if (!values)
-        return false;
-    const auto [state, x, y, cx, cy] = *values;
-
+    const auto [state, x, y, cx, cy] = values;
     frame->setGeometry(
         onAScreen(QRect(x, desktopBottom() - y - cy, cx, cy), frame->style()->pixelMetric(QStyle::PM_TitleBarHeight)));
     if (state & position::kMinimized)
@@ -124,6 +109,16 @@ bool restoreWindowPosition(QWidget *frame, const QString &fileName)
         frame->showMaximized();
     else
         frame->showNormal();
+}
+
+bool restoreWindowPosition(QWidget *frame, const QString &fileName)
+{
+    if (!frame)
+        return false;
+    const std::optional<StoredWindowPosition> values = readWindowPosition(fileName);
+    if (!values)
+        return false;
+    placeWindow(frame, *values);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QRect>
 #include <QString>
+#include <array>
+#include <optional>
 
 class QWidget;
 
@@ -18,12 +20,16 @@ inline constexpr int kMaximized = 0x0800; // SWP_MAXIMIZE
 
 // true when all five keys were written.
 bool saveWindowPosition(QWidget *frame, const QString &fileName);
-// true when the frame was placed and shown from the profile; false (nothing
-// changed) when the profile or one of the five keys is missing, not a number
+// The five values in the order above: state, x, y, cx, cy.
+using StoredWindowPosition = std::array<int, 5>;
+// Nothing when the profile or one of the five keys is missing, not a number
 // or, for "cx" and "cy", below 1.
+std::optional<StoredWindowPosition> readWindowPosition(const QString &fileName);
+// Places and shows the frame as stored.
+void placeWindow(QWidget *frame, const StoredWindowPosition &values);
+// true when the frame was placed and shown from the profile; false (nothing
+// changed) when readWindowPosition finds nothing.
 bool restoreWindowPosition(QWidget *frame, const QString &fileName);
-// Whether restoreWindowPosition would place the frame from the profile.
-bool windowPositionStored(const QString &fileName);
 
 // The place of a first start: the frame's size hint (at least 350 x 229
 // dialog units; every column of the track list and the whole button strip),

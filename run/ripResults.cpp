@@ -40,6 +40,17 @@ std::optional<AudioFormat> formatOfFile(const std::string &path)
     return audioFormatForExtension(std::string_view(path).substr(dot + 1));
 }
 
+// The made file's format when it takes ReplayGain values: an MP3 file
+// without an ID3v2 tag stays so, as does an encoder's output that holds no
+// MPEG audio (the run gave it no ID3v2 tag).
+std::optional<AudioFormat> gainTagFormatOf(const std::string &path, bool id3v2Tag)
+{
+    const std::optional<AudioFormat> format = formatOfFile(path);
+    if (!format || (*format == AudioFormat::mp3 && (!id3v2Tag || !isMpegAudioFile(path))))
+        return std::nullopt;
+    return format;
+}
+
 GainTags gainTagsOf(const loudness::Loudness &measured)
 {
     const loudness::ReplayGain gain = loudness::replayGainOf(measured);
@@ -205,21 +216,18 @@ void RipResults::finishFile(Entry &entry)
     }
 }
 
-bool RipResults::writeGain(const Entry &entry, const loudness::Loudness &track, const loudness::Loudness *album) const
+void RipResults::writeAlbumGain(const Entry &entry, const loudness::Loudness &track,
+                                const loudness::Loudness &album) const
 {
-    const std::optional<AudioFormat> format = formatOfFile(entry.path);
-    // An MP3 file without an ID3v2 tag stays so, as does an encoder's
-    // output that holds no MPEG audio (the run gave it no ID3v2 tag).
-    if (!format || (*format == AudioFormat::mp3 && (!settings_->id3v2Tag || !isMpegAudioFile(entry.path))))
-        return false;
+    const std::optional<AudioFormat> format = gainTagFormatOf(entry.path, settings_->id3v2Tag);
+    if (!format)
+        return;
     ReplayGainTags tags;
     tags.track = gainTagsOf(track);
-    if (album)
-        tags.album = gainTagsOf(*album);
+    tags.album = gainTagsOf(album);
     const TagWriteResult written = writeReplayGainTags(entry.path, *format, tags);
     if (!written.ok)
         showError(report::text(written.error));
-    return written.ok;
 }
 
 // The track's values, written by the writer thread; tryFinish waits for them.
@@ -230,10 +238,7 @@ void RipResults::writeTrackGainLater(const Entry &entry, const loudness::Loudnes
     ++pendingWrites_;
     writers_.start([this, run = run_, path = entry.path, tags, id3v2 = settings_->id3v2Tag] {
         QString error;
-        const std::optional<AudioFormat> format = formatOfFile(path);
-        // An MP3 file without an ID3v2 tag stays so, as does an encoder's
-        // output that holds no MPEG audio (the run gave it no ID3v2 tag).
-        if (format && (*format != AudioFormat::mp3 || (id3v2 && isMpegAudioFile(path)))) {
+        if (const std::optional<AudioFormat> format = gainTagFormatOf(path, id3v2)) {
             const TagWriteResult written = writeReplayGainTags(path, *format, tags);
             if (!written.ok)
                 error = report::text(written.error);
@@ -256,7 +261,7 @@ void RipResults::writeAlbumGains(const std::vector<Entry *> &files)
         return;
     const loudness::Loudness album = loudness::albumLoudness(meters);
     for (const Entry *entry : files)
-        writeGain(*entry, entry->analysis->meter->result(), &album);
+        writeAlbumGain(*entry, entry->analysis->meter->result(), album);
 }
 
 void RipResults::stop()

@@ -83,7 +83,8 @@ private:
     void analysed(const std::shared_ptr<const WavAnalysisResult> &result);
     void discChecked();
     void finishFile(Entry &entry);
-    bool writeGain(const Entry &entry, const loudness::Loudness &track, const loudness::Loudness *album) const;
+    // The track's and the album's values, on this thread.
+    void writeAlbumGain(const Entry &entry, const loudness::Loudness &track, const loudness::Loudness &album) const;
     void writeTrackGainLater(const Entry &entry, const loudness::Loudness &track);
     void writeAlbumGains(const std::vector<Entry *> &files);
     void tryFinish();
