@@ -410,6 +410,17 @@ TEST_F(ModelListTest, LeftPaneFitsTheLongestNameOfALongList)
     model->item(700, kName)->setText(QStringLiteral("r700"));
     QApplication::processEvents();
     EXPECT_LT(left->width(), longWidth);
+
+    // The widest name is the one fitted, not the one of the most letters.
+    const QString narrow(60, QLatin1Char('i'));
+    const QString wide(40, QLatin1Char('W'));
+    const int wideWidth = left->fontMetrics().horizontalAdvance(wide);
+    ASSERT_GT(wideWidth, left->fontMetrics().horizontalAdvance(narrow));
+    list->resize(4 * std::max(wideWidth, longerWidth), list->height());
+    model->item(300, kName)->setText(narrow);
+    model->item(301, kName)->setText(wide);
+    QApplication::processEvents();
+    EXPECT_GT(left->width(), wideWidth);
 }
 
 TEST_F(ModelListTest, RowTextRectLiesOnTheName)

@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -439,6 +440,31 @@ TEST_F(WavPageTest, deleteKeyRemovesTheCursoredRecordOrTheSelection)
     ASSERT_TRUE(list_->isRowSelected(2));
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(paths(), (QStringList{all[1], all[5]}));
+}
+
+// Rows selected here and there in their dozens go in one pass; the cursor is
+// left where the first of them was, as after removing one run of rows.
+TEST_F(WavPageTest, deleteKeyRemovesAScatteredSelectionInOnePass)
+{
+    const int count = 2 * int(wav::WavTableModel::kRunsTold) + 10;
+    addFiles(count);
+    const QStringList all = paths();
+    QWidget *view = list_->currentView();
+    view->setFocus();
+    QStringList left;
+    for (int row = 0; row < count; ++row) {
+        if (row % 2 == 1 && row >= 3)
+            list_->setRowSelected(row, true);
+        else
+            left << all[row];
+    }
+    list_->setCurrentRow(5);
+    QSignalSpy resets(list_->model(), &QAbstractItemModel::modelReset);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(paths(), left);
+    EXPECT_EQ(list_->currentRow(), 3);
+    EXPECT_TRUE(list_->selectedRows().empty());
 }
 
 TEST_F(WavPageTest, dropOfLocalFilesAddsThemAtTheEnd)
